@@ -36,7 +36,8 @@ const QTemporaryDir& uninstallerBenchHome()
         QFile entry(home + QStringLiteral("/.local/share/applications/bench%1.desktop").arg(i));
         QDir().mkpath(QFileInfo(entry).path());
         if (entry.open(QIODevice::WriteOnly))
-            entry.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=/opt/bench/" + name.toUtf8() + "\n");
+            entry.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=/opt/bench/"
+                        + name.toUtf8() + "\n");
         for (const char* folder : {".local/share", ".cache", ".config", ".local/state"}) {
             for (int f = 0; f < 20; ++f)
                 write(home + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + name
@@ -86,7 +87,9 @@ void BM_ScanHundredApps(benchmark::State& state)
     const QList<QByteArray> lines = du.readAllStandardOutput().trimmed().split('\n');
     const qint64 duTotal = lines.isEmpty() ? -1 : lines.last().split('\t').first().toLongLong();
     QProcess folders;
-    folders.start(QStringLiteral("find"), roots + QStringList{QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-printf"), QStringLiteral("%s\\n")});
+    folders.start(QStringLiteral("find"), roots
+                                              + QStringList{QStringLiteral("-type"), QStringLiteral("d"),
+                                                            QStringLiteral("-printf"), QStringLiteral("%s\\n")});
     folders.waitForFinished(-1);
     qint64 folderBytes = 0;
     for (const QByteArray& line : folders.readAllStandardOutput().split('\n'))

@@ -67,8 +67,8 @@ int grabcut(const QString& path, const QString& truthPath)
     // The box a person would draw: the subject's bounds with a little room.
     cv::Rect box = cv::boundingRect(truth >= 128);
     const int room = std::min(picture.cols, picture.rows) / 40;
-    box = cv::Rect(box.x - room, box.y - room, box.width + 2 * room, box.height + 2 * room) &
-          cv::Rect(0, 0, picture.cols, picture.rows);
+    box = cv::Rect(box.x - room, box.y - room, box.width + 2 * room, box.height + 2 * room)
+          & cv::Rect(0, 0, picture.cols, picture.rows);
     QElapsedTimer clock;
     clock.start();
     cv::Mat mask;
@@ -78,7 +78,8 @@ int grabcut(const QString& path, const QString& truthPath)
     const qint64 ms = clock.elapsed();
     cv::Mat subject = ((mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD));
     const QImage found(subject.data, subject.cols, subject.rows, int(subject.step), QImage::Format_Grayscale8);
-    std::printf("grabcut %lld ms\nIoU %.4f\n", ms, maskIoU(found, QImage(truthPath).convertToFormat(QImage::Format_Grayscale8)));
+    std::printf("grabcut %lld ms\nIoU %.4f\n", ms,
+                maskIoU(found, QImage(truthPath).convertToFormat(QImage::Format_Grayscale8)));
     return 0;
 }
 
@@ -86,8 +87,8 @@ int compose(const QString& cutoutPath, const QString& backgroundPath, const QStr
 {
     QElapsedTimer clock;
     clock.start();
-    const QString jpg =
-        BackgroundReplacementService(FileExportService(out)).compose(cutoutPath, BackgroundReplacement::image(backgroundPath));
+    const QString jpg = BackgroundReplacementService(FileExportService(out))
+                            .compose(cutoutPath, BackgroundReplacement::image(backgroundPath));
     std::printf("compose %lld ms: %s\n", clock.elapsed(), qPrintable(jpg));
     return 0;
 }
@@ -109,21 +110,18 @@ int composites(const QString& out)
     for (const SubjectScene& scene : subjectScenes())
         cases.append({scene.name, scene.picture, scene.hasSubject ? scene.truth : QImage()});
     // Landscapes, a sea and a wall of texture with nothing in front: refused, or a sensible mask.
-    for (const char* path : {"/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg",
-                             "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg",
-                             "/usr/share/backgrounds/Infinite-Sea_by_Aury88.jpg",
-                             "/usr/share/backgrounds/mate/nature/Dune.jpg",
-                             "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg",
-                             "/usr/share/backgrounds/mate/nature/Storm.jpg",
-                             "/usr/share/backgrounds/mate/nature/Wood.jpg",
-                             "/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg",
-                             "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg",
-                             "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
-                             "/usr/share/backgrounds/mate/nature/YellowFlower.jpg"}) {
+    for (const char* path :
+         {"/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg",
+          "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg", "/usr/share/backgrounds/Infinite-Sea_by_Aury88.jpg",
+          "/usr/share/backgrounds/mate/nature/Dune.jpg", "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg",
+          "/usr/share/backgrounds/mate/nature/Storm.jpg", "/usr/share/backgrounds/mate/nature/Wood.jpg",
+          "/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg", "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg",
+          "/usr/share/backgrounds/mate/nature/LadyBird.jpg", "/usr/share/backgrounds/mate/nature/YellowFlower.jpg"}) {
         const QImage photo(QString::fromLatin1(path));
         if (!photo.isNull())
             cases.append({QFileInfo(QString::fromLatin1(path)).completeBaseName(),
-                          photo.scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32), {}});
+                          photo.scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32),
+                          {}});
     }
     const ClassicalSubjectMaskModel model;
     std::printf("%-36s %7s %6s %8s %6s\n", "picture", "IoU", "conf", "refused", "ms");
@@ -176,7 +174,8 @@ int main(int argc, char** argv)
             {{"self", "--generate={}/backdrop.jpg", "--truth={}/backdrop-truth.png", "--width=1200", "--height=1200"}},
             {{"self", "--cutout={}/scene.jpg", "--out={}/out", "--truth={}/truth.png"}},
             {{"self", "--grabcut={}/scene.jpg", "--truth={}/truth.png"}},
-            {{"sh", "-c", "{self} --compose=\"$(ls {}/out/background-removed-*.png)\" --background={}/backdrop.jpg --out={}/out"}},
+            {{"sh", "-c",
+              "{self} --compose=\"$(ls {}/out/background-removed-*.png)\" --background={}/backdrop.jpg --out={}/out"}},
         });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -184,13 +183,15 @@ int main(int argc, char** argv)
     // The program's own decoding limit, so 48 MP pictures are read as the program reads them.
     SharedImageProcessingContext::installImageAllocationLimit();
     QCommandLineParser parser;
-    for (const char* name : {"generate", "truth", "width", "height", "cutout", "out", "grabcut", "compose", "background", "composites"})
+    for (const char* name :
+         {"generate", "truth", "width", "height", "cutout", "out", "grabcut", "compose", "background", "composites"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
     parser.process(app);
     try {
         if (parser.isSet(QStringLiteral("generate")))
             return generate(parser.value(QStringLiteral("generate")), parser.value(QStringLiteral("truth")),
-                            parser.value(QStringLiteral("width")).toInt(), parser.value(QStringLiteral("height")).toInt());
+                            parser.value(QStringLiteral("width")).toInt(),
+                            parser.value(QStringLiteral("height")).toInt());
         if (parser.isSet(QStringLiteral("cutout")))
             return cutout(parser.value(QStringLiteral("cutout")), parser.value(QStringLiteral("out")),
                           parser.value(QStringLiteral("truth")));

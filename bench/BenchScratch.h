@@ -91,14 +91,16 @@ public:
         for (const Step& step : steps) {
             std::vector<std::string> words;
             for (std::string word : step.words) {
-                for (std::size_t at = word.find("{self}"); at != std::string::npos; at = word.find("{self}", at + self.size()))
+                for (std::size_t at = word.find("{self}"); at != std::string::npos;
+                     at = word.find("{self}", at + self.size()))
                     word.replace(at, 6, self);
-                for (std::size_t at = word.find("{}"); at != std::string::npos; at = word.find("{}", at + m_path.size()))
+                for (std::size_t at = word.find("{}"); at != std::string::npos;
+                     at = word.find("{}", at + m_path.size()))
                     word.replace(at, 2, m_path);
                 words.push_back(word);
             }
             const std::string& program = words.front();
-            const std::string file = program == "self"                 ? self
+            const std::string file = program == "self"                   ? self
                                      : program.rfind("tolvane_", 0) == 0 ? folder + program
                                                                          : program;
             std::string line = "$";

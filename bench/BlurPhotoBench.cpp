@@ -33,7 +33,8 @@ namespace {
 // The earlier rule, as it stood: measured on the 96-pixel aspect-fill thumbnail.
 bool flaggedBefore(const QImage& picture)
 {
-    const QSize small = PhotoThumbnailRenderer::scaledSize(picture.size(), QSize(96, 96), PhotoImageContentMode::aspectFill);
+    const QSize small =
+        PhotoThumbnailRenderer::scaledSize(picture.size(), QSize(96, 96), PhotoImageContentMode::aspectFill);
     const QImage thumbnail = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::optional<PhotoGrayRaster> raster = PhotoGrayRaster::render(thumbnail, 64, 64);
     if (!raster)
@@ -51,8 +52,8 @@ bool flaggedBefore(const QImage& picture)
                 ++pairs;
             }
         }
-    const double sharpness = double(sum) / (double(pairs) * 255.0) *
-                             PhotoQualityAnalysisService::resolutionFactor(QSizeF(picture.size()));
+    const double sharpness =
+        double(sum) / (double(pairs) * 255.0) * PhotoQualityAnalysisService::resolutionFactor(QSizeF(picture.size()));
     const double exposure = PhotoQualityAnalysisService::clippedExposure(*raster);
     return sharpness < (exposure >= 0.35 ? 0.035 : 0.025);
 }
@@ -86,8 +87,9 @@ int main(int argc, char** argv)
         timer.restart();
         const PhotoSharpness measured = PhotoSharpness::measure(stored);
         measureMs += timer.nsecsElapsed() / 1e6;
-        PhotoQualityScore score{measured.judged ? measured.value * PhotoQualityAnalysisService::resolutionFactor(QSizeF(stored.size())) : 0,
-                                PhotoQualityAnalysisService::clippedExposure(stored), std::nullopt};
+        PhotoQualityScore score{
+            measured.judged ? measured.value * PhotoQualityAnalysisService::resolutionFactor(QSizeF(stored.size())) : 0,
+            PhotoQualityAnalysisService::clippedExposure(stored), std::nullopt};
         score.judged = measured.judged;
         const bool after = PhotoQualityAnalysisService::isSuggested(score);
         if (!byVariant.contains(picture.variant))
@@ -102,8 +104,9 @@ int main(int argc, char** argv)
                 flagged[rule] ? ++tp[rule] : ++fn[rule];
             else if (picture.label != BlurPhotoFixture::Label::blurred && flagged[rule])
                 ++fp[rule];
-            const bool isWrong = BlurPhotoFixture::counts(picture) ? !flagged[rule]
-                                 : picture.label != BlurPhotoFixture::Label::blurred && flagged[rule];
+            const bool isWrong = BlurPhotoFixture::counts(picture)
+                                     ? !flagged[rule]
+                                     : picture.label != BlurPhotoFixture::Label::blurred && flagged[rule];
             if (list && isWrong)
                 std::printf("  %s wrong: %s%s\n", rule ? "after " : "before", qPrintable(picture.name),
                             rule && !measured.judged ? " (not judged)" : "");

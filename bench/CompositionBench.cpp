@@ -84,7 +84,8 @@ int dragBench(const QString& folder)
     app->stopMeasuring();
     std::printf("slider drag over %lld photos, %d steps 16 ms apart: %d previews drawn; the last shown %.1f ms after "
                 "the last step; longest GUI-thread event %.1f ms (%.1f ms of processor time)\n",
-                qlonglong(photos.size()), slider->maximum() + 1, redraws, settled, app->longest(), app->longestProcessor());
+                qlonglong(photos.size()), slider->maximum() + 1, redraws, settled, app->longest(),
+                app->longestProcessor());
     return 0;
 }
 
@@ -114,13 +115,15 @@ int main(int argc, char** argv)
     SharedImageProcessingContext::installImageAllocationLimit();
     try {
         if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
-            return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(), benchOption(argc, argv, "--height").toInt());
+            return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(),
+                                   benchOption(argc, argv, "--height").toInt());
         const QString out = benchOption(argc, argv, "--out");
         QElapsedTimer timer;
         timer.start();
         if (const QString folder = benchOption(argc, argv, "--screenshots"); !folder.isEmpty()) {
             using namespace ScrollingPageFixture;
-            const Cut cut{benchOption(argc, argv, "--shots").toInt(), benchOption(argc, argv, "--overlap").toInt(), true};
+            const Cut cut{benchOption(argc, argv, "--shots").toInt(), benchOption(argc, argv, "--overlap").toInt(),
+                          true};
             QDir().mkpath(folder);
             const QList<QImage> shots = screenshots(textPage(cut.pageHeight()), cut);
             for (qsizetype i = 0; i < shots.size(); ++i)
@@ -130,28 +133,34 @@ int main(int argc, char** argv)
         }
         if (const QString folder = benchOption(argc, argv, "--stitch"); !folder.isEmpty()) {
             const bool automatic = benchOption(argc, argv, "--seams") == QLatin1String("automatic");
-            const QStringList photos = photosIn(folder, 1000, automatic ? QStringLiteral("*.png") : QStringLiteral("*.jpg"));
+            const QStringList photos =
+                photosIn(folder, 1000, automatic ? QStringLiteral("*.png") : QStringLiteral("*.jpg"));
             if (photos.isEmpty()) {
                 std::fprintf(stderr, "no %s pictures in %s\n", automatic ? "PNG" : "JPEG", qPrintable(folder));
                 return 1;
             }
-            const QList<LongImageService::SeamMode> seams(photos.size() - 1, automatic ? LongImageService::SeamMode::automatic()
-                                                                                       : LongImageService::SeamMode::preserve());
-            const QString written = LongImageService(FileExportService(out)).stitch(photos, seams, LongImageService::Layout::Vertical);
+            const QList<LongImageService::SeamMode> seams(photos.size() - 1,
+                                                          automatic ? LongImageService::SeamMode::automatic()
+                                                                    : LongImageService::SeamMode::preserve());
+            const QString written =
+                LongImageService(FileExportService(out)).stitch(photos, seams, LongImageService::Layout::Vertical);
             const QSize size = QImageReader(written).size();
-            std::printf("%dx%d %s %.0f ms\n", size.width(), size.height(), qPrintable(written), timer.nsecsElapsed() / 1e6);
+            std::printf("%dx%d %s %.0f ms\n", size.width(), size.height(), qPrintable(written),
+                        timer.nsecsElapsed() / 1e6);
             return 0;
         }
         if (const QString folder = benchOption(argc, argv, "--collage"); !folder.isEmpty()) {
-            const QString written = CollageService(FileExportService(out))
-                                        .render(photosIn(folder, CollageService::maxPhotos), CollageTemplate::Square, 12, 14);
+            const QString written =
+                CollageService(FileExportService(out))
+                    .render(photosIn(folder, CollageService::maxPhotos), CollageTemplate::Square, 12, 14);
             std::printf("%s %.0f ms\n", qPrintable(written), timer.nsecsElapsed() / 1e6);
             return 0;
         }
         if (const QString photo = benchOption(argc, argv, "--slice"); !photo.isEmpty()) {
             const QStringList tiles = GridSliceService(FileExportService(out)).slice(photo, 4, 4, false);
-            std::printf("%lld tiles of %dx%d %.0f ms\n", qlonglong(tiles.size()), QImageReader(tiles.first()).size().width(),
-                        QImageReader(tiles.first()).size().height(), timer.nsecsElapsed() / 1e6);
+            std::printf("%lld tiles of %dx%d %.0f ms\n", qlonglong(tiles.size()),
+                        QImageReader(tiles.first()).size().width(), QImageReader(tiles.first()).size().height(),
+                        timer.nsecsElapsed() / 1e6);
             return 0;
         }
         if (const QString photo = benchOption(argc, argv, "--icons"); !photo.isEmpty()) {

@@ -75,7 +75,9 @@ void generateTree(const QString& root, int files)
     for (int f = 0; f < folders; ++f)
         QDir().mkpath(root + QStringLiteral("/d%1/sub").arg(f, 4, 10, QLatin1Char('0')));
     QDir().mkpath(root + QStringLiteral("/.hidden"));
-    auto folderOf = [&](int i) { return base + "/d" + QByteArray::number(i % folders).rightJustified(4, '0') + (i % 3 == 0 ? "/sub" : ""); };
+    auto folderOf = [&](int i) {
+        return base + "/d" + QByteArray::number(i % folders).rightJustified(4, '0') + (i % 3 == 0 ? "/sub" : "");
+    };
     int written = 0;
     for (int i = 0; written < files; ++i) {
         const qint64 size = i % 50 == 7 ? 17 * 1024 + (i * 977) % (111 * 1024) : 1024 + (i * 131) % 3072;
@@ -96,8 +98,10 @@ void generateTree(const QString& root, int files)
             ++written;
         }
         if (i % 200 == 0) {
-            [[maybe_unused]] const int linked = ::link(path.constData(), (folderOf(i + 11) + "/hard-" + QByteArray::number(i) + ".bin").constData());
-            [[maybe_unused]] const int symlinked = ::symlink(path.constData(), (folderOf(i + 13) + "/sym-" + QByteArray::number(i) + ".bin").constData());
+            [[maybe_unused]] const int linked =
+                ::link(path.constData(), (folderOf(i + 11) + "/hard-" + QByteArray::number(i) + ".bin").constData());
+            [[maybe_unused]] const int symlinked =
+                ::symlink(path.constData(), (folderOf(i + 13) + "/sym-" + QByteArray::number(i) + ".bin").constData());
             benchWrite(base + "/.hidden/h" + QByteArray::number(i) + ".bin", bytes);
             benchWrite(folderOf(i) + "/.dot-" + QByteArray::number(i) + ".bin", bytes);
             const QByteArray tiny = benchContents(quint64(i) + 7777777, 500);
@@ -123,7 +127,9 @@ void generateMediaTree(const QString& root, int files, qint64 megabytes)
     const int folders = qMax(1, files / 200);
     for (int f = 0; f < folders; ++f)
         QDir().mkpath(root + QStringLiteral("/album%1").arg(f, 3, 10, QLatin1Char('0')));
-    const auto folderOf = [&](int i) { return base + "/album" + QByteArray::number(i % folders).rightJustified(3, '0'); };
+    const auto folderOf = [&](int i) {
+        return base + "/album" + QByteArray::number(i % folders).rightJustified(3, '0');
+    };
     // One size per original, by class (80 % small, 18 % medium, 2 % large), scaled to the total.
     const auto rawSize = [](int i) -> qint64 {
         const quint64 mix = quint64(i) * 2654435761u;
@@ -185,9 +191,8 @@ int printLarge(const QString& root)
     QElapsedTimer timer;
     timer.start();
     QList<FileSpaceItem> items;
-    const int error = LargeFileScanner::scan(root, {}, [&items](const QList<FileSpaceItem>& batch, int) {
-        LargeFileScanner::merge(items, batch);
-    });
+    const int error = LargeFileScanner::scan(
+        root, {}, [&items](const QList<FileSpaceItem>& batch, int) { LargeFileScanner::merge(items, batch); });
     const qint64 elapsed = timer.elapsed();
     QTextStream out(stdout);
     for (const FileSpaceItem& item : items)
@@ -250,14 +255,16 @@ int main(int argc, char** argv)
     const QCommandLineOption large(QStringLiteral("large"), {}, QStringLiteral("dir"));
     const QCommandLineOption stallDuplicates(QStringLiteral("stall-duplicates"), {}, QStringLiteral("dir"));
     const QCommandLineOption stallLarge(QStringLiteral("stall-large"), {}, QStringLiteral("dir"));
-    parser.addOptions({generate, generateMedia, megabytes, files, duplicates, noPrefilter, large, stallDuplicates, stallLarge});
+    parser.addOptions(
+        {generate, generateMedia, megabytes, files, duplicates, noPrefilter, large, stallDuplicates, stallLarge});
     parser.process(app);
     if (parser.isSet(generate)) {
         generateTree(parser.value(generate), parser.value(files).toInt());
         return 0;
     }
     if (parser.isSet(generateMedia)) {
-        generateMediaTree(parser.value(generateMedia), parser.value(files).toInt(), parser.value(megabytes).toLongLong());
+        generateMediaTree(parser.value(generateMedia), parser.value(files).toInt(),
+                          parser.value(megabytes).toLongLong());
         return 0;
     }
     if (parser.isSet(duplicates))

@@ -109,9 +109,9 @@ int generate(const QString& folder, int count, int blanks, QSize size, quint32 s
         writer.setQuality(95);
         if (!writer.write(photo.image))
             return false;
-        out << photo.name << '\t' << (photo.sheet ? "document" : "blank") << '\t' << Generator::deskName(photo.desk) << '\t'
-            << (photo.photographed ? "photographed" : "clean") << '\t' << (photo.sheet ? cornersText(*photo.sheet) : QString())
-            << '\n';
+        out << photo.name << '\t' << (photo.sheet ? "document" : "blank") << '\t' << Generator::deskName(photo.desk)
+            << '\t' << (photo.photographed ? "photographed" : "clean") << '\t'
+            << (photo.sheet ? cornersText(*photo.sheet) : QString()) << '\n';
         return true;
     };
     for (int i = 0; i < count; ++i)
@@ -190,12 +190,14 @@ int detect(const QString& folder, const QString& overlays)
         if (label) {
             ++documents;
             if (found) {
-                const Generator::Corners corners{found->topLeft, found->topRight, found->bottomRight, found->bottomLeft};
+                const Generator::Corners corners{found->topLeft, found->topRight, found->bottomRight,
+                                                 found->bottomLeft};
                 const double worst = Generator::largestCornerError(corners, *label);
                 if (worst <= 0.05) {
                     ++detected;
                     for (size_t i = 0; i < 4; ++i)
-                        cornerErrors.append(std::hypot(corners[i].x() - (*label)[i].x(), corners[i].y() - (*label)[i].y()));
+                        cornerErrors.append(
+                            std::hypot(corners[i].x() - (*label)[i].x(), corners[i].y() - (*label)[i].y()));
                     verdict = QStringLiteral("found, largest corner error %1").arg(worst, 0, 'f', 4);
                 } else {
                     verdict = QStringLiteral("WRONG outline, largest corner error %1").arg(worst, 0, 'f', 3);
@@ -252,7 +254,8 @@ int straighten(const QString& photo, const QString& quadText, const QString& fil
         return 1;
     }
     std::printf("size %dx%d; decode %.1f ms, straighten %.1f ms, filter %.1f ms, write %.1f ms\n", straight->width(),
-                straight->height(), decoded, warped - decoded, finished - warped, timer.nsecsElapsed() / 1e6 - finished);
+                straight->height(), decoded, warped - decoded, finished - warped,
+                timer.nsecsElapsed() / 1e6 - finished);
     return 0;
 }
 
@@ -306,13 +309,12 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
         if (quads.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QTextStream stream(&quads);
             for (const QString& input : std::as_const(inputs)) {
-                const std::optional<DocumentQuad> quad =
-                    DocumentRectangleDetector::detect(ImageFileRenderer::normalizedImage(input),
-                                                      DocumentRectangleDetector::defaultMaxDimension,
-                                                      DocumentRectangleDetector::defaultContrastLevels(),
-                                                      ImageOrientation::up, ScanMode::document);
+                const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
+                    ImageFileRenderer::normalizedImage(input), DocumentRectangleDetector::defaultMaxDimension,
+                    DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, ScanMode::document);
                 stream << QFileInfo(input).completeBaseName() << '\t'
-                       << (quad ? cornersText(Generator::Corners{quad->topLeft, quad->topRight, quad->bottomRight, quad->bottomLeft})
+                       << (quad ? cornersText(
+                               Generator::Corners{quad->topLeft, quad->topRight, quad->bottomRight, quad->bottomLeft})
                                 : QStringLiteral("none"))
                        << '\n';
             }
@@ -335,8 +337,9 @@ int importFiles(const QStringList& paths)
     const double ms = timer.nsecsElapsed() / 1e6;
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("import: %d pages in %.0f ms, %.1f ms a page, %lld left out, peak %ld MB\n", int(result.pages.size()), ms,
-                ms / std::max<qsizetype>(1, result.pages.size()), qlonglong(result.pagesLeftOut), usage.ru_maxrss / 1024);
+    std::printf("import: %d pages in %.0f ms, %.1f ms a page, %lld left out, peak %ld MB\n", int(result.pages.size()),
+                ms, ms / std::max<qsizetype>(1, result.pages.size()), qlonglong(result.pagesLeftOut),
+                usage.ru_maxrss / 1024);
     return result.pages.isEmpty() ? 1 : 0;
 }
 

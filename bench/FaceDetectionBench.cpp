@@ -87,7 +87,8 @@ void evaluate(const Variant& variant, const std::vector<Photo>& photos, bool lis
             ++trueNegatives;
     }
     const double ms = timer.nsecsElapsed() / 1e6 / double(photos.size());
-    const double precision = truePositives + falsePositives ? double(truePositives) / (truePositives + falsePositives) : 0;
+    const double precision =
+        truePositives + falsePositives ? double(truePositives) / (truePositives + falsePositives) : 0;
     const double recall = truePositives + falseNegatives ? double(truePositives) / (truePositives + falseNegatives) : 0;
     std::printf("| %-44s | %3d | %3d | %3d | %3d | %5.2f | %5.2f | %6.2f |\n", variant.name, truePositives,
                 falsePositives, falseNegatives, trueNegatives, precision, recall, ms);
@@ -155,8 +156,8 @@ int main(int argc, char** argv)
         {"8 neighbours and an eye (this build)", OpenCvPhotoFaceDetector::Options{}},
     };
 
-    std::printf("| %-44s | %3s | %3s | %3s | %3s | %5s | %5s | %6s |\n", "detector", "TP", "FP", "FN", "TN",
-                "prec.", "recall", "ms/ph.");
+    std::printf("| %-44s | %3s | %3s | %3s | %3s | %5s | %5s | %6s |\n", "detector", "TP", "FP", "FN", "TN", "prec.",
+                "recall", "ms/ph.");
     std::printf("|%s|-----|-----|-----|-----|-------|-------|--------|\n", std::string(46, '-').c_str());
     for (const Variant& variant : variants)
         evaluate(variant, *photos, listMistakes);

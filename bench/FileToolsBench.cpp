@@ -68,8 +68,8 @@ void generateTree(const QString& root, int count)
 // Text that compresses about as well as logs and documents do: words, numbers and line breaks.
 QByteArray mixedText(quint64& state, qint64 size)
 {
-    static const char* const words[] = {"the", "file", "report", "value", "error", "2024-05-17", "user", "tolvane",
-                                        "archive", "line", "data", "of", "and", "status=ok", "id", "\n"};
+    static const char* const words[] = {"the",     "file", "report", "value", "error", "2024-05-17", "user", "tolvane",
+                                        "archive", "line", "data",   "of",    "and",   "status=ok",  "id",   "\n"};
     QByteArray text;
     text.reserve(size + 32);
     while (text.size() < size) {
@@ -151,8 +151,8 @@ int main(int argc, char** argv)
         });
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    for (const char* name : {"generate", "megabytes", "generate-tree", "generate-mixed", "small", "hash", "split", "part",
-                             "merge", "zip", "unzip", "out"})
+    for (const char* name : {"generate", "megabytes", "generate-tree", "generate-mixed", "small", "hash", "split",
+                             "part", "merge", "zip", "unzip", "out"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("evict")));
     parser.process(app);
@@ -189,7 +189,8 @@ int main(int argc, char** argv)
                                         .zip({parser.value("zip")}, QStringLiteral("bench"));
             out << seconds() << ' ' << archive << '\n';
         } else if (parser.isSet("unzip")) {
-            const QString folder = ArchiveService(FileExportService(parser.value("out"))).extract(parser.value("unzip"));
+            const QString folder =
+                ArchiveService(FileExportService(parser.value("out"))).extract(parser.value("unzip"));
             out << seconds() << ' ' << folder << '\n';
         } else {
             parser.showHelp(2);

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, (home + QLatin1Char('/') + QLatin1String(variable)).toUtf8());
     QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toUtf8());
     qputenv("TOLVANE_PHOTO_LIBRARY", (home + QStringLiteral("/Pictures")).toUtf8());
     QDir().mkpath(home + QStringLiteral("/Pictures"));
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
                 minimised.samples);
     std::printf("Home, window hidden:        %.2f %% of one core, %d samples (target 0)\n", hidden.cpuPercent,
                 hidden.samples);
-    std::printf("ratio Home idle / plain window: %.1f x\n", peer.cpuPercent > 0 ? idle.cpuPercent / peer.cpuPercent : 0.0);
+    std::printf("ratio Home idle / plain window: %.1f x\n",
+                peer.cpuPercent > 0 ? idle.cpuPercent / peer.cpuPercent : 0.0);
     return 0;
 }

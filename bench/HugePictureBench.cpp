@@ -1,11 +1,10 @@
 // Peak memory and time of the photo analyses over a library that holds one huge PNG
-// (4000 x 4000 by default, small enough for a minute; the figures quoted use --side=16000) beside a few ordinary photos: the loader's quality inputs
-// (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
-// best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
-// would run them, then the quality and scene scans at the same time; first, the huge picture's
-// own 96-pixel thumbnail. Each figure comes from a fresh library with an empty thumbnail cache.
-// Peak memory is the process's VmHWM, reset before the analyses (the PNG is written by a child
-// process, so its making does not count).
+// (4000 x 4000 by default, small enough for a minute; the figures quoted use --side=16000) beside a few ordinary
+// photos: the loader's quality inputs (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px)
+// and the best-photo pick of a group holding the PNG (512 px), one after the other as separate scans would run them,
+// then the quality and scene scans at the same time; first, the huge picture's own 96-pixel thumbnail. Each figure
+// comes from a fresh library with an empty thumbnail cache. Peak memory is the process's VmHWM, reset before the
+// analyses (the PNG is written by a child process, so its making does not count).
 //
 //   tolvane_huge_picture_bench --tool=NAME --png=FILE
 //     runs one image tool's service on FILE (fit to 500 KB, compress, convert-jpeg, convert-png,
@@ -149,7 +148,8 @@ bool writeOrdinaryPhotos(const QString& folder)
         image.fill(QColor::fromHsv(i * 29 % 360, 160, 200));
         QPainter painter(&image);
         for (int k = 0; k < 40; ++k)
-            painter.fillRect((k * 73 + i * 11) % 2800, (k * 47) % 1800, 180, 120, QColor::fromHsv(k * 37 % 360, 200, 120));
+            painter.fillRect((k * 73 + i * 11) % 2800, (k * 47) % 1800, 180, 120,
+                             QColor::fromHsv(k * 37 % 360, 200, 120));
         painter.end();
         if (!image.save(folder + QStringLiteral("/photo-%1.jpg").arg(i, 2, 10, QChar('0')), "JPEG", 88))
             return false;
@@ -193,9 +193,13 @@ int runTool(const QString& tool, const QString& file)
     const std::map<QString, std::function<QString()>> tools{
         {QStringLiteral("fit"), [&] { return ImageConversionService(exporter).compress(file, qint64(500000)); }},
         {QStringLiteral("compress"),
-         [&] { return ImageConversionService(exporter).compress(QStringList{file}, CompressionLevel::Standard).value(0); }},
-        {QStringLiteral("convert-jpeg"), [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Jpeg); }},
-        {QStringLiteral("convert-png"), [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Png); }},
+         [&] {
+             return ImageConversionService(exporter).compress(QStringList{file}, CompressionLevel::Standard).value(0);
+         }},
+        {QStringLiteral("convert-jpeg"),
+         [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Jpeg); }},
+        {QStringLiteral("convert-png"),
+         [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Png); }},
         {QStringLiteral("resize"),
          [&] {
              return ImageResizeService(exporter).resize({file, 1080, 1080, CropBox{QPointF(0, 0), QSizeF(1, 1)}, 0});
@@ -263,9 +267,10 @@ int main(int argc, char** argv)
     // The child that writes the PNG, so its gigabyte does not count in the parent's peak.
     if (argc == 5 && qstrcmp(argv[1], "--write-png") == 0) {
         QCoreApplication app(argc, argv);
-        return writeHugePng(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), qstrcmp(argv[4], "plain") != 0)
-            ? 0
-            : 1;
+        return writeHugePng(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                            qstrcmp(argv[4], "plain") != 0)
+                   ? 0
+                   : 1;
     }
 
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -301,7 +306,8 @@ int main(int argc, char** argv)
         } else if (argument == u"--no-huge") {
             huge = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep] | --tool=NAME --png=FILE"
+            std::fprintf(stderr,
+                         "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep] | --tool=NAME --png=FILE"
                          " | --thumbnail --png=FILE\n",
                          argv[0]);
             return 2;
@@ -330,8 +336,9 @@ int main(int argc, char** argv)
         const QString png = library + QStringLiteral("/huge.png");
         QElapsedTimer writing;
         writing.start();
-        if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--write-png"), png, QString::number(side),
-                                                         interlaced ? QStringLiteral("interlaced") : QStringLiteral("plain")})
+        if (QProcess::execute(app.applicationFilePath(),
+                              {QStringLiteral("--write-png"), png, QString::number(side),
+                               interlaced ? QStringLiteral("interlaced") : QStringLiteral("plain")})
             != 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
             return 1;
@@ -347,13 +354,14 @@ int main(int argc, char** argv)
                 huge ? qPrintable(QStringLiteral(" and one %1 x %1 PNG (%2)")
                                       .arg(side)
                                       .arg(!givenPng.isEmpty() ? QStringLiteral("given")
-                                               : interlaced    ? QStringLiteral("8-bit RGB, interlaced")
+                                           : interlaced        ? QStringLiteral("8-bit RGB, interlaced")
                                                                : QStringLiteral("8-bit RGB, not interlaced")))
                      : "",
                 resetPeak() ? "yes" : "no (figures include the set-up)");
 
     QList<Run> runs;
-    auto measure = [&](const QString& name, const std::function<bool(const std::shared_ptr<FolderPhotoLibrary>&)>& analyse) {
+    auto measure = [&](const QString& name,
+                       const std::function<bool(const std::shared_ptr<FolderPhotoLibrary>&)>& analyse) {
         auto opened = openLibrary(library, work, &settings, ++generation);
         resetPeak();
         QElapsedTimer timer;

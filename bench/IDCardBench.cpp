@@ -36,7 +36,8 @@ int generate(const QString& folder, int count, QSize size)
         const QString stem = QDir(folder).filePath(QStringLiteral("card-%1").arg(i, 3, 10, QLatin1Char('0')));
         // The card alone, turned as in the photo: what an orientation detector of whole pages can read.
         const QImage turnedCard = photo.card.transformed(QTransform().rotate(90.0 * (i % 4)));
-        if (!photo.image.save(stem + QStringLiteral("-t%1.png").arg(i % 4)) || !photo.card.save(stem + QStringLiteral("-upright.png"))
+        if (!photo.image.save(stem + QStringLiteral("-t%1.png").arg(i % 4))
+            || !photo.card.save(stem + QStringLiteral("-upright.png"))
             || !turnedCard.save(stem + QStringLiteral("-card-t%1.png").arg(i % 4)))
             return 1;
     }
@@ -48,9 +49,9 @@ int cards(const QString& given)
 {
     const QFileInfo info(given);
     const QString folder = info.isFile() ? info.path() : given;
-    const QStringList photos = info.isFile()
-        ? QStringList{info.fileName()}
-        : QDir(folder).entryList({QStringLiteral("card-[0-9][0-9][0-9]-t?.png")}, QDir::Files, QDir::Name);
+    const QStringList photos = info.isFile() ? QStringList{info.fileName()}
+                                             : QDir(folder).entryList({QStringLiteral("card-[0-9][0-9][0-9]-t?.png")},
+                                                                      QDir::Files, QDir::Name);
     if (photos.isEmpty())
         return 1;
     int cropped = 0, upright = 0;
@@ -66,7 +67,7 @@ int cards(const QString& given)
         worstMs = std::max(worstMs, ms);
         cropped += result.isCropped ? 1 : 0;
         const bool right = result.isCropped && result.cardImage.width() > result.cardImage.height()
-            && DocumentPhotoGenerator::uprightness(result.cardImage, printed) > 0;
+                           && DocumentPhotoGenerator::uprightness(result.cardImage, printed) > 0;
         upright += right ? 1 : 0;
         std::printf("%s\t%s\t%.0f ms\n", qPrintable(name), right ? "upright" : "WRONG", ms);
     }

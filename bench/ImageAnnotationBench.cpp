@@ -49,7 +49,9 @@ QList<AnnotationLayer> annotationBenchLayers(int count)
     QRandomGenerator random(11);
     const auto unit = [&random](double low, double high) { return low + (high - low) * random.generateDouble(); };
     const QList<AnnotationColorChoice> colours = AnnotationColorChoices::allCases();
-    const auto colour = [&] { return AnnotationColorChoices::color(colours[int(random.bounded(qint32(colours.size())))]); };
+    const auto colour = [&] {
+        return AnnotationColorChoices::color(colours[int(random.bounded(qint32(colours.size())))]);
+    };
     const QList<double> strokes = ImageAnnotationModel::strokeScales();
     const auto stroke = [&] { return strokes[int(random.bounded(qint32(strokes.size())))]; };
     QList<AnnotationLayer> layers;
@@ -60,7 +62,8 @@ QList<AnnotationLayer> annotationBenchLayers(int count)
         if (slot < 4) {
             layers << AnnotationLayer::arrow(p, p + QPointF(unit(0.03, 0.12), unit(-0.05, 0.12)), colour(), stroke());
         } else if (slot < 8) {
-            layers << AnnotationLayer::rectangle(QRectF(p, QSizeF(unit(0.03, 0.15), unit(0.03, 0.15))), colour(), stroke());
+            layers << AnnotationLayer::rectangle(QRectF(p, QSizeF(unit(0.03, 0.15), unit(0.03, 0.15))), colour(),
+                                                 stroke());
         } else if (slot < 11) {
             QList<QPointF> points{p};
             for (int k = 0; k < 3; ++k)
@@ -113,15 +116,17 @@ int writeMagickArguments(const QString& argsFile, const QString& photo, const QS
         if (const auto* a = layer.as<AnnotationLayer::Arrow>()) {
             const QPointF s = at(a->start), e = at(a->end);
             const double angle = std::atan2(e.y() - s.y(), e.x() - s.x()), head = AnnotationSizes::arrowHeadLength(W);
-            args << QStringLiteral("-fill") << QStringLiteral("none") << QStringLiteral("-stroke") << magickColour(a->color)
-                 << QStringLiteral("-strokewidth") << QString::number(AnnotationSizes::arrowLineWidth(W, a->strokeScale));
+            args << QStringLiteral("-fill") << QStringLiteral("none") << QStringLiteral("-stroke")
+                 << magickColour(a->color) << QStringLiteral("-strokewidth")
+                 << QString::number(AnnotationSizes::arrowLineWidth(W, a->strokeScale));
             for (const QPointF& to : {s, e - head * QPointF(std::cos(angle - M_PI / 6), std::sin(angle - M_PI / 6)),
                                       e - head * QPointF(std::cos(angle + M_PI / 6), std::sin(angle + M_PI / 6))})
                 draw(QStringLiteral("stroke-linecap round line %1 %2").arg(magickPoint(e), magickPoint(to)));
         } else if (const auto* r = layer.as<AnnotationLayer::Rectangle>()) {
             const QRectF box(at(r->rect.topLeft()), at(r->rect.bottomRight()));
-            args << QStringLiteral("-fill") << QStringLiteral("none") << QStringLiteral("-stroke") << magickColour(r->color)
-                 << QStringLiteral("-strokewidth") << QString::number(AnnotationSizes::rectangleLineWidth(W, r->strokeScale));
+            args << QStringLiteral("-fill") << QStringLiteral("none") << QStringLiteral("-stroke")
+                 << magickColour(r->color) << QStringLiteral("-strokewidth")
+                 << QString::number(AnnotationSizes::rectangleLineWidth(W, r->strokeScale));
             draw(QStringLiteral("rectangle %1 %2").arg(magickPoint(box.topLeft()), magickPoint(box.bottomRight())));
         } else if (const auto* h = layer.as<AnnotationLayer::Highlight>()) {
             QStringList points;
@@ -134,33 +139,37 @@ int writeMagickArguments(const QString& argsFile, const QString& photo, const QS
             draw(QStringLiteral("stroke-linecap round path 'M ") + points.join(QStringLiteral(" L ")) + u'\'');
         } else if (const auto* t = layer.as<AnnotationLayer::Text>()) {
             const double fontSize = AnnotationSizes::textFontSize(W);
-            text(t->string, at(t->point), fontSize, magickColour(t->color), magickColour(Qt::black, 0.4), 0.02 * fontSize);
+            text(t->string, at(t->point), fontSize, magickColour(t->color), magickColour(Qt::black, 0.4),
+                 0.02 * fontSize);
         } else if (const auto* n = layer.as<AnnotationLayer::Number>()) {
             const double radius = AnnotationSizes::badgeRadius(W);
             const QPointF c = at(n->center);
-            args << QStringLiteral("-fill") << magickColour(n->color) << QStringLiteral("-stroke") << QStringLiteral("white")
-                 << QStringLiteral("-strokewidth") << QStringLiteral("2");
+            args << QStringLiteral("-fill") << magickColour(n->color) << QStringLiteral("-stroke")
+                 << QStringLiteral("white") << QStringLiteral("-strokewidth") << QStringLiteral("2");
             draw(QStringLiteral("circle %1 %2").arg(magickPoint(c), magickPoint(c + QPointF(radius, 0))));
             const QString label = QString::number(n->number);
             const QSizeF measured = MarkupFont::textSize(label, 1.1 * radius);
             text(label, c - QPointF(measured.width() / 2, measured.height() / 2), 1.1 * radius, QStringLiteral("white"),
                  QStringLiteral("none"), 0);
         } else if (const auto* m = layer.as<AnnotationLayer::Mosaic>()) {
-            const QRect area = QRectF(at(m->rect.topLeft()), at(m->rect.bottomRight())).toAlignedRect().intersected(
-                QRect(0, 0, int(W), int(H)));
+            const QRect area = QRectF(at(m->rect.topLeft()), at(m->rect.bottomRight()))
+                                   .toAlignedRect()
+                                   .intersected(QRect(0, 0, int(W), int(H)));
             const double block = AnnotationSizes::mosaicBlock({W, H});
             const int columns = std::max(1, int(area.width() / block)), rows = std::max(1, int(area.height() / block));
             args << QStringLiteral("(") << QStringLiteral("+clone") << QStringLiteral("-crop")
                  << QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())
-                 << QStringLiteral("+repage") << QStringLiteral("-scale") << QStringLiteral("%1x%2!").arg(columns).arg(rows)
-                 << QStringLiteral("-scale") << QStringLiteral("%1x%2!").arg(area.width()).arg(area.height())
-                 << QStringLiteral(")") << QStringLiteral("-geometry")
-                 << QStringLiteral("+%1+%2").arg(area.x()).arg(area.y()) << QStringLiteral("-composite");
+                 << QStringLiteral("+repage") << QStringLiteral("-scale")
+                 << QStringLiteral("%1x%2!").arg(columns).arg(rows) << QStringLiteral("-scale")
+                 << QStringLiteral("%1x%2!").arg(area.width()).arg(area.height()) << QStringLiteral(")")
+                 << QStringLiteral("-geometry") << QStringLiteral("+%1+%2").arg(area.x()).arg(area.y())
+                 << QStringLiteral("-composite");
         } else if (const auto* l = layer.as<AnnotationLayer::Magnifier>()) {
             // The lens: the enlarged part cut to a disc, then the white and coloured rings (the
             // soft shadow under it is left out).
             const QPointF c = at(l->center);
-            const double radius = AnnotationSizes::lensRadius(l->radius, {W, H}), zoom = AnnotationSizes::lensZoom(l->zoomScale);
+            const double radius = AnnotationSizes::lensRadius(l->radius, {W, H}),
+                         zoom = AnnotationSizes::lensZoom(l->zoomScale);
             const int side = int(std::lround(2 * radius)), source = int(std::lround(2 * radius / zoom));
             const QPoint from((c - QPointF(radius / zoom, radius / zoom)).toPoint());
             const double ring = AnnotationSizes::lensRingWidth({W, H});
@@ -168,14 +177,16 @@ int writeMagickArguments(const QString& argsFile, const QString& photo, const QS
                  << QStringLiteral("%1x%1+%2+%3").arg(source).arg(from.x()).arg(from.y()) << QStringLiteral("+repage")
                  << QStringLiteral("-resize") << QStringLiteral("%1x%1!").arg(side) << QStringLiteral("(")
                  << QStringLiteral("-size") << QStringLiteral("%1x%1").arg(side) << QStringLiteral("xc:none")
-                 << QStringLiteral("-fill") << QStringLiteral("white") << QStringLiteral("-stroke") << QStringLiteral("none");
+                 << QStringLiteral("-fill") << QStringLiteral("white") << QStringLiteral("-stroke")
+                 << QStringLiteral("none");
             draw(QStringLiteral("circle %1,%1 %1,0").arg(side / 2));
             args << QStringLiteral(")") << QStringLiteral("-compose") << QStringLiteral("CopyOpacity")
-                 << QStringLiteral("-composite") << QStringLiteral(")") << QStringLiteral("-compose") << QStringLiteral("Over")
-                 << QStringLiteral("-geometry")
+                 << QStringLiteral("-composite") << QStringLiteral(")") << QStringLiteral("-compose")
+                 << QStringLiteral("Over") << QStringLiteral("-geometry")
                  << QStringLiteral("+%1+%2").arg(qRound(c.x() - radius)).arg(qRound(c.y() - radius))
-                 << QStringLiteral("-composite") << QStringLiteral("-fill") << QStringLiteral("none") << QStringLiteral("-stroke")
-                 << QStringLiteral("white") << QStringLiteral("-strokewidth") << QString::number(ring);
+                 << QStringLiteral("-composite") << QStringLiteral("-fill") << QStringLiteral("none")
+                 << QStringLiteral("-stroke") << QStringLiteral("white") << QStringLiteral("-strokewidth")
+                 << QString::number(ring);
             draw(QStringLiteral("circle %1 %2").arg(magickPoint(c), magickPoint(c + QPointF(radius, 0))));
             args << QStringLiteral("-stroke") << magickColour(l->color) << QStringLiteral("-strokewidth")
                  << QString::number(std::max(ring / 4, 1.5));
@@ -183,8 +194,8 @@ int writeMagickArguments(const QString& argsFile, const QString& photo, const QS
         }
     }
     // At quality 94 the tool writes 4:4:4; ImageMagick would keep the source's 4:2:0.
-    args << QStringLiteral("-strip") << QStringLiteral("-quality") << QStringLiteral("94") << QStringLiteral("-sampling-factor")
-         << QStringLiteral("1x1") << output;
+    args << QStringLiteral("-strip") << QStringLiteral("-quality") << QStringLiteral("94")
+         << QStringLiteral("-sampling-factor") << QStringLiteral("1x1") << output;
     QFile file(argsFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
@@ -293,7 +304,8 @@ int main(int argc, char** argv)
             return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(),
                                    benchOption(argc, argv, "--height").toInt());
         if (const QString file = benchOption(argc, argv, "--magick-args"); !file.isEmpty())
-            return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"), layers);
+            return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"),
+                                        layers);
         if (const QString photo = benchOption(argc, argv, "--export"); !photo.isEmpty())
             return exportBench(photo, benchOption(argc, argv, "--out"), layers);
         if (const QString photo = benchOption(argc, argv, "--frame"); !photo.isEmpty())

@@ -115,12 +115,14 @@ bool libjpegBatch(const QStringList& inputs, const QString& folder, int sampling
         const QByteArray bytes = in.readAll();
         int width = 0, height = 0, subsampling = 0, colourspace = 0;
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace) != 0) {
+        if (tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace)
+            != 0) {
             ok = false;
             break;
         }
         pixels.resize(size_t(width) * size_t(height) * 3);
-        if (tjDecompress2(decoder, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) != 0) {
+        if (tjDecompress2(decoder, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_RGB, 0)
+            != 0) {
             ok = false;
             break;
         }
@@ -132,7 +134,8 @@ bool libjpegBatch(const QStringList& inputs, const QString& folder, int sampling
             break;
         }
         QFile out(QDir(folder).filePath(QFileInfo(path).fileName()));
-        ok = out.open(QIODevice::WriteOnly) && out.write(reinterpret_cast<const char*>(jpeg), qint64(size)) == qint64(size);
+        ok = out.open(QIODevice::WriteOnly)
+             && out.write(reinterpret_cast<const char*>(jpeg), qint64(size)) == qint64(size);
         tjFree(jpeg);
     }
     if (decoder)
@@ -151,8 +154,9 @@ int samplingOf(const QString& path)
     const QByteArray bytes = file.readAll();
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = -1, colourspace = 0;
-    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size(),
-                            &width, &height, &subsampling, &colourspace) != 0)
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                            (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace)
+        != 0)
         subsampling = -1;
     tjDestroy(handle);
     return subsampling;
@@ -201,15 +205,15 @@ int main(int argc, char** argv)
         if (const QString copy = benchOption(argc, argv, "--out"); !copy.isEmpty() && !QFile::copy(written, copy))
             std::fprintf(stderr, "cannot copy the result to %s\n", qPrintable(copy));
         if (std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--no-counts") == 0; })) {
-            std::printf("tolvane fit budget=%lld: %.2f s, %lld bytes (fits: %s), peak %.0f MB\n", budget, seconds,
-                        size, size <= budget ? "yes" : "no", peak);
+            std::printf("tolvane fit budget=%lld: %.2f s, %lld bytes (fits: %s), peak %.0f MB\n", budget, seconds, size,
+                        size <= budget ? "yes" : "no", peak);
             return 0;
         }
         const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget,
-                                                                   ImageFileRenderer::uprightChromaSampling(file));
-        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
-                    budget, seconds, counts.trialCount, size, counts.pixelSize.width(),
-                    counts.pixelSize.height(), size <= budget ? "yes" : "no", peak);
+                                                                ImageFileRenderer::uprightChromaSampling(file));
+        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n", budget,
+                    seconds, counts.trialCount, size, counts.pixelSize.width(), counts.pixelSize.height(),
+                    size <= budget ? "yes" : "no", peak);
         return 0;
     }
 
@@ -222,8 +226,9 @@ int main(int argc, char** argv)
                 inputs << QDir(folder).filePath(name);
         }
         const QString levelName = benchOption(argc, argv, "--level-name");
-        const CompressionLevel level = CompressionLevels::fromRawValue(levelName.isEmpty() ? QStringLiteral("standard") : levelName)
-                                           .value_or(CompressionLevel::Standard);
+        const CompressionLevel level =
+            CompressionLevels::fromRawValue(levelName.isEmpty() ? QStringLiteral("standard") : levelName)
+                .value_or(CompressionLevel::Standard);
         QElapsedTimer timer;
         timer.start();
         const QStringList written = ImageConversionService(FileExportService(out.path())).compress(inputs, level);
@@ -240,7 +245,8 @@ int main(int argc, char** argv)
         QStringList inputs;
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
             inputs << QDir(folder).filePath(name);
-        const int pairs = std::max(3, benchOption(argc, argv, "--pairs").isEmpty() ? 5 : benchOption(argc, argv, "--pairs").toInt());
+        const int pairs =
+            std::max(3, benchOption(argc, argv, "--pairs").isEmpty() ? 5 : benchOption(argc, argv, "--pairs").toInt());
         std::vector<double> wallRatios, cpuRatios;
         const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(CompressionLevel::Standard));
         int sampling = -1;
@@ -250,10 +256,12 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             double cpu = processorSeconds();
             timer.start();
-            const QStringList written = ImageConversionService(FileExportService(oursDir.path())).compress(inputs, CompressionLevel::Standard);
+            const QStringList written =
+                ImageConversionService(FileExportService(oursDir.path())).compress(inputs, CompressionLevel::Standard);
             const double oursWall = timer.nsecsElapsed() / 1e9, oursCpu = processorSeconds() - cpu;
             if (written.size() != inputs.size()) {
-                std::fprintf(stderr, "ours wrote %lld of %lld photos\n", qlonglong(written.size()), qlonglong(inputs.size()));
+                std::fprintf(stderr, "ours wrote %lld of %lld photos\n", qlonglong(written.size()),
+                             qlonglong(inputs.size()));
                 return 1;
             }
             sampling = samplingOf(written.first());
@@ -269,16 +277,20 @@ int main(int argc, char** argv)
                 oursBytes += QFileInfo(path).size();
             for (const QFileInfo& info : QDir(peerDir.path()).entryInfoList(QDir::Files))
                 peerBytes += info.size();
-            std::printf("pair %d: ours %.3f s wall %.3f s cpu, libjpeg %.3f s wall %.3f s cpu\n", pair, oursWall, oursCpu,
-                        peerWall, peerCpu);
+            std::printf("pair %d: ours %.3f s wall %.3f s cpu, libjpeg %.3f s wall %.3f s cpu\n", pair, oursWall,
+                        oursCpu, peerWall, peerCpu);
             wallRatios.push_back(oursWall / peerWall);
             cpuRatios.push_back(oursCpu / peerCpu);
         }
-        std::printf("%lld photos at quality %d (chroma sampling %d both sides): median ours/libjpeg wall %.2fx, cpu %.2fx; "
-                    "bytes out ours %lld, libjpeg %lld\n",
-                    qlonglong(inputs.size()), quality, sampling, median(wallRatios), median(cpuRatios), oursBytes, peerBytes);
+        std::printf(
+            "%lld photos at quality %d (chroma sampling %d both sides): median ours/libjpeg wall %.2fx, cpu %.2fx; "
+            "bytes out ours %lld, libjpeg %lld\n",
+            qlonglong(inputs.size()), quality, sampling, median(wallRatios), median(cpuRatios), oursBytes, peerBytes);
         return 0;
     }
-    std::fprintf(stderr, "usage: %s --generate=FILE --width=W --height=H | --fit=FILE --budget=N | --level=DIR | --level-beside-libjpeg=DIR\n", argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s --generate=FILE --width=W --height=H | --fit=FILE --budget=N | --level=DIR | --level-beside-libjpeg=DIR\n",
+        argv[0]);
     return 2;
 }

@@ -2,12 +2,11 @@
 // bench/image-enhance-workbench-vs-magick.sh:
 //   --generate=FILE --width=W --height=H     writes a test photo (JPEG, gradients and noise)
 //   --drag=FILE [--base-out=FILE.ppm]        loads FILE into the workbench's model as the screen
-//       does (the whole screen, offscreen), waits for its preview and the eleven thumbnails (timed), then moves the brightness
-//       slider 60 times a second for 3 s over the film preset and reports the renders made, the
-//       time from the last change to its preview, and the longest GUI-thread stall (a 1 ms
-//       heartbeat's longest gap, and the longest model call); then the chain's time for one
-//       render of the 1080-px base with the drag's last values, written to --base-out for the
-//       side-by-side run.
+//       does (the whole screen, offscreen), waits for its preview and the eleven thumbnails (timed), then moves the
+//       brightness slider 60 times a second for 3 s over the film preset and reports the renders made, the time from
+//       the last change to its preview, and the longest GUI-thread stall (a 1 ms heartbeat's longest gap, and the
+//       longest model call); then the chain's time for one render of the 1080-px base with the drag's last values,
+//       written to --base-out for the side-by-side run.
 //   --render=BASE.ppm --out=FILE.ppm          one render of that base with the drag's last values,
 //       read and written as PPM: one process per change, the job of one ImageMagick command
 #include "BenchScratch.h"
@@ -109,11 +108,12 @@ int dragBench(const QString& file, const QString& baseOut)
     heartbeat.stop();
     app->stopMeasuring();
     const bool newest = model.adjustedPreviewSettings() == model.state().settings;
-    std::printf("  drag: %d changes in 3 s, %d renders, last change to its preview %.1f ms (%s), "
-                "longest GUI-thread event %.1f ms (event type %d; %.1f ms of processor time), longest heartbeat gap %.1f ms (other programs' "
-                "time included), longest slider call %.2f ms\n",
-                changes, model.previewRenderCount() - rendersBefore, latency, newest ? "newest values" : "STALE",
-                app->longest(), app->longestType(), app->longestProcessor(), longestGap, longestCall);
+    std::printf(
+        "  drag: %d changes in 3 s, %d renders, last change to its preview %.1f ms (%s), "
+        "longest GUI-thread event %.1f ms (event type %d; %.1f ms of processor time), longest heartbeat gap %.1f ms (other programs' "
+        "time included), longest slider call %.2f ms\n",
+        changes, model.previewRenderCount() - rendersBefore, latency, newest ? "newest values" : "STALE",
+        app->longest(), app->longestType(), app->longestProcessor(), longestGap, longestCall);
 
     // One render of the chain alone on the base with the last values, for the side-by-side run.
     std::vector<double> times;
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     try {
         if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
             return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(),
-                                 benchOption(argc, argv, "--height").toInt());
+                                   benchOption(argc, argv, "--height").toInt());
         if (const QString file = benchOption(argc, argv, "--drag"); !file.isEmpty())
             return dragBench(file, benchOption(argc, argv, "--base-out"));
         if (const QString base = benchOption(argc, argv, "--render"); !base.isEmpty())

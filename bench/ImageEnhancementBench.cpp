@@ -43,7 +43,8 @@ double enhancementProcessorMilliseconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double enhancementPeakMegabytes()
@@ -108,8 +109,8 @@ int convertBench(const QString& folder, const QString& formatRaw)
     }
     QTemporaryDir out;
     const ImageConversionService service{FileExportService(out.path())};
-    const QFileInfoList files =
-        QFileInfo(folder).isFile() ? QFileInfoList{QFileInfo(folder)} : QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    const QFileInfoList files = QFileInfo(folder).isFile() ? QFileInfoList{QFileInfo(folder)}
+                                                           : QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     qint64 bytes = 0;
     QElapsedTimer timer;
     timer.start();
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
         }
         if (const QString file = enhancementBenchOption(argc, argv, "--export"); !file.isEmpty()) {
             const QString preset = enhancementBenchOption(argc, argv, "--preset");
-            return exportBench(file, preset.isEmpty() ? ImageEnhancementPresets::rawValue(ImageEnhancementPreset::Film) : preset);
+            return exportBench(file, preset.isEmpty() ? ImageEnhancementPresets::rawValue(ImageEnhancementPreset::Film)
+                                                      : preset);
         }
         if (const QString folder = enhancementBenchOption(argc, argv, "--convert"); !folder.isEmpty())
             return convertBench(folder, enhancementBenchOption(argc, argv, "--format"));

@@ -34,7 +34,8 @@
 
 namespace {
 
-QString resizeBenchOption(int argc, char** argv, const char* name) {
+QString resizeBenchOption(int argc, char** argv, const char* name)
+{
     const QByteArray prefix = QByteArray(name) + '=';
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix.constData(), size_t(prefix.size())) == 0)
@@ -42,21 +43,24 @@ QString resizeBenchOption(int argc, char** argv, const char* name) {
     return {};
 }
 
-bool resizeBenchFlag(int argc, char** argv, const char* name) {
+bool resizeBenchFlag(int argc, char** argv, const char* name)
+{
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0)
             return true;
     return false;
 }
 
-double resizeBenchPeakMegabytes() {
+double resizeBenchPeakMegabytes()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
 
 // Gradients, shapes and sensor-like noise, so the codecs work as hard as on a photo.
-QImage resizeBenchPicture(int width, int height) {
+QImage resizeBenchPicture(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, width, height);
@@ -76,15 +80,15 @@ QImage resizeBenchPicture(int width, int height) {
         for (int x = 0; x < width; ++x) {
             const int n = noise(random);
             const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
-                           qBound(0, qBlue(c) + n, 255));
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
         }
     }
     return image;
 }
 
 // The GUI thread's own processor time: what of a gap was our work, not the machine's other load.
-double resizeBenchThreadCpuMs() {
+double resizeBenchThreadCpuMs()
+{
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
@@ -98,7 +102,8 @@ struct ResizeBenchGap {
 };
 
 // Runs the event loop until `done`, measuring the longest gap between 2 ms ticks.
-ResizeBenchGap longestGapWhile(const std::function<bool()>& done) {
+ResizeBenchGap longestGapWhile(const std::function<bool()>& done)
+{
     ResizeBenchGap longest;
     QElapsedTimer gap;
     double gapCpu = resizeBenchThreadCpuMs();
@@ -128,7 +133,8 @@ ResizeBenchGap longestGapWhile(const std::function<bool()>& done) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     BenchScratch benchScratch;
     if (argc == 1)
         return benchScratch.runDefaultCase({
@@ -146,10 +152,9 @@ int main(int argc, char** argv) {
         if (width <= 0 || height <= 0)
             return 2;
         try {
-            ImageFileWriter::write(resizeBenchPicture(width, height),
-                                   resizeBenchFlag(argc, argv, "--heic") ? StillImageFormat::Heic
-                                                                         : StillImageFormat::Jpeg,
-                                   92, file);
+            ImageFileWriter::write(
+                resizeBenchPicture(width, height),
+                resizeBenchFlag(argc, argv, "--heic") ? StillImageFormat::Heic : StillImageFormat::Jpeg, 92, file);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file), e.what());
             return 1;
@@ -171,8 +176,8 @@ int main(int argc, char** argv) {
             const QString written = ImageResizeService(FileExportService(out.path())).resize(job);
             const double seconds = timer.nsecsElapsed() / 1e9;
             const QSize size = QImageReader(written).size();
-            std::printf("tolvane: %.2f s, %dx%d, %lld bytes, peak %.0f MB\n", seconds, size.width(),
-                        size.height(), qlonglong(QFileInfo(written).size()), resizeBenchPeakMegabytes());
+            std::printf("tolvane: %.2f s, %dx%d, %lld bytes, peak %.0f MB\n", seconds, size.width(), size.height(),
+                        qlonglong(QFileInfo(written).size()), resizeBenchPeakMegabytes());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "export failed: %s\n", e.what());
             return 1;
@@ -218,13 +223,12 @@ int main(int argc, char** argv) {
         model->load(picked.items.first());
         const ResizeBenchGap secondLoadGap = longestGapWhile([&] { return !model->state().isLoading; });
         const QSize source = model->state().sourceSize;
-        std::printf(
-            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms (GUI-thread"
-            " processor time %.1f ms), loading a second photo %lld ms (%.1f ms); turn %lld ms (GUI-thread"
-            " processor time %.1f ms), longest gap with its repaint %lld ms (%.1f ms); peak %.0f MB\n",
-            source.width(), source.height(), loadSeconds, qlonglong(loadGap.ms), loadGap.cpuMs,
-            qlonglong(secondLoadGap.ms), secondLoadGap.cpuMs, qlonglong(turnMs), turnCpuMs, qlonglong(turnGap.ms),
-            turnGap.cpuMs, resizeBenchPeakMegabytes());
+        std::printf("tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms (GUI-thread"
+                    " processor time %.1f ms), loading a second photo %lld ms (%.1f ms); turn %lld ms (GUI-thread"
+                    " processor time %.1f ms), longest gap with its repaint %lld ms (%.1f ms); peak %.0f MB\n",
+                    source.width(), source.height(), loadSeconds, qlonglong(loadGap.ms), loadGap.cpuMs,
+                    qlonglong(secondLoadGap.ms), secondLoadGap.cpuMs, qlonglong(turnMs), turnCpuMs,
+                    qlonglong(turnGap.ms), turnGap.cpuMs, resizeBenchPeakMegabytes());
         QThreadPool::globalInstance()->waitForDone();
         return 0;
     }

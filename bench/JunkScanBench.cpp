@@ -38,7 +38,9 @@ const QTemporaryDir& generatedHome()
             const QString folder = dir.path() + QLatin1Char('/') + roots[i % 4].arg(i % 50).arg(i % 40);
             if (i < 2000)
                 QDir().mkpath(folder);
-            QFile file(folder + QStringLiteral("/f%1.%2").arg(i).arg(i % 7 == 0 ? QStringLiteral("log") : QStringLiteral("bin")));
+            QFile file(
+                folder
+                + QStringLiteral("/f%1.%2").arg(i).arg(i % 7 == 0 ? QStringLiteral("log") : QStringLiteral("bin")));
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray(i % 3000, 'x'));
         }

@@ -111,7 +111,8 @@ int serve(const QString& folder, quint16 port)
     options.limits.freeSpaceReserveBytes = 0;
     LocalTransferService service(options);
     service.start(QStringLiteral("127.0.0.1"));
-    if (!QTest::qWaitFor([&] { return service.isRunning() || service.errorMessage(); }, 10000) || !service.isRunning()) {
+    if (!QTest::qWaitFor([&] { return service.isRunning() || service.errorMessage(); }, 10000)
+        || !service.isRunning()) {
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(service.errorMessage().value_or(QString())));
         return 1;
     }
@@ -169,7 +170,8 @@ int loopback(qint64 mebibytes)
                 download.digest == expected && download.status == 200 ? "SHA-256 equal" : "DIFFERS");
 
     const QByteArray boundary = "----TolvaneBench";
-    const QByteArray partHead = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"up.bin\"\r\n\r\n";
+    const QByteArray partHead =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"up.bin\"\r\n\r\n";
     const QByteArray partTail = "\r\n--" + boundary + "--\r\n";
     const qint64 length = partHead.size() + QFileInfo(source).size() + partTail.size();
     Exchange upload;
@@ -183,8 +185,9 @@ int loopback(qint64 mebibytes)
     }).join();
     const double uploadSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("upload %lld MiB: %.2f s, %.0f MB/s, %s\n", mebibytes, uploadSeconds, megabytes / uploadSeconds,
-                upload.status == 200 && fileDigest(QDir(folder).filePath(QStringLiteral("up.bin"))) == expected ? "SHA-256 equal"
-                                                                                                                 : "DIFFERS");
+                upload.status == 200 && fileDigest(QDir(folder).filePath(QStringLiteral("up.bin"))) == expected
+                    ? "SHA-256 equal"
+                    : "DIFFERS");
 
     std::atomic<int> answered{0};
     timer.restart();
@@ -193,12 +196,15 @@ int loopback(qint64 mebibytes)
         clients.emplace_back([&, c] {
             const QString device = QStringLiteral("127.0.0.%1").arg(c + 1);
             for (int r = 0; r < 10; ++r)
-                if (exchangeOverLoopback(port, "GET " + prefix + "/ HTTP/1.1\r\n" + host + "\r\n", {}, {}, device).status == 200)
+                if (exchangeOverLoopback(port, "GET " + prefix + "/ HTTP/1.1\r\n" + host + "\r\n", {}, {}, device)
+                        .status
+                    == 200)
                     ++answered;
         });
     for (std::thread& client : clients)
         client.join();
-    std::printf("20 clients x 10 page requests: %d of 200 answered in %.2f s\n", answered.load(), timer.nsecsElapsed() / 1e9);
+    std::printf("20 clients x 10 page requests: %d of 200 answered in %.2f s\n", answered.load(),
+                timer.nsecsElapsed() / 1e9);
     std::printf("peak RSS (server and clients in one process): %ld MB\n", peakResidentMegabytes());
     return answered.load() == 200 ? 0 : 1;
 }

@@ -29,7 +29,29 @@ int main(int argc, char** argv)
     BenchScratch benchScratch;
     if (argc == 1)
         return benchScratch.runDefaultCase({
-            {{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "{}/clip.mp4"}},
+            {{"ffmpeg",
+              "-v",
+              "error",
+              "-f",
+              "lavfi",
+              "-i",
+              "testsrc2=size=640x360:rate=30",
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=440:sample_rate=48000",
+              "-t",
+              "4",
+              "-c:v",
+              "libx264",
+              "-preset",
+              "veryfast",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-shortest",
+              "{}/clip.mp4"}},
             {{"self", "--slim={}/clip.mp4", "--quality=standard"}},
             {{"self", "--gif={}/clip.mp4", "--start=0", "--duration=2", "--fps=10", "--max-pixel=320"}},
             {{"self", "--audio={}/clip.mp4", "--format=m4a"}},
@@ -40,8 +62,8 @@ int main(int argc, char** argv)
     const QString out = benchArgument(arguments, QStringLiteral("out"), scratch.path());
     QDir().mkpath(out);
     const FileExportService exporter(out);
-    const auto quality = VideoSlimmingQualities::fromRawValue(benchArgument(arguments, QStringLiteral("quality"),
-                                                                            QStringLiteral("standard")))
+    const auto quality = VideoSlimmingQualities::fromRawValue(
+                             benchArgument(arguments, QStringLiteral("quality"), QStringLiteral("standard")))
                              .value_or(VideoSlimmingQuality::Standard);
     QElapsedTimer clock;
     clock.start();
@@ -60,18 +82,18 @@ int main(int argc, char** argv)
             QStringList inputs;
             for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
                 inputs << file.absoluteFilePath();
-            const auto results = VideoBatchSlimmer::run(
-                inputs, lanes,
-                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
-                    const CancellationToken& cancel) {
-                    return VideoBatchSlimmer::performExport(
-                        input, quality, false, [&] { return exporter; }, sink.report, cancel);
-                },
-                {});
+            const auto results =
+                VideoBatchSlimmer::run(inputs, lanes,
+                                       [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
+                                           const CancellationToken& cancel) {
+                                           return VideoBatchSlimmer::performExport(
+                                               input, quality, false, [&] { return exporter; }, sink.report, cancel);
+                                       },
+                                       {});
             const auto total = VideoBatchSlimmer::summary(results);
             std::printf("tolvane slim batch, %d lanes, %d videos: %.2f s, %lld bytes, %d failed, peak %ld MB\n", lanes,
-                        int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize), total.failedCount,
-                        benchPeakMegabytes());
+                        int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize),
+                        total.failedCount, benchPeakMegabytes());
         } else if (const QString input = benchArgument(arguments, QStringLiteral("gif")); !input.isEmpty()) {
             VideoToGIFOptions options;
             options.start = benchArgument(arguments, QStringLiteral("start"), QStringLiteral("0")).toDouble();
@@ -82,13 +104,13 @@ int main(int argc, char** argv)
             const QString kept = QDir(out).filePath(QStringLiteral("tolvane.gif"));
             QFile::remove(kept);
             QFile::rename(result.filePath, kept);
-            std::printf("tolvane gif %dx%d, %d frames: %.2f s, %lld bytes, peak %ld MB, %s\n", result.dimensions.width(),
-                        result.dimensions.height(), result.frameCount, clock.elapsed() / 1000.0,
-                        qlonglong(result.fileSize), benchPeakMegabytes(), qPrintable(kept));
+            std::printf("tolvane gif %dx%d, %d frames: %.2f s, %lld bytes, peak %ld MB, %s\n",
+                        result.dimensions.width(), result.dimensions.height(), result.frameCount,
+                        clock.elapsed() / 1000.0, qlonglong(result.fileSize), benchPeakMegabytes(), qPrintable(kept));
         } else if (const QString input = benchArgument(arguments, QStringLiteral("audio")); !input.isEmpty()) {
             const AudioExportFormat format = benchArgument(arguments, QStringLiteral("format")) == QLatin1String("wav")
-                ? AudioExportFormat::Wav
-                : AudioExportFormat::M4a;
+                                                 ? AudioExportFormat::Wav
+                                                 : AudioExportFormat::M4a;
             const QString output = AudioExtractionService(exporter).extractAudio(input, format);
             std::printf("tolvane audio %s: %.2f s, %lld bytes, peak %ld MB\n",
                         qPrintable(AudioExportFormats::fileExtension(format)), clock.elapsed() / 1000.0,

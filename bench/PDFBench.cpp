@@ -77,8 +77,9 @@ void makeDocument(const QString& path, int pages)
         painter.fillRect(QRect(40, 40, 515, 60), QColor::fromHsv((n * 37) % 360, 90, 230));
         painter.drawText(QRect(40, 120, 515, 40), Qt::AlignLeft, QStringLiteral("Page %1").arg(n));
         for (int line = 0; line < 30; ++line)
-            painter.drawText(QRect(40, 170 + line * 20, 515, 20), Qt::AlignLeft,
-                             QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
+            painter.drawText(
+                QRect(40, 170 + line * 20, 515, 20), Qt::AlignLeft,
+                QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
     }
 }
 
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
             {{"self", "--split={}/a.pdf", "--ranges=1-50, 51-100"}},
             {{"self", "--strip={}/a.pdf"}},
         });
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;
     const PDFService service{FileExportService(out.path())};
@@ -120,19 +122,20 @@ int main(int argc, char** argv)
             const QString qualityName = pdfBenchOption(argc, argv, "--quality");
             const QString paperName = pdfBenchOption(argc, argv, "--paper");
             ImagePDFLayout layout;
-            layout.quality = qualityName == u"original" ? ImagePDFLayout::Quality::Original
-                : qualityName == u"balanced"            ? ImagePDFLayout::Quality::Balanced
-                                                        : ImagePDFLayout::Quality::SuitableForSharing;
-            layout.paper = paperName == u"a4" ? ImagePDFLayout::Paper::A4
-                : paperName == u"a5"          ? ImagePDFLayout::Paper::A5
-                                              : ImagePDFLayout::Paper::Original;
+            layout.quality = qualityName == u"original"   ? ImagePDFLayout::Quality::Original
+                             : qualityName == u"balanced" ? ImagePDFLayout::Quality::Balanced
+                                                          : ImagePDFLayout::Quality::SuitableForSharing;
+            layout.paper = paperName == u"a4"   ? ImagePDFLayout::Paper::A4
+                           : paperName == u"a5" ? ImagePDFLayout::Paper::A5
+                                                : ImagePDFLayout::Paper::Original;
             layout.margin = layout.paper == ImagePDFLayout::Paper::Original ? 0 : 24;
             QStringList images;
             for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
                 images << info.filePath();
             timer.start();
             const QString pdf = service.makePDF(images, layout);
-            report(QStringLiteral("tolvane %1 images, %2, paper %3").arg(images.size()).arg(qualityName, paperName), timer, {pdf});
+            report(QStringLiteral("tolvane %1 images, %2, paper %3").arg(images.size()).arg(qualityName, paperName),
+                   timer, {pdf});
         } else if (const QString path = pdfBenchOption(argc, argv, "--strip"); !path.isEmpty()) {
             timer.start();
             const qint64 pages = PDFService::pageCount(path);
@@ -151,8 +154,8 @@ int main(int argc, char** argv)
                 (void)renderer.page(i);
                 benchWaitFor([&] { return renderer.pendingCount() == 0; }, 60000);
             }
-            std::printf("tolvane every page at strip size (%lld pages): %.3f s, peak %.0f MB\n", static_cast<long long>(pages),
-                        timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
+            std::printf("tolvane every page at strip size (%lld pages): %.3f s, peak %.0f MB\n",
+                        static_cast<long long>(pages), timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
         } else if (const QString path = pdfBenchOption(argc, argv, "--pages-png"); !path.isEmpty()) {
             const QString folder = pdfBenchOption(argc, argv, "--out");
             const QString sideText = pdfBenchOption(argc, argv, "--side");
@@ -164,12 +167,14 @@ int main(int argc, char** argv)
             QStringList written;
             for (qint64 i = 0; i < document->pageCount(); ++i) {
                 const std::optional<QImage> picture = document->render(i, QSize(side, side));
-                const QString png = QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
+                const QString png =
+                    QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
                 if (!picture || !picture->save(png, "PNG"))
                     throw std::runtime_error("a page was not drawn");
                 written << png;
             }
-            report(QStringLiteral("tolvane %1 pages as PNG within %2 px").arg(written.size()).arg(side), timer, written);
+            report(QStringLiteral("tolvane %1 pages as PNG within %2 px").arg(written.size()).arg(side), timer,
+                   written);
         } else {
             std::fprintf(stderr, "usage: see the comment at the top of PDFBench.cpp\n");
             return 2;

@@ -56,8 +56,8 @@ QImage compressBenchPhoto(int seed)
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
             const int grain = int(random.bounded(24));
-            line[x] = qRgb((x * 255 / photo.width() + seed * 37 + grain) % 256, (y * 255 / photo.height() + grain) % 256,
-                           (x + y + seed * 11) % 256);
+            line[x] = qRgb((x * 255 / photo.width() + seed * 37 + grain) % 256,
+                           (y * 255 / photo.height() + grain) % 256, (x + y + seed * 11) % 256);
         }
     }
     return photo;
@@ -82,10 +82,11 @@ void makeMixed(const QString& path, int pages)
                              QStringLiteral("Figure %1").arg(n));
         } else {
             for (int line = 0; line < 60; ++line)
-                painter.drawText(40, 60 + line * 12,
-                                 QStringLiteral("Page %1, line %2: the quick brown fox jumps over the lazy dog 0123456789")
-                                     .arg(n)
-                                     .arg(line + 1));
+                painter.drawText(
+                    40, 60 + line * 12,
+                    QStringLiteral("Page %1, line %2: the quick brown fox jumps over the lazy dog 0123456789")
+                        .arg(n)
+                        .arg(line + 1));
         }
     }
 }
@@ -98,7 +99,8 @@ QByteArray scanPageJpeg(int n)
     QRandomGenerator random{quint32(n)};
     for (int line = 0; line < 48; ++line)
         for (int word = 0; word < 12; ++word)
-            painter.fillRect(QRect(120 + word * 85, 160 + line * 30, 30 + int(random.bounded(45)), 12), QColor(40, 40, 40));
+            painter.fillRect(QRect(120 + word * 85, 160 + line * 30, 30 + int(random.bounded(45)), 12),
+                             QColor(40, 40, 40));
     painter.end();
     return ImageFileWriter::encode(scan, StillImageFormat::Jpeg, 75);
 }
@@ -122,8 +124,8 @@ void makeImagePages(const QString& path, int pages, const QSizeF& points, const 
     QList<PDFImagePage> list;
     for (int n = 1; n <= pages; ++n)
         list.append({{QRectF(QPointF(0, 0), points), std::nullopt, 0}, pixels, [jpeg, n] { return jpeg(n); }});
-    const QString written =
-        PDFService(FileExportService(QFileInfo(path).absolutePath())).writeImagePages(list, QStringLiteral("generated"));
+    const QString written = PDFService(FileExportService(QFileInfo(path).absolutePath()))
+                                .writeImagePages(list, QStringLiteral("generated"));
     QFile::remove(path);
     QFile::rename(written, path);
 }

@@ -62,7 +62,8 @@ int main(int argc, char** argv)
             {{"self", "--open={}/doc.pdf"}},
             {{"self", "--export={}/doc.pdf", "--copies=2"}},
         });
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;
     QElapsedTimer timer;
@@ -100,11 +101,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "failed: the first screen did not render\n");
                 return 1;
             }
-            std::printf("tolvane organiser, %lld pages: first grid screen (%lld pages) in %.3f s (copied and counted after "
-                        "%.3f s), thumbnail cache %.1f MB, peak %.0f MB\n",
-                        static_cast<long long>(model->state().items.size()), static_cast<long long>(shown.size()),
-                        timer.nsecsElapsed() / 1e9, imported, list->renderer()->cachedBytes() / 1048576.0,
-                        organizerBenchPeakMegabytes());
+            std::printf(
+                "tolvane organiser, %lld pages: first grid screen (%lld pages) in %.3f s (copied and counted after "
+                "%.3f s), thumbnail cache %.1f MB, peak %.0f MB\n",
+                static_cast<long long>(model->state().items.size()), static_cast<long long>(shown.size()),
+                timer.nsecsElapsed() / 1e9, imported, list->renderer()->cachedBytes() / 1048576.0,
+                organizerBenchPeakMegabytes());
         } else if (const QString path = organizerBenchOption(argc, argv, "--export"); !path.isEmpty()) {
             const int copies = std::max(1, organizerBenchOption(argc, argv, "--copies").toInt());
             const qint64 pages = PDFService::pageCount(path);
@@ -113,7 +115,8 @@ int main(int argc, char** argv)
                 for (int copy = 0; copy < copies; ++copy)
                     configurations.append({page, (copy % 4) * 90});
             timer.start();
-            const QString written = PDFPageOrganizerService::exportPages(path, configurations, FileExportService(out.path()));
+            const QString written =
+                PDFPageOrganizerService::exportPages(path, configurations, FileExportService(out.path()));
             std::printf("tolvane organiser export, %lld pages: %.3f s, %lld bytes, peak %.0f MB\n",
                         static_cast<long long>(configurations.size()), timer.nsecsElapsed() / 1e9,
                         static_cast<long long>(QFileInfo(written).size()), organizerBenchPeakMegabytes());

@@ -104,7 +104,8 @@ int main(int argc, char** argv)
             {{"self", "--stamp={}/text.pdf", "--output={}/stamped.pdf"}},
             {{"self", "--preview={}/text.pdf"}},
         });
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;
     QElapsedTimer timer;
@@ -114,7 +115,9 @@ int main(int argc, char** argv)
             painter.drawText(QRect(40, 60, 530, 30), Qt::AlignLeft, QStringLiteral("Page %1").arg(n));
             for (int line = 0; line < 40; ++line)
                 painter.drawText(QRect(40, 100 + line * 16, 530, 16), Qt::AlignLeft,
-                                 QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
+                                 QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.")
+                                     .arg(line)
+                                     .arg(n));
         });
         return 0;
     }
@@ -152,8 +155,8 @@ int main(int argc, char** argv)
         pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
         for (const qsizetype offset : offsets)
             pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
-            + "\n%%EOF\n";
+        pdf += "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+               + QByteArray::number(xref) + "\n%%EOF\n";
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() ? 0 : 1;
     }
@@ -184,8 +187,8 @@ int main(int argc, char** argv)
         const QString stamped =
             PDFStampService::stamp(path, stampBenchSignature(), FileExportService(out.path()), stampBenchOptions());
         const double seconds = timer.nsecsElapsed() / 1e9;
-        std::printf("tolvane stamp: %.3f s, %lld bytes, peak %.0f MB\n", seconds, static_cast<long long>(QFileInfo(stamped).size()),
-                    stampBenchPeakMegabytes());
+        std::printf("tolvane stamp: %.3f s, %lld bytes, peak %.0f MB\n", seconds,
+                    static_cast<long long>(QFileInfo(stamped).size()), stampBenchPeakMegabytes());
         if (!target.isEmpty()) {
             QFile::remove(target);
             QFile::copy(stamped, target);
@@ -226,7 +229,10 @@ int main(int argc, char** argv)
         const QString png = stampBenchOption(argc, argv, "--out");
         const bool written = picture && (png.isEmpty() || picture->save(png, "PNG"));
         std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, timer.nsecsElapsed() / 1e9,
-                    !picture ? "failed" : written ? "ok" : "not written", stampBenchPeakMegabytes());
+                    !picture  ? "failed"
+                    : written ? "ok"
+                              : "not written",
+                    stampBenchPeakMegabytes());
         return written ? 0 : 1;
     }
     if (const QString path = stampBenchOption(argc, argv, "--render-qtpdf"); !path.isEmpty()) {
@@ -235,7 +241,8 @@ int main(int argc, char** argv)
         QPdfDocument document;
         document.load(path);
         const double loaded = timer.nsecsElapsed() / 1e9;
-        const QImage picture = document.render(0, PDFPageRenderer::fittedSize(document.pagePointSize(0), QSize(width, width * 4)));
+        const QImage picture =
+            document.render(0, PDFPageRenderer::fittedSize(document.pagePointSize(0), QSize(width, width * 4)));
         std::printf("QtPdf render at %d px wide: %.3f s (load %.3f s), %s\n", width, timer.nsecsElapsed() / 1e9, loaded,
                     picture.isNull() ? "failed" : "ok");
         return 0;

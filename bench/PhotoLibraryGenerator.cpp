@@ -36,10 +36,7 @@ const QDateTime kFirstDay(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
 // SplitMix64: the same numbers on every platform, unlike the standard distributions.
 class Random {
 public:
-    explicit Random(quint64 seed)
-        : m_state(seed)
-    {
-    }
+    explicit Random(quint64 seed) : m_state(seed) {}
     quint64 next()
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ull);

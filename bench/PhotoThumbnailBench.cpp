@@ -70,7 +70,8 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, co
 {
     // Every JPEG below the folder (a photo library's subfolders too), in a fixed order.
     QStringList names;
-    QDirIterator it(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         names << QDir(folder).relativeFilePath(it.next());
     names.sort();
@@ -82,7 +83,8 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, co
     timer.start();
     int made = 0;
     for (const QString& name : names) {
-        const auto thumbnail = PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode);
+        const auto thumbnail =
+            PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode);
         if (thumbnail && (out.isEmpty() || thumbnail->save(QDir(out).filePath(QFileInfo(name).fileName()), "JPEG", 75)))
             ++made;
     }

@@ -76,9 +76,9 @@ int writeScreenshot(const QString& path)
     QPainter painter(&shot);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::black);
-    const QStringList lines{QStringLiteral("联系电话 13812345678"), QStringLiteral("今天天气不错，晚上见"),
+    const QStringList lines{QStringLiteral("联系电话 13812345678"),        QStringLiteral("今天天气不错，晚上见"),
                             QStringLiteral("Mail: zhang.wei@example.com"), QStringLiteral("身份证 110105194912310021"),
-                            QStringLiteral("Card 6222021234567890123"), QStringLiteral("订单金额 ¥ 268.00")};
+                            QStringLiteral("Card 6222021234567890123"),    QStringLiteral("订单金额 ¥ 268.00")};
     for (int i = 0; i < lines.size(); ++i)
         MarkupFont::drawLines(painter, lines[i], QPointF(60, 120 + i * 110), 44);
     painter.drawImage(QPointF(60, 900), drawnFace(520, 0.6));
@@ -122,7 +122,9 @@ int writeMagickArguments(const QString& file, const QString& photo, const QStrin
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
     QTextStream args(&f);
-    args << photo << "\n-font\n" << fontFile << "\n-pointsize\n" << fontSize << "\n-fill\n"
+    args << photo << "\n-font\n"
+         << fontFile << "\n-pointsize\n"
+         << fontSize << "\n-fill\n"
          << "rgba(255,255,255,0.85)\n";
     const QRectF picture(QPointF(0, 0), QSizeF(*size));
     for (const QPointF& origin :
@@ -131,7 +133,8 @@ int writeMagickArguments(const QString& file, const QString& photo, const QStrin
             continue;
         const QPointF baseline = turn.map(origin + QPointF(0, ascent));
         args << "-annotate\n330x330" << (baseline.x() < 0 ? "" : "+") << qRound(baseline.x())
-             << (baseline.y() < 0 ? "" : "+") << qRound(baseline.y()) << "\n" << text << "\n";
+             << (baseline.y() < 0 ? "" : "+") << qRound(baseline.y()) << "\n"
+             << text << "\n";
     }
     // ImageMagick keeps a JPEG source's colour sampling (4:2:0 from a camera); the tool writes
     // 4:4:4 at quality 90, so the peer is asked for the same.
@@ -166,9 +169,9 @@ int matchBench(int count)
 {
     // Lines a screenshot gives: chat, receipt rows, columns of figures, dates; half of them hold
     // something to cover.
-    const QStringList texts{QStringLiteral("房租 Y3,280.50 已付"), QStringLiteral("明天下午 3 点在 2 号门见"),
-                            QStringLiteral("我的手机 139 0000 1111"), QStringLiteral("2024-05-06 13:45:10"),
-                            QStringLiteral("Card 6222 0000 1111 2222"), QStringLiteral("12 15 18 22 25 30"),
+    const QStringList texts{QStringLiteral("房租 Y3,280.50 已付"),        QStringLiteral("明天下午 3 点在 2 号门见"),
+                            QStringLiteral("我的手机 139 0000 1111"),     QStringLiteral("2024-05-06 13:45:10"),
+                            QStringLiteral("Card 6222 0000 1111 2222"),   QStringLiteral("12 15 18 22 25 30"),
                             QStringLiteral("Mail zhang.wei@example.com"), QStringLiteral("版本 V2.4.1 已更新")};
     const QSize picture(1080, 2340);
     QList<RecognizedTextLine> lines;
@@ -205,7 +208,8 @@ int redactBench(const QString& file, const QString& out, int boxes)
     }
     QElapsedTimer clock;
     clock.start();
-    const QString written = PrivacyRedactionService(FileExportService(out)).exportFile(file, candidates, RedactionStyle::blur);
+    const QString written =
+        PrivacyRedactionService(FileExportService(out)).exportFile(file, candidates, RedactionStyle::blur);
     std::printf("tolvane redaction export of %s, %d blurred boxes: %.0f ms, peak %.0f MiB\n",
                 qPrintable(QFileInfo(file).fileName()), boxes, clock.nsecsElapsed() / 1e6, privacyPeakMegabytes());
     return QFileInfo::exists(written) ? 0 : 1;
@@ -225,7 +229,11 @@ int stallBench(const QString& file)
         view.resize(900, 1400);
         view.show();
         model->load({std::make_shared<FilePhotoPickerItem>(file)});
-        if (!benchWaitFor([&] { return !model->state().isLoading && model->isPreviewCurrent() && !model->state().preview.isNull(); }, 120000))
+        if (!benchWaitFor(
+                [&] {
+                    return !model->state().isLoading && model->isPreviewCurrent() && !model->state().preview.isNull();
+                },
+                120000))
             return 1;
         auto* slider = view.findChild<QSlider*>(QStringLiteral("image-watermark-opacity"));
         benchWaitFor([] { return false; }, 200);
@@ -240,7 +248,8 @@ int stallBench(const QString& file)
         app->stopMeasuring();
         std::printf("watermark opacity slider, 60 steps over %s: longest GUI-thread event %.1f ms (%.1f ms processor), "
                     "settled after %.0f ms\n",
-                    qPrintable(QFileInfo(file).fileName()), app->longest(), app->longestProcessor(), clock.nsecsElapsed() / 1e6);
+                    qPrintable(QFileInfo(file).fileName()), app->longest(), app->longestProcessor(),
+                    clock.nsecsElapsed() / 1e6);
     }
     {
         PrivacyRedactionModel::Environment environment;
@@ -272,9 +281,11 @@ int stallBench(const QString& file)
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, start.toPoint());
         benchWaitFor([&] { return model->isPreviewCurrent(); }, 60000);
         app->stopMeasuring();
-        std::printf("redaction box drag (blur), 60 moves over %s: longest GUI-thread event %.1f ms (%.1f ms processor), "
-                    "settled after %.0f ms\n",
-                    qPrintable(QFileInfo(file).fileName()), app->longest(), app->longestProcessor(), clock.nsecsElapsed() / 1e6);
+        std::printf(
+            "redaction box drag (blur), 60 moves over %s: longest GUI-thread event %.1f ms (%.1f ms processor), "
+            "settled after %.0f ms\n",
+            qPrintable(QFileInfo(file).fileName()), app->longest(), app->longestProcessor(),
+            clock.nsecsElapsed() / 1e6);
     }
     QThreadPool::globalInstance()->waitForDone();
     return 0;
@@ -302,7 +313,8 @@ int main(int argc, char** argv)
     SharedImageProcessingContext::installImageAllocationLimit();
     try {
         if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
-            return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(), benchOption(argc, argv, "--height").toInt());
+            return benchWritePhoto(file, benchOption(argc, argv, "--width").toInt(),
+                                   benchOption(argc, argv, "--height").toInt());
         if (const QString file = benchOption(argc, argv, "--screenshot"); !file.isEmpty())
             return writeScreenshot(file);
         if (const QString folder = benchOption(argc, argv, "--watermark"); !folder.isEmpty())
@@ -311,10 +323,12 @@ int main(int argc, char** argv)
             return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"),
                                         benchOption(argc, argv, "--font"));
         if (const QString file = benchOption(argc, argv, "--detect"); !file.isEmpty())
-            return detectBench(file, benchOption(argc, argv, "--detector"),
-                               std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--whole") == 0; }));
+            return detectBench(
+                file, benchOption(argc, argv, "--detector"),
+                std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--whole") == 0; }));
         if (const QString file = benchOption(argc, argv, "--redact"); !file.isEmpty())
-            return redactBench(file, benchOption(argc, argv, "--out"), std::max(1, benchOption(argc, argv, "--boxes").toInt()));
+            return redactBench(file, benchOption(argc, argv, "--out"),
+                               std::max(1, benchOption(argc, argv, "--boxes").toInt()));
         if (const QString count = benchOption(argc, argv, "--match"); !count.isEmpty())
             return matchBench(std::clamp(count.toInt(), 1, 100'000'000));
         if (const QString file = benchOption(argc, argv, "--stall"); !file.isEmpty())

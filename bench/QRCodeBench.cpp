@@ -66,7 +66,8 @@ QImage photoBackground(int width, int height)
     QRandomGenerator random(7);
     for (int k = 0; k < 4000; ++k) {
         painter.setPen(QColor(random.bounded(256), random.bounded(256), random.bounded(256), 90));
-        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(3, 40), random.bounded(3, 40));
+        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(3, 40),
+                            random.bounded(3, 40));
     }
     return image;
 }
@@ -142,7 +143,8 @@ int decodeSet(const QString& folder)
         QElapsedTimer timer;
         timer.start();
         const QByteArray bytes = file.readAll();
-        const std::optional<QImage> image = ImageBytesReader::read(bytes, 4096, SharedImageProcessingContext::maxDecodedPixels);
+        const std::optional<QImage> image =
+            ImageBytesReader::read(bytes, 4096, SharedImageProcessingContext::maxDecodedPixels);
         QStringList found = image ? QRCodeService::decode(*image) : QStringList();
         const double ms = timer.nsecsElapsed() / 1e6;
         QStringList wanted = fields[1].split(u'|');
@@ -151,7 +153,8 @@ int decodeSet(const QString& folder)
         const bool hit = found == wanted;
         hits += hit;
         ++total;
-        std::printf("%-28s %8.1f ms  %s\n", qPrintable(fields[0]), ms, hit ? "hit" : qPrintable(QStringLiteral("MISS: ") + found.join(u'|')));
+        std::printf("%-28s %8.1f ms  %s\n", qPrintable(fields[0]), ms,
+                    hit ? "hit" : qPrintable(QStringLiteral("MISS: ") + found.join(u'|')));
     }
     std::printf("hit rate %d / %d\n", hits, total);
     return 0;
@@ -183,9 +186,10 @@ QList<QByteArray> singlePass(const QImage& gray)
     hints.setTryRotate(true);
     hints.setTryDownscale(true);
     QList<QByteArray> found;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(
-             ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
-             hints))
+    for (const ZXing::Result& result :
+         ZXing::ReadBarcodes(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                              int(gray.bytesPerLine())),
+                             hints))
         if (result.isValid())
             found << QByteArray(reinterpret_cast<const char*>(result.bytes().data()), qsizetype(result.bytes().size()));
     return found;
@@ -234,7 +238,8 @@ int decodeHardSet(const QString& folder, bool single)
     }
     for (const QString& group : order) {
         const Tally& t = tallies[group];
-        std::printf("%-13s %2d / %2d read  %d wrong  %7.1f ms\n", qPrintable(group), t.exact, t.pictures, t.wrong, t.ms);
+        std::printf("%-13s %2d / %2d read  %d wrong  %7.1f ms\n", qPrintable(group), t.exact, t.pictures, t.wrong,
+                    t.ms);
     }
     return 0;
 }
@@ -260,7 +265,8 @@ int generate(const QString& folder, int count)
     QElapsedTimer timer;
     timer.start();
     for (int k = 0; k < count; ++k) {
-        const QString path = QRCodeService(exporter).generate(payloads[k % payloads.size()], QRCodePalette::Black, std::nullopt);
+        const QString path =
+            QRCodeService(exporter).generate(payloads[k % payloads.size()], QRCodePalette::Black, std::nullopt);
         outputs.write(path.toUtf8() + '\n');
     }
     std::printf("tolvane: %d codes, %.2f ms per code\n", count, timer.nsecsElapsed() / 1e6 / count);
@@ -299,8 +305,8 @@ int worstCase()
     const double pngMs = step.nsecsElapsed() / 1e6;
     std::printf("  of which: encode %.1f ms, centre picture %.1f ms, PNG %.1f ms (%d × %d px, %lld bytes)\n", renderMs,
                 logoMs, pngMs, withLogo.width(), withLogo.height(), qlonglong(png.size()));
-    std::printf("version 40, level H, centre picture, pixel ratio 2: mean %.1f ms, best %.1f ms on the GUI thread\n", sum / 10,
-                best);
+    std::printf("version 40, level H, centre picture, pixel ratio 2: mean %.1f ms, best %.1f ms on the GUI thread\n",
+                sum / 10, best);
     return 0;
 }
 

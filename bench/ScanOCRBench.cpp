@@ -118,10 +118,12 @@ QImage photographedPage(const QImage& page)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     const DocumentQuad& q = photoQuad();
-    const QPolygonF target{QPointF(q.topLeft.x() * 4000, q.topLeft.y() * 3000), QPointF(q.topRight.x() * 4000, q.topRight.y() * 3000),
+    const QPolygonF target{QPointF(q.topLeft.x() * 4000, q.topLeft.y() * 3000),
+                           QPointF(q.topRight.x() * 4000, q.topRight.y() * 3000),
                            QPointF(q.bottomRight.x() * 4000, q.bottomRight.y() * 3000),
                            QPointF(q.bottomLeft.x() * 4000, q.bottomLeft.y() * 3000)};
-    const QPolygonF source{QPointF(0, 0), QPointF(page.width(), 0), QPointF(page.width(), page.height()), QPointF(0, page.height())};
+    const QPolygonF source{QPointF(0, 0), QPointF(page.width(), 0), QPointF(page.width(), page.height()),
+                           QPointF(0, page.height())};
     QTransform transform;
     if (QTransform::quadToQuad(source, target, transform)) {
         painter.setTransform(transform);
@@ -230,7 +232,8 @@ int pages(const QString& folder, int count)
 {
     QDir().mkpath(folder);
     for (int i = 1; i <= count; ++i)
-        printedPage(i).save(QDir(folder).filePath(QStringLiteral("page-%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), "JPEG", 92);
+        printedPage(i).save(QDir(folder).filePath(QStringLiteral("page-%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                            "JPEG", 92);
     std::printf("wrote %d pages\n", count);
     return 0;
 }
@@ -246,7 +249,8 @@ int pdf(const QString& folder, const QString& out)
     timer.start();
     const QString path = ScanOCRModel::writePDF(images, FileExportService(out), work.path());
     const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%lld pages: %.0f ms, %lld bytes\n", qlonglong(images.size()), milliseconds, qlonglong(QFileInfo(path).size()));
+    std::printf("%lld pages: %.0f ms, %lld bytes\n", qlonglong(images.size()), milliseconds,
+                qlonglong(QFileInfo(path).size()));
     return 0;
 }
 
@@ -261,7 +265,8 @@ int main(int argc, char** argv)
         if (const QString folder = option(arguments, QStringLiteral("generate")); !folder.isEmpty())
             return generate(folder);
         if (const QString picture = option(arguments, QStringLiteral("recognize")); !picture.isEmpty())
-            return recognize(picture, option(arguments, QStringLiteral("out")), arguments.contains(QStringLiteral("--whole")));
+            return recognize(picture, option(arguments, QStringLiteral("out")),
+                             arguments.contains(QStringLiteral("--whole")));
         if (const QString photo = option(arguments, QStringLiteral("straightened")); !photo.isEmpty()) {
             const std::optional<QImage> page =
                 DocumentPerspectiveTransformer::transform(ImageFileRenderer::normalizedImage(photo), photoQuad());

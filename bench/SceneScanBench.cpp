@@ -47,7 +47,9 @@ Planted plantedAt(int index)
 
 QString benchFileName(int index)
 {
-    const char* tag = plantedAt(index) == Planted::code ? "code" : plantedAt(index) == Planted::document ? "doc" : "photo";
+    const char* tag = plantedAt(index) == Planted::code       ? "code"
+                      : plantedAt(index) == Planted::document ? "doc"
+                                                              : "photo";
     return QStringLiteral("IMG_%1_%2.jpg").arg(index, 5, 10, QLatin1Char('0')).arg(QLatin1String(tag));
 }
 
@@ -180,9 +182,10 @@ int scan(const QString& libraryFolder, const QString& work, const QString& scene
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             out.write((names.join(u'\n') + u'\n').toUtf8());
     }
-    std::printf("tolvane %s: %lld images in %.1f s (index %.1f s): %.1f images per second; %lld hits, %d of %d planted\n",
-                qPrintable(sceneName), qlonglong(images), seconds, indexSeconds, images / seconds,
-                qlonglong(names.size()), foundPlanted, planted);
+    std::printf(
+        "tolvane %s: %lld images in %.1f s (index %.1f s): %.1f images per second; %lld hits, %d of %d planted\n",
+        qPrintable(sceneName), qlonglong(images), seconds, indexSeconds, images / seconds, qlonglong(names.size()),
+        foundPlanted, planted);
     return 0;
 }
 
@@ -197,7 +200,8 @@ int main(int argc, char** argv)
             {{"self", "--library={}/library", "--work={}/ours", "--scene=qrCodes"}},
             {{"self", "--library={}/library", "--work={}/ours", "--scene=documents"}},
         });
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString generateFolder = option(arguments, QStringLiteral("generate"));
@@ -206,8 +210,10 @@ int main(int argc, char** argv)
     const QString libraryFolder = option(arguments, QStringLiteral("library"));
     const QString work = option(arguments, QStringLiteral("work"));
     if (libraryFolder.isEmpty() || work.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --generate=<folder> [--count=N] | --library=<folder> --work=<folder> "
-                             "--scene=qrCodes|documents [--hits-out=<file>]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --generate=<folder> [--count=N] | --library=<folder> --work=<folder> "
+                     "--scene=qrCodes|documents [--hits-out=<file>]\n",
+                     argv[0]);
         return 2;
     }
     return scan(libraryFolder, work, option(arguments, QStringLiteral("scene"), QStringLiteral("qrCodes")),

@@ -86,12 +86,14 @@ int rasterBench(int count, int width, int height, const QString& draw, const QSt
     for (const SmartEraseStroke& stroke : mask.strokes) {
         const char* colour = stroke.isEraser ? "black" : "white";
         const double lw = std::max(stroke.width * longer, 1.0);
-        text << "stroke " << colour << " fill none stroke-width " << lw << " stroke-linecap round stroke-linejoin round polyline";
+        text << "stroke " << colour << " fill none stroke-width " << lw
+             << " stroke-linecap round stroke-linejoin round polyline";
         for (const SmartEraseStroke::Point& p : stroke.points)
             text << ' ' << p.x * width << ',' << p.y * height;
         const double cx = stroke.points.first().x * width;
         const double cy = stroke.points.first().y * height;
-        text << "\nstroke none fill " << colour << " circle " << cx << ',' << cy << ' ' << cx + lw / 2 << ',' << cy << '\n';
+        text << "\nstroke none fill " << colour << " circle " << cx << ',' << cy << ' ' << cx + lw / 2 << ',' << cy
+             << '\n';
     }
     return 0;
 }
@@ -197,7 +199,9 @@ int errorBench(const QString& truthPath, const QString& resultPath, const QStrin
         for (int x = 0; x < truth.width(); ++x) {
             if (m[x] < 128)
                 continue;
-            sum += (std::abs(qRed(t[x]) - qRed(r[x])) + std::abs(qGreen(t[x]) - qGreen(r[x])) + std::abs(qBlue(t[x]) - qBlue(r[x]))) / 3.0;
+            sum += (std::abs(qRed(t[x]) - qRed(r[x])) + std::abs(qGreen(t[x]) - qGreen(r[x]))
+                    + std::abs(qBlue(t[x]) - qBlue(r[x])))
+                   / 3.0;
             ++n;
         }
     }
@@ -217,7 +221,8 @@ int roundHole(const QString& at, double share, const QString& like, const QStrin
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     const double radius = std::sqrt(share * size.width() * size.height() / M_PI);
-    painter.drawEllipse(QPointF(centre[0].toDouble() * size.width(), centre[1].toDouble() * size.height()), radius, radius);
+    painter.drawEllipse(QPointF(centre[0].toDouble() * size.width(), centre[1].toDouble() * size.height()), radius,
+                        radius);
     painter.end();
     return mask.save(out) ? 0 : 1;
 }
@@ -253,8 +258,8 @@ int fillBench(const QString& photo, const QString& maskPath, const QString& out,
 
 int qualityBench(const QString& photo, const QString& resultPath, const QString& maskPath)
 {
-    const std::optional<HoleSimilarity::Figures> figures = HoleSimilarity::measure(
-        ImageFileRenderer::normalizedImage(photo), QImage(resultPath), QImage(maskPath));
+    const std::optional<HoleSimilarity::Figures> figures =
+        HoleSimilarity::measure(ImageFileRenderer::normalizedImage(photo), QImage(resultPath), QImage(maskPath));
     if (!figures)
         return 1;
     std::printf("SSIM %.4f PSNR %.2f dB\n", figures->ssim, figures->psnr);
@@ -283,12 +288,14 @@ int main(int argc, char** argv)
     const int height = benchOption(argc, argv, "--height").toInt();
     try {
         if (const QString n = benchOption(argc, argv, "--strokes"); !n.isEmpty())
-            return rasterBench(n.toInt(), width, height, benchOption(argc, argv, "--draw"), benchOption(argc, argv, "--out"));
+            return rasterBench(n.toInt(), width, height, benchOption(argc, argv, "--draw"),
+                               benchOption(argc, argv, "--out"));
         if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
             return generateTexture(file, width, height);
         if (const QString size = benchOption(argc, argv, "--hole"); !size.isEmpty())
-            return writeHoles(size, width, height, benchOption(argc, argv, "--out"),
-                              benchOption(argc, argv, "--count").isEmpty() ? 3 : benchOption(argc, argv, "--count").toInt());
+            return writeHoles(
+                size, width, height, benchOption(argc, argv, "--out"),
+                benchOption(argc, argv, "--count").isEmpty() ? 3 : benchOption(argc, argv, "--count").toInt());
         if (const QString photo = benchOption(argc, argv, "--erase"); !photo.isEmpty())
             return eraseBench(photo, benchOption(argc, argv, "--mask"), benchOption(argc, argv, "--out"));
         if (const QString truth = benchOption(argc, argv, "--error"); !truth.isEmpty())

@@ -30,8 +30,8 @@ const QTemporaryDir& generatedAutostart()
             if (!file.open(QIODevice::WriteOnly))
                 continue;
             QByteArray text = "[Desktop Entry]\nType=Application\nName=App " + QByteArray::number(i)
-                + "\nName[de]=Programm " + QByteArray::number(i) + "\nExec=/opt/app" + QByteArray::number(i)
-                + "/bin/app --tray %U\nComment=Generated entry\n";
+                              + "\nName[de]=Programm " + QByteArray::number(i) + "\nExec=/opt/app"
+                              + QByteArray::number(i) + "/bin/app --tray %U\nComment=Generated entry\n";
             if (i % 5 == 0)
                 text += "Hidden=true\n";
             file.write(text);
@@ -52,7 +52,8 @@ void BM_ScanAutostartEntries(benchmark::State& state)
     qsizetype hidden = 0;
     for (auto _ : state) {
         const StartupScanResult result = StartupItemScanner(roots, nullptr).scan();
-        hidden = std::count_if(result.items.begin(), result.items.end(), [](const StartupItem& i) { return !i.isEnabled; });
+        hidden =
+            std::count_if(result.items.begin(), result.items.end(), [](const StartupItem& i) { return !i.isEnabled; });
         benchmark::DoNotOptimize(hidden);
     }
     state.counters["entries"] = startupEntryCount;
@@ -66,7 +67,8 @@ void BM_GrepHiddenSide(benchmark::State& state)
     QSet<QString> grepped;
     for (auto _ : state) {
         QProcess process;
-        process.start(QStringLiteral("grep"), {QStringLiteral("-rl"), QStringLiteral("^Hidden=true"), roots.userAutostart});
+        process.start(QStringLiteral("grep"),
+                      {QStringLiteral("-rl"), QStringLiteral("^Hidden=true"), roots.userAutostart});
         process.waitForFinished(-1);
         grepped.clear();
         for (const QByteArray& line : process.readAllStandardOutput().split('\n'))

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
         refresh.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    const QStringList schemaIds = {SystemTweaksService::gtk4FileChooserSchema(), SystemTweaksService::gtk3FileChooserSchema(),
+    const QStringList schemaIds = {SystemTweaksService::gtk4FileChooserSchema(),
+                                   SystemTweaksService::gtk3FileChooserSchema(),
                                    SystemTweaksService::fileManagerSchema(), SystemTweaksService::screenshotSchema(),
                                    SystemTweaksService::shellKeybindingsSchema()};
     std::vector<double> listing;

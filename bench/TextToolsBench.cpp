@@ -56,7 +56,8 @@ int main(int argc, char** argv)
 
     if (const QString path = option(args, QStringLiteral("--generate-gb18030")); !path.isEmpty()) {
         const qint64 megabytes = option(args, QStringLiteral("--megabytes")).toLongLong();
-        const QString line = QStringLiteral("第%1行：这是一个用于测试编码转换速度的中文句子，含有 ASCII text 和数字 12345。\n");
+        const QString line =
+            QStringLiteral("第%1行：这是一个用于测试编码转换速度的中文句子，含有 ASCII text 和数字 12345。\n");
         StrictTextEncoder encoder(SupportedEncoding::Gb18030);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))

@@ -25,8 +25,7 @@
 
 TolvaneApp::TolvaneApp() : TolvaneApp(HistoryContainer::defaultDatabasePath()) {}
 
-TolvaneApp::TolvaneApp(const QString& databasePath)
-    : m_history(std::make_unique<HistoryContainer>(databasePath))
+TolvaneApp::TolvaneApp(const QString& databasePath) : m_history(std::make_unique<HistoryContainer>(databasePath))
 {
     HistoryContainer::setShared(m_history.get());
     // Qt's own texts (context menus, dialog buttons, file dialogs) speak the chosen language.
@@ -40,7 +39,10 @@ TolvaneApp::TolvaneApp(const QString& databasePath)
     });
 }
 
-TolvaneApp::~TolvaneApp() { delete m_window; }
+TolvaneApp::~TolvaneApp()
+{
+    delete m_window;
+}
 
 QString TolvaneApp::identity()
 {
@@ -153,8 +155,8 @@ void TolvaneApp::rebuildMenus()
                 [raw] { SettingsStore::shared().setString(AppLanguages::settingsKey, raw); });
     }
 
-    QMenu* size = bar->addMenu(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.title"))));
+    QMenu* size =
+        bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.title"))));
     size->setObjectName(QStringLiteral("menu-text-size"));
     auto store = [](const QString& raw) { SettingsStore::shared().setString(AppInterfaceTextSizes::settingsKey, raw); };
     QAction* larger =
@@ -163,8 +165,8 @@ void TolvaneApp::rebuildMenus()
     larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(larger, &QAction::triggered, this,
             [store] { store(AppInterfaceTextSizes::steppedUp(AppInterfaceTextSizes::storedRawValue())); });
-    QAction* smaller = size->addAction(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.smaller"))));
+    QAction* smaller =
+        size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.smaller"))));
     smaller->setObjectName(QStringLiteral("menu-text-size-smaller"));
     smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(smaller, &QAction::triggered, this,
@@ -177,8 +179,8 @@ void TolvaneApp::rebuildMenus()
         connect(item, &QAction::triggered, this, [store, raw] { store(raw); });
     }
     size->addSeparator();
-    QAction* standard = size->addAction(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.standard"))));
+    QAction* standard =
+        size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.standard"))));
     standard->setObjectName(QStringLiteral("menu-text-size-reset"));
     standard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(standard, &QAction::triggered, this, [store] { store(QStringLiteral("standard")); });

@@ -36,7 +36,8 @@ QList<Include> includesBelow(const QString& sourceRoot)
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     const QDir root(sourceRoot);
     QList<Include> found;
-    QDirIterator it(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);
@@ -125,9 +126,11 @@ TEST(LayerOrder, APlantedUpwardIncludeIsFound)
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.path();
     write(src + QStringLiteral("/Core/Services/A.cpp"), "#include \"Core/Services/B.h\"\n#include <QString>\n");
-    write(src + QStringLiteral("/Platform/Media/P.cpp"), "#include \"Core/Services/A.h\"\n\n  #include \"Shared/AppTheme.h\"\n");
+    write(src + QStringLiteral("/Platform/Media/P.cpp"),
+          "#include \"Core/Services/A.h\"\n\n  #include \"Shared/AppTheme.h\"\n");
     write(src + QStringLiteral("/Shared/S.cpp"), "#include \"Platform/Media/P.h\"\n#include \"Features/Home/X.h\"\n");
-    write(src + QStringLiteral("/Features/Home/F.cpp"), "#include \"Features/Documents/D.h\"\n#include \"Shared/S.h\"\n");
+    write(src + QStringLiteral("/Features/Home/F.cpp"),
+          "#include \"Features/Documents/D.h\"\n#include \"Shared/S.h\"\n");
     write(src + QStringLiteral("/Core/Models/M.cpp"), "#include \"TolvaneApp.h\"\n");
     write(src + QStringLiteral("/TolvaneApp.cpp"), "#include \"Features/Home/F.h\"\n");
 

@@ -77,7 +77,8 @@ TEST_F(TolvaneAppTest, TextSizeMenuSteps)
     trigger(QStringLiteral("menu-text-size-reset"));
     EXPECT_EQ(textSize(), u"standard");
     EXPECT_EQ(action(QStringLiteral("menu-text-size-reset"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
-    EXPECT_TRUE(action(QStringLiteral("menu-text-size-larger"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)));
+    EXPECT_TRUE(
+        action(QStringLiteral("menu-text-size-larger"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)));
 }
 
 TEST_F(TolvaneAppTest, LanguageMenuMarksTheStoredLanguage)
@@ -138,8 +139,7 @@ TEST_F(TolvaneAppTest, AtTheDefaultSizeEveryGalleryTitleShowsWhole)
         ASSERT_FALSE(cards.isEmpty()) << raw;
         for (ToolCard* card : cards)
             EXPECT_FALSE(card->isTitleElided()) << raw << " " << card->objectName().toStdString();
-        saveScreenshot(m_app->window(),
-                       QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
+        saveScreenshot(m_app->window(), QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
     }
     // At the smallest window some English titles are cut; the pointer still reads them whole.
     trigger(QStringLiteral("menu-language-en"));

@@ -18,9 +18,8 @@ ComingSoonView::ComingSoonView(QWidget* parent) : QWidget(parent)
 
     const int side = int(AppFont::scaled(44));
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("wrench.and.screwdriver"),
-                                                            QSize(side, side), AppTheme::mutedInk(),
-                                                            devicePixelRatioF())));
+    symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("wrench.and.screwdriver"), QSize(side, side),
+                                                            AppTheme::mutedInk(), devicePixelRatioF())));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
 

@@ -57,9 +57,12 @@ QWidget* routedScreen(const QString& id, const HandedFiles& handed, QWidget* par
     if (!make)
         return nullptr;
     switch (row->takes) {
-    case ToolFilesTaken::None: return make(HandedFiles{}, parent);
-    case ToolFilesTaken::First: return make(HandedFiles{handed.files.mid(0, 1), handed.owner}, parent);
-    case ToolFilesTaken::All: return make(handed, parent);
+    case ToolFilesTaken::None:
+        return make(HandedFiles{}, parent);
+    case ToolFilesTaken::First:
+        return make(HandedFiles{handed.files.mid(0, 1), handed.owner}, parent);
+    case ToolFilesTaken::All:
+        return make(handed, parent);
     }
     return nullptr;
 }
@@ -108,8 +111,8 @@ QWidget* ToolDestinationRouter::destinationWithFile(const QString& id, const QSt
     return destinationWithFiles(id, {PickedFile{path, QFileInfo(path).fileName()}}, parent);
 }
 
-QWidget* ToolDestinationRouter::destinationWithFiles(const QString& id, const QList<PickedFile>& files,
-                                                     QWidget* parent, std::shared_ptr<void> owner)
+QWidget* ToolDestinationRouter::destinationWithFiles(const QString& id, const QList<PickedFile>& files, QWidget* parent,
+                                                     std::shared_ptr<void> owner)
 {
     return withKeyboardDismiss(routedScreen(id, HandedFiles{files, std::move(owner)}, parent), parent);
 }

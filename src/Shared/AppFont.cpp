@@ -14,7 +14,10 @@ double scale()
     return AppInterfaceTextSizes::fontScale(AppInterfaceTextSizes::dynamicTypeSize(AppInterfaceTextSizes::stored()));
 }
 
-double scaled(double size) { return size * scale(); }
+double scaled(double size)
+{
+    return size * scale();
+}
 
 QFont font(double size, QFont::Weight weight)
 {

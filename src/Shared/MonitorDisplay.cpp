@@ -123,8 +123,9 @@ MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& s
     RingCard card;
     card.title = AppLocalization::string(QStringLiteral("CPU 负荷"));
     card.valueText = percentText(snapshot.cpuLoadRatio);
-    card.subtitle = AppLocalization::format(QStringLiteral("用户 %1$lld%% · 内核 %2$lld%%"),
-                                            {percentFigure(snapshot.cpuUserRatio), percentFigure(snapshot.cpuSysRatio)});
+    card.subtitle =
+        AppLocalization::format(QStringLiteral("用户 %1$lld%% · 内核 %2$lld%%"),
+                                {percentFigure(snapshot.cpuUserRatio), percentFigure(snapshot.cpuSysRatio)});
     card.ratio = snapshot.cpuLoadRatio;
     card.ringColor = cyan();
     card.icon = QStringLiteral("cpu");
@@ -161,7 +162,8 @@ MonitorDisplay::RingCard MonitorDisplay::diskCard(const SystemResourceSnapshot& 
     RingCard card;
     card.title = AppLocalization::string(QStringLiteral("磁盘空间"));
     card.valueText = percentText(snapshot.diskUsageRatio);
-    card.subtitle = AppLocalization::format(QStringLiteral("可用 %@"), {ByteCountFormatter::fileString(snapshot.diskFreeBytes)});
+    card.subtitle =
+        AppLocalization::format(QStringLiteral("可用 %@"), {ByteCountFormatter::fileString(snapshot.diskFreeBytes)});
     card.ratio = snapshot.diskUsageRatio;
     card.ringColor = purple();
     card.icon = QStringLiteral("internaldrive");
@@ -202,9 +204,9 @@ MonitorDisplay::RingCard MonitorDisplay::powerCard(const std::optional<BatteryPo
         card.icon = QStringLiteral("battery.100");
     }
     card.ratio = double(b.capacity) / 100.0;
-    card.actionTitle = b.isLowPowerMode
-                           ? AppLocalization::string(QStringLiteral("低电量模式已开"))
-                           : AppLocalization::format(QStringLiteral("健康度: %@"), {AppLocalization::string(b.condition)});
+    card.actionTitle = b.isLowPowerMode ? AppLocalization::string(QStringLiteral("低电量模式已开"))
+                                        : AppLocalization::format(QStringLiteral("健康度: %@"),
+                                                                  {AppLocalization::string(b.condition)});
     card.actionIcon = QStringLiteral("bolt.circle");
     return card;
 }
@@ -245,9 +247,11 @@ QString MonitorDisplay::sessionTotals(const SystemResourceSnapshot& snapshot)
 QString MonitorDisplay::boostResult(qint64 usedMemoryDrop)
 {
     if (usedMemoryDrop <= 0)
-        return AppLocalization::string(QStringLiteral("⚡️ 内存整理完成：前后两次测量之间，已用运行内存没有下降。"));
-    return AppLocalization::format(QStringLiteral("📉 内存整理完成：前后两次测量之间，已用运行内存减少了 %@（由系统调度决定）。"),
-                                   {ByteCountFormatter::memoryString(usedMemoryDrop)});
+        return AppLocalization::string(
+            QStringLiteral("⚡️ 内存整理完成：前后两次测量之间，已用运行内存没有下降。"));
+    return AppLocalization::format(
+        QStringLiteral("📉 内存整理完成：前后两次测量之间，已用运行内存减少了 %@（由系统调度决定）。"),
+        {ByteCountFormatter::memoryString(usedMemoryDrop)});
 }
 
 QList<ProcessMemoryInfo> MonitorDisplay::sortedProcesses(const QList<ProcessMemoryInfo>& rows, int sortBy)

@@ -33,7 +33,10 @@ struct CheckerboardGrid {
     int columns = 0;
 };
 CheckerboardGrid checkerboardGrid(const QSizeF& size);
-constexpr bool checkerboardCellIsWhite(int row, int column) { return (row + column) % 2 == 0; }
+constexpr bool checkerboardCellIsWhite(int row, int column)
+{
+    return (row + column) % 2 == 0;
+}
 
 // The zoom screen zooms from the fitted image (1×) to five times it.
 constexpr double kMinimumZoom = 1.0;

@@ -11,8 +11,8 @@ bool matches(const ToolDefinition& entry, const QString& title, const QString& l
     const QString entryTitle = AppLocalization::string(entry.titleKey);
     if (entryTitle.isEmpty())
         return false;
-    return entryTitle == title || entryTitle == localizedTitle || title.contains(entryTitle) ||
-           localizedTitle.contains(entryTitle);
+    return entryTitle == title || entryTitle == localizedTitle || title.contains(entryTitle)
+           || localizedTitle.contains(entryTitle);
 }
 } // namespace
 

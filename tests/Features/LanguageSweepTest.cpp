@@ -250,7 +250,8 @@ const Pick kPicks[] = {
     {"file-hash", "file-hash-pick", PickFixtures::Text, nullptr},
     {"text-encoding", "text-encoding-pick-button", PickFixtures::Text, "text-encoding-convert-button"},
     {"video-to-audio", "video-to-audio-file", PickFixtures::Video, "video-to-audio-action"},
-    {"file-splitter-merger", "file-splitter-merger-split-pick", PickFixtures::Text, "file-splitter-merger-split-action"},
+    {"file-splitter-merger", "file-splitter-merger-split-pick", PickFixtures::Text,
+     "file-splitter-merger-split-action"},
     {"video-to-gif", "video-to-gif-drop", PickFixtures::Video, nullptr},
 };
 
@@ -275,9 +276,10 @@ QList<SweptPage> pages()
     QList<SweptPage> list;
     for (const SidebarDestination& destination : SidebarDestination::allDestinations()) {
         const auto category = destination.toolCategory();
-        list.append({QStringLiteral("sidebar ") + (category ? QStringLiteral("category ") + ToolCategories::id(*category)
-                                                            : destination.rawString()),
-                     [destination](DesktopRootView& root) { root.selectDestination(destination); }});
+        list.append(
+            {QStringLiteral("sidebar ")
+                 + (category ? QStringLiteral("category ") + ToolCategories::id(*category) : destination.rawString()),
+             [destination](DesktopRootView& root) { root.selectDestination(destination); }});
     }
     QString placeholderId;
     for (const QString& id : ToolDestinationRouter::knownIds()) {
@@ -323,8 +325,9 @@ void settleAfterWork(QWidget* page)
 {
     for (int round = 0; round < 1200; ++round) {
         const QList<PrimaryToolActionButton*> actions = page->findChildren<PrimaryToolActionButton*>();
-        if (std::none_of(actions.begin(), actions.end(),
-                         [](const PrimaryToolActionButton* action) { return action->isVisible() && action->isLoading(); }))
+        if (std::none_of(actions.begin(), actions.end(), [](const PrimaryToolActionButton* action) {
+                return action->isVisible() && action->isLoading();
+            }))
             break;
         QTest::qWait(50);
     }
@@ -348,7 +351,8 @@ bool pickThroughDialog(QWidget* screen, const QString& control, const QString& f
     QWidget* target = control.isEmpty() ? static_cast<QWidget*>(screen->findChild<PhotoPickerCard*>())
                                         : screen->findChild<QWidget*>(control);
     if (!target) {
-        *why = QStringLiteral("no control \"%1\" to pick with").arg(control.isEmpty() ? QStringLiteral("photo picker") : control);
+        *why = QStringLiteral("no control \"%1\" to pick with")
+                   .arg(control.isEmpty() ? QStringLiteral("photo picker") : control);
         return false;
     }
     FileDialogAnswer answer(file);
@@ -358,7 +362,8 @@ bool pickThroughDialog(QWidget* screen, const QString& control, const QString& f
         return false;
     }
     if (!answer.answered())
-        *why = answer.seen() ? QStringLiteral("the file dialog did not take the file") : QStringLiteral("no file dialog opened");
+        *why = answer.seen() ? QStringLiteral("the file dialog did not take the file")
+                             : QStringLiteral("no file dialog opened");
     return answer.answered();
 }
 
@@ -441,7 +446,8 @@ public:
                 report(page, QStringLiteral("Chinese in English"), text);
             if (m_language == u"zh-Hant" && m_simplified) {
                 if (const QString simplified = m_simplified->simplifiedCharacters(words); !simplified.isEmpty())
-                    report(page, QStringLiteral("Simplified characters %1 in Traditional Chinese").arg(simplified), text);
+                    report(page, QStringLiteral("Simplified characters %1 in Traditional Chinese").arg(simplified),
+                           text);
             }
             if ((!text.source.isEmpty() && ScreenReading::hasMnemonicMarker(text.source)) || lostAmpersand(text.shown))
                 report(page, QStringLiteral("\"&\" lost to a mnemonic"), text);
@@ -510,7 +516,8 @@ void checkKeyboardReach(SweepChecker& checker, const QString& page, QWidget* sho
         QWidget* window = stop->window();
         // A window that is not active takes no focus (a file dialog may have been the last).
         QApplication::setActiveWindow(window);
-        const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
+        const QRect area =
+            QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (area.isEmpty())
             continue;
         if (QWidget* focus = QApplication::focusWidget())
@@ -520,7 +527,8 @@ void checkKeyboardReach(SweepChecker& checker, const QString& page, QWidget* sho
         stop->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         if (window->grab(area).toImage() == unfocused)
-            checker.report(page, QStringLiteral("focusable control without a visible focus style: ") + KeyboardDriver::describe(stop));
+            checker.report(page, QStringLiteral("focusable control without a visible focus style: ")
+                                     + KeyboardDriver::describe(stop));
     }
 }
 
@@ -536,19 +544,22 @@ void sweepPick(SweepChecker& checker, KeyRecorder& keys, LookupLog& log, QWidget
         return;
     }
     settleAfterWork(screen);
-    checker.check(name + QStringLiteral(" after a pick"), readWithWindows(screen, root, before), keys.take(), log.take());
+    checker.check(name + QStringLiteral(" after a pick"), readWithWindows(screen, root, before), keys.take(),
+                  log.take());
     if (!run)
         return;
     auto* action = screen->findChild<QWidget*>(QString::fromLatin1(run));
     if (!action || !action->isEnabled()) {
         checker.report(name, QStringLiteral("cannot run after the pick: \"%1\" %2")
-                                 .arg(QString::fromLatin1(run), action ? QStringLiteral("is disabled") : QStringLiteral("is missing")));
+                                 .arg(QString::fromLatin1(run),
+                                      action ? QStringLiteral("is disabled") : QStringLiteral("is missing")));
         return;
     }
     before = QApplication::topLevelWidgets();
     press(action);
     settleAfterWork(screen);
-    checker.check(name + QStringLiteral(" after a run"), readWithWindows(screen, root, before), keys.take(), log.take());
+    checker.check(name + QStringLiteral(" after a run"), readWithWindows(screen, root, before), keys.take(),
+                  log.take());
 }
 
 class LanguageSweep : public ::testing::TestWithParam<const char*> {
@@ -681,9 +692,11 @@ TEST(LanguageSweepSelfTest, FindsAMissingKeyLookedUpAfterAPick)
     sweepPick(checker, keys, log, nullptr, &screen, QStringLiteral("planted"), QStringLiteral("planted-import"),
               files.path(PickFixtures::Text), nullptr);
     const QString problems = checker.problems().join(u'\n');
-    EXPECT_TRUE(problems.contains(u"planted after a pick: looked-up key missing from en,zh-Hans,zh-Hant: \"sweep.planted.key-after-pick\""))
+    EXPECT_TRUE(problems.contains(
+        u"planted after a pick: looked-up key missing from en,zh-Hans,zh-Hant: \"sweep.planted.key-after-pick\""))
         << problems.toStdString();
-    EXPECT_TRUE(problems.contains(u"planted after a pick: missing text logged: No text for \"sweep.planted.key-after-pick\""))
+    EXPECT_TRUE(
+        problems.contains(u"planted after a pick: missing text logged: No text for \"sweep.planted.key-after-pick\""))
         << problems.toStdString();
 }
 
@@ -725,12 +738,12 @@ TEST(ChineseScriptCheck, FindsSimplifiedOnlyCharacters)
         const char* text;
         const char* simplified;
     } cases[] = {
-        {"扫描整台电脑", "扫电脑"},         // 台 is Traditional too
+        {"扫描整台电脑", "扫电脑"}, // 台 is Traditional too
         {"這台電腦", ""},
-        {"我已了解上述說明", ""},          // 了解, not only 瞭解
+        {"我已了解上述說明", ""}, // 了解, not only 瞭解
         {"前台應用回應", ""},
-        {"公里與干擾", ""},                // 里 and 干 are both scripts' characters
-        {"记录 记录", "记录"},              // each character once
+        {"公里與干擾", ""},    // 里 and 干 are both scripts' characters
+        {"记录 记录", "记录"}, // each character once
         {"Back to Cleanup & Maintenance", ""},
         {"照片 · 4.1 kB", ""},
     };

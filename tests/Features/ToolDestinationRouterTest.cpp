@@ -80,15 +80,17 @@ TEST(ToolDestinationRouter, TheToolsLibraryRegistersOneScreenPerRow)
 // Files handed over reach each tool as it takes them: all of them in order, the first, or none.
 TEST(ToolDestinationRouter, HandedFilesReachEachToolAsItTakesThem)
 {
-    const QList<PickedFile> files{{QStringLiteral("/usr/share/backgrounds/mate/nature/Garden.jpg"), QStringLiteral("Garden.jpg")},
-                                  {QStringLiteral("/usr/share/backgrounds/mate/nature/Wood.jpg"), QStringLiteral("Wood.jpg")}};
+    const QList<PickedFile> files{
+        {QStringLiteral("/usr/share/backgrounds/mate/nature/Garden.jpg"), QStringLiteral("Garden.jpg")},
+        {QStringLiteral("/usr/share/backgrounds/mate/nature/Wood.jpg"), QStringLiteral("Wood.jpg")}};
     for (const PickedFile& file : files)
         ASSERT_TRUE(QFileInfo(file.path).isReadable()) << file.path.toStdString();
     auto owner = std::make_shared<int>(0);
     const std::weak_ptr<int> watched = owner;
 
     {
-        std::unique_ptr<QWidget> page(ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-to-pdf"), files, nullptr, owner));
+        std::unique_ptr<QWidget> page(
+            ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-to-pdf"), files, nullptr, owner));
         auto* pdf = qobject_cast<ImageToPDFView*>(page.get());
         ASSERT_TRUE(pdf);
         EXPECT_EQ(pdf->model()->state().images, files);
@@ -99,27 +101,31 @@ TEST(ToolDestinationRouter, HandedFilesReachEachToolAsItTakesThem)
     EXPECT_TRUE(watched.expired()) << "and lets it go with the screen";
 
     {
-        std::unique_ptr<QWidget> page(ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-annotation"), files));
+        std::unique_ptr<QWidget> page(
+            ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-annotation"), files));
         auto* annotation = qobject_cast<ImageAnnotationView*>(page.get());
         ASSERT_TRUE(annotation);
         EXPECT_EQ(annotation->model()->state().inputPath, files.first().path);
     }
     {
-        std::unique_ptr<QWidget> page(ToolDestinationRouter::destinationWithFile(QStringLiteral("privacy-redaction"), files.last().path));
+        std::unique_ptr<QWidget> page(
+            ToolDestinationRouter::destinationWithFile(QStringLiteral("privacy-redaction"), files.last().path));
         auto* redaction = qobject_cast<PrivacyRedactionView*>(page.get());
         ASSERT_TRUE(redaction);
         EXPECT_EQ(redaction->model()->state().inputPath, files.last().path);
         ASSERT_TRUE(RealWait::until([&] { return !redaction->model()->state().isLoading; }));
     }
     {
-        std::unique_ptr<QWidget> page(ToolDestinationRouter::destinationWithFile(QStringLiteral("image-to-pdf"), files.last().path));
+        std::unique_ptr<QWidget> page(
+            ToolDestinationRouter::destinationWithFile(QStringLiteral("image-to-pdf"), files.last().path));
         auto* pdf = qobject_cast<ImageToPDFView*>(page.get());
         ASSERT_TRUE(pdf);
         EXPECT_EQ(pdf->model()->state().images, QList<PickedFile>{files.last()});
     }
     {
         // A tool that takes no files opens empty.
-        std::unique_ptr<QWidget> page(ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-format"), files));
+        std::unique_ptr<QWidget> page(
+            ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-format"), files));
         auto* format = qobject_cast<ImageFormatConversionView*>(page.get());
         ASSERT_TRUE(format);
         EXPECT_TRUE(format->model()->state().inputs.isEmpty());

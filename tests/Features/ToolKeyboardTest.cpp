@@ -116,7 +116,8 @@ void settleTabStops(QWidget* screen)
 
 // The last control a screen reader was told has the focus.
 QPointer<QObject> s_lastAccessibleFocus;
-void recordAccessibleFocus(QAccessibleEvent* event) {
+void recordAccessibleFocus(QAccessibleEvent* event)
+{
     if (event->type() == QAccessible::Focus)
         s_lastAccessibleFocus = event->object();
 }
@@ -133,7 +134,8 @@ private:
 };
 
 // Whether `widget` is wholly inside the viewports of every scrolling page around it.
-bool wholeInView(const QWidget* widget) {
+bool wholeInView(const QWidget* widget)
+{
     for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         const auto* scroll = qobject_cast<const QScrollArea*>(w);
         if (!scroll)
@@ -263,8 +265,8 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
                                           [](QAbstractButton* choice) { return choice->isChecked(); });
         if (checked == group.choices.end() || !(*checked)->isEnabled())
             continue;
-        EXPECT_EQ(stops, QList<QWidget*>{*checked}) << describe(group.container).toStdString()
-                                                    << ": Tab stops " << describeAll(stops).join(u", ").toStdString();
+        EXPECT_EQ(stops, QList<QWidget*>{*checked}) << describe(group.container).toStdString() << ": Tab stops "
+                                                    << describeAll(stops).join(u", ").toStdString();
         const qsizetype at = group.choices.indexOf(*checked);
         if (at + 1 < group.choices.size() && group.choices.at(at + 1)->isEnabled()) {
             (*checked)->setFocus(Qt::TabFocusReason);
@@ -284,7 +286,8 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
     QWidget* back = QApplication::focusWidget();
     ASSERT_TRUE(back);
     EXPECT_TRUE(back == origin || back->objectName() == origin->objectName())
-        << "Escape left the keyboard on " << describe(back).toStdString() << ", opened from " << describe(origin).toStdString();
+        << "Escape left the keyboard on " << describe(back).toStdString() << ", opened from "
+        << describe(origin).toStdString();
     press(Qt::Key_Return);
     ASSERT_EQ(m_root->activeToolID().value_or(QString()), id);
     page = toolPage();
@@ -308,7 +311,9 @@ TEST_F(WindowKeyboard, SearchFieldOpensMovesAndClears)
     press(Qt::Key_Down);
     QWidget* card = QApplication::focusWidget();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->objectName(), QStringLiteral("tool-card-") + ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title).first().id);
+    EXPECT_EQ(card->objectName(),
+              QStringLiteral("tool-card-")
+                  + ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title).first().id);
     search->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Escape);
     EXPECT_TRUE(search->text().isEmpty());
@@ -416,7 +421,8 @@ TEST(AppUninstallerKeyboard, AnAppIsARowWithReachableLeftovers)
 
 // Search typed on Home shows its matches: the gallery of every tool, filtered, with the keyboard
 // still in the field; Down reaches the first match shown and Return opens it.
-TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
+TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches)
+{
     m_root->selectDestination(SidebarDestination::homeDashboard());
     QApplication::processEvents();
     press(Qt::Key_F, Qt::ControlModifier);
@@ -449,14 +455,16 @@ public:
     // The path of `input`, made on first use.
     QString path(RunInput input)
     {
-        const QString name = QStringList{{},          "meadow.jpg",  "sign.png", "chat.png",
-                                         "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
-                                 .at(int(input));
+        const QString name =
+            QStringList{{}, "meadow.jpg", "sign.png", "chat.png", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+                .at(int(input));
         const QString path = m_dir.filePath(name);
         if (input == RunInput::Nothing || QFileInfo::exists(path))
             return path;
         switch (input) {
-        case RunInput::Photo: QFile::copy(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"), path); break;
+        case RunInput::Photo:
+            QFile::copy(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"), path);
+            break;
         case RunInput::SubjectPhoto: {
             // The sign over the mountains: a subject the shipped model can tell apart.
             const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
@@ -480,21 +488,26 @@ public:
             shot.save(path, "PNG");
             break;
         }
-        case RunInput::Pdf: PDFTestFiles::writeText(path, 2); break;
+        case RunInput::Pdf:
+            PDFTestFiles::writeText(path, 2);
+            break;
         case RunInput::Text: {
             QFile text(path);
             if (text.open(QIODevice::WriteOnly))
                 text.write("Minutes of the meeting\nsecond line\n");
             break;
         }
-        case RunInput::Video: VideoTestFiles::writeVideo(path, VideoTestFiles::MovieOptions{}); break;
+        case RunInput::Video:
+            VideoTestFiles::writeVideo(path, VideoTestFiles::MovieOptions{});
+            break;
         case RunInput::SoundVideo: {
             VideoTestFiles::MovieOptions talk;
             talk.audioSampleRate = 44100;
             VideoTestFiles::writeVideo(path, talk);
             break;
         }
-        case RunInput::Nothing: break;
+        case RunInput::Nothing:
+            break;
         }
         return path;
     }
@@ -529,7 +542,10 @@ struct ResultRun {
     const char* firstAction = nullptr;
 };
 
-void PrintTo(const ResultRun& run, std::ostream* out) { *out << run.tool; }
+void PrintTo(const ResultRun& run, std::ostream* out)
+{
+    *out << run.tool;
+}
 
 // The visible result card of `screen`: the last one, where a run shows one after another.
 QWidget* sharedCardAction(QWidget* screen)
@@ -579,8 +595,8 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
             if (!QApplication::activeWindow())
                 QApplication::setActiveWindow(m_root.get());
             return screen->isAncestorOf(QApplication::focusWidget());
-        }))
-            << "after the dialog the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        })) << "after the dialog the keyboard is on "
+            << describe(QApplication::focusWidget()).toStdString();
     }
     for (const auto& [name, text] : row.typed) {
         QWidget* box = nullptr;
@@ -632,8 +648,9 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
     // Qt tells screen readers only while an accessibility bus listens (none under the
     // offscreen platform).
     if (QAccessible::isActive()) {
-        EXPECT_EQ(recorder.last(), action) << "screen readers were last told of "
-                                           << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(recorder.last(), action)
+            << "screen readers were last told of "
+            << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
     }
     saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(row.tool));
     press(Qt::Key_Escape);
@@ -643,24 +660,39 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
 INSTANTIATE_TEST_SUITE_P(
     Tools, RunKeyboard,
     ::testing::Values(
-        ResultRun{"text-diff", nullptr, RunInput::Nothing, {"text-diff-compare-button"},
+        ResultRun{"text-diff",
+                  nullptr,
+                  RunInput::Nothing,
+                  {"text-diff-compare-button"},
                   {{"text-diff-original-editor", QStringLiteral("one\ntwo\nthree")},
                    {"text-diff-modified-editor", QStringLiteral("one\n2\nthree")}},
                   "text-diff-copy-button"},
-        ResultRun{"qr-code", nullptr, RunInput::Nothing, {"qr-generate-button"},
+        ResultRun{"qr-code",
+                  nullptr,
+                  RunInput::Nothing,
+                  {"qr-generate-button"},
                   {{"qr-content-editor", QStringLiteral("https://example.org")}}},
-        ResultRun{"barcode-generator", nullptr, RunInput::Nothing, {"barcode-generate-button"},
+        ResultRun{"barcode-generator",
+                  nullptr,
+                  RunInput::Nothing,
+                  {"barcode-generate-button"},
                   {{"barcode-text-field", QStringLiteral("TOLVANE-0042")}}},
         ResultRun{"image-to-pdf", "image-to-pdf-pick-files", RunInput::Photo, {"image-to-pdf-generate"}},
         ResultRun{"scan-ocr", "scan-ocr-pick-photos", RunInput::Photo, {"scan-ocr-create-pdf"}},
         ResultRun{"pdf-merge-split", "pdf-merge-split-import", RunInput::Pdf, {"pdf-merge-split-action"}},
         ResultRun{"pdf-compress", "pdf-compression-import", RunInput::Pdf, {"pdf-compression-action"}},
         ResultRun{"pdf-page-organizer", "pdf-organizer-import", RunInput::Pdf, {"pdf-organizer-export"}},
-        ResultRun{"pdf-password", "pdf-password-import", RunInput::Pdf, {"pdf-password-action"},
+        ResultRun{"pdf-password",
+                  "pdf-password-import",
+                  RunInput::Pdf,
+                  {"pdf-password-action"},
                   {{"pdf-password-field", QStringLiteral("Tolvane-42!")},
                    {"pdf-password-confirmation", QStringLiteral("Tolvane-42!")}}},
-        ResultRun{"pdf-signature-watermark", "pdf-signature-watermark-import", RunInput::Pdf,
-                  {"pdf-signature-watermark-export"}, {{"pdf-signature-watermark-text", QStringLiteral("DRAFT")}}},
+        ResultRun{"pdf-signature-watermark",
+                  "pdf-signature-watermark-import",
+                  RunInput::Pdf,
+                  {"pdf-signature-watermark-export"},
+                  {{"pdf-signature-watermark-text", QStringLiteral("DRAFT")}}},
         ResultRun{"image-enhance", "image-enhance-picker", RunInput::Photo, {"image-enhance-action"}},
         ResultRun{"image-resize", "", RunInput::Photo, {"image-resize-action"}},
         ResultRun{"image-compress", "", RunInput::Photo, {"image-compress-action"}},
@@ -669,25 +701,36 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRun{"collage", "", RunInput::Photo, {"collage-action"}},
         ResultRun{"long-image", "", RunInput::Photo, {"long-image-action"}},
         ResultRun{"image-watermark-privacy", "image-watermark-picker", RunInput::Photo, {"image-watermark-export"}},
-        ResultRun{"privacy-redaction", "privacy-redaction-picker", RunInput::ChatScreenshot,
+        ResultRun{"privacy-redaction",
+                  "privacy-redaction-picker",
+                  RunInput::ChatScreenshot,
                   {"privacy-redaction-select-all", "privacy-redaction-export"}},
         ResultRun{"image-background-removal", "", RunInput::SubjectPhoto, {"image-background-removal-action"}},
-        ResultRun{"background-replacement", "background-replacement-picker", RunInput::SubjectPhoto,
+        ResultRun{"background-replacement",
+                  "background-replacement-picker",
+                  RunInput::SubjectPhoto,
                   {"background-replacement-cutout-action", "background-replacement-export"}},
         ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, {"batch-rename-action"}},
         ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, {"zip-tool-action"}},
         ResultRun{"file-hash", "file-hash-pick", RunInput::Text, {}, {}, "file-hash-copy-all"},
         ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, {"text-encoding-convert-button"}},
         ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, {"video-to-audio-action"}},
-        ResultRun{"file-splitter-merger", "file-splitter-merger-split-pick", RunInput::Text,
+        ResultRun{"file-splitter-merger",
+                  "file-splitter-merger-split-pick",
+                  RunInput::Text,
                   {"file-splitter-merger-split-action"}},
-        ResultRun{"video-slimming", "video-slimming-drop", RunInput::Video, {"video-slimming-run"}, {},
+        ResultRun{"video-slimming",
+                  "video-slimming-drop",
+                  RunInput::Video,
+                  {"video-slimming-run"},
+                  {},
                   "video-slimming-reveal"},
-        ResultRun{"scan-correct", "scan-correct-drop", RunInput::Photo, {"scan-correct-run"}, {}, "scan-correct-reveal"},
-        ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, {"video-to-gif-action"}, {},
-                  "video-to-gif-reveal"},
-        ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, {"app-icon-action"}, {},
-                  "app-icon-reveal"}),
+        ResultRun{
+            "scan-correct", "scan-correct-drop", RunInput::Photo, {"scan-correct-run"}, {}, "scan-correct-reveal"},
+        ResultRun{
+            "video-to-gif", "video-to-gif-drop", RunInput::Video, {"video-to-gif-action"}, {}, "video-to-gif-reveal"},
+        ResultRun{
+            "app-icon-generator", "app-icon-drop-zone", RunInput::Photo, {"app-icon-action"}, {}, "app-icon-reveal"}),
     [](const ::testing::TestParamInfo<ResultRun>& info) {
         return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString();
     });
@@ -706,14 +749,16 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
     const auto chooseTab = [&](QWidget* screen, int index) {
         QAbstractButton* chosen = nullptr;
         for (int i = 0; i < 5 && !chosen; ++i)
-            if (auto* tab = screen->findChild<QAbstractButton*>(QStringLiteral("system-tweaks-tab-%1").arg(i)); tab && tab->isChecked())
+            if (auto* tab = screen->findChild<QAbstractButton*>(QStringLiteral("system-tweaks-tab-%1").arg(i));
+                tab && tab->isChecked())
                 chosen = tab;
         if (!chosen || !tabTo(chosen))
             return false;
         const int at = chosen->objectName().back().digitValue();
         for (int i = at; i != index; i += index > at ? 1 : -1)
             press(index > at ? Qt::Key_Right : Qt::Key_Left);
-        return QApplication::focusWidget() == screen->findChild<QWidget*>(QStringLiteral("system-tweaks-tab-%1").arg(index));
+        return QApplication::focusWidget()
+               == screen->findChild<QWidget*>(QStringLiteral("system-tweaks-tab-%1").arg(index));
     };
     const struct {
         const char* name;
@@ -731,7 +776,8 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
         {"after a switch was flipped",
          [&](QWidget* screen) {
              ASSERT_TRUE(chooseTab(screen, 2));
-             for (const char* name : {"system-tweaks-hidden-switch", "system-tweaks-folders-switch", "system-tweaks-path-switch"})
+             for (const char* name :
+                  {"system-tweaks-hidden-switch", "system-tweaks-folders-switch", "system-tweaks-path-switch"})
                  if (focusOn(screen, QString::fromLatin1(name))) {
                      press(Qt::Key_Space);
                      break;
@@ -790,8 +836,8 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
         if (c.settles)
             settleTabStops(page->screen());
         press(Qt::Key_Escape);
-        EXPECT_FALSE(m_root->activeToolID().has_value())
-            << "one Escape left the tool open; the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_FALSE(m_root->activeToolID().has_value()) << "one Escape left the tool open; the keyboard is on "
+                                                         << describe(QApplication::focusWidget()).toStdString();
         if (m_root->activeToolID())
             press(Qt::Key_Escape);
         if (auto* stop = QApplication::focusWidget(); stop && stop->objectName() == u"system-tweaks-caffeine-stop")
@@ -802,7 +848,8 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
 
 // Screens whose lists load after they open: the keyboard waits on Back, then moves to the
 // screen's first control once the list is there.
-TEST_F(WindowKeyboard, ScreensWhoseListsLoadLateTakeTheKeyboardOnceTheyAreThere) {
+TEST_F(WindowKeyboard, ScreensWhoseListsLoadLateTakeTheKeyboardOnceTheyAreThere)
+{
     ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
     for (const char* tool : {"mac-junk-cleaner", "mac-app-uninstaller", "mac-startup-items"}) {
         SCOPED_TRACE(tool);
@@ -811,8 +858,7 @@ TEST_F(WindowKeyboard, ScreensWhoseListsLoadLateTakeTheKeyboardOnceTheyAreThere)
         ASSERT_TRUE(openByKeyboard(QString::fromLatin1(tool)));
         ToolPageView* page = toolPage();
         ASSERT_TRUE(page);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return page->screen()->isAncestorOf(QApplication::focusWidget()); }, 60000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->screen()->isAncestorOf(QApplication::focusWidget()); }, 60000))
             << "the keyboard stays on " << describe(QApplication::focusWidget()).toStdString();
         press(Qt::Key_Escape);
     }
@@ -837,8 +883,7 @@ TEST_F(WindowKeyboard, PhotoScreensWithNothingFoundHaveAStopInTheScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,
-                         ::testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard, ::testing::ValuesIn([] {
                              std::vector<QString> ids;
                              // The monitor is a page of the sidebar, not a tool page; its row is tested there.
                              for (const ToolDefinition& tool : DesktopRootView::allTools())

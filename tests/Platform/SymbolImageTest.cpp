@@ -54,8 +54,7 @@ TEST(SymbolImage, SymbolTablesInDataFilesAreMapped)
     // Files whose dotted literals are all symbol names (rows of process and monitor tables).
     static const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
     QStringList missing;
-    for (const char* file : {"src/Platform/SystemMonitor/KnownProcessTable.cpp",
-                             "src/Shared/MonitorDisplay.cpp"}) {
+    for (const char* file : {"src/Platform/SystemMonitor/KnownProcessTable.cpp", "src/Shared/MonitorDisplay.cpp"}) {
         QFile f(QStringLiteral(TOLVANE_SOURCE_DIR "/") + QString::fromUtf8(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
         for (auto m = dotted.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
@@ -106,15 +105,17 @@ TEST(SymbolImage, RedrawnSymbolsMatchAFreshDrawingAtEverySizeAndColour)
         p.fillRect(img.rect(), color);
         return img;
     };
-    const QList<std::pair<int, QColor>> cases{{64, QColor(Qt::red)}, {17, QColor(Qt::blue)}, {64, QColor(0, 128, 0, 200)},
-                                              {33, QColor(Qt::black)}};
+    const QList<std::pair<int, QColor>> cases{
+        {64, QColor(Qt::red)}, {17, QColor(Qt::blue)}, {64, QColor(0, 128, 0, 200)}, {33, QColor(Qt::black)}};
     for (const auto& [side, color] : cases) {
         const QImage drawn = SymbolImage::image(name, QSize(side, side), color, 1.0);
         EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), fresh(side, color)) << side;
     }
     QList<QFuture<QImage>> runs;
     for (int side = 40; side < 56; ++side)
-        runs << QtConcurrent::run([name, side] { return SymbolImage::image(name, QSize(side, side), Qt::darkCyan, 1.0); });
+        runs << QtConcurrent::run(
+            [name, side] { return SymbolImage::image(name, QSize(side, side), Qt::darkCyan, 1.0); });
     for (int i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(runs[i].result().convertToFormat(QImage::Format_ARGB32_Premultiplied), fresh(40 + i, Qt::darkCyan)) << 40 + i;
+        EXPECT_EQ(runs[i].result().convertToFormat(QImage::Format_ARGB32_Premultiplied), fresh(40 + i, Qt::darkCyan))
+            << 40 + i;
 }

@@ -17,12 +17,15 @@ TEST(AppTheme, GradientsByIdThenCategory)
         {QStringLiteral("all-tools"), ToolCategory::Documents, {srgb(0.05, 0.75, 0.7), srgb(0.02, 0.55, 0.55)}},
         {QStringLiteral("Text-Diff"), ToolCategory::Conversion, {srgb(0.48, 0.42, 0.96), srgb(0.32, 0.26, 0.84)}},
         {QStringLiteral("settings"), std::nullopt, {srgb(0.55, 0.6, 0.68), srgb(0.4, 0.44, 0.52)}},
-        {QStringLiteral("mac-junk-cleaner"), ToolCategory::Organization, {srgb(0.96, 0.38, 0.38), srgb(0.88, 0.2, 0.28)}},
+        {QStringLiteral("mac-junk-cleaner"),
+         ToolCategory::Organization,
+         {srgb(0.96, 0.38, 0.38), srgb(0.88, 0.2, 0.28)}},
         {std::nullopt, ToolCategory::Organization, {srgb(0.2, 0.78, 0.55), srgb(0.08, 0.6, 0.42)}},
         {std::nullopt, ToolCategory::Documents, {srgb(0.24, 0.56, 0.98), srgb(0.12, 0.38, 0.88)}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppTheme::iconGradient(c.id, c.category), c.expected) << c.id.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(AppTheme::iconGradient(c.id, c.category), c.expected)
+            << c.id.value_or(QStringLiteral("-")).toStdString();
 }
 
 TEST(AppTheme, AccentsAndTeal)

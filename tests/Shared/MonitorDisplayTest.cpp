@@ -74,9 +74,9 @@ TEST(MonitorDisplayTest, CardsOfFiguresThatCouldNotBeReadShowADashAndAnEmptyRing
     snapshot.cpuMeasured = false;
     snapshot.memoryMeasured = false;
     snapshot.diskMeasured = false;
-    for (const MonitorDisplay::RingCard& card : {MonitorDisplay::cpuCard(snapshot),
-                                                 MonitorDisplay::memoryCard(snapshot, false),
-                                                 MonitorDisplay::diskCard(snapshot)}) {
+    for (const MonitorDisplay::RingCard& card :
+         {MonitorDisplay::cpuCard(snapshot), MonitorDisplay::memoryCard(snapshot, false),
+          MonitorDisplay::diskCard(snapshot)}) {
         SCOPED_TRACE(card.title.toStdString());
         EXPECT_EQ(card.valueText, QStringLiteral("—"));
         EXPECT_EQ(card.subtitle, QStringLiteral("Not measured"));
@@ -177,7 +177,8 @@ TEST(MonitorDisplayTest, BarsKeepEverySegmentVisibleAndClampOnlyStorage)
     EXPECT_DOUBLE_EQ(MonitorDisplay::memoryFractions(snapshot)[0], 0.9);
     EXPECT_GT(MonitorDisplay::memoryFractions(snapshot)[1] + MonitorDisplay::memoryFractions(snapshot)[0], 1.0);
 
-    const QList<std::tuple<qint64, qint64, double>> disks{{0, 0, 0.0}, {100, 250, 1.0}, {400, 100, 0.25}, {100, -5, 0.0}};
+    const QList<std::tuple<qint64, qint64, double>> disks{
+        {0, 0, 0.0}, {100, 250, 1.0}, {400, 100, 0.25}, {100, -5, 0.0}};
     for (const auto& [total, used, fraction] : disks) {
         snapshot.diskTotalBytes = total;
         snapshot.diskUsedBytes = used;

@@ -45,7 +45,8 @@ protected:
     // widths: the tool's hero card on top, the screen's cards as wide as the hero, which spans
     // the page but for its margins; the segments are the program's segmented control; the
     // lanes' label names the setting and leaves the count to its box.
-    void expectsSharedPageGeometry(const char* prefix, const char* segmentsName, const char* controlsName) {
+    void expectsSharedPageGeometry(const char* prefix, const char* segmentsName, const char* controlsName)
+    {
         const QString name = QString::fromLatin1(prefix);
         for (const QSize size : {QSize(1020, 800), QSize(660, 560)}) {
             SCOPED_TRACE(size.width());
@@ -55,8 +56,7 @@ protected:
             ASSERT_TRUE(hero) << "no hero card";
             auto* controls = child<QWidget>(controlsName);
             ASSERT_TRUE(controls);
-            const int page =
-                child<QWidget>((name + QStringLiteral("-scroll")).toLatin1().constData())->width();
+            const int page = child<QWidget>((name + QStringLiteral("-scroll")).toLatin1().constData())->width();
             EXPECT_GE(hero->width(), page - 60) << "the page is " << page << " wide";
             EXPECT_EQ(controls->width(), hero->width());
             EXPECT_EQ(controls->mapTo(m_view.get(), QPoint()).x(), hero->mapTo(m_view.get(), QPoint()).x());

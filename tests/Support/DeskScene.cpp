@@ -45,8 +45,9 @@ std::array<QPointF, 4> placed(QPointF centre, double width, double height, doubl
                              {-width / 2, height / 2}};
     std::array<QPointF, 4> out;
     for (size_t i = 0; i < 4; ++i)
-        out[i] = centre + QPointF(local[i].x() * std::cos(a) - local[i].y() * std::sin(a),
-                                  local[i].x() * std::sin(a) + local[i].y() * std::cos(a));
+        out[i] = centre
+                 + QPointF(local[i].x() * std::cos(a) - local[i].y() * std::sin(a),
+                           local[i].x() * std::sin(a) + local[i].y() * std::cos(a));
     return out;
 }
 
@@ -122,9 +123,14 @@ QImage cardFace(int width, double radiusShare, bool back, quint32 seed)
     if (!back) {
         text(50, 95, 30, false, QStringLiteral("姓名  ") + QString::fromUtf8(names[random.bounded(5)]));
         text(50, 160, 30, false, QStringLiteral("性别  男      民族  汉"));
-        text(50, 225, 30, false, QStringLiteral("出生  %1 年 %2 月 %3 日").arg(year).arg(1 + random.bounded(12)).arg(1 + random.bounded(28)));
+        text(50, 225, 30, false,
+             QStringLiteral("出生  %1 年 %2 月 %3 日")
+                 .arg(year)
+                 .arg(1 + random.bounded(12))
+                 .arg(1 + random.bounded(28)));
         text(50, 290, 30, false, QStringLiteral("住址  北京市海淀区中关村大街"));
-        text(140, 340, 30, false, QStringLiteral("%1 号院 %2 楼").arg(random.bounded(1, 99)).arg(random.bounded(1, 30)));
+        text(140, 340, 30, false,
+             QStringLiteral("%1 号院 %2 楼").arg(random.bounded(1, 99)).arg(random.bounded(1, 30)));
         text(50, 480, 34, true, QStringLiteral("公民身份号码  ") + number);
         const QRectF box(600 * u, 80 * u, 210 * u, 260 * u);
         painter.fillRect(box, QColor(196, 204, 214));
@@ -140,7 +146,8 @@ QImage cardFace(int width, double radiusShare, bool back, quint32 seed)
         text(230, 105, 44, true, QStringLiteral("中华人民共和国"));
         text(260, 190, 56, true, QStringLiteral("居民身份证"));
         text(160, 400, 30, false, QStringLiteral("签发机关  北京市公安局海淀分局"));
-        text(160, 470, 30, false, QStringLiteral("有效期限  %1.03.01-%2.03.01").arg(2015 + random.bounded(8)).arg(2035 + random.bounded(8)));
+        text(160, 470, 30, false,
+             QStringLiteral("有效期限  %1.03.01-%2.03.01").arg(2015 + random.bounded(8)).arg(2035 + random.bounded(8)));
     }
     return face;
 }
@@ -148,7 +155,9 @@ QImage cardFace(int width, double radiusShare, bool back, quint32 seed)
 void lay(QImage& photo, const QImage& picture, const std::array<QPointF, 4>& corners)
 {
     QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const cv::Point2f from[] = {{0, 0}, {float(source.width()), 0}, {float(source.width()), float(source.height())},
+    const cv::Point2f from[] = {{0, 0},
+                                {float(source.width()), 0},
+                                {float(source.width()), float(source.height())},
                                 {0, float(source.height())}};
     cv::Point2f to[4];
     for (size_t i = 0; i < 4; ++i)
@@ -183,8 +192,11 @@ void lay(QImage& photo, const QImage& picture, const std::array<QPointF, 4>& cor
             const double dim = 1.0 - 0.35 * shade[x] / 255.0;
             const double alpha = over[x][3] / 255.0;
             // Premultiplied source over the shadowed desk (byte order B, G, R, A).
-            const auto mix = [&](int desk, int top) { return std::clamp(int(top + desk * dim * (1 - alpha) + 0.5), 0, 255); };
-            row[x] = qRgb(mix(qRed(row[x]), over[x][2]), mix(qGreen(row[x]), over[x][1]), mix(qBlue(row[x]), over[x][0]));
+            const auto mix = [&](int desk, int top) {
+                return std::clamp(int(top + desk * dim * (1 - alpha) + 0.5), 0, 255);
+            };
+            row[x] =
+                qRgb(mix(qRed(row[x]), over[x][2]), mix(qGreen(row[x]), over[x][1]), mix(qBlue(row[x]), over[x][0]));
         }
     }
 }
@@ -217,7 +229,8 @@ Scene cardOnDesk(const QString& deskPath, QSize size, double radiusShare, double
     if (scene.image.isNull())
         return scene;
     const double width = size.width() * widthShare, height = width / 1.585;
-    const std::array<QPointF, 4> corners = placed(QPointF(size.width() / 2.0, size.height() / 2.0), width, height, tilt, 0.04);
+    const std::array<QPointF, 4> corners =
+        placed(QPointF(size.width() / 2.0, size.height() / 2.0), width, height, tilt, 0.04);
     lay(scene.image, cardFace(int(width * 1.2), radiusShare, back, seed), corners);
     photograph(scene.image, seed);
     scene.corners = normalisedCorners(corners, size);
@@ -247,15 +260,16 @@ BookScene openBookOnDesk(const QString& deskPath, QSize size, double widthShare,
     book.image = desk(deskPath, size);
     if (book.image.isNull())
         return book;
-    const double spreadWidth = size.width() * widthShare, pageWidth = spreadWidth / 2, pageHeight = pageWidth * a4Aspect;
+    const double spreadWidth = size.width() * widthShare, pageWidth = spreadWidth / 2,
+                 pageHeight = pageWidth * a4Aspect;
     const std::array<QPointF, 4> spread =
         placed(QPointF(size.width() / 2.0, size.height() / 2.0), spreadWidth, pageHeight, 0, 0.03);
     const QPointF foldTop = (spread[0] + spread[1]) / 2, foldBottom = (spread[3] + spread[2]) / 2;
     const int pagePixels = std::clamp(int(pageHeight), 400, 3000);
     const QSize pageSize(int(pagePixels / a4Aspect), pagePixels);
     for (int side = 0; side < 2; ++side) {
-        QImage page = DocumentPhotoGenerator::printedPage(pageSize, seed + quint32(side)).convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        QImage page = DocumentPhotoGenerator::printedPage(pageSize, seed + quint32(side))
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
             // The paper bends down into the gutter.
             QPainter painter(&page);
@@ -266,8 +280,9 @@ BookScene openBookOnDesk(const QString& deskPath, QSize size, double widthShare,
             fold.setColorAt(1, QColor(0, 0, 0, 0));
             painter.fillRect(page.rect(), fold);
         }
-        const std::array<QPointF, 4> corners = side == 0 ? std::array<QPointF, 4>{spread[0], foldTop, foldBottom, spread[3]}
-                                                         : std::array<QPointF, 4>{foldTop, spread[1], spread[2], foldBottom};
+        const std::array<QPointF, 4> corners = side == 0
+                                                   ? std::array<QPointF, 4>{spread[0], foldTop, foldBottom, spread[3]}
+                                                   : std::array<QPointF, 4>{foldTop, spread[1], spread[2], foldBottom};
         lay(book.image, page, corners);
         (side == 0 ? book.leftPage : book.rightPage) = normalisedCorners(corners, size);
     }

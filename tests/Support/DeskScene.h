@@ -1,11 +1,11 @@
 #pragma once
 
 // Documents on real desks: a photograph that a Debian package ships (scripts/install-deps.sh
-// installs mate-backgrounds, plasma-workspace-wallpapers and the lomiri wallpapers) scaled to cover the frame is the desk; a
-// card or page with real text set in Noto Sans CJK (fonts-noto-cjk) is laid on it by an OpenCV
-// perspective warp, with a soft shadow, and the whole is made to look taken by a camera (slight
-// blur, sensor noise, JPEG). Card corners can be rounded like real ID-1 cards. Everything comes
-// from the arguments: the same arguments give the same photo.
+// installs mate-backgrounds, plasma-workspace-wallpapers and the lomiri wallpapers) scaled to cover the frame is the
+// desk; a card or page with real text set in Noto Sans CJK (fonts-noto-cjk) is laid on it by an OpenCV perspective
+// warp, with a soft shadow, and the whole is made to look taken by a camera (slight blur, sensor noise, JPEG). Card
+// corners can be rounded like real ID-1 cards. Everything comes from the arguments: the same arguments give the same
+// photo.
 
 #include "Support/DocumentPhotoGenerator.h"
 

@@ -20,16 +20,17 @@ namespace {
 
 constexpr double sheetAspect = 1.4142; // A4, height ÷ width
 
-const QStringList englishWords{
-    QStringLiteral("invoice"), QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("delivery"),
-    QStringLiteral("customer"), QStringLiteral("service"), QStringLiteral("order"), QStringLiteral("date"),
-    QStringLiteral("reference"), QStringLiteral("payment"), QStringLiteral("account"), QStringLiteral("address"),
-    QStringLiteral("the"), QStringLiteral("of"), QStringLiteral("and"), QStringLiteral("for"), QStringLiteral("with"),
-    QStringLiteral("report"), QStringLiteral("quarter"), QStringLiteral("balance"), QStringLiteral("receipt")};
-const QStringList chinesePhrases{
-    QStringLiteral("电子发票"), QStringLiteral("订单编号"), QStringLiteral("收货地址"), QStringLiteral("合计金额"),
-    QStringLiteral("服务说明"), QStringLiteral("付款方式"), QStringLiteral("会议纪要"), QStringLiteral("项目进度"),
-    QStringLiteral("本月报告"), QStringLiteral("联系电话")};
+const QStringList englishWords{QStringLiteral("invoice"),  QStringLiteral("total"),    QStringLiteral("amount"),
+                               QStringLiteral("delivery"), QStringLiteral("customer"), QStringLiteral("service"),
+                               QStringLiteral("order"),    QStringLiteral("date"),     QStringLiteral("reference"),
+                               QStringLiteral("payment"),  QStringLiteral("account"),  QStringLiteral("address"),
+                               QStringLiteral("the"),      QStringLiteral("of"),       QStringLiteral("and"),
+                               QStringLiteral("for"),      QStringLiteral("with"),     QStringLiteral("report"),
+                               QStringLiteral("quarter"),  QStringLiteral("balance"),  QStringLiteral("receipt")};
+const QStringList chinesePhrases{QStringLiteral("电子发票"), QStringLiteral("订单编号"), QStringLiteral("收货地址"),
+                                 QStringLiteral("合计金额"), QStringLiteral("服务说明"), QStringLiteral("付款方式"),
+                                 QStringLiteral("会议纪要"), QStringLiteral("项目进度"), QStringLiteral("本月报告"),
+                                 QStringLiteral("联系电话")};
 
 double uniform(QRandomGenerator& random, double low, double high)
 {
@@ -78,7 +79,8 @@ void drawSoft(QPainter& painter, QSize size, Draw draw)
 void paintWood(QImage& image, QRandomGenerator& random)
 {
     const int w = image.width(), h = image.height();
-    const QColor base = QList<QColor>{QColor(150, 100, 62), QColor(118, 78, 48), QColor(176, 128, 86)}.at(random.bounded(3));
+    const QColor base =
+        QList<QColor>{QColor(150, 100, 62), QColor(118, 78, 48), QColor(176, 128, 86)}.at(random.bounded(3));
     // Grain: a smooth random brightness per row, bent along the width.
     const int margin = 64;
     QList<double> grain(h + 2 * margin);
@@ -117,8 +119,9 @@ void paintClutter(QImage& image, QRandomGenerator& random, const QPolygonF& keep
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(image.width(), image.height());
-    const QRectF clear = keepClear.isEmpty() ? QRectF() : keepClear.boundingRect().adjusted(-side * 0.02, -side * 0.02,
-                                                                                             side * 0.02, side * 0.02);
+    const QRectF clear = keepClear.isEmpty()
+                             ? QRectF()
+                             : keepClear.boundingRect().adjusted(-side * 0.02, -side * 0.02, side * 0.02, side * 0.02);
     const auto place = [&](double extent) -> std::optional<QPointF> {
         for (int attempt = 0; attempt < 40; ++attempt) {
             const QPointF at(uniform(random, 0, image.width()), uniform(random, 0, image.height()));
@@ -152,7 +155,8 @@ void paintClutter(QImage& image, QRandomGenerator& random, const QPolygonF& keep
         if (const auto at = place(side * 0.18)) {
             const double angle = uniform(random, 0, std::numbers::pi);
             const QPointF half(std::cos(angle) * side * 0.08, std::sin(angle) * side * 0.08);
-            painter.setPen(QPen(QColor::fromHsv(random.bounded(360), 200, 150), side * 0.012, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(
+                QPen(QColor::fromHsv(random.bounded(360), 200, 150), side * 0.012, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(*at - half, *at + half);
         }
     }
@@ -191,7 +195,8 @@ void paintDesk(QImage& image, Desk desk, QRandomGenerator& random, const QPolygo
         break;
     case Desk::cluttered: {
         QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor(96 + random.bounded(30), 104 + random.bounded(20), 118 + random.bounded(20)));
+        painter.fillRect(image.rect(),
+                         QColor(96 + random.bounded(30), 104 + random.bounded(20), 118 + random.bounded(20)));
         painter.end();
         paintClutter(image, random, sheet);
         break;
@@ -211,7 +216,7 @@ void layPage(QImage& photo, const QImage& page, const QPolygonF& sheet)
     });
     QTransform transform;
     const QPolygonF source{QPointF(0, 0), QPointF(page.width(), 0), QPointF(page.width(), page.height()),
-                          QPointF(0, page.height())};
+                           QPointF(0, page.height())};
     if (!QTransform::quadToQuad(source, sheet, transform))
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -226,8 +231,9 @@ void photograph(QImage& image, QRandomGenerator& random)
     {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        QRadialGradient light(QPointF(uniform(random, 0.2, 0.8) * image.width(), uniform(random, 0.2, 0.8) * image.height()),
-                              std::max(image.width(), image.height()) * 0.9);
+        QRadialGradient light(
+            QPointF(uniform(random, 0.2, 0.8) * image.width(), uniform(random, 0.2, 0.8) * image.height()),
+            std::max(image.width(), image.height()) * 0.9);
         light.setColorAt(0, QColor(255, 255, 250));
         light.setColorAt(1, QColor(175, 170, 165));
         painter.fillRect(image.rect(), light);
@@ -240,8 +246,8 @@ void photograph(QImage& image, QRandomGenerator& random)
             const double reach = uniform(random, 0.25, 0.45);
             QPolygonF shadow;
             if (random.bounded(2))
-                shadow << QPointF(w, h * 0.2) << QPointF(w * (1 - reach), h * 0.45) << QPointF(w * (1 - reach * 0.8), h * 0.75)
-                       << QPointF(w, h * 0.9);
+                shadow << QPointF(w, h * 0.2) << QPointF(w * (1 - reach), h * 0.45)
+                       << QPointF(w * (1 - reach * 0.8), h * 0.75) << QPointF(w, h * 0.9);
             else
                 shadow << QPointF(0, h) << QPointF(w * 0.2, h * (1 - reach)) << QPointF(w * 0.55, h * (1 - reach * 0.7))
                        << QPointF(w * 0.7, h);
@@ -250,8 +256,9 @@ void photograph(QImage& image, QRandomGenerator& random)
     }
     // Out of focus as a 1600-pixel photo scaled to 45…75 % and back would be.
     const double soften = uniform(random, 0.45, 0.75) * lookSide / std::max(image.width(), image.height());
-    image = image.scaled(std::max(1, int(image.width() * soften)), std::max(1, int(image.height() * soften)),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    image = image
+                .scaled(std::max(1, int(image.width() * soften)), std::max(1, int(image.height() * soften)),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
     const int amplitude = random.bounded(4, 10);
@@ -294,7 +301,8 @@ QPolygonF randomSheet(QRandomGenerator& random, QSize size)
                                  QPointF(-width / 2, height / 2)};
         QPolygonF sheet;
         for (const QPointF& p : local) {
-            const QPointF turned(p.x() * std::cos(turn) - p.y() * std::sin(turn), p.x() * std::sin(turn) + p.y() * std::cos(turn));
+            const QPointF turned(p.x() * std::cos(turn) - p.y() * std::sin(turn),
+                                 p.x() * std::sin(turn) + p.y() * std::cos(turn));
             sheet << centre + turned + QPointF(uniform(random, -jitter, jitter), uniform(random, -jitter, jitter));
         }
         const QRectF inside(W * 0.02, H * 0.02, W * 0.96, H * 0.96);
@@ -377,7 +385,8 @@ QImage printedPage(QSize size, quint32 seed)
         const bool chinese = random.bounded(3) == 0;
         painter.setFont(chinese ? han : latin);
         painter.setPen(random.bounded(4) == 0 ? QColor(90, 90, 90) : QColor(25, 25, 25));
-        painter.drawText(QPointF(margin, y), chinese ? chineseLine(random, 2) : englishLine(random, 4 + random.bounded(5)));
+        painter.drawText(QPointF(margin, y),
+                         chinese ? chineseLine(random, 2) : englishLine(random, 4 + random.bounded(5)));
     }
     y += step * 0.5;
     painter.setPen(QPen(QColor(60, 60, 60), std::max(1.0, h * 0.0015)));
@@ -396,7 +405,8 @@ QImage printedPage(QSize size, quint32 seed)
         const bool chinese = random.bounded(3) == 0;
         painter.setFont(chinese ? han : latin);
         painter.setPen(QColor(25, 25, 25));
-        painter.drawText(QPointF(margin, y), chinese ? chineseLine(random, 3) : englishLine(random, 5 + random.bounded(4)));
+        painter.drawText(QPointF(margin, y),
+                         chinese ? chineseLine(random, 3) : englishLine(random, 5 + random.bounded(4)));
     }
     return page;
 }
@@ -548,9 +558,9 @@ QImage idCard(int width, quint32 seed)
     painter.setFont(font);
     const int year = 1950 + random.bounded(50);
     painter.drawText(QPointF(30 * u, 190 * u), QStringLiteral("BORN %1-%2-%3")
-                                                    .arg(year)
-                                                    .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
-                                                    .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0')));
+                                                   .arg(year)
+                                                   .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
+                                                   .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0')));
     painter.drawText(QPointF(30 * u, 250 * u), QStringLiteral("ADDRESS 12 RIVER ROAD"));
     QString number;
     for (int i = 0; i < 18; ++i)
@@ -583,7 +593,8 @@ CardPhoto cardPhoto(QSize size, int quarterTurns, quint32 seed)
     const double tilt = uniform(random, -6, 6) * std::numbers::pi / 180;
     const double w = turned.width(), h = turned.height();
     QPolygonF sheet;
-    for (const QPointF& p : {QPointF(-w / 2, -h / 2), QPointF(w / 2, -h / 2), QPointF(w / 2, h / 2), QPointF(-w / 2, h / 2)})
+    for (const QPointF& p :
+         {QPointF(-w / 2, -h / 2), QPointF(w / 2, -h / 2), QPointF(w / 2, h / 2), QPointF(-w / 2, h / 2)})
         sheet << QPointF(W / 2 + p.x() * std::cos(tilt) - p.y() * std::sin(tilt),
                          H / 2 + p.x() * std::sin(tilt) + p.y() * std::cos(tilt));
     layPage(photo.image, turned, sheet);

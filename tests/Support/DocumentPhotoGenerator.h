@@ -57,8 +57,8 @@ QImage idCard(int width, quint32 seed);
 // That card on a wood desk, turned by `quarterTurns` quarter turns clockwise and tilted a few
 // degrees, covering roughly a quarter to a third of the photo.
 struct CardPhoto {
-    QImage image;  // Format_RGB32
-    QImage card;   // the card as printed, upright
+    QImage image;    // Format_RGB32
+    QImage card;     // the card as printed, upright
     Corners corners; // where the card lies, named as the detector names them
 };
 CardPhoto cardPhoto(QSize size, int quarterTurns, quint32 seed);

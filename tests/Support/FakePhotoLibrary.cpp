@@ -6,8 +6,8 @@
 
 FakePhotoLibrary::FakePhotoLibrary()
 {
-    for (PhotoSmartAlbum album : {PhotoSmartAlbum::selfPortraits, PhotoSmartAlbum::screenshots,
-                                  PhotoSmartAlbum::screenRecordings})
+    for (PhotoSmartAlbum album :
+         {PhotoSmartAlbum::selfPortraits, PhotoSmartAlbum::screenshots, PhotoSmartAlbum::screenRecordings})
         m_albums.insert(album, QStringList());
 }
 
@@ -124,7 +124,8 @@ void FakePhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizatio
 QList<PhotoAsset> FakePhotoLibrary::ordered(QList<PhotoAsset> assets, const PhotoFetchOptions& options) const
 {
     if (options.createdSince) {
-        assets.removeIf([&](const PhotoAsset& a) { return !a.creationDate || *a.creationDate < *options.createdSince; });
+        assets.removeIf(
+            [&](const PhotoAsset& a) { return !a.creationDate || *a.creationDate < *options.createdSince; });
     }
     if (options.newestFirst) {
         std::stable_sort(assets.begin(), assets.end(), [](const PhotoAsset& a, const PhotoAsset& b) {
@@ -161,9 +162,9 @@ QList<PhotoAsset> FakePhotoLibrary::fetchAssets(const QStringList& localIdentifi
     QList<PhotoAsset> assets;
     for (const QString& id : localIdentifiers) {
         const auto it = m_entries.constFind(id);
-        if (it != m_entries.constEnd()
-            && std::none_of(assets.cbegin(), assets.cend(),
-                            [&](const PhotoAsset& a) { return a.localIdentifier == id; }))
+        if (it != m_entries.constEnd() && std::none_of(assets.cbegin(), assets.cend(), [&](const PhotoAsset& a) {
+                return a.localIdentifier == id;
+            }))
             assets.append(it->asset);
     }
     return assets;

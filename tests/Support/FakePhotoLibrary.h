@@ -53,7 +53,8 @@ public:
     // without a library sequence gets the next one.
     void add(const Entry& entry);
     // A photo with a plain thumbnail of the given gray value.
-    Entry& addPhoto(const QString& id, std::optional<QDateTime> created, int gray = 128, QSize pixelSize = {4032, 3024});
+    Entry& addPhoto(const QString& id, std::optional<QDateTime> created, int gray = 128,
+                    QSize pixelSize = {4032, 3024});
     Entry& addVideo(const QString& id, std::optional<QDateTime> created, double duration);
     Entry& entry(const QString& id);
     void remove(const QString& id);
@@ -90,8 +91,7 @@ public:
                                      PhotoImageContentMode contentMode, const PhotoImageRequestOptions& options,
                                      std::function<void(const PhotoImageResult&)> handler) override;
     void cancelImageRequest(PhotoImageRequestID requestID) override;
-    void requestPlayerItem(const PhotoAsset& asset,
-                           std::function<void(const PhotoPlayerItemResult&)> handler) override;
+    void requestPlayerItem(const PhotoAsset& asset, std::function<void(const PhotoPlayerItemResult&)> handler) override;
     void requestLivePhoto(const PhotoAsset& asset, const QSize& targetSize,
                           std::function<void(const std::optional<PhotoLivePhoto>&)> handler) override;
     void deleteAssets(const QList<PhotoAsset>& assets,

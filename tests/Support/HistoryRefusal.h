@@ -6,7 +6,8 @@
 
 // Makes the history database at `databasePath` refuse every new record from now on, as a full
 // or damaged disk would; false when the refusal could not be set up.
-inline bool refuseHistoryInserts(const QString& databasePath) {
+inline bool refuseHistoryInserts(const QString& databasePath)
+{
     const QString connection = QStringLiteral("history-refuser");
     bool installed = false;
     {

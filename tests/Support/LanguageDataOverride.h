@@ -12,8 +12,7 @@
 class LanguageDataOverride {
 public:
     explicit LanguageDataOverride(const QString& folder)
-        : m_hadPrefix(qEnvironmentVariableIsSet("TESSDATA_PREFIX")),
-          m_previousPrefix(qgetenv("TESSDATA_PREFIX"))
+        : m_hadPrefix(qEnvironmentVariableIsSet("TESSDATA_PREFIX")), m_previousPrefix(qgetenv("TESSDATA_PREFIX"))
     {
         qputenv("TESSDATA_PREFIX", QFile::encodeName(folder + QLatin1Char('/')));
         s_unavailable = 0;

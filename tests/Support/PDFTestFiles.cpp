@@ -23,7 +23,7 @@ namespace {
 std::string pdfTestRectangle(const QRectF& r)
 {
     return "[" + std::to_string(r.left()) + " " + std::to_string(r.top()) + " " + std::to_string(r.right()) + " "
-        + std::to_string(r.bottom()) + "]";
+           + std::to_string(r.bottom()) + "]";
 }
 
 } // namespace
@@ -43,8 +43,9 @@ void PDFTestFiles::write(const QString& path, int pageCount, const QString& tag,
     pdf.emptyPDF();
     QPDFPageDocumentHelper pages(pdf);
     for (int n = 1; n <= pageCount; ++n) {
-        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + std::to_string(size.width())
-                                                        + " " + std::to_string(size.height()) + "] /Resources << >> >>");
+        QPDFObjectHandle page =
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + std::to_string(size.width()) + " "
+                                    + std::to_string(size.height()) + "] /Resources << >> >>");
         const std::string content = "% " + tag.toStdString() + " page " + std::to_string(n) + "\n";
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
@@ -83,7 +84,8 @@ void PDFTestFiles::writeText(const QString& path, int pageCount, const PDFTextPa
 {
     const auto number = [](double value) { return QString::number(value, 'f', 2).toStdString(); };
     const auto rectangle = [&number](const QRectF& r) {
-        return "[" + number(r.left()) + " " + number(r.top()) + " " + number(r.right()) + " " + number(r.bottom()) + "]";
+        return "[" + number(r.left()) + " " + number(r.top()) + " " + number(r.right()) + " " + number(r.bottom())
+               + "]";
     };
     QPDF pdf;
     pdf.emptyPDF();
@@ -104,13 +106,12 @@ void PDFTestFiles::writeText(const QString& path, int pageCount, const PDFTextPa
         page.replaceKey("/Resources", resources);
         const double x = shown.left() + 10;
         const double y = shown.center().y();
-        const std::string content = "BT /F1 12 Tf " + number(x) + " " + number(y) + " Td (Marker page " + std::to_string(n)
-            + ") Tj ET\n";
+        const std::string content =
+            "BT /F1 12 Tf " + number(x) + " " + number(y) + " Td (Marker page " + std::to_string(n) + ") Tj ET\n";
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
-        QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect "
-                                                        + rectangle(QRectF(x, y - 2, 80, 14))
-                                                        + " /A << /S /URI /URI (https://example.invalid/" + std::to_string(n)
-                                                        + ") >> >>");
+        QPDFObjectHandle link = QPDFObjectHandle::parse(
+            "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect " + rectangle(QRectF(x, y - 2, 80, 14))
+            + " /A << /S /URI /URI (https://example.invalid/" + std::to_string(n) + ") >> >>");
         page.replaceKey("/Annots", QPDFObjectHandle::newArray({pdf.makeIndirectObject(link)}));
         pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }
@@ -167,7 +168,8 @@ void PDFTestFiles::writeTextPages(const QString& path, const QList<TextPage>& pa
         const QRectF box = wanted.cropBox.value_or(wanted.mediaBox);
         const double size = std::max(0.1, std::min(24.0, box.height() / 4));
         std::string content = "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(box.left() + size / 2) + " "
-            + std::to_string(box.top() + box.height() / 2) + " Td (Page " + std::to_string(i + 1) + " text) Tj ET\n";
+                              + std::to_string(box.top() + box.height() / 2) + " Td (Page " + std::to_string(i + 1)
+                              + " text) Tj ET\n";
         if (wanted.paddingBytes > 0)
             content += "%" + std::string(size_t(wanted.paddingBytes), 'x') + "\n";
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
@@ -224,7 +226,8 @@ bool PDFTestFiles::hasFlatTree(const QString& path, const std::string& password)
     pdf.processFile(QFile::encodeName(path).constData(), password.empty() ? nullptr : password.c_str());
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     QPDFObjectHandle kids = root.getKey("/Kids");
-    if (!kids.isArray() || !root.getKey("/Count").isInteger() || root.getKey("/Count").getIntValue() != kids.getArrayNItems())
+    if (!kids.isArray() || !root.getKey("/Count").isInteger()
+        || root.getKey("/Count").getIntValue() != kids.getArrayNItems())
         return false;
     for (int i = 0; i < kids.getArrayNItems(); ++i) {
         QPDFObjectHandle kid = kids.getArrayItem(i);

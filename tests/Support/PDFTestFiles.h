@@ -29,7 +29,7 @@ bool hasInfoOrOutline(const QString& path);
 // The boxes and turn of the pages `writeText` makes.
 struct PDFTextPageLayout {
     QRectF mediaBox = QRectF(0, 0, 612, 792); // PDF user space (y upwards)
-    QRectF cropBox;                            // none when empty
+    QRectF cropBox;                           // none when empty
     int rotate = 0;
 };
 // A document whose page n shows the text "Marker page <n>" in Helvetica near the middle of its

@@ -28,7 +28,7 @@ public:
         for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
             if (it.value() > 0)
                 names.append(it.key()->objectName().isEmpty() ? QString::fromLatin1(it.key()->metaObject()->className())
-                                                               : it.key()->objectName());
+                                                              : it.key()->objectName());
         return names;
     }
     void reset()

@@ -20,7 +20,7 @@ namespace RealSubjectComposites {
 
 struct Subject {
     QString name;
-    QImage cutout; // ARGB32, alpha is the truth
+    QImage cutout;       // ARGB32, alpha is the truth
     double height = 0.5; // share of the photo's height
     bool standsOnBottom = false;
 };
@@ -29,8 +29,8 @@ inline QImage plantWithMatte()
 {
     const QString folder = QStringLiteral("/usr/share/doc/opencv-doc/examples/alphamat/");
     QImage photo(folder + QStringLiteral("input_images/plant.jpg"));
-    const QImage matte = QImage(folder + QStringLiteral("output_mattes/plant_result.png"))
-                             .convertToFormat(QImage::Format_Grayscale8);
+    const QImage matte =
+        QImage(folder + QStringLiteral("output_mattes/plant_result.png")).convertToFormat(QImage::Format_Grayscale8);
     if (photo.isNull() || matte.size() != photo.size())
         return {};
     photo = photo.convertToFormat(QImage::Format_ARGB32);
@@ -86,7 +86,8 @@ inline QList<SubjectScene> scenes(int width = 800)
             const int height = scene.picture.height();
             const QImage placed = subject.cutout.scaledToHeight(int(height * subject.height), Qt::SmoothTransformation);
             const int left = int(width * across - placed.width() / 2.0);
-            const int top = subject.standsOnBottom ? height - placed.height() : int(height * 0.55 - placed.height() / 2.0);
+            const int top =
+                subject.standsOnBottom ? height - placed.height() : int(height * 0.55 - placed.height() / 2.0);
             {
                 QPainter painter(&scene.picture);
                 painter.drawImage(left, top, placed);

@@ -17,12 +17,15 @@ namespace RealWait {
 inline constexpr int ceilingMs = 60000;
 
 // Processes events until `condition` holds; false when the ceiling passed first.
-template <typename Condition> [[nodiscard]] bool until(Condition&& condition) {
+template <typename Condition>
+[[nodiscard]] bool until(Condition&& condition)
+{
     return QTest::qWaitFor(std::forward<Condition>(condition), ceilingMs);
 }
 
 // Waits for the next emission `spy` records; false when the ceiling passed first.
-[[nodiscard]] inline bool forSignal(QSignalSpy& spy) {
+[[nodiscard]] inline bool forSignal(QSignalSpy& spy)
+{
     return spy.wait(ceilingMs);
 }
 } // namespace RealWait

@@ -58,7 +58,8 @@ ScreenFixtureWorld::ScreenFixtureWorld(const QString& userFileName)
     probe->ticks = SystemProbe::CpuTicks{1000, 500, 8000, 10};
     probe->counters = QList<SystemProbe::InterfaceCounters>{{QStringLiteral("eth0"), 1000000, 200000}};
     probe->routeInterface = QStringLiteral("eth0");
-    probe->addresses = QList<SystemProbe::InterfaceAddress>{{QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), false}};
+    probe->addresses =
+        QList<SystemProbe::InterfaceAddress>{{QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), false}};
     probe->uptime = 2700.0;
     probe->thermal = SystemProbe::ThermalState::Nominal;
     probe->power = SystemProbe::PowerReading{.capacity = 80,
@@ -79,7 +80,8 @@ ScreenFixtureWorld::ScreenFixtureWorld(const QString& userFileName)
                           {103, QStringLiteral("tolvane"), 200ll << 20, 1'000'000'000ull, QString()},
                           {104, QStringLiteral("gimp"), 300ll << 20, 800'000'000ull, QStringLiteral("org.gimp.GIMP")},
                           {105, QStringLiteral("backup-daemon"), 50ll << 20, 100'000'000ull, QString()}};
-    probe->desktopFiles.insert(QStringLiteral("org.gimp.GIMP"), {QStringLiteral("GNU Image Manipulation Program"), true});
+    probe->desktopFiles.insert(QStringLiteral("org.gimp.GIMP"),
+                               {QStringLiteral("GNU Image Manipulation Program"), true});
     m_monitor = std::make_unique<SystemMonitorService>(probe, m_dir.path());
     SystemMonitorService::setShared(m_monitor.get());
 

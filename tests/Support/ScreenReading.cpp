@@ -139,10 +139,7 @@ private:
         if (!shown.trimmed().isEmpty())
             reading.texts.append({shown, source, where});
     }
-    void addMnemonic(const QString& source, const QString& where)
-    {
-        add(withoutMnemonics(source), where, source);
-    }
+    void addMnemonic(const QString& source, const QString& where) { add(withoutMnemonics(source), where, source); }
 
     void actionTexts(QAction* action, const QString& at)
     {
@@ -170,8 +167,8 @@ private:
             if (action->isSeparator() || !action->isVisible())
                 continue;
             QAccessibleInterface* entry = iface && i < iface->childCount() ? iface->child(i) : nullptr;
-            reading.controls.append({at + QStringLiteral(" entry ") + describe(action),
-                                     accessibleText(entry, QAccessible::Name)});
+            reading.controls.append(
+                {at + QStringLiteral(" entry ") + describe(action), accessibleText(entry, QAccessible::Name)});
         }
     }
 

@@ -62,4 +62,3 @@ private:
     QHash<int, Script> m_scripts;
     mutable int m_calls = 0;
 };
-

@@ -33,8 +33,8 @@ inline void paintTexture(QImage& picture, quint32 seed)
         const int shade = 90 + int(random.bounded(60));
         painter.setBrush(QColor(shade + int(random.bounded(12)), shade + 6, shade - int(random.bounded(12))));
         const double r = unit * (0.5 + random.bounded(1.5));
-        painter.drawEllipse(QPointF(random.bounded(double(picture.width())), random.bounded(double(picture.height()))), r,
-                            r * (0.6 + random.bounded(0.8)));
+        painter.drawEllipse(QPointF(random.bounded(double(picture.width())), random.bounded(double(picture.height()))),
+                            r, r * (0.6 + random.bounded(0.8)));
     }
 }
 

@@ -42,7 +42,10 @@ void TestEnvironment::isolateHome()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-QString TestEnvironment::home() { return homePath(); }
+QString TestEnvironment::home()
+{
+    return homePath();
+}
 
 void TestEnvironment::useLanguage(const QString& code)
 {
@@ -65,11 +68,13 @@ void TestEnvironment::resetSharedState()
     AppUninstallerService::setDefaultProvider([] {
         AppUninstallEngine::Dependencies dependencies;
         dependencies.environment = JunkEnvironment::forHome(TestEnvironment::home());
-        auto folders = LinuxAppCatalogue::Folders::forHome(dependencies.environment.home, dependencies.environment.dataHome);
+        auto folders =
+            LinuxAppCatalogue::Folders::forHome(dependencies.environment.home, dependencies.environment.dataHome);
         folders.dataDirs.clear();
         folders.appImageFolders = {dependencies.environment.home + QStringLiteral("/Applications")};
         dependencies.catalogue = std::make_shared<LinuxAppCatalogue>(folders, nullptr, nullptr);
-        dependencies.processes = std::make_shared<AppProcessControl>([] { return QList<AppProcessControl::Process>{}; }, 0);
+        dependencies.processes =
+            std::make_shared<AppProcessControl>([] { return QList<AppProcessControl::Process>{}; }, 0);
         return dependencies;
     });
     auto info = std::make_unique<FixedAppInformation>();

@@ -20,7 +20,8 @@ void addEntry(QCryptographicHash& hash, const QString& root, const QString& path
     }
     hash.addData(QDir(root).relativeFilePath(path).toUtf8());
     hash.addData(QByteArray::number(qint64(info.st_mode)));
-    hash.addData(QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec)));
+    hash.addData(QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+                 + QByteArray::number(qint64(info.st_mtim.tv_nsec)));
     if (S_ISLNK(info.st_mode)) {
         hash.addData(QFile::symLinkTarget(path).toUtf8());
     } else if (S_ISREG(info.st_mode)) {

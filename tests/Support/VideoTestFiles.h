@@ -141,13 +141,14 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
             sound->time_base = AVRational{1, movieOptions.audioSampleRate};
             if (format->oformat->flags & AVFMT_GLOBALHEADER)
                 sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            if (avcodec_open2(sound, aac, nullptr) < 0 || avcodec_parameters_from_context(soundStream->codecpar, sound) < 0)
+            if (avcodec_open2(sound, aac, nullptr) < 0
+                || avcodec_parameters_from_context(soundStream->codecpar, sound) < 0)
                 break;
             soundStream->time_base = sound->time_base;
         }
         const double soundSeconds = movieOptions.audioSeconds > 0
-            ? movieOptions.audioSeconds
-            : double(movieOptions.frames) / movieOptions.framesPerSecond;
+                                        ? movieOptions.audioSeconds
+                                        : double(movieOptions.frames) / movieOptions.framesPerSecond;
         if (!movieOptions.includeVideo) {
             if (!sound || avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE) < 0
                 || avformat_write_header(format, nullptr) < 0)
@@ -298,8 +299,8 @@ inline int countDecodedFrames(const QString& path)
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     const int index = avformat_find_stream_info(format, nullptr) >= 0
-        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-        : -1;
+                          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                          : -1;
     const AVCodec* decoder = index >= 0 ? avcodec_find_decoder(format->streams[index]->codecpar->codec_id) : nullptr;
     if (decoder && (codec = avcodec_alloc_context3(decoder))
         && avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0

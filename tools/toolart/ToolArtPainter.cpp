@@ -126,8 +126,7 @@ void tag(QPainter& p, const QRectF& r, const QString& s, const QColor& fill)
     text(p, r, s, kWhite, font(r.height() * 0.52));
 }
 
-void stroke(QPainter& p, const QPainterPath& path, const QColor& color, qreal width,
-            Qt::PenStyle style = Qt::SolidLine)
+void stroke(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, Qt::PenStyle style = Qt::SolidLine)
 {
     QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -202,16 +201,13 @@ struct Palette {
 Palette palette(int index)
 {
     static const Palette palettes[] = {
-        {rgb(0.45, 0.72, 0.98), rgb(0.8, 0.91, 1.0), rgb(1.0, 0.84, 0.35), rgb(0.45, 0.78, 0.62),
-         rgb(0.2, 0.6, 0.47)},
-        {rgb(1.0, 0.6, 0.45), rgb(1.0, 0.86, 0.62), rgb(1.0, 0.97, 0.82), rgb(0.78, 0.44, 0.62),
-         rgb(0.5, 0.28, 0.52)},
+        {rgb(0.45, 0.72, 0.98), rgb(0.8, 0.91, 1.0), rgb(1.0, 0.84, 0.35), rgb(0.45, 0.78, 0.62), rgb(0.2, 0.6, 0.47)},
+        {rgb(1.0, 0.6, 0.45), rgb(1.0, 0.86, 0.62), rgb(1.0, 0.97, 0.82), rgb(0.78, 0.44, 0.62), rgb(0.5, 0.28, 0.52)},
         {rgb(0.32, 0.36, 0.78), rgb(0.68, 0.56, 0.9), rgb(0.99, 0.95, 0.84), rgb(0.38, 0.32, 0.64),
          rgb(0.2, 0.18, 0.42)},
         {rgb(0.38, 0.84, 0.84), rgb(0.82, 0.97, 0.93), rgb(1.0, 0.74, 0.35), rgb(0.18, 0.66, 0.66),
          rgb(0.04, 0.47, 0.52)},
-        {rgb(0.97, 0.78, 0.9), rgb(0.99, 0.94, 0.86), rgb(1.0, 0.58, 0.52), rgb(0.6, 0.8, 0.45),
-         rgb(0.36, 0.64, 0.32)},
+        {rgb(0.97, 0.78, 0.9), rgb(0.99, 0.94, 0.86), rgb(1.0, 0.58, 0.52), rgb(0.6, 0.8, 0.45), rgb(0.36, 0.64, 0.32)},
     };
     return palettes[index % 5];
 }
@@ -240,8 +236,7 @@ void landscape(QPainter& p, const QRectF& r, int paletteIndex)
     p.drawPath(far);
     QPainterPath near;
     near.moveTo(r.left() + r.width() * 0.2, r.bottom());
-    near.quadTo(r.left() + r.width() * 0.62, r.top() + r.height() * 0.38, r.right(),
-                r.top() + r.height() * 0.7);
+    near.quadTo(r.left() + r.width() * 0.62, r.top() + r.height() * 0.38, r.right(), r.top() + r.height() * 0.7);
     near.lineTo(r.right(), r.bottom());
     near.closeSubpath();
     p.setBrush(pal.near);
@@ -907,8 +902,8 @@ void fileHash(QPainter& p, const Look& l)
     card(p, digest, 10);
     text(p, digest.adjusted(10, 4, -6, -24), QStringLiteral("a3f9 7c2e"), kInk, font(12, QFont::Bold, true),
          Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, digest.adjusted(10, 22, -6, -4), QStringLiteral("d41b 08e5"), alpha(kInk, 0.5),
-         font(12, QFont::Bold, true), Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, digest.adjusted(10, 22, -6, -4), QStringLiteral("d41b 08e5"), alpha(kInk, 0.5), font(12, QFont::Bold, true),
+         Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void imageAnnotation(QPainter& p, const Look& l)
@@ -947,8 +942,8 @@ void smartErase(QPainter& p, const Look& l)
     p.drawPath(person(object));
     QPainterPath rub;
     rub.moveTo(object.left() - 10, object.top() + 10);
-    rub.cubicTo(object.right() + 10, object.top() + 10, object.left() - 10, object.center().y(),
-                object.right() + 14, object.center().y() + 10);
+    rub.cubicTo(object.right() + 10, object.top() + 10, object.left() - 10, object.center().y(), object.right() + 14,
+                object.center().y() + 10);
     stroke(p, rub, alpha(kWhite, 0.85), 22);
     p.restore();
     p.setPen(QPen(kWhite, 3, Qt::DashLine, Qt::RoundCap));
@@ -975,8 +970,8 @@ void collage(QPainter& p, const Look& l)
                inner.height() * 0.5 - gap / 2),
         QRectF(inner.left(), inner.top() + inner.height() * 0.5 + gap / 2, inner.width() * 0.42 - gap,
                inner.height() * 0.5 - gap / 2),
-        QRectF(inner.left() + inner.width() * 0.42, inner.top() + inner.height() * 0.5 + gap / 2,
-               inner.width() * 0.58, inner.height() * 0.5 - gap / 2),
+        QRectF(inner.left() + inner.width() * 0.42, inner.top() + inner.height() * 0.5 + gap / 2, inner.width() * 0.58,
+               inner.height() * 0.5 - gap / 2),
     };
     for (int i = 0; i < 4; ++i) {
         p.save();
@@ -1033,8 +1028,7 @@ void creativeStudio(QPainter& p, const Look& l)
             const QRectF r(70, 44, 44, 150);
             card(p, r, 14);
             rounded(p, QRectF(r.left() + 6, r.top() + 6, r.width() - 12, 60), 10, swatches[i]);
-            rounded(p, QRectF(r.left() + 6, r.top() + 72, r.width() - 12, 30), 8,
-                    mix(swatches[i], kWhite, 0.45));
+            rounded(p, QRectF(r.left() + 6, r.top() + 72, r.width() - 12, 30), 8, mix(swatches[i], kWhite, 0.45));
         });
     QPainterPath wave;
     wave.moveTo(120, 56);
@@ -1061,8 +1055,7 @@ void videoToGif(QPainter& p, const Look& l)
             p.restore();
             for (int k = 0; k < 5; ++k) {
                 rounded(p, QRectF(frame.left() + 8 + k * 17, frame.top() + 3, 8, 4), 1.5, alpha(kWhite, 0.5));
-                rounded(p, QRectF(frame.left() + 8 + k * 17, frame.bottom() - 7, 8, 4), 1.5,
-                        alpha(kWhite, 0.5));
+                rounded(p, QRectF(frame.left() + 8 + k * 17, frame.bottom() - 7, 8, 4), 1.5, alpha(kWhite, 0.5));
             }
         });
     }
@@ -1181,9 +1174,8 @@ void measureScene(QPainter& p, const Look& l)
     card(p, chart, 12);
     const double heights[] = {0.35, 0.6, 0.45, 0.9, 0.55};
     for (int i = 0; i < 5; ++i)
-        rounded(p, QRectF(chart.left() + 14 + i * 17, chart.bottom() - 12 - 44 * heights[i], 10,
-                          44 * heights[i]),
-                3, i == 3 ? l.first : alpha(l.first, 0.45));
+        rounded(p, QRectF(chart.left() + 14 + i * 17, chart.bottom() - 12 - 44 * heights[i], 10, 44 * heights[i]), 3,
+                i == 3 ? l.first : alpha(l.first, 0.45));
 }
 
 // Screenshot review and the app uninstaller: a captured window of apps, one marked for removal.
@@ -1390,8 +1382,7 @@ void symbolTile(QPainter& p, const Look& l, const QString& symbolName)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), corner - 0.75, corner - 0.75);
     const qreal side = 44;
-    symbol(p, symbolName, QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side),
-           kWhite);
+    symbol(p, symbolName, QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side), kWhite);
 }
 
 } // namespace
@@ -1401,8 +1392,7 @@ QList<ToolArtwork> ToolArtPainter::sheets()
     QMap<QString, ToolArtwork> byName;
     for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
-            byName.insert(t.artwork.imageName,
-                          ToolArtwork{t.artwork.imageName, t.artwork.columns, t.artwork.rows, 0});
+            byName.insert(t.artwork.imageName, ToolArtwork{t.artwork.imageName, t.artwork.columns, t.artwork.rows, 0});
     return byName.values();
 }
 

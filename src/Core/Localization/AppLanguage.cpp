@@ -9,17 +9,22 @@ namespace AppLanguages {
 QString rawValue(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::System: return QStringLiteral("system");
-    case AppLanguage::SimplifiedChinese: return QStringLiteral("zh-Hans");
-    case AppLanguage::TraditionalChinese: return QStringLiteral("zh-Hant");
-    case AppLanguage::English: return QStringLiteral("en");
+    case AppLanguage::System:
+        return QStringLiteral("system");
+    case AppLanguage::SimplifiedChinese:
+        return QStringLiteral("zh-Hans");
+    case AppLanguage::TraditionalChinese:
+        return QStringLiteral("zh-Hant");
+    case AppLanguage::English:
+        return QStringLiteral("en");
     }
     return QStringLiteral("system");
 }
 
 std::optional<AppLanguage> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), [](AppLanguage c) { return rawValue(c); }, raw);
+    return caseForRawValue(
+        allCases(), [](AppLanguage c) { return rawValue(c); }, raw);
 }
 
 const QList<AppLanguage>& allCases()
@@ -32,10 +37,14 @@ const QList<AppLanguage>& allCases()
 QString displayName(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::System: return L10N_VERBATIM("跟随系统 (System Default)");
-    case AppLanguage::SimplifiedChinese: return L10N_VERBATIM("简体中文 (Simplified Chinese)");
-    case AppLanguage::TraditionalChinese: return L10N_VERBATIM("繁體中文 (Traditional Chinese)");
-    case AppLanguage::English: return QStringLiteral("English");
+    case AppLanguage::System:
+        return L10N_VERBATIM("跟随系统 (System Default)");
+    case AppLanguage::SimplifiedChinese:
+        return L10N_VERBATIM("简体中文 (Simplified Chinese)");
+    case AppLanguage::TraditionalChinese:
+        return L10N_VERBATIM("繁體中文 (Traditional Chinese)");
+    case AppLanguage::English:
+        return QStringLiteral("English");
     }
     return {};
 }
@@ -44,17 +53,26 @@ QString toolbarBadgeTitle(AppLanguage language)
 {
     switch (language) {
     case AppLanguage::System:
-        return QStringLiteral("🌐 ") + AppLocalization::string(QStringLiteral("language.system")) +
-               QStringLiteral(" (Auto)");
-    case AppLanguage::SimplifiedChinese: return L10N_VERBATIM("🌐 简体中文");
-    case AppLanguage::TraditionalChinese: return L10N_VERBATIM("🌐 繁體中文");
-    case AppLanguage::English: return QStringLiteral("🌐 English");
+        return QStringLiteral("🌐 ") + AppLocalization::string(QStringLiteral("language.system"))
+               + QStringLiteral(" (Auto)");
+    case AppLanguage::SimplifiedChinese:
+        return L10N_VERBATIM("🌐 简体中文");
+    case AppLanguage::TraditionalChinese:
+        return L10N_VERBATIM("🌐 繁體中文");
+    case AppLanguage::English:
+        return QStringLiteral("🌐 English");
     }
     return {};
 }
 
-QString storedRawValue() { return SettingsStore::shared().string(settingsKey, defaultRawValue); }
+QString storedRawValue()
+{
+    return SettingsStore::shared().string(settingsKey, defaultRawValue);
+}
 
-AppLanguage stored() { return fromRawValue(storedRawValue()).value_or(AppLanguage::System); }
+AppLanguage stored()
+{
+    return fromRawValue(storedRawValue()).value_or(AppLanguage::System);
+}
 
 } // namespace AppLanguages

@@ -120,8 +120,9 @@ std::shared_ptr<const Table> tableForCode(const QString& code)
     }
     if (!problem.isEmpty())
         reportOnce(QStringLiteral("table:") + code,
-                   problem + (code == u"en" ? QStringLiteral("; texts fall back to their keys")
-                                            : QStringLiteral("; texts fall back to English, then to their keys")));
+                   problem
+                       + (code == u"en" ? QStringLiteral("; texts fall back to their keys")
+                                        : QStringLiteral("; texts fall back to English, then to their keys")));
     return table;
 }
 
@@ -159,8 +160,9 @@ QString lookup(const QString& code, const QString& key)
             }
         } else {
             englishUsable = false;
-            reportOnce(QStringLiteral("table:en"), QStringLiteral("String table %1 is missing; texts fall back to their keys")
-                                                       .arg(tablePath(root, QStringLiteral("en"))));
+            reportOnce(QStringLiteral("table:en"),
+                       QStringLiteral("String table %1 is missing; texts fall back to their keys")
+                           .arg(tablePath(root, QStringLiteral("en"))));
         }
     } else {
         englishUsable = !isUnusable(code);
@@ -187,10 +189,14 @@ QString AppLocalization::languageCode(const QString& preferredLanguage)
 QString AppLocalization::currentLanguageCode()
 {
     switch (AppLanguages::stored()) {
-    case AppLanguage::SimplifiedChinese: return QStringLiteral("zh-Hans");
-    case AppLanguage::TraditionalChinese: return QStringLiteral("zh-Hant");
-    case AppLanguage::English: return QStringLiteral("en");
-    case AppLanguage::System: break;
+    case AppLanguage::SimplifiedChinese:
+        return QStringLiteral("zh-Hans");
+    case AppLanguage::TraditionalChinese:
+        return QStringLiteral("zh-Hant");
+    case AppLanguage::English:
+        return QStringLiteral("en");
+    case AppLanguage::System:
+        break;
     }
     for (const QString& preferred : AppInformation::current().preferredLanguages()) {
         const QString code = languageCode(preferred);
@@ -203,10 +209,14 @@ QString AppLocalization::currentLanguageCode()
 QLocale AppLocalization::selectedLocale()
 {
     switch (AppLanguages::stored()) {
-    case AppLanguage::SimplifiedChinese: return QLocale(QStringLiteral("zh-Hans"));
-    case AppLanguage::TraditionalChinese: return QLocale(QStringLiteral("zh-Hant"));
-    case AppLanguage::English: return QLocale(QStringLiteral("en"));
-    case AppLanguage::System: break;
+    case AppLanguage::SimplifiedChinese:
+        return QLocale(QStringLiteral("zh-Hans"));
+    case AppLanguage::TraditionalChinese:
+        return QLocale(QStringLiteral("zh-Hant"));
+    case AppLanguage::English:
+        return QLocale(QStringLiteral("en"));
+    case AppLanguage::System:
+        break;
     }
     return QLocale::system();
 }
@@ -241,8 +251,7 @@ bool AppLocalization::hasKey(const QString& text)
     return false;
 }
 
-QString AppLocalization::format(const QString& key, const QVariantList& arguments,
-                                const std::optional<QLocale>& locale)
+QString AppLocalization::format(const QString& key, const QVariantList& arguments, const std::optional<QLocale>& locale)
 {
     // Under "system", the table follows the preferred languages exactly as `string` does,
     // so plain and formatted texts never come from two different languages.

@@ -32,7 +32,6 @@ public:
     // one), for places that take either a key or a finished text. Tells no lookup observer.
     static bool hasKey(const QString& text);
 
-
     // The table code used when no locale is given ("app.language", else the preferred
     // languages of the system).
     static QString currentLanguageCode();

@@ -112,8 +112,10 @@ QString valueText(const QVariant& v, const QLocale& locale)
             s.replace(u'.', point);
         return s;
     }
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
     }
 }
 
@@ -158,12 +160,18 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
         FormatFlags flags;
         for (; i < n; ++i) {
             const QChar f = pattern[i];
-            if (f == u'-') flags.leftAlign = true;
-            else if (f == u'0') flags.zeroPad = true;
-            else if (f == u'+') flags.plus = true;
-            else if (f == u' ') flags.space = true;
-            else if (f == u'#' || f == u'\'') continue;
-            else break;
+            if (f == u'-')
+                flags.leftAlign = true;
+            else if (f == u'0')
+                flags.zeroPad = true;
+            else if (f == u'+')
+                flags.plus = true;
+            else if (f == u' ')
+                flags.space = true;
+            else if (f == u'#' || f == u'\'')
+                continue;
+            else
+                break;
         }
         if (i < n && isAsciiDigit(pattern[i])) {
             const std::optional<int> width = boundedNumber(pattern, i);
@@ -189,8 +197,7 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
             continue;
         }
         const int index = position >= 0 ? position : nextArgument++;
-        if (index < 0 || index >= arguments.size() ||
-            !QStringView(u"@sdiuxXofFeEgGcp").contains(conv)) {
+        if (index < 0 || index >= arguments.size() || !QStringView(u"@sdiuxXofFeEgGcp").contains(conv)) {
             out += pattern.mid(start, i - start);
             continue;
         }
@@ -205,17 +212,32 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
             break;
         }
         case u'd':
-        case u'i': out += pad(signed_(arg.toLongLong(), flags), flags, true); break;
-        case u'u': out += pad(QString::number(arg.toULongLong()), flags, true); break;
-        case u'x': out += pad(QString::number(arg.toULongLong(), 16), flags, true); break;
-        case u'X': out += pad(QString::number(arg.toULongLong(), 16).toUpper(), flags, true); break;
-        case u'o': out += pad(QString::number(arg.toULongLong(), 8), flags, true); break;
-        case u'c': out += pad(arg.typeId() == QMetaType::QString ? arg.toString().left(1)
-                                                                 : QString(QChar(char16_t(arg.toUInt()))),
-                              flags, false);
+        case u'i':
+            out += pad(signed_(arg.toLongLong(), flags), flags, true);
             break;
-        case u'p': out += pad(QStringLiteral("0x") + QString::number(arg.toULongLong(), 16), flags, false); break;
-        default: out += pad(floating(arg.toDouble(), conv, flags, locale), flags, true); break;
+        case u'u':
+            out += pad(QString::number(arg.toULongLong()), flags, true);
+            break;
+        case u'x':
+            out += pad(QString::number(arg.toULongLong(), 16), flags, true);
+            break;
+        case u'X':
+            out += pad(QString::number(arg.toULongLong(), 16).toUpper(), flags, true);
+            break;
+        case u'o':
+            out += pad(QString::number(arg.toULongLong(), 8), flags, true);
+            break;
+        case u'c':
+            out += pad(arg.typeId() == QMetaType::QString ? arg.toString().left(1)
+                                                          : QString(QChar(char16_t(arg.toUInt()))),
+                       flags, false);
+            break;
+        case u'p':
+            out += pad(QStringLiteral("0x") + QString::number(arg.toULongLong(), 16), flags, false);
+            break;
+        default:
+            out += pad(floating(arg.toDouble(), conv, flags, locale), flags, true);
+            break;
         }
     }
     return out;

@@ -9,17 +9,22 @@ namespace AppInterfaceTextSizes {
 QString rawValue(AppInterfaceTextSize size)
 {
     switch (size) {
-    case AppInterfaceTextSize::Compact: return QStringLiteral("compact");
-    case AppInterfaceTextSize::Standard: return QStringLiteral("standard");
-    case AppInterfaceTextSize::Large: return QStringLiteral("large");
-    case AppInterfaceTextSize::ExtraLarge: return QStringLiteral("extraLarge");
+    case AppInterfaceTextSize::Compact:
+        return QStringLiteral("compact");
+    case AppInterfaceTextSize::Standard:
+        return QStringLiteral("standard");
+    case AppInterfaceTextSize::Large:
+        return QStringLiteral("large");
+    case AppInterfaceTextSize::ExtraLarge:
+        return QStringLiteral("extraLarge");
     }
     return QStringLiteral("standard");
 }
 
 std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), [](AppInterfaceTextSize c) { return rawValue(c); }, raw);
+    return caseForRawValue(
+        allCases(), [](AppInterfaceTextSize c) { return rawValue(c); }, raw);
 }
 
 const QList<AppInterfaceTextSize>& allCases()
@@ -29,17 +34,27 @@ const QList<AppInterfaceTextSize>& allCases()
     return cases;
 }
 
-QString titleKey(AppInterfaceTextSize size) { return QStringLiteral("settings.text-size.") + rawValue(size); }
+QString titleKey(AppInterfaceTextSize size)
+{
+    return QStringLiteral("settings.text-size.") + rawValue(size);
+}
 
-QString title(AppInterfaceTextSize size) { return AppLocalization::string(titleKey(size)); }
+QString title(AppInterfaceTextSize size)
+{
+    return AppLocalization::string(titleKey(size));
+}
 
 DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
 {
     switch (size) {
-    case AppInterfaceTextSize::Compact: return DynamicTypeSize::Small;
-    case AppInterfaceTextSize::Standard: return DynamicTypeSize::Large;
-    case AppInterfaceTextSize::Large: return DynamicTypeSize::ExtraLarge;
-    case AppInterfaceTextSize::ExtraLarge: return DynamicTypeSize::ExtraExtraExtraLarge;
+    case AppInterfaceTextSize::Compact:
+        return DynamicTypeSize::Small;
+    case AppInterfaceTextSize::Standard:
+        return DynamicTypeSize::Large;
+    case AppInterfaceTextSize::Large:
+        return DynamicTypeSize::ExtraLarge;
+    case AppInterfaceTextSize::ExtraLarge:
+        return DynamicTypeSize::ExtraExtraExtraLarge;
     }
     return DynamicTypeSize::Large;
 }
@@ -47,10 +62,14 @@ DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
 double fontScale(DynamicTypeSize size)
 {
     switch (size) {
-    case DynamicTypeSize::Small: return 15.0 / 17.0;
-    case DynamicTypeSize::Large: return 1.0;
-    case DynamicTypeSize::ExtraLarge: return 19.0 / 17.0;
-    case DynamicTypeSize::ExtraExtraExtraLarge: return 23.0 / 17.0;
+    case DynamicTypeSize::Small:
+        return 15.0 / 17.0;
+    case DynamicTypeSize::Large:
+        return 1.0;
+    case DynamicTypeSize::ExtraLarge:
+        return 19.0 / 17.0;
+    case DynamicTypeSize::ExtraExtraExtraLarge:
+        return 23.0 / 17.0;
     }
     return 1.0;
 }
@@ -63,10 +82,19 @@ static QString step(QStringView currentRaw, int delta)
     return rawValue(cases.at(index));
 }
 
-QString steppedUp(QStringView currentRaw) { return step(currentRaw, +1); }
-QString steppedDown(QStringView currentRaw) { return step(currentRaw, -1); }
+QString steppedUp(QStringView currentRaw)
+{
+    return step(currentRaw, +1);
+}
+QString steppedDown(QStringView currentRaw)
+{
+    return step(currentRaw, -1);
+}
 
-QString storedRawValue() { return SettingsStore::shared().string(settingsKey, defaultRawValue); }
+QString storedRawValue()
+{
+    return SettingsStore::shared().string(settingsKey, defaultRawValue);
+}
 
 AppInterfaceTextSize stored()
 {

@@ -47,20 +47,32 @@ QList<JunkCategoryType> JunkCategoryTypes::allCases()
     return cases;
 }
 
-QString JunkCategoryTypes::rawValue(JunkCategoryType category) { return row(category).raw; }
+QString JunkCategoryTypes::rawValue(JunkCategoryType category)
+{
+    return row(category).raw;
+}
 
 std::optional<JunkCategoryType> JunkCategoryTypes::fromRawValue(QStringView raw)
 {
     return caseForRawValue(allCases(), &JunkCategoryTypes::rawValue, raw);
 }
 
-QString JunkCategoryTypes::title(JunkCategoryType category) { return AppLocalization::string(row(category).titleKey); }
+QString JunkCategoryTypes::title(JunkCategoryType category)
+{
+    return AppLocalization::string(row(category).titleKey);
+}
 
 QString JunkCategoryTypes::subtitle(JunkCategoryType category)
 {
     return AppLocalization::string(row(category).subtitleKey);
 }
 
-QString JunkCategoryTypes::systemImage(JunkCategoryType category) { return row(category).systemImage; }
+QString JunkCategoryTypes::systemImage(JunkCategoryType category)
+{
+    return row(category).systemImage;
+}
 
-JunkSafetyLevel JunkCategoryTypes::defaultSafetyLevel(JunkCategoryType category) { return row(category).level; }
+JunkSafetyLevel JunkCategoryTypes::defaultSafetyLevel(JunkCategoryType category)
+{
+    return row(category).level;
+}

@@ -10,7 +10,14 @@
 
 // The six kinds of junk, in the order the screen lists them. The raw value is the case name
 // and doubles as the group id.
-enum class JunkCategoryType { appCaches, logsAndDiagnostics, trashBin, leftoverInstallers, developerCaches, systemClutter };
+enum class JunkCategoryType {
+    appCaches,
+    logsAndDiagnostics,
+    trashBin,
+    leftoverInstallers,
+    developerCaches,
+    systemClutter
+};
 
 namespace JunkCategoryTypes {
 QList<JunkCategoryType> allCases();

@@ -6,11 +6,11 @@
 // Why an item was not removed. Every case is counted as a failure and listed for the screen.
 enum class JunkRemovalOutcome {
     removed,
-    missing,          // gone since the scan
-    changedType,      // no longer the kind of entry the scan saw (a folder turned into a link…)
-    outsideScanRoot,  // not inside the folder it was found in
-    refusedByGuard,   // outside the folders removal is allowed in
-    failed,           // the system refused (permissions, busy, another file system)
+    missing,         // gone since the scan
+    changedType,     // no longer the kind of entry the scan saw (a folder turned into a link…)
+    outsideScanRoot, // not inside the folder it was found in
+    refusedByGuard,  // outside the folders removal is allowed in
+    failed,          // the system refused (permissions, busy, another file system)
 };
 
 // The outcome of one cleaning run: the bytes that really left their place (measured while

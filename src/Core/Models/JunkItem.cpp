@@ -5,15 +5,9 @@
 
 JunkItem::JunkItem(const QString& path, const QString& name, qint64 size, JunkCategoryType category,
                    JunkSafetyLevel safetyLevel, const std::optional<QString>& detail, bool isDirectory)
-    : id(QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path)))
-    , url(QUrl::fromLocalFile(id))
-    , name(name)
-    , size(size)
-    , category(category)
-    , safetyLevel(safetyLevel)
-    , detail(detail)
-    , isDirectory(isDirectory)
-    , entryType(isDirectory ? EntryType::directory : EntryType::regularFile)
+    : id(QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path))),
+      url(QUrl::fromLocalFile(id)), name(name), size(size), category(category), safetyLevel(safetyLevel),
+      detail(detail), isDirectory(isDirectory), entryType(isDirectory ? EntryType::directory : EntryType::regularFile)
 {
 }
 

@@ -15,10 +15,10 @@ struct JunkItem {
     // What the entry was when it was scanned; cleaning removes it only if it still is.
     enum class EntryType { regularFile, directory, symlink, other };
 
-    QString id;        // the cleaned absolute path
-    QUrl url;          // file URL of `id`
+    QString id; // the cleaned absolute path
+    QUrl url;   // file URL of `id`
     QString name;
-    qint64 size = 0;   // bytes on disk, as measured by the scan
+    qint64 size = 0; // bytes on disk, as measured by the scan
     JunkCategoryType category = JunkCategoryType::appCaches;
     JunkSafetyLevel safetyLevel = JunkSafetyLevel::safeToClean;
     std::optional<QString> detail;

@@ -1,7 +1,6 @@
 #include "Core/Models/JunkScanResult.h"
 
-JunkScanResult::JunkScanResult(const QList<JunkGroup>& groups)
-    : groups(groups)
+JunkScanResult::JunkScanResult(const QList<JunkGroup>& groups) : groups(groups)
 {
     for (const JunkGroup& group : groups) {
         const qint64 size = group.totalSize();

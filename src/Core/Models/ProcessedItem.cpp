@@ -11,18 +11,24 @@ namespace ProcessedFileCategories {
 QString rawValue(ProcessedFileCategory category)
 {
     switch (category) {
-    case ProcessedFileCategory::All: return QStringLiteral("all");
-    case ProcessedFileCategory::Documents: return QStringLiteral("documents");
-    case ProcessedFileCategory::Images: return QStringLiteral("images");
-    case ProcessedFileCategory::Videos: return QStringLiteral("videos");
-    case ProcessedFileCategory::Others: return QStringLiteral("others");
+    case ProcessedFileCategory::All:
+        return QStringLiteral("all");
+    case ProcessedFileCategory::Documents:
+        return QStringLiteral("documents");
+    case ProcessedFileCategory::Images:
+        return QStringLiteral("images");
+    case ProcessedFileCategory::Videos:
+        return QStringLiteral("videos");
+    case ProcessedFileCategory::Others:
+        return QStringLiteral("others");
     }
     return {};
 }
 
 std::optional<ProcessedFileCategory> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), [](ProcessedFileCategory c) { return rawValue(c); }, raw);
+    return caseForRawValue(
+        allCases(), [](ProcessedFileCategory c) { return rawValue(c); }, raw);
 }
 
 const QList<ProcessedFileCategory>& allCases()
@@ -66,8 +72,8 @@ qint64 sizeOnDisk(const QString& path)
 
 ProcessedItem::ProcessedItem(const QString& resultPath, const QString& toolID, const QDateTime& createdAt,
                              std::optional<qint64> fileSize)
-    : m_fileName(QFileInfo(resultPath).fileName()), m_filePath(resultPath), m_toolID(toolID),
-      m_createdAt(createdAt), m_storedFileSize(fileSize ? *fileSize : sizeOnDisk(resultPath))
+    : m_fileName(QFileInfo(resultPath).fileName()), m_filePath(resultPath), m_toolID(toolID), m_createdAt(createdAt),
+      m_storedFileSize(fileSize ? *fileSize : sizeOnDisk(resultPath))
 {
 }
 
@@ -134,7 +140,10 @@ bool ProcessedItem::isFileAvailable() const
     return QFileInfo::exists(m_filePath);
 }
 
-ProcessedFileCategory ProcessedItem::category() const { return ProcessedFileCategories::forPath(m_filePath); }
+ProcessedFileCategory ProcessedItem::category() const
+{
+    return ProcessedFileCategories::forPath(m_filePath);
+}
 
 bool ProcessedItem::isMediaFile() const
 {

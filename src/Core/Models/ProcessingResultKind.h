@@ -17,7 +17,7 @@ ProcessingResultKind forPath(const QString& path);
 // has no pages. Opens the document each time.
 struct PDFResultSummary {
     int pageCount = 0;
-    qint64 fileSize = 0;       // 0 when the size cannot be read
+    qint64 fileSize = 0;        // 0 when the size cannot be read
     double aspectRatio = 1.414; // height / width of the first page (crop box, else media box)
 
     static std::optional<PDFResultSummary> read(const QString& path);

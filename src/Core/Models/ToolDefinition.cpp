@@ -11,26 +11,35 @@ namespace ToolCategories {
 QString rawValue(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return L10N_VERBATIM("文档处理");
-    case ToolCategory::Enhancement: return L10N_VERBATIM("图片工具");
-    case ToolCategory::Organization: return L10N_VERBATIM("相册整理");
-    case ToolCategory::Conversion: return L10N_VERBATIM("文件工具");
+    case ToolCategory::Documents:
+        return L10N_VERBATIM("文档处理");
+    case ToolCategory::Enhancement:
+        return L10N_VERBATIM("图片工具");
+    case ToolCategory::Organization:
+        return L10N_VERBATIM("相册整理");
+    case ToolCategory::Conversion:
+        return L10N_VERBATIM("文件工具");
     }
     return {};
 }
 
 std::optional<ToolCategory> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), [](ToolCategory c) { return rawValue(c); }, raw);
+    return caseForRawValue(
+        allCases(), [](ToolCategory c) { return rawValue(c); }, raw);
 }
 
 QString id(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return QStringLiteral("documents");
-    case ToolCategory::Enhancement: return QStringLiteral("enhancement");
-    case ToolCategory::Organization: return QStringLiteral("organization");
-    case ToolCategory::Conversion: return QStringLiteral("conversion");
+    case ToolCategory::Documents:
+        return QStringLiteral("documents");
+    case ToolCategory::Enhancement:
+        return QStringLiteral("enhancement");
+    case ToolCategory::Organization:
+        return QStringLiteral("organization");
+    case ToolCategory::Conversion:
+        return QStringLiteral("conversion");
     }
     return {};
 }
@@ -45,10 +54,14 @@ const QList<ToolCategory>& allCases()
 QString titleKey(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return QStringLiteral("category.documents");
-    case ToolCategory::Enhancement: return QStringLiteral("category.enhancement.mac");
-    case ToolCategory::Organization: return QStringLiteral("category.cleanup.mac");
-    case ToolCategory::Conversion: return QStringLiteral("category.conversion");
+    case ToolCategory::Documents:
+        return QStringLiteral("category.documents");
+    case ToolCategory::Enhancement:
+        return QStringLiteral("category.enhancement.mac");
+    case ToolCategory::Organization:
+        return QStringLiteral("category.cleanup.mac");
+    case ToolCategory::Conversion:
+        return QStringLiteral("category.conversion");
     }
     return {};
 }
@@ -56,16 +69,26 @@ QString titleKey(ToolCategory category)
 QString subtitleKey(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return QStringLiteral("category.documents.subtitle");
-    case ToolCategory::Enhancement: return QStringLiteral("category.enhancement.subtitle");
-    case ToolCategory::Organization: return QStringLiteral("category.cleanup.mac.subtitle");
-    case ToolCategory::Conversion: return QStringLiteral("category.conversion.subtitle");
+    case ToolCategory::Documents:
+        return QStringLiteral("category.documents.subtitle");
+    case ToolCategory::Enhancement:
+        return QStringLiteral("category.enhancement.subtitle");
+    case ToolCategory::Organization:
+        return QStringLiteral("category.cleanup.mac.subtitle");
+    case ToolCategory::Conversion:
+        return QStringLiteral("category.conversion.subtitle");
     }
     return {};
 }
 
-QString title(ToolCategory category) { return AppLocalization::string(titleKey(category)); }
-QString subtitle(ToolCategory category) { return AppLocalization::string(subtitleKey(category)); }
+QString title(ToolCategory category)
+{
+    return AppLocalization::string(titleKey(category));
+}
+QString subtitle(ToolCategory category)
+{
+    return AppLocalization::string(subtitleKey(category));
+}
 
 } // namespace ToolCategories
 
@@ -100,8 +123,14 @@ QList<ToolDefinition> toolsOfList(ToolList list)
 
 } // namespace
 
-QString ToolDefinition::title() const { return AppLocalization::string(titleKey); }
-QString ToolDefinition::subtitle() const { return AppLocalization::string(subtitleKey); }
+QString ToolDefinition::title() const
+{
+    return AppLocalization::string(titleKey);
+}
+QString ToolDefinition::subtitle() const
+{
+    return AppLocalization::string(subtitleKey);
+}
 
 const QList<ToolDefinition>& ToolDefinition::desktopRelease()
 {

@@ -96,22 +96,21 @@ const QStringList& ids()
 
 int count(ToolList list)
 {
-    return int(std::count_if(all().begin(), all().end(),
-                             [list](const ToolDescriptor& row) { return row.place(list) != ToolDescriptor::kUnlisted; }));
+    return int(std::count_if(all().begin(), all().end(), [list](const ToolDescriptor& row) {
+        return row.place(list) != ToolDescriptor::kUnlisted;
+    }));
 }
 
 int count(ToolList list, ToolCategory category)
 {
-    return int(std::count_if(all().begin(), all().end(),
-                             [list, category](const ToolDescriptor& row) {
-                                 return row.place(list) != ToolDescriptor::kUnlisted && row.categoryIn(list) == category;
-                             }));
+    return int(std::count_if(all().begin(), all().end(), [list, category](const ToolDescriptor& row) {
+        return row.place(list) != ToolDescriptor::kUnlisted && row.categoryIn(list) == category;
+    }));
 }
 
 int listedCount()
 {
-    return int(std::count_if(all().begin(), all().end(),
-                             [](const ToolDescriptor& row) { return row.isListed(); }));
+    return int(std::count_if(all().begin(), all().end(), [](const ToolDescriptor& row) { return row.isListed(); }));
 }
 
 QStringList newIds()

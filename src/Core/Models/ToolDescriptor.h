@@ -42,7 +42,7 @@ struct ToolDescriptor {
     const char* symbol;
     Art art;
     ToolFilesTaken takes = ToolFilesTaken::None;
-    bool isNew = false; // badged "new" in the galleries
+    bool isNew = false;                    // badged "new" in the galleries
     std::optional<Gradient> gradient = {}; // the tile's own colours; otherwise its category's
     // Where the older list files the tool differently from the desktop list.
     std::optional<ToolCategory> olderCategory = {};
@@ -54,10 +54,7 @@ struct ToolDescriptor {
     {
         return list == ToolList::Older && olderCategory ? *olderCategory : category;
     }
-    const char* symbolIn(ToolList list) const
-    {
-        return list == ToolList::Older && olderSymbol ? olderSymbol : symbol;
-    }
+    const char* symbolIn(ToolList list) const { return list == ToolList::Older && olderSymbol ? olderSymbol : symbol; }
 };
 
 namespace ToolDescriptors {

@@ -34,11 +34,20 @@ void AppInformation::setCurrent(std::unique_ptr<AppInformation> replacement)
     replacementSlot() = std::move(replacement);
 }
 
-QString AppInformation::version() const { return QStringLiteral(TOLVANE_VERSION); }
+QString AppInformation::version() const
+{
+    return QStringLiteral(TOLVANE_VERSION);
+}
 
-QString AppInformation::buildNumber() const { return QStringLiteral(TOLVANE_VERSION); }
+QString AppInformation::buildNumber() const
+{
+    return QStringLiteral(TOLVANE_VERSION);
+}
 
-QString AppInformation::osDescription() const { return QSysInfo::prettyProductName(); }
+QString AppInformation::osDescription() const
+{
+    return QSysInfo::prettyProductName();
+}
 
 QStringList AppInformation::preferredLanguages() const
 {

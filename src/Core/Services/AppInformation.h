@@ -14,9 +14,9 @@ public:
     static const AppInformation& current();
     static void setCurrent(std::unique_ptr<AppInformation> replacement);
 
-    virtual QString version() const;          // the program version, e.g. "0.1.0"
-    virtual QString buildNumber() const;      // the build, same as the version here
-    virtual QString osDescription() const;    // e.g. "Debian GNU/Linux 12 (bookworm)"
+    virtual QString version() const;                // the program version, e.g. "0.1.0"
+    virtual QString buildNumber() const;            // the build, same as the version here
+    virtual QString osDescription() const;          // e.g. "Debian GNU/Linux 12 (bookworm)"
     virtual QStringList preferredLanguages() const; // BCP 47 tags, most preferred first
 };
 

@@ -99,8 +99,8 @@ void addPackedItem(zip_t* archive, const QString& path, const QString& entryName
                                      zip_uint32_t(info.st_mode & (S_IFMT | 0777)) << 16);
     if (!S_ISDIR(info.st_mode))
         return;
-    const QStringList children = QDir(path).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList children =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& child : children)
         addPackedItem(archive, QDir(path).filePath(child), entryName + u'/' + child);
 }
@@ -208,7 +208,8 @@ bool archiveNamesHoldNul(int fd, qint64 fileSize)
         // The 64-bit end record, found through its locator just before the classic one.
         const qint64 locatorAt = fileSize - tail + at - 20;
         char locator[20];
-        if (locatorAt < 0 || !preadArchiveBytes(fd, locatorAt, locator, 20) || archiveLittleEndian(locator, 4) != 0x07064b50u)
+        if (locatorAt < 0 || !preadArchiveBytes(fd, locatorAt, locator, 20)
+            || archiveLittleEndian(locator, 4) != 0x07064b50u)
             return false;
         char record64[56];
         const quint64 record64At = archiveLittleEndian(locator + 8, 8);
@@ -225,11 +226,12 @@ bool archiveNamesHoldNul(int fd, qint64 fileSize)
     if (!preadArchiveBytes(fd, qint64(directoryOffset), directory.data(), qint64(directorySize)))
         return false;
     qsizetype position = 0;
-    while (position + 46 <= directory.size() && archiveLittleEndian(directory.constData() + position, 4) == 0x02014b50u) {
+    while (position + 46 <= directory.size()
+           && archiveLittleEndian(directory.constData() + position, 4) == 0x02014b50u) {
         const char* header = directory.constData() + position;
         const qsizetype nameLength = qsizetype(archiveLittleEndian(header + 28, 2));
         const qsizetype rest = nameLength + qsizetype(archiveLittleEndian(header + 30, 2))
-            + qsizetype(archiveLittleEndian(header + 32, 2));
+                               + qsizetype(archiveLittleEndian(header + 32, 2));
         if (position + 46 + nameLength > directory.size())
             return false;
         if (QByteArrayView(header + 46, nameLength).contains('\0'))
@@ -316,8 +318,10 @@ private:
         case ZIP_SOURCE_OPEN:
             self->m_offset = 0;
             return 0;
-        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
-        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = static_cast<zip_stat_t*>(data);
             zip_stat_init(stat);
@@ -325,21 +329,28 @@ private:
             stat->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
-        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->m_error, data, length);
-        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t offset = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            const zip_int64_t offset =
+                zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
             if (offset < 0)
                 return -1;
             self->m_offset = zip_uint64_t(offset);
             return 0;
         }
-        case ZIP_SOURCE_TELL: return zip_int64_t(self->m_offset);
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(self->m_offset);
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                                   ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
                                                   ZIP_SOURCE_SUPPORTS, -1);
-        default: zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+        default:
+            zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
         }
     }
 
@@ -508,10 +519,14 @@ ArchiveRefusal refusalOfReaderError(zip_error_t* error)
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD: return ArchiveRefusal::encrypted;
-    case ZIP_ER_COMPNOTSUPP: return ArchiveRefusal::unsupportedMethod;
-    case ZIP_ER_NOZIP: return ArchiveRefusal::notZip;
-    default: return ArchiveRefusal::damaged;
+    case ZIP_ER_WRONGPASSWD:
+        return ArchiveRefusal::encrypted;
+    case ZIP_ER_COMPNOTSUPP:
+        return ArchiveRefusal::unsupportedMethod;
+    case ZIP_ER_NOZIP:
+        return ArchiveRefusal::notZip;
+    default:
+        return ArchiveRefusal::damaged;
     }
 }
 
@@ -575,7 +590,8 @@ void extractFileEntry(zip_t* archive, const ExtractionEntry& entry, const Direct
 void extractLinkEntry(const ExtractionEntry& entry, const DirectoryHandle& parent)
 {
     // Made under its own name with O_EXCL semantics: symlinkat never replaces what is there.
-    if (::symlinkat(entry.linkTarget.constData(), parent.descriptor(), QFile::encodeName(entry.parts.constLast()).constData())
+    if (::symlinkat(entry.linkTarget.constData(), parent.descriptor(),
+                    QFile::encodeName(entry.parts.constLast()).constData())
         != 0)
         throw FileSystemError::fromErrno(errno, entry.parts.join(u'/'));
 }
@@ -611,19 +627,26 @@ void collectSummary(const DirectoryHandle& folder, const QString& path, ArchiveR
 QString ArchiveRefusals::messageKey(ArchiveRefusal refusal)
 {
     switch (refusal) {
-    case ArchiveRefusal::notZip: return QStringLiteral("archive.refused.not-zip.format");
-    case ArchiveRefusal::damaged: return QStringLiteral("archive.refused.damaged.format");
-    case ArchiveRefusal::encrypted: return QStringLiteral("archive.refused.encrypted.format");
-    case ArchiveRefusal::unsafe: return QStringLiteral("archive.refused.unsafe.format");
-    case ArchiveRefusal::tooLarge: return QStringLiteral("archive.refused.too-large.format");
-    case ArchiveRefusal::unsupportedMethod: return QStringLiteral("archive.refused.unsupported.format");
+    case ArchiveRefusal::notZip:
+        return QStringLiteral("archive.refused.not-zip.format");
+    case ArchiveRefusal::damaged:
+        return QStringLiteral("archive.refused.damaged.format");
+    case ArchiveRefusal::encrypted:
+        return QStringLiteral("archive.refused.encrypted.format");
+    case ArchiveRefusal::unsafe:
+        return QStringLiteral("archive.refused.unsafe.format");
+    case ArchiveRefusal::tooLarge:
+        return QStringLiteral("archive.refused.too-large.format");
+    case ArchiveRefusal::unsupportedMethod:
+        return QStringLiteral("archive.refused.unsupported.format");
     }
     return {};
 }
 
 ProcessingError ArchiveRefusals::error(ArchiveRefusal refusal, const QString& zipPath, const QString& shownName)
 {
-    return ProcessingError::unreadableFile(zipPath).withReason(AppLocalization::format(messageKey(refusal), {shownName}));
+    return ProcessingError::unreadableFile(zipPath).withReason(
+        AppLocalization::format(messageKey(refusal), {shownName}));
 }
 
 ArchiveResultSummary ArchiveResultSummary::extractedFolder(const QString& folderPath)
@@ -658,7 +681,7 @@ QStringList ArchiveService::uniqueEntryNames(const QStringList& fileNames)
         QString chosen = fileName;
         for (int n = 1; used.contains(chosen.toLower()); ++n)
             chosen = base + QStringLiteral(" (") + QString::number(n) + u')'
-                + (extension.isEmpty() ? QString() : u'.' + extension);
+                     + (extension.isEmpty() ? QString() : u'.' + extension);
         used.insert(chosen.toLower());
         names.append(chosen);
     }
@@ -687,7 +710,8 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
     if (cleaned.isEmpty())
         cleaned = QStringLiteral("archive");
     const QString finalPath = m_exporter.filePath(cleaned + u'-' + archiveFreshUuid() + QStringLiteral(".zip"));
-    const QString temporaryPath = m_exporter.filePath(QStringLiteral(".archive-") + archiveFreshUuid() + QStringLiteral(".partial"));
+    const QString temporaryPath =
+        m_exporter.filePath(QStringLiteral(".archive-") + archiveFreshUuid() + QStringLiteral(".partial"));
     const QByteArray temporaryEncoded = QFile::encodeName(temporaryPath);
 
     int openError = 0;

@@ -28,8 +28,7 @@ QStringList filteredPaths(const QStringList& candidates, const QStringList& excl
     for (const QString& candidate : candidates) {
         const QString path = standardizedPath(candidate);
         const QFileInfo info(path);
-        if (!allowedExtensions.contains(info.suffix().toLower()) || !info.exists()
-            || seen.contains(path))
+        if (!allowedExtensions.contains(info.suffix().toLower()) || !info.exists() || seen.contains(path))
             continue;
         seen.insert(path);
         accepted.append(candidate);
@@ -66,7 +65,7 @@ ItemResult batchCancelledResult(const QString& input, qint64 inputSize)
 }
 
 QList<ItemResult> batchRunLane(const QStringList& lane, const Process& process, const ItemProgress& onItemProgress,
-                          const CancellationToken& cancel)
+                               const CancellationToken& cancel)
 {
     QList<ItemResult> results;
     for (const QString& input : lane) {

@@ -26,7 +26,8 @@ struct ProgressBuffer {
     int interval = 0;
     BatchQueueRun::ItemProgress apply;
 
-    void flush(const std::shared_ptr<ProgressBuffer>& self) {
+    void flush(const std::shared_ptr<ProgressBuffer>& self)
+    {
         QList<QString> due;
         QHash<QString, double> fractions;
         {
@@ -51,8 +52,9 @@ struct ProgressBuffer {
 
 void BatchQueueRun::run(QObject* receiver, const ToolEnvironment& environment, const QString& toolID,
                         const QStringList& inputs, int laneCount, BatchLaneRunner::Process process,
-                        int progressInterval, ItemProgress onItemProgress,
-                        std::function<void(const Results&)> finish, const CancellationToken& cancel) {
+                        int progressInterval, ItemProgress onItemProgress, std::function<void(const Results&)> finish,
+                        const CancellationToken& cancel)
+{
     auto buffer = std::make_shared<ProgressBuffer>();
     buffer->receiver = receiver;
     buffer->interval = qMax(0, progressInterval);

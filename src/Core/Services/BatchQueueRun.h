@@ -26,16 +26,17 @@ public:
     // thread at most every `progressInterval` ms (0: at the next turn of the event loop) and
     // `finish` the results, both only while `receiver` lives.
     static void run(QObject* receiver, const ToolEnvironment& environment, const QString& toolID,
-                    const QStringList& inputs, int laneCount, BatchLaneRunner::Process process,
-                    int progressInterval, ItemProgress onItemProgress,
-                    std::function<void(const Results&)> finish, const CancellationToken& cancel = {});
+                    const QStringList& inputs, int laneCount, BatchLaneRunner::Process process, int progressInterval,
+                    ItemProgress onItemProgress, std::function<void(const Results&)> finish,
+                    const CancellationToken& cancel = {});
 
     // The screen's side: a run over `state`'s queue (rows with `path`, the state's `laneCount`)
     // whose reports move the rows; `finalize` gets the results of the run still current.
     template <typename State>
     void start(QObject* receiver, const ToolEnvironment& environment, State& state, const QString& toolID,
                BatchLaneRunner::Process process, int progressInterval, std::function<void()> changed,
-               std::function<void(const Results&)> finalize) {
+               std::function<void(const Results&)> finalize)
+    {
         BatchQueueRows::beginRun(state);
         QStringList inputs;
         for (const auto& row : std::as_const(state.queue))
@@ -59,7 +60,9 @@ public:
 
     // Stops the run: files not started end cancelled, running ones at their next check; rows
     // under way say so. True when a row changed.
-    template <typename Row> bool cancel(QList<Row>& rows) {
+    template <typename Row>
+    bool cancel(QList<Row>& rows)
+    {
         m_cancel.cancel();
         m_cancelling = true;
         return BatchQueueRows::markCancelling(rows);
@@ -67,7 +70,8 @@ public:
 
     // A report of run `batch`; dropped unless that run is still going. True when a row changed.
     template <typename State>
-    bool applyProgress(State& state, quint64 batch, const QString& input, double fraction) const {
+    bool applyProgress(State& state, quint64 batch, const QString& input, double fraction) const
+    {
         // A report that arrives after its run ended must not turn a finished row back.
         if (!state.isRunning || batch != m_batch)
             return false;

@@ -19,10 +19,7 @@ struct CancellationToken::Registration::State {
     std::thread::id runningThread;
 };
 
-CancellationToken::CancellationToken()
-    : m_state(std::make_shared<Registration::State>())
-{
-}
+CancellationToken::CancellationToken() : m_state(std::make_shared<Registration::State>()) {}
 
 void CancellationToken::cancel() const
 {
@@ -71,8 +68,7 @@ CancellationToken::Registration CancellationToken::onCancel(std::function<void()
 }
 
 CancellationToken::Registration::Registration(Registration&& other) noexcept
-    : m_state(std::move(other.m_state))
-    , m_id(std::exchange(other.m_id, 0))
+    : m_state(std::move(other.m_state)), m_id(std::exchange(other.m_id, 0))
 {
 }
 

@@ -109,7 +109,8 @@ QImage asBgra(const QImage& image)
 
 cv::Mat wrap(const QImage& bgra)
 {
-    return cv::Mat(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()), size_t(bgra.bytesPerLine()));
+    return cv::Mat(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()),
+                   size_t(bgra.bytesPerLine()));
 }
 
 cv::Rect toPixels(const QRectF& box, const cv::Size& size)
@@ -211,7 +212,8 @@ void refineEdges(const cv::Mat& bgra, const cv::Mat& coarse, cv::Mat& refined)
         for (int left = 0; left < coarse.cols; left += kFilterTile) {
             const cv::Rect tile = cv::Rect(left, top, kFilterTile, kFilterTile) & whole;
             const cv::Rect padded =
-                cv::Rect(tile.x - overlap, tile.y - overlap, tile.width + 2 * overlap, tile.height + 2 * overlap) & whole;
+                cv::Rect(tile.x - overlap, tile.y - overlap, tile.width + 2 * overlap, tile.height + 2 * overlap)
+                & whole;
             double lowest = 0;
             double highest = 0;
             cv::minMaxLoc(coarse(padded), &lowest, &highest);
@@ -257,7 +259,9 @@ cv::Mat borderDistance(const cv::Mat& lab, int band)
     struct Point3 {
         int l, a, b;
     };
-    const auto pointOf = [&](int cell) { return Point3{cell / (cellsAB * cellsAB), (cell / cellsAB) % cellsAB, cell % cellsAB}; };
+    const auto pointOf = [&](int cell) {
+        return Point3{cell / (cellsAB * cellsAB), (cell / cellsAB) % cellsAB, cell % cellsAB};
+    };
     const cv::Rect sides[] = {cv::Rect(0, 0, lab.cols, band), cv::Rect(0, lab.rows - band, lab.cols, band),
                               cv::Rect(0, 0, band, lab.rows), cv::Rect(lab.cols - band, 0, band, lab.rows)};
     std::vector<std::vector<Point3>> sideColours;
@@ -292,7 +296,7 @@ cv::Mat borderDistance(const cv::Mat& lab, int band)
                         best = std::min(best, dl * dl + da * da + db * db);
                     }
                     nearest[s] = best == std::numeric_limits<int>::max() ? float(kDistinctColour * 4)
-                                                                          : float(std::sqrt(double(best)) * kColourCell);
+                                                                         : float(std::sqrt(double(best)) * kColourCell);
                 }
                 std::sort(std::begin(nearest), std::end(nearest));
                 known = nearest[1];
@@ -328,7 +332,8 @@ std::vector<double> outlineSharpness(const cv::Mat& labels, int count, const cv:
             if (l == 0)
                 continue;
             const bool onOutline = x == 0 || y == 0 || x + 1 == labels.cols || y + 1 == labels.rows || label[x - 1] != l
-                                   || label[x + 1] != l || labels.ptr<int>(y - 1)[x] != l || labels.ptr<int>(y + 1)[x] != l;
+                                   || label[x + 1] != l || labels.ptr<int>(y - 1)[x] != l
+                                   || labels.ptr<int>(y + 1)[x] != l;
             if (onOutline) {
                 edge[size_t(l)] += g[x];
                 outline[size_t(l)] += 1;
@@ -342,16 +347,16 @@ std::vector<double> outlineSharpness(const cv::Mat& labels, int count, const cv:
 
 // The model's own measures of how sure a mask is.
 struct MaskMeasures {
-    double share = 0;        // of the picture
-    double sides = 0;        // share of the top, left and right edges inside the mask
+    double share = 0;         // of the picture
+    double sides = 0;         // share of the top, left and right edges inside the mask
     double innerSaliency = 0; // mean saliency (0…1) inside the mask
     double outerSaliency = 0; // and outside it
-    double agreement = 0;    // IoU of the mask with the salient region
+    double agreement = 0;     // IoU of the mask with the salient region
     double colourOverlap = 0; // Bhattacharyya distance of the colours inside and around the mask
-    double edgeStrength = 0; // mean gradient along the mask's outline over the picture's mean
-    double ringSaliency = 0; // mean saliency (0…1) in a narrow ring just outside the mask
-    double edgeCover = 0;    // share of the outline on a clear edge of the picture
-    double height = 0;       // of the mask's centre, 0 at the top of the picture, 1 at its foot
+    double edgeStrength = 0;  // mean gradient along the mask's outline over the picture's mean
+    double ringSaliency = 0;  // mean saliency (0…1) in a narrow ring just outside the mask
+    double edgeCover = 0;     // share of the outline on a clear edge of the picture
+    double height = 0;        // of the mask's centre, 0 at the top of the picture, 1 at its foot
 };
 
 MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv::Mat& salient, const cv::Mat& subject)
@@ -360,8 +365,11 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     const double total = double(subject.total());
     const int inside = cv::countNonZero(subject);
     m.share = inside / total;
-    const auto covered = [&subject](const cv::Rect& line) { return double(cv::countNonZero(subject(line))) / line.area(); };
-    m.sides = (covered(cv::Rect(0, 0, subject.cols, 1)) * subject.cols + covered(cv::Rect(0, 0, 1, subject.rows)) * subject.rows
+    const auto covered = [&subject](const cv::Rect& line) {
+        return double(cv::countNonZero(subject(line))) / line.area();
+    };
+    m.sides = (covered(cv::Rect(0, 0, subject.cols, 1)) * subject.cols
+               + covered(cv::Rect(0, 0, 1, subject.rows)) * subject.rows
                + covered(cv::Rect(subject.cols - 1, 0, 1, subject.rows)) * subject.rows)
               / (subject.cols + 2.0 * subject.rows);
     cv::Mat outside;
@@ -412,7 +420,8 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
         cv::Mat nearby;
         cv::dilate(magnitude, nearby, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         const int onOutline = cv::countNonZero(outline);
-        m.edgeCover = onOutline > 0 ? double(cv::countNonZero(outline & (nearby >= kEdgeLevel * meanAll))) / onOutline : 0;
+        m.edgeCover =
+            onOutline > 0 ? double(cv::countNonZero(outline & (nearby >= kEdgeLevel * meanAll))) / onOutline : 0;
     }
     {
         cv::Moments moments = cv::moments(subject, true);
@@ -611,7 +620,8 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     cv::Mat seedRegion;
     {
         const int reach = std::max(1, int(std::lround(kCoreDepth * shortSide)));
-        cv::dilate(filledHoles(region), seedRegion, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        cv::dilate(filledHoles(region), seedRegion,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     }
     // Seeds: the core of each region, well inside its outline.
     cv::Mat seeds;
@@ -632,9 +642,11 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     if (m_faces) {
         cv::Mat searched;
         const double searchScale = std::min(1.0, double(kCascadeSide) / std::max(full.cols, full.rows));
-        cv::resize(full, searched, cv::Size(), searchScale, searchScale, searchScale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::resize(full, searched, cv::Size(), searchScale, searchScale,
+                   searchScale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
         cv::cvtColor(searched, searched, cv::COLOR_BGRA2BGR);
-        const QImage searchedPicture(searched.data, searched.cols, searched.rows, int(searched.step), QImage::Format_BGR888);
+        const QImage searchedPicture(searched.data, searched.cols, searched.rows, int(searched.step),
+                                     QImage::Format_BGR888);
         for (const QRectF& head : m_faces->headBoxes(searchedPicture)) {
             const cv::Rect box = toPixels(head, working.size());
             if (box.empty())
@@ -652,13 +664,15 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
             if (box.empty())
                 continue;
             hints(box).setTo(cv::GC_PR_FGD, hints(box) != cv::GC_FGD);
-            seeds(cv::Rect(box.x + box.width * 3 / 8, box.y + box.height / 3, box.width / 4, box.height / 3)).setTo(255);
+            seeds(cv::Rect(box.x + box.width * 3 / 8, box.y + box.height / 3, box.width / 4, box.height / 3))
+                .setTo(255);
         }
     }
     {
         cv::Mat background = distance < foreignFrom;
-        for (const cv::Rect& edge : {cv::Rect(0, 0, working.cols, band), cv::Rect(0, working.rows - band, working.cols, band),
-                                     cv::Rect(0, 0, band, working.rows), cv::Rect(working.cols - band, 0, band, working.rows)})
+        for (const cv::Rect& edge :
+             {cv::Rect(0, 0, working.cols, band), cv::Rect(0, working.rows - band, working.cols, band),
+              cv::Rect(0, 0, band, working.rows), cv::Rect(working.cols - band, 0, band, working.rows)})
             hints(edge).setTo(cv::GC_BGD, background(edge) & (hints(edge) != cv::GC_FGD));
     }
 
@@ -740,7 +754,8 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
             const double ratio = sum[size_t(i)] / area[size_t(i)] / best;
             // A region far smaller than the main one is a second subject only if it stands out
             // about as much.
-            if (keep[size_t(i)] && (ratio < kLesserSaliency || (area[size_t(i)] < kLesserArea * largest && ratio < kSmallButSalient)))
+            if (keep[size_t(i)]
+                && (ratio < kLesserSaliency || (area[size_t(i)] < kLesserArea * largest && ratio < kSmallButSalient)))
                 keep[size_t(i)] = false;
         }
     }
@@ -755,7 +770,8 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     {
         const int reach = std::max(1, int(std::lround(kDarkLine * shortSide)));
         cv::Mat around;
-        cv::dilate(subject, around, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        cv::dilate(subject, around,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
         cv::Mat gray;
         cv::cvtColor(working, gray, cv::COLOR_BGR2GRAY);
         subject.setTo(255, around & (gray <= kDarkLevel) & (hints != cv::GC_BGD));
@@ -767,7 +783,8 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
         cv::morphologyEx(subject, subject, cv::MORPH_CLOSE,
                          cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     }
-    fillSmallHoles(subject, std::max(kSmallestKeptHole * double(subject.total()), kSmallestKeptHoleOfSubject * cv::countNonZero(subject)));
+    fillSmallHoles(subject, std::max(kSmallestKeptHole * double(subject.total()),
+                                     kSmallestKeptHoleOfSubject * cv::countNonZero(subject)));
     const double share = double(cv::countNonZero(subject)) / double(subject.total());
     if (share < m_options.minimumForeground || share > m_options.maximumForeground)
         return verdict;

@@ -103,8 +103,7 @@ DirectoryHandle::~DirectoryHandle()
 }
 
 DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_error(std::exchange(other.m_error, EBADF))
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(std::exchange(other.m_error, EBADF))
 {
 }
 
@@ -224,8 +223,8 @@ std::optional<QList<DirectoryHandle::Entry>> DirectoryHandle::entries() const
         struct stat info {};
         if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile
-        list.append({QFile::decodeName(item->d_name), kindOf(info.st_mode), qint64(info.st_size),
-                     modificationMs(info)});
+        list.append(
+            {QFile::decodeName(item->d_name), kindOf(info.st_mode), qint64(info.st_size), modificationMs(info)});
     }
     ::closedir(dir);
     return list;

@@ -85,8 +85,7 @@ public:
 
 private:
     DirectoryHandle(int fd, int error) : m_fd(fd), m_error(error) {}
-    static DirectoryHandle openAt(int parent, const QByteArray& path, mode_t createMode, bool create,
-                                  bool* created);
+    static DirectoryHandle openAt(int parent, const QByteArray& path, mode_t createMode, bool create, bool* created);
 
     int m_fd = -1;
     int m_error = EBADF;

@@ -23,7 +23,7 @@ qint64 DirectorySize::calculateDirectorySize(const QString& path)
 }
 
 DirectorySize::Measurement DirectorySize::measure(const QString& path, const std::function<bool()>& isCanceled,
-                                                 Sizing sizing)
+                                                  Sizing sizing)
 {
     Measurement result;
     const QByteArray rootPath = QFile::encodeName(path);

@@ -10,10 +10,14 @@ namespace {
 const EVP_MD* digestAlgorithm(FileDigest::Algorithm algorithm)
 {
     switch (algorithm) {
-    case FileDigest::Algorithm::md5: return EVP_md5();
-    case FileDigest::Algorithm::sha1: return EVP_sha1();
-    case FileDigest::Algorithm::sha256: return EVP_sha256();
-    case FileDigest::Algorithm::sha512: return EVP_sha512();
+    case FileDigest::Algorithm::md5:
+        return EVP_md5();
+    case FileDigest::Algorithm::sha1:
+        return EVP_sha1();
+    case FileDigest::Algorithm::sha256:
+        return EVP_sha256();
+    case FileDigest::Algorithm::sha512:
+        return EVP_sha512();
     }
     return nullptr;
 }

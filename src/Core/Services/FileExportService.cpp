@@ -105,7 +105,10 @@ FileExportService FileExportService::temporary()
     }
 }
 
-QString FileExportService::filePath(const QString& fileName) const { return QDir(m_directoryPath).filePath(fileName); }
+QString FileExportService::filePath(const QString& fileName) const
+{
+    return QDir(m_directoryPath).filePath(fileName);
+}
 
 QString FileExportService::uniqueFilePath(const QString& baseWord, const QString& extension) const
 {

@@ -51,8 +51,8 @@ int FileOperations::copyNoReplace(const QString& from, const QString& to)
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     const QFileInfo target(to);
-    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                             + QStringLiteral(".XXXXXX"));
+    QByteArray temporary =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     const int output = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (output < 0)
         return errno;

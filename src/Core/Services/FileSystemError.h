@@ -8,8 +8,8 @@
 class FileSystemError : public std::runtime_error {
 public:
     FileSystemError(const QString& message, const QString& path, int errorNumber = 0)
-        : std::runtime_error((message + QStringLiteral(": ") + path).toStdString()), m_message(message),
-          m_path(path), m_errorNumber(errorNumber)
+        : std::runtime_error((message + QStringLiteral(": ") + path).toStdString()), m_message(message), m_path(path),
+          m_errorNumber(errorNumber)
     {
     }
     // From errno: the C library's description of the error.

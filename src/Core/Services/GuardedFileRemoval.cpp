@@ -25,12 +25,21 @@ GuardedFileRemoval::Result guardedResult(GuardedFileRemoval::Outcome outcome, in
     QString reason;
     switch (outcome) {
     case Outcome::moved:
-    case Outcome::removed: break;
-    case Outcome::missing: reason = AppLocalization::string(QStringLiteral("disk.skip.missing")); break;
-    case Outcome::changed: reason = AppLocalization::string(QStringLiteral("disk.skip.changed")); break;
-    case Outcome::refusedByGuard: reason = AppLocalization::string(QStringLiteral("disk.skip.guard")); break;
+    case Outcome::removed:
+        break;
+    case Outcome::missing:
+        reason = AppLocalization::string(QStringLiteral("disk.skip.missing"));
+        break;
+    case Outcome::changed:
+        reason = AppLocalization::string(QStringLiteral("disk.skip.changed"));
+        break;
+    case Outcome::refusedByGuard:
+        reason = AppLocalization::string(QStringLiteral("disk.skip.guard"));
+        break;
     case Outcome::trashRefused:
-    case Outcome::failed: reason = FileSystemError::describe(error); break;
+    case Outcome::failed:
+        reason = FileSystemError::describe(error);
+        break;
     }
     return {outcome, error, reason, 0};
 }
@@ -39,7 +48,7 @@ GuardedFileRemoval::Result guardedResult(GuardedFileRemoval::Outcome outcome, in
 GuardedFileRemoval::Result folderOpenFailure(int error)
 {
     using Outcome = GuardedFileRemoval::Outcome;
-    return guardedResult(error == ENOENT                       ? Outcome::missing
+    return guardedResult(error == ENOENT                        ? Outcome::missing
                          : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
                                                                 : Outcome::failed,
                          error);
@@ -68,9 +77,8 @@ GuardedEntry checkedEntry(const QByteArray& root, const ScannedFileIdentity& exp
         return entry;
     if (::fstatat(entry.parent.fd.get(), entry.parent.name.constData(), &entry.info, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
-        entry.parent.failure = guardedResult(error == ENOENT ? GuardedFileRemoval::Outcome::missing
-                                                             : GuardedFileRemoval::Outcome::failed,
-                                             error);
+        entry.parent.failure = guardedResult(
+            error == ENOENT ? GuardedFileRemoval::Outcome::missing : GuardedFileRemoval::Outcome::failed, error);
         entry.parent.fd = FileDescriptor();
         return entry;
     }
@@ -97,8 +105,8 @@ ScannedFileIdentity ScannedFileIdentity::fromStat(const QByteArray& nativePath, 
 bool ScannedFileIdentity::matches(const struct stat& info) const
 {
     return S_ISREG(info.st_mode) && quint64(info.st_dev) == device && quint64(info.st_ino) == inode
-        && qint64(info.st_size) == size
-        && qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec == modifiedNs;
+           && qint64(info.st_size) == size
+           && qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec == modifiedNs;
 }
 
 QString GuardedFileRemoval::pathOf(int fd)
@@ -124,7 +132,8 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
     const QByteArray target = cleanNativePath(path);
     const QByteArray prefix = root == "/" ? root : root + '/';
     // Component-wise: "/a/bc/d" is not inside "/a/b".
-    if (!rootPath.startsWith('/') || !path.startsWith('/') || !target.startsWith(prefix) || target.size() <= prefix.size()) {
+    if (!rootPath.startsWith('/') || !path.startsWith('/') || !target.startsWith(prefix)
+        || target.size() <= prefix.size()) {
         parent.failure = guardedResult(Outcome::refusedByGuard);
         return parent;
     }
@@ -143,7 +152,8 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
         return parent;
     }
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        FileDescriptor next(::openat(current.get(), parts.at(i).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor next(
+            ::openat(current.get(), parts.at(i).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.isOpen()) {
             parent.failure = folderOpenFailure(errno);
             return parent;
@@ -181,7 +191,8 @@ GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& roo
     return result;
 }
 
-GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArray& root, const ScannedFileIdentity& expected)
+GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArray& root,
+                                                                 const ScannedFileIdentity& expected)
 {
     GuardedEntry entry = checkedEntry(root, expected);
     if (!entry.parent.fd.isOpen())

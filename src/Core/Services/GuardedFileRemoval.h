@@ -54,7 +54,7 @@ public:
         QByteArray name;
         QString realPath;
         QByteArray nativeRealPath; // the same as the system's bytes
-        Result failure; // when fd is not open
+        Result failure;            // when fd is not open
     };
     static Parent openParent(const QByteArray& root, const QByteArray& path);
 

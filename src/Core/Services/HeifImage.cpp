@@ -47,7 +47,8 @@ std::optional<Primary> openPrimary(const QString& path)
     p.context.reset(heif_context_alloc());
     if (!p.context)
         return std::nullopt;
-    if (heif_context_read_from_file(p.context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_file(p.context.get(), QFile::encodeName(path).constData(), nullptr).code
+        != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* raw = nullptr;
     if (heif_context_get_primary_image_handle(p.context.get(), &raw).code != heif_error_Ok || !raw)
@@ -67,9 +68,9 @@ std::optional<QImage> decodeHandle(const heif_image_handle* handle, bool upright
             options->convert_hdr_to_8bit = 1;
     }
     heif_image* rawImage = nullptr;
-    const heif_error error = heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               options.get());
+    const heif_error error =
+        heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     Image image(rawImage);
     if (error.code != heif_error_Ok || !image)
         return std::nullopt;
@@ -293,13 +294,14 @@ QByteArray encode(const QImage& source, int quality)
 
     Context context(heif_context_alloc());
     heif_encoder* rawEncoder = nullptr;
-    if (!context || heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok
+    if (!context
+        || heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok
         || !rawEncoder)
         return {};
     const std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(rawEncoder, heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder.get(), qBound(0, quality, 100));
-    const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(heif_encoding_options_alloc(),
-                                                                                        heif_encoding_options_free);
+    const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
+        heif_encoding_options_alloc(), heif_encoding_options_free);
     if (options)
         options->macOS_compatibility_workaround = 0; // one coded item, no grid wrapper
     if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), options.get(), nullptr).code

@@ -37,9 +37,15 @@ namespace {
 HistoryContainer* g_sharedContainer = nullptr;
 }
 
-HistoryContainer* HistoryContainer::shared() { return g_sharedContainer; }
+HistoryContainer* HistoryContainer::shared()
+{
+    return g_sharedContainer;
+}
 
-void HistoryContainer::setShared(HistoryContainer* container) { g_sharedContainer = container; }
+void HistoryContainer::setShared(HistoryContainer* container)
+{
+    g_sharedContainer = container;
+}
 
 HistoryContext* HistoryContainer::sharedMainContext()
 {

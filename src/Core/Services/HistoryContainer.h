@@ -13,7 +13,9 @@
 // A failure of the history database, with the database's own message.
 class HistoryStoreError : public std::runtime_error {
 public:
-    explicit HistoryStoreError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit HistoryStoreError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     const QString& message() const { return m_message; }
 
 private:
@@ -48,7 +50,7 @@ private:
     void markChanged(ProcessedItem* item);
 
     QString m_connectionName;
-    QList<ProcessedItemPtr> m_items;          // live records
+    QList<ProcessedItemPtr> m_items; // live records
     QSet<ProcessedItem*> m_pendingInserts;
     QSet<ProcessedItem*> m_pendingUpdates;
     QList<ProcessedItemPtr> m_pendingDeletes; // kept alive until saved

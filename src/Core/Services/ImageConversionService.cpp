@@ -47,15 +47,13 @@ QImage budgetSearchSource(const QString& path, qint64 budget, std::optional<QSiz
     // may keep a larger size.
     if (covering.format() == QImage::Format_Grayscale8)
         first = JpegBudgetFit::firstPossibleSize(*full, budget, true, chromaBlock);
-    return covering.size() == first ? covering : covering.scaled(first, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return covering.size() == first ? covering
+                                    : covering.scaled(first, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
 
-ImageConversionService::ImageConversionService(FileExportService exporter)
-    : m_exporter(std::move(exporter))
-{
-}
+ImageConversionService::ImageConversionService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
 QString ImageConversionService::outputPath(const QString& word, const QString& extension) const
 {

@@ -24,7 +24,8 @@ std::optional<CompressionLevel> fromRawValue(QStringView raw)
 
 const QList<CompressionLevel>& allCases()
 {
-    static const QList<CompressionLevel> cases{CompressionLevel::Light, CompressionLevel::Standard, CompressionLevel::High};
+    static const QList<CompressionLevel> cases{CompressionLevel::Light, CompressionLevel::Standard,
+                                               CompressionLevel::High};
     return cases;
 }
 

@@ -70,17 +70,11 @@ struct ImageMetadata::Data {
     int pixelHeight = 0;
 };
 
-ImageMetadata::ImageMetadata()
-    : d(std::make_unique<Data>())
-{
-}
+ImageMetadata::ImageMetadata() : d(std::make_unique<Data>()) {}
 
 ImageMetadata::~ImageMetadata() = default;
 
-ImageMetadata::ImageMetadata(const ImageMetadata& other)
-    : d(std::make_unique<Data>(*other.d))
-{
-}
+ImageMetadata::ImageMetadata(const ImageMetadata& other) : d(std::make_unique<Data>(*other.d)) {}
 
 ImageMetadata& ImageMetadata::operator=(const ImageMetadata& other)
 {
@@ -94,11 +88,20 @@ bool ImageMetadata::hasOrientation() const
     return d->exif.findKey(Exiv2::ExifKey(orientationKey)) != d->exif.end();
 }
 
-int ImageMetadata::pixelWidth() const { return d->pixelWidth; }
+int ImageMetadata::pixelWidth() const
+{
+    return d->pixelWidth;
+}
 
-int ImageMetadata::pixelHeight() const { return d->pixelHeight; }
+int ImageMetadata::pixelHeight() const
+{
+    return d->pixelHeight;
+}
 
-int ImageMetadata::exifCount() const { return int(d->exif.count()); }
+int ImageMetadata::exifCount() const
+{
+    return int(d->exif.count());
+}
 
 void ImageMetadata::removeThumbnail()
 {
@@ -149,8 +152,8 @@ QImage applyRendererTransformation(const QImage& image, QImageIOHandler::Transfo
 {
     if (turn == QImageIOHandler::TransformationNone)
         return image;
-    QImage result = image.mirrored(turn & QImageIOHandler::TransformationMirror,
-                                   turn & QImageIOHandler::TransformationFlip);
+    QImage result =
+        image.mirrored(turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
     if (turn & QImageIOHandler::TransformationRotate90)
         result = result.transformed(QTransform().rotate(90));
     return result;
@@ -171,7 +174,8 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
     // A picture over the cap is refused by its header, with its size in the message.
     const auto refuseHuge = [&](QSize stored, QImageIOHandler::Transformations turn) {
         if (stored.isValid() && qint64(stored.width()) * stored.height() > cap)
-            throw ProcessingError::imageTooLarge(path, turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
+            throw ProcessingError::imageTooLarge(
+                path, turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
     };
     if (JpegCodec::isJpegFile(path)) {
         QImageReader reader(path);
@@ -183,8 +187,8 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
         // missing part grey; CMYK files go to Qt's reader, which converts them.
         bool isCmyk = false;
         if (std::optional<QImage> image = !atLeast.isEmpty()
-                ? JpegCodec::decodeCovering(path, cap, storedAtLeast, &isCmyk)
-                : JpegCodec::decode(path, cap, &isCmyk, recycled))
+                                              ? JpegCodec::decodeCovering(path, cap, storedAtLeast, &isCmyk)
+                                              : JpegCodec::decode(path, cap, &isCmyk, recycled))
             return applyRendererTransformation(*image, turn);
         if (!isCmyk)
             throw ProcessingError::unreadableFile(path);
@@ -204,8 +208,8 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
     refuseHuge(stored, turn);
     if (stored.isValid() && !atLeast.isEmpty() && reader.format() == "png") {
         const QSize storedAtLeast = turn & QImageIOHandler::TransformationRotate90 ? atLeast.transposed() : atLeast;
-        const int shrink = std::min({stored.width() / storedAtLeast.width(), stored.height() / storedAtLeast.height(),
-                                     PngCodec::maxShrink});
+        const int shrink = std::min(
+            {stored.width() / storedAtLeast.width(), stored.height() / storedAtLeast.height(), PngCodec::maxShrink});
         if (shrink >= 2) {
             const std::optional<QImage> reduced = PngCodec::decodeReduced(path, shrink, cap);
             if (!reduced)
@@ -221,9 +225,15 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
 
 } // namespace
 
-QImage normalizedImage(const QString& path) { return decodeUpright(path, nullptr, QSize()); }
+QImage normalizedImage(const QString& path)
+{
+    return decodeUpright(path, nullptr, QSize());
+}
 
-QImage normalizedImage(const QString& path, QImage* recycled) { return decodeUpright(path, recycled, QSize()); }
+QImage normalizedImage(const QString& path, QImage* recycled)
+{
+    return decodeUpright(path, recycled, QSize());
+}
 
 QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
 {
@@ -471,8 +481,8 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
     if (!(maxPixelDimension >= 1.0) || !QFileInfo(path).isFile())
         return std::nullopt;
     const int maxSide = std::isfinite(maxPixelDimension) && maxPixelDimension < 1.0e9
-        ? int(std::floor(maxPixelDimension))
-        : 1'000'000'000;
+                            ? int(std::floor(maxPixelDimension))
+                            : 1'000'000'000;
 
     if (HeifImage::isHeifFile(path)) {
         // Taken as decoded in full: whether an embedded thumbnail will do is only known inside.

@@ -77,9 +77,9 @@ namespace SharedImageProcessingContext {
 // The largest image (in pixels) the program decodes in full: 268 megapixels.
 constexpr qint64 maxDecodedPixels = 268'435'456;
 // Pictures above this many pixels (4096 x 4096) that are decoded in full (formats other than
-// JPEG, and PNGs wanted at more than half their size) share one process-wide budget of maxDecodedPixels at four bytes a pixel: a decode waits until
-// the bytes the others hold leave room for its own, so all decoding threads together never hold
-// more than one picture of the largest size allowed.
+// JPEG, and PNGs wanted at more than half their size) share one process-wide budget of maxDecodedPixels at four bytes a
+// pixel: a decode waits until the bytes the others hold leave room for its own, so all decoding threads together never
+// hold more than one picture of the largest size allowed.
 constexpr qint64 largeDecodePixels = 16'777'216;
 // Sets Qt's image allocation limit to match `maxDecodedPixels`; called once at start.
 void installImageAllocationLimit();

@@ -61,7 +61,9 @@ void flattenOnWhite(QImage& image)
                 continue;
             const int white = 255 - alpha;
             // Over white: the colour's share plus white's, rounded.
-            const auto over = [&](int c) { return premultiplied ? qMin(255, c + white) : (c * alpha + 255 * white + 127) / 255; };
+            const auto over = [&](int c) {
+                return premultiplied ? qMin(255, c + white) : (c * alpha + 255 * white + 127) / 255;
+            };
             row[x] = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
         }
     }

@@ -38,8 +38,7 @@ QImage grid(const QImage& picture, const QRectF& part, const QSize& gridSize)
     const cv::Mat whole(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
                         size_t(source.bytesPerLine()));
     cv::Mat to(result.height(), result.width(), CV_8UC4, result.bits(), size_t(result.bytesPerLine()));
-    cv::resize(whole(cv::Rect(from.x(), from.y(), from.width(), from.height())), to, to.size(), 0, 0,
-               cv::INTER_AREA);
+    cv::resize(whole(cv::Rect(from.x(), from.y(), from.width(), from.height())), to, to.size(), 0, 0, cv::INTER_AREA);
     return result;
 }
 

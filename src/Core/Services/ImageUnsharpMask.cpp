@@ -49,8 +49,8 @@ void UnsharpMask::apply(const ImageRows& pixels, const ImageRows& luma) const
             // No early exit for a zero shift: on a photo's noise that branch is a coin toss.
             const int shift = delta[size_t(int(sharp[x]) - int(soft[x]) + 255)];
             const QRgb p = row[x];
-            row[x] = (p & 0xff000000u) | (QRgb(std::clamp(qRed(p) + shift, 0, 255)) << 16) |
-                     (QRgb(std::clamp(qGreen(p) + shift, 0, 255)) << 8) | QRgb(std::clamp(qBlue(p) + shift, 0, 255));
+            row[x] = (p & 0xff000000u) | (QRgb(std::clamp(qRed(p) + shift, 0, 255)) << 16)
+                     | (QRgb(std::clamp(qGreen(p) + shift, 0, 255)) << 8) | QRgb(std::clamp(qBlue(p) + shift, 0, 255));
         }
     });
 }

@@ -16,8 +16,7 @@ constexpr double fullChromaQuality = 0.9;
 // The trials of one picture size, counted.
 class BudgetFitEncodings {
 public:
-    explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts)
-        : m_image(image), m_counts(counts)
+    explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts) : m_image(image), m_counts(counts)
     {
     }
 
@@ -35,8 +34,8 @@ public:
     {
         // The task reads this object's picture (waited for below) rather than keep a copy that
         // could outlive the wait on the pool's thread.
-        QFuture<QByteArray> highFuture = QtConcurrent::run(
-            [this, high, highChroma] { return JpegCodec::encodeFitted(m_image, high, highChroma); });
+        QFuture<QByteArray> highFuture =
+            QtConcurrent::run([this, high, highChroma] { return JpegCodec::encodeFitted(m_image, high, highChroma); });
         QByteArray lowBytes = at(low, lowChroma);
         ++m_counts.trialCount;
         QByteArray highBytes = highFuture.result();
@@ -71,8 +70,8 @@ private:
 
 QImage JpegBudgetFit::redrawn(const QImage& source, const QSize& size)
 {
-    const QImage scaled = size == source.size() ? source
-                                                : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        size == source.size() ? source : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return ImageFileWriter::flattenedOnWhite(scaled);
 }
 
@@ -88,8 +87,9 @@ QSize JpegBudgetFit::firstPossibleSize(QSize size, qint64 budget, bool grey, std
     const QSize searched = chromaBlock.value_or(JpegCodec::halfChroma);
     const QSize highest = chromaBlock.value_or(JpegCodec::fullChroma);
     const auto possible = [&](QSize at) {
-        return std::min(JpegCodec::encodedBytesAtLeast(at, grey, searched), JpegCodec::encodedBytesAtLeast(at, grey, highest))
-            <= budget;
+        return std::min(JpegCodec::encodedBytesAtLeast(at, grey, searched),
+                        JpegCodec::encodedBytesAtLeast(at, grey, highest))
+               <= budget;
     };
     while (!possible(size)) {
         const QSize next = reducedSize(size);
@@ -135,8 +135,7 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::opti
                 if (!chromaBlock && quality >= fullChromaQuality) {
                     QByteArray full = encodings.at(fullChromaQuality, JpegCodec::fullChroma);
                     if (full.size() <= budget)
-                        best = encodings
-                                   .bisect(fullChromaQuality, 0.98, std::move(full), budget, JpegCodec::fullChroma)
+                        best = encodings.bisect(fullChromaQuality, 0.98, std::move(full), budget, JpegCodec::fullChroma)
                                    .first;
                 }
                 result.bytes = best;

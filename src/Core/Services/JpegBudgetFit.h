@@ -40,5 +40,6 @@ public:
     // all: larger ones are skipped unencoded, as even the smallest JPEG of their block count
     // (JpegCodec::encodedBytesAtLeast) is over it. `grey` for a Grayscale8 picture (when unsure,
     // true: its bound is the lower); `chromaBlock` as for fit.
-    static QSize firstPossibleSize(QSize size, qint64 budget, bool grey, std::optional<QSize> chromaBlock = std::nullopt);
+    static QSize firstPossibleSize(QSize size, qint64 budget, bool grey,
+                                   std::optional<QSize> chromaBlock = std::nullopt);
 };

@@ -37,14 +37,14 @@ int nativeRgb32PixelFormat()
 }
 
 // The example tables of the JPEG standard (Annex K), natural order.
-constexpr unsigned int kLuminanceTable[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
-    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55,  64,
-    81, 104, 113, 92, 49, 64, 78,  87,  103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
-constexpr unsigned int kChrominanceTable[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr unsigned int kLuminanceTable[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                              14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                              18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                              49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr unsigned int kChrominanceTable[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                                24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                                99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                                99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Optimised Huffman tables keep every coefficient of the picture until the end (three bytes a
 // pixel at 4:2:0, six at 4:4:4): worth it for a camera photo, not for a huge picture.
@@ -55,7 +55,10 @@ struct JpegErrorJump {
     std::jmp_buf jump;
 };
 
-void jumpOnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
+void jumpOnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1);
+}
 void ignoreJpegMessage(j_common_ptr, int) {}
 
 // The encoder's output gathered in a byte array of its own: a run stopped half way leaves
@@ -94,8 +97,8 @@ static_assert(offsetof(ByteArrayDestination, manager) == 0);
 
 // Compresses `image` (RGB32 or Grayscale8) into `destination`. Arms its own jump: no object with a
 // destructor lives here.
-bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
-                    const unsigned int* tables, QSize chromaBlock, ByteArrayDestination* destination)
+bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image, const unsigned int* tables,
+                    QSize chromaBlock, ByteArrayDestination* destination)
 {
     if (setjmp(error->jump)) {
         jpeg_destroy_compress(info);
@@ -197,7 +200,8 @@ qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock)
     if (chromaBlock.width() < 1 || chromaBlock.width() > 4 || chromaBlock.height() < 1 || chromaBlock.height() > 4)
         chromaBlock = halfChroma;
     const auto blocks = [&](int across, int down) {
-        return ((qint64(size.width()) + 8 * across - 1) / (8 * across)) * ((qint64(size.height()) + 8 * down - 1) / (8 * down));
+        return ((qint64(size.width()) + 8 * across - 1) / (8 * across))
+               * ((qint64(size.height()) + 8 * down - 1) / (8 * down));
     };
     const qint64 luminance = blocks(1, 1);
     const qint64 colour = grey ? 0 : 2 * blocks(chromaBlock.width(), chromaBlock.height());
@@ -240,9 +244,9 @@ QByteArray encode(const QImage& source, int quality)
         return {};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int result = tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
-                                   image.height(), pixelFormat, &buffer, &size, subsampling, qBound(1, quality, 100),
-                                   0);
+    const int result =
+        tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
+                    pixelFormat, &buffer, &size, subsampling, qBound(1, quality, 100), 0);
     QByteArray bytes;
     if (result == 0 && buffer && size > 0)
         bytes = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
@@ -262,7 +266,7 @@ std::optional<QSize> chromaSampling(const QString& path)
     if (!handle || head.isEmpty()
         || tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(head.constData()),
                                static_cast<unsigned long>(head.size()), &width, &height, &subsampling, &colorspace)
-            != 0
+               != 0
         || subsampling < 0 || subsampling >= TJ_NUMSAMP || subsampling == TJSAMP_GRAY || colorspace != TJCS_YCbCr)
         return std::nullopt;
     return QSize(tjMCUWidth[subsampling] / 8, tjMCUHeight[subsampling] / 8);
@@ -335,7 +339,8 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
         return std::nullopt;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height, &subsampling,
-                            &colorspace) != 0)
+                            &colorspace)
+        != 0)
         return std::nullopt;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
         if (isCmyk)
@@ -347,8 +352,8 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
     const tjscalingfactor scale = coveringScale(width, height, atLeast);
     const int scaledWidth = TJSCALED(width, scale), scaledHeight = TJSCALED(height, scale);
     QImage image;
-    if (recycled && recycled->size() == QSize(scaledWidth, scaledHeight)
-        && recycled->format() == QImage::Format_RGB32 && recycled->isDetached())
+    if (recycled && recycled->size() == QSize(scaledWidth, scaledHeight) && recycled->format() == QImage::Format_RGB32
+        && recycled->isDetached())
         image = std::exchange(*recycled, QImage());
     else
         image = QImage(scaledWidth, scaledHeight, QImage::Format_RGB32);
@@ -357,8 +362,7 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
     // A warning (a truncated or corrupt stream) stops the decoder: a grey half picture is
     // no photo to compress.
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), scaledWidth,
-                      int(image.bytesPerLine()), scaledHeight, nativeRgb32PixelFormat(),
-                      TJFLAG_STOPONWARNING)
+                      int(image.bytesPerLine()), scaledHeight, nativeRgb32PixelFormat(), TJFLAG_STOPONWARNING)
         != 0)
         return std::nullopt;
     return image;
@@ -453,8 +457,8 @@ bool decodeIntoRing(jpeg_decompress_struct* info, JpegErrorJump* error, RowRing*
 
 // Encodes the ring's rows as tjCompress2 encodes an RGB32 picture at `quality` (the fast integer
 // transform below 96, 4:4:4 from 90, else 4:2:0). Arms its own jump.
-bool encodeFromRing(jpeg_compress_struct* info, JpegErrorJump* error, int width, int height, int quality,
-                    RowRing* ring, ByteArrayDestination* destination)
+bool encodeFromRing(jpeg_compress_struct* info, JpegErrorJump* error, int width, int height, int quality, RowRing* ring,
+                    ByteArrayDestination* destination)
 {
     if (setjmp(error->jump))
         return false;

@@ -46,8 +46,7 @@ std::optional<QSize> chromaSampling(const QString& path);
 // which other readers must decode. `recycled` (when given) is a picture nobody needs any more:
 // one of the same size and format lends its memory, which a batch of camera photos would
 // otherwise take afresh from the system, page by page, for every photo.
-std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr,
-                             QImage* recycled = nullptr);
+std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr, QImage* recycled = nullptr);
 // The same, decoded at the smallest of the decoder's scales (1/8 to 1) whose size still covers
 // `atLeast` in both sides (stored orientation): the scaled inverse transform skips the detail
 // a smaller picture cannot show, so a 24-megapixel photo wanted at 1080 pixels decodes at a

@@ -23,8 +23,7 @@
 // scan), as functions so tests can hand in jobs that fail or wait. A screen's own jobs run on
 // one service the functions share; whoever holds a copy keeps that service (and its thread) alive.
 struct JunkCleanerJobs {
-    std::function<QFuture<JunkScanResult>(const std::optional<QString>& folder, JunkCleanerService::ScanProgress)>
-        scan;
+    std::function<QFuture<JunkScanResult>(const std::optional<QString>& folder, JunkCleanerService::ScanProgress)> scan;
     std::function<QFuture<JunkCleanResult>(const QList<JunkItem>& items, bool useTrash,
                                            JunkCleanerService::CleanProgress)>
         clean;

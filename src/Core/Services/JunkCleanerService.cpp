@@ -50,10 +50,7 @@ void setProgress(QPromise<T>& promise, double fraction, const QString& text)
 }
 } // namespace
 
-JunkCleanerService::JunkCleanerService()
-    : JunkCleanerService(defaultEnvironment())
-{
-}
+JunkCleanerService::JunkCleanerService() : JunkCleanerService(defaultEnvironment()) {}
 
 void JunkCleanerService::setDefaultEnvironment(EnvironmentProvider environment)
 {
@@ -62,8 +59,7 @@ void JunkCleanerService::setDefaultEnvironment(EnvironmentProvider environment)
 }
 
 JunkCleanerService::JunkCleanerService(EnvironmentProvider environment, QList<JunkScanStep> steps)
-    : m_environment(std::move(environment))
-    , m_steps(std::move(steps))
+    : m_environment(std::move(environment)), m_steps(std::move(steps))
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -79,7 +75,7 @@ QList<JunkScanStep> JunkCleanerService::defaultSteps()
 }
 
 QFuture<JunkScanResult> JunkCleanerService::scanJunk(const std::optional<QString>& customFolderPath,
-                                                        ScanProgress onProgress)
+                                                     ScanProgress onProgress)
 {
     return QtConcurrent::run(&m_pool, [environment = m_environment, steps = m_steps, customFolderPath,
                                        onProgress = std::move(onProgress)](QPromise<JunkScanResult>& promise) {
@@ -90,7 +86,8 @@ QFuture<JunkScanResult> JunkCleanerService::scanJunk(const std::optional<QString
             if (onProgress)
                 onProgress(fraction, text);
         };
-        JunkScanner scanner(env, steps, [&promise] { return promise.isCanceled(); }, report);
+        JunkScanner scanner(
+            env, steps, [&promise] { return promise.isCanceled(); }, report);
         std::optional<JunkScanResult> result;
         const QString folder = customFolderPath ? QDir::cleanPath(*customFolderPath) : QString();
         if (!customFolderPath || folder == QDir::cleanPath(env.home) || folder == QLatin1String("/"))
@@ -103,7 +100,7 @@ QFuture<JunkScanResult> JunkCleanerService::scanJunk(const std::optional<QString
 }
 
 QFuture<JunkCleanResult> JunkCleanerService::cleanItems(const QList<JunkItem>& items, bool useTrashForFiles,
-                                                           CleanProgress onProgress)
+                                                        CleanProgress onProgress)
 {
     return QtConcurrent::run(&m_pool, [environment = m_environment, items, useTrashForFiles,
                                        onProgress = std::move(onProgress)](QPromise<JunkCleanResult>& promise) {
@@ -161,7 +158,7 @@ QUrl JunkCleanerService::realUserHomeURL()
 }
 
 QString JunkCleanerService::resolveRealHome(const QString& loginName, const QString& accountHome,
-                                               const QString& processHome)
+                                            const QString& processHome)
 {
     if (!loginName.isEmpty() && loginName != QLatin1String("root") && QDir::isAbsolutePath(accountHome)
         && QFileInfo::exists(accountHome))
@@ -169,11 +166,20 @@ QString JunkCleanerService::resolveRealHome(const QString& loginName, const QStr
     return QDir::cleanPath(processHome);
 }
 
-void JunkCleanerService::saveBookmark(const QString& folderPath) { saveBookmark(folderPath, SettingsStore::shared()); }
+void JunkCleanerService::saveBookmark(const QString& folderPath)
+{
+    saveBookmark(folderPath, SettingsStore::shared());
+}
 
-std::optional<QString> JunkCleanerService::loadSavedBookmark() { return loadSavedBookmark(SettingsStore::shared()); }
+std::optional<QString> JunkCleanerService::loadSavedBookmark()
+{
+    return loadSavedBookmark(SettingsStore::shared());
+}
 
-void JunkCleanerService::clearSavedBookmark() { clearSavedBookmark(SettingsStore::shared()); }
+void JunkCleanerService::clearSavedBookmark()
+{
+    clearSavedBookmark(SettingsStore::shared());
+}
 
 void JunkCleanerService::saveBookmark(const QString& folderPath, SettingsStore& settings)
 {

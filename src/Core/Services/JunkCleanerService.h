@@ -31,8 +31,7 @@ public:
     // below).
     JunkCleanerService();
     // Another home and location table (tests, other layouts).
-    explicit JunkCleanerService(EnvironmentProvider environment,
-                                   QList<JunkScanStep> steps = defaultSteps());
+    explicit JunkCleanerService(EnvironmentProvider environment, QList<JunkScanStep> steps = defaultSteps());
     ~JunkCleanerService();
 
     JunkCleanerService(const JunkCleanerService&) = delete;

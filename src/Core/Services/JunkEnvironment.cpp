@@ -48,7 +48,8 @@ JunkEnvironment JunkEnvironment::forHome(const QString& home, const QHash<QStrin
     env.downloads = downloadFolder(env.home, env.configHome);
     const QString goCache = variables.value(QStringLiteral("GOCACHE"));
     if (goCache != QLatin1String("off"))
-        env.goBuildCache = absoluteOr(variables, QStringLiteral("GOCACHE"), env.cacheHome + QStringLiteral("/go-build"));
+        env.goBuildCache =
+            absoluteOr(variables, QStringLiteral("GOCACHE"), env.cacheHome + QStringLiteral("/go-build"));
     return env;
 }
 

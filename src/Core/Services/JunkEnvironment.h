@@ -10,11 +10,11 @@
 // from `fromProcess`; tests build one over a fixture home.
 struct JunkEnvironment {
     QString home;
-    QString cacheHome;   // $XDG_CACHE_HOME, else ~/.cache
-    QString stateHome;   // $XDG_STATE_HOME, else ~/.local/state
-    QString dataHome;    // $XDG_DATA_HOME, else ~/.local/share
-    QString configHome;  // $XDG_CONFIG_HOME, else ~/.config
-    QString downloads;   // XDG_DOWNLOAD_DIR of user-dirs.dirs, else ~/Downloads
+    QString cacheHome;    // $XDG_CACHE_HOME, else ~/.cache
+    QString stateHome;    // $XDG_STATE_HOME, else ~/.local/state
+    QString dataHome;     // $XDG_DATA_HOME, else ~/.local/share
+    QString configHome;   // $XDG_CONFIG_HOME, else ~/.config
+    QString downloads;    // XDG_DOWNLOAD_DIR of user-dirs.dirs, else ~/Downloads
     QString goBuildCache; // $GOCACHE, else <cacheHome>/go-build; empty when Go's cache is off
     // Our own folders (the program's cache, its installation): never listed as junk.
     QStringList ownPaths;

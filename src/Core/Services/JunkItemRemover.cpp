@@ -21,9 +21,12 @@ namespace {
 bool matchesType(const struct stat& info, JunkItem::EntryType type)
 {
     switch (type) {
-    case JunkItem::EntryType::regularFile: return S_ISREG(info.st_mode);
-    case JunkItem::EntryType::directory: return S_ISDIR(info.st_mode);
-    case JunkItem::EntryType::symlink: return S_ISLNK(info.st_mode);
+    case JunkItem::EntryType::regularFile:
+        return S_ISREG(info.st_mode);
+    case JunkItem::EntryType::directory:
+        return S_ISDIR(info.st_mode);
+    case JunkItem::EntryType::symlink:
+        return S_ISLNK(info.st_mode);
     case JunkItem::EntryType::other:
         return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
     }
@@ -36,7 +39,8 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
     if (QFileInfo(filesFolder).fileName() != QLatin1String("files"))
         return;
     const QString infoFolder = QFileInfo(filesFolder).path() + QStringLiteral("/info");
-    FileDescriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor info(
+        ::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!info.isOpen() || !RemovalGuard::allowsInside(GuardedFileRemoval::pathOf(info.get())))
         return;
     const QByteArray infoName = QFile::encodeName(name + QStringLiteral(".trashinfo"));
@@ -57,10 +61,14 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
         GuardedFileRemoval::openParent(QFile::encodeName(root), QFile::encodeName(QDir::cleanPath(item.id)));
     if (!parent.fd.isOpen()) {
         switch (parent.failure.outcome) {
-        case GuardedFileRemoval::Outcome::missing: return {JunkRemovalOutcome::missing, {}};
-        case GuardedFileRemoval::Outcome::changed: return {JunkRemovalOutcome::changedType, {}};
-        case GuardedFileRemoval::Outcome::refusedByGuard: return {JunkRemovalOutcome::refusedByGuard, {}};
-        default: return {JunkRemovalOutcome::failed, parent.failure.reason};
+        case GuardedFileRemoval::Outcome::missing:
+            return {JunkRemovalOutcome::missing, {}};
+        case GuardedFileRemoval::Outcome::changed:
+            return {JunkRemovalOutcome::changedType, {}};
+        case GuardedFileRemoval::Outcome::refusedByGuard:
+            return {JunkRemovalOutcome::refusedByGuard, {}};
+        default:
+            return {JunkRemovalOutcome::failed, parent.failure.reason};
         }
     }
     const int parentFd = parent.fd.get();
@@ -69,7 +77,8 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
     struct stat info {};
     if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
-        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(error)};
+        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed,
+                FileSystemError::describe(error)};
     }
     if (!matchesType(info, item.entryType)
         || (item.inode != 0 && (quint64(info.st_ino) != item.inode || quint64(info.st_dev) != item.device)))
@@ -91,7 +100,8 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
         error = errno;
     }
     if (error)
-        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(error), removed};
+        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed,
+                FileSystemError::describe(error), removed};
     if (item.category == JunkCategoryType::trashBin && parts.size() == 1)
         removeTrashInfo(root, parts.last());
     return {JunkRemovalOutcome::removed, {}, removed};

@@ -129,11 +129,8 @@ DirectorySize::Measurement measureFolder(const QString& path)
 
 JunkScanner::JunkScanner(JunkEnvironment environment, QList<JunkScanStep> steps, CancelCheck isCanceled,
                          Progress onProgress, QDateTime now)
-    : m_environment(std::move(environment))
-    , m_steps(std::move(steps))
-    , m_isCanceled(std::move(isCanceled))
-    , m_onProgress(std::move(onProgress))
-    , m_recentSinceMSecs(now.toMSecsSinceEpoch() - recentAgeMSecs)
+    : m_environment(std::move(environment)), m_steps(std::move(steps)), m_isCanceled(std::move(isCanceled)),
+      m_onProgress(std::move(onProgress)), m_recentSinceMSecs(now.toMSecsSinceEpoch() - recentAgeMSecs)
 {
     m_protectedPaths = m_environment.ownPaths;
     for (const JunkScanStep& step : m_steps)
@@ -283,29 +280,30 @@ QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, cons
         wanted.insert(extension.toLower());
 
     QList<JunkItem> items;
-    const Walk walk = walkFolders(QDir::cleanPath(folder), false, [&](const QString& current,
-                                                                     const std::vector<Entry>& entries,
-                                                                     dev_t rootDevice, std::vector<QString>& pending) {
-        for (const Entry& entry : entries) {
-            if (S_ISDIR(entry.info.st_mode)) {
-                if (recursive && entry.info.st_dev == rootDevice)
-                    pending.push_back(entry.path);
-                continue;
-            }
-            // Only regular files: a link named like a log may point anywhere.
-            if (!S_ISREG(entry.info.st_mode) || !wanted.contains(lowerSuffix(entry.name)))
-                continue;
-            const qint64 size = allocatedSize(entry.info);
-            if (size <= 0)
-                continue;
-            std::optional<QString> detail;
-            if (recursive)
-                detail = QFileInfo(current).fileName();
-            items.append(makeItem(entry.path, entry.name, size, category, level, detail, folder, entry.info,
-                                  modificationMSecs(entry.info), m_recentSinceMSecs));
-        }
-        return true;
-    });
+    const Walk walk =
+        walkFolders(QDir::cleanPath(folder), false,
+                    [&](const QString& current, const std::vector<Entry>& entries, dev_t rootDevice,
+                        std::vector<QString>& pending) {
+                        for (const Entry& entry : entries) {
+                            if (S_ISDIR(entry.info.st_mode)) {
+                                if (recursive && entry.info.st_dev == rootDevice)
+                                    pending.push_back(entry.path);
+                                continue;
+                            }
+                            // Only regular files: a link named like a log may point anywhere.
+                            if (!S_ISREG(entry.info.st_mode) || !wanted.contains(lowerSuffix(entry.name)))
+                                continue;
+                            const qint64 size = allocatedSize(entry.info);
+                            if (size <= 0)
+                                continue;
+                            std::optional<QString> detail;
+                            if (recursive)
+                                detail = QFileInfo(current).fileName();
+                            items.append(makeItem(entry.path, entry.name, size, category, level, detail, folder,
+                                                  entry.info, modificationMSecs(entry.info), m_recentSinceMSecs));
+                        }
+                        return true;
+                    });
     if (walk == Walk::rootUnreadable)
         return {};
     sortLargestFirst(items);
@@ -388,12 +386,12 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
     static const QSet<QString> buildFolders{QStringLiteral("deriveddata"), QStringLiteral(".build"),
                                             QStringLiteral("build"),       QStringLiteral("dist"),
                                             QStringLiteral(".cache"),      QStringLiteral("xcuserdata")};
-    static const QSet<QString> temporary{QStringLiteral("tmp"),      QStringLiteral("temp"),
+    static const QSet<QString> temporary{QStringLiteral("tmp"),        QStringLiteral("temp"),
                                          QStringLiteral("crdownload"), QStringLiteral("download"),
-                                         QStringLiteral("part"),     QStringLiteral("swp")};
+                                         QStringLiteral("part"),       QStringLiteral("swp")};
     static const QSet<QString> logs{QStringLiteral("log"), QStringLiteral("crash"), QStringLiteral("diag"),
                                     QStringLiteral("trace")};
-    static const QSet<QString> installers{QStringLiteral("iso"), QStringLiteral("deb"), QStringLiteral("rpm"),
+    static const QSet<QString> installers{QStringLiteral("iso"),      QStringLiteral("deb"), QStringLiteral("rpm"),
                                           QStringLiteral("appimage"), QStringLiteral("dmg"), QStringLiteral("pkg")};
 
     const QString target = QDir::cleanPath(targetPath);
@@ -405,62 +403,65 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
     QList<JunkItem> installerItems;
     qint64 counter = 0;
 
-    const Walk walk = walkFolders(target, true, [&](const QString& current, const std::vector<Entry>& entries,
-                                                    dev_t rootDevice, std::vector<QString>& pending) {
-        const QString parentName = QFileInfo(current).fileName();
-        for (const Entry& entry : entries) {
-            if (canceled())
-                return false;
-            ++counter;
-            if (counter % 100 == 0)
-                report(std::min(double(counter) / 2000.0, 0.7) + 0.2,
-                       AppLocalization::formatCount(counter, L10N_KEY("junk.scan.scanned-files.one.format"),
-                                                    L10N_KEY("已扫描 %lld 个文件…"), {counter}));
+    const Walk walk = walkFolders(
+        target, true,
+        [&](const QString& current, const std::vector<Entry>& entries, dev_t rootDevice,
+            std::vector<QString>& pending) {
+            const QString parentName = QFileInfo(current).fileName();
+            for (const Entry& entry : entries) {
+                if (canceled())
+                    return false;
+                ++counter;
+                if (counter % 100 == 0)
+                    report(std::min(double(counter) / 2000.0, 0.7) + 0.2,
+                           AppLocalization::formatCount(counter, L10N_KEY("junk.scan.scanned-files.one.format"),
+                                                        L10N_KEY("已扫描 %lld 个文件…"), {counter}));
 
-            if (S_ISDIR(entry.info.st_mode)) {
-                if (buildFolders.contains(entry.name.toLower())) {
-                    // Walked once by the measurement, never by the scan.
-                    const DirectorySize::Measurement measured = measureFolder(entry.path);
-                    if (measured.bytes >= minimumBuildFolderSize)
-                        buildItems.append(makeItem(entry.path, parentName + QLatin1Char('/') + entry.name,
-                                                   measured.bytes, JunkCategoryType::developerCaches,
-                                                   JunkSafetyLevel::reviewNeeded,
-                                                   AppLocalization::string(QStringLiteral("项目构建衍生缓存")), target,
-                                                   entry.info, measured.newestModificationMSecs, m_recentSinceMSecs));
-                } else if (entry.info.st_dev == rootDevice) {
-                    pending.push_back(entry.path);
+                if (S_ISDIR(entry.info.st_mode)) {
+                    if (buildFolders.contains(entry.name.toLower())) {
+                        // Walked once by the measurement, never by the scan.
+                        const DirectorySize::Measurement measured = measureFolder(entry.path);
+                        if (measured.bytes >= minimumBuildFolderSize)
+                            buildItems.append(
+                                makeItem(entry.path, parentName + QLatin1Char('/') + entry.name, measured.bytes,
+                                         JunkCategoryType::developerCaches, JunkSafetyLevel::reviewNeeded,
+                                         AppLocalization::string(QStringLiteral("项目构建衍生缓存")), target,
+                                         entry.info, measured.newestModificationMSecs, m_recentSinceMSecs));
+                    } else if (entry.info.st_dev == rootDevice) {
+                        pending.push_back(entry.path);
+                    }
+                    continue;
                 }
-                continue;
+                if (!S_ISREG(entry.info.st_mode))
+                    continue;
+                const QString suffix = lowerSuffix(entry.name);
+                const qint64 size = allocatedSize(entry.info);
+                const qint64 modified = modificationMSecs(entry.info);
+                if (entry.name == QLatin1String(".DS_Store")) {
+                    clutter.append(makeItem(entry.path, entry.name, size > 0 ? size : 4096,
+                                            JunkCategoryType::systemClutter, JunkSafetyLevel::safeToClean, parentName,
+                                            target, entry.info, modified, m_recentSinceMSecs));
+                } else if (temporary.contains(suffix)) {
+                    clutter.append(makeItem(entry.path, entry.name, size, JunkCategoryType::systemClutter,
+                                            JunkSafetyLevel::safeToClean,
+                                            AppLocalization::string(QStringLiteral("临时或中断下载文件")), target,
+                                            entry.info, modified, m_recentSinceMSecs));
+                } else if (logs.contains(suffix)) {
+                    if (size > 0)
+                        logItems.append(makeItem(entry.path, entry.name, size, JunkCategoryType::logsAndDiagnostics,
+                                                 JunkSafetyLevel::safeToClean,
+                                                 AppLocalization::string(QStringLiteral("运行日志")), target,
+                                                 entry.info, modified, m_recentSinceMSecs));
+                } else if (installers.contains(suffix)) {
+                    if (size > 0)
+                        installerItems.append(makeItem(
+                            entry.path, entry.name, size, JunkCategoryType::leftoverInstallers,
+                            JunkSafetyLevel::reviewNeeded, AppLocalization::string(QStringLiteral("应用安装包镜像")),
+                            target, entry.info, modified, m_recentSinceMSecs));
+                }
             }
-            if (!S_ISREG(entry.info.st_mode))
-                continue;
-            const QString suffix = lowerSuffix(entry.name);
-            const qint64 size = allocatedSize(entry.info);
-            const qint64 modified = modificationMSecs(entry.info);
-            if (entry.name == QLatin1String(".DS_Store")) {
-                clutter.append(makeItem(entry.path, entry.name, size > 0 ? size : 4096, JunkCategoryType::systemClutter,
-                                        JunkSafetyLevel::safeToClean, parentName, target, entry.info, modified,
-                                        m_recentSinceMSecs));
-            } else if (temporary.contains(suffix)) {
-                clutter.append(makeItem(entry.path, entry.name, size, JunkCategoryType::systemClutter,
-                                        JunkSafetyLevel::safeToClean,
-                                        AppLocalization::string(QStringLiteral("临时或中断下载文件")), target,
-                                        entry.info, modified, m_recentSinceMSecs));
-            } else if (logs.contains(suffix)) {
-                if (size > 0)
-                    logItems.append(makeItem(entry.path, entry.name, size, JunkCategoryType::logsAndDiagnostics,
-                                             JunkSafetyLevel::safeToClean, AppLocalization::string(QStringLiteral("运行日志")),
-                                             target, entry.info, modified, m_recentSinceMSecs));
-            } else if (installers.contains(suffix)) {
-                if (size > 0)
-                    installerItems.append(makeItem(entry.path, entry.name, size, JunkCategoryType::leftoverInstallers,
-                                                   JunkSafetyLevel::reviewNeeded,
-                                                   AppLocalization::string(QStringLiteral("应用安装包镜像")), target,
-                                                   entry.info, modified, m_recentSinceMSecs));
-            }
-        }
-        return true;
-    });
+            return true;
+        });
     if (walk == Walk::rootUnreadable)
         return JunkScanResult();
     if (walk == Walk::stopped)

@@ -44,8 +44,8 @@ bool isColorFont(const QRawFont& font)
     const auto found = known.constFind(face);
     if (found != known.constEnd())
         return *found;
-    const bool color = !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty()
-                       || !font.fontTable("sbix").isEmpty();
+    const bool color =
+        !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty() || !font.fontTable("sbix").isEmpty();
     known.insert(face, color);
     return color;
 }

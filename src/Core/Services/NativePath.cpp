@@ -1,6 +1,5 @@
 #include "Core/Services/NativePath.h"
 
-
 #include <QFile>
 #include <QList>
 

@@ -14,7 +14,8 @@
 
 namespace OutputBatch {
 
-QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne)
+QStringList run(const QStringList& inputs, const Control& control,
+                const std::function<QString(const QString&)>& makeOne)
 {
     QStringList written;
     try {
@@ -32,8 +33,8 @@ QStringList run(const QStringList& inputs, const Control& control, const std::fu
     return written;
 }
 
-QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne,
-                const Lanes& lanes)
+QStringList run(const QStringList& inputs, const Control& control,
+                const std::function<QString(const QString&)>& makeOne, const Lanes& lanes)
 {
     const int laneCount = int(std::min<qsizetype>(std::max(1, lanes.lanes), inputs.size()));
     if (laneCount <= 1)
@@ -100,7 +101,8 @@ QStringList run(const QStringList& inputs, const Control& control, const std::fu
         pool.waitForDone();
     }
 
-    const auto failed = std::find_if(failures.cbegin(), failures.cend(), [](const std::exception_ptr& e) { return bool(e); });
+    const auto failed =
+        std::find_if(failures.cbegin(), failures.cend(), [](const std::exception_ptr& e) { return bool(e); });
     const bool finished = failed == failures.cend() && next >= total;
     QStringList written;
     for (const std::optional<QString>& output : std::as_const(outputs))

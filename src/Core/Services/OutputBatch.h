@@ -21,7 +21,8 @@ struct Control {
 };
 
 // Calls `makeOne(input)` for each input and returns what it wrote.
-QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne);
+QStringList run(const QStringList& inputs, const Control& control,
+                const std::function<QString(const QString&)>& makeOne);
 
 // How many inputs may be made side by side: up to `lanes` at once, while the `cost` of those
 // under way (the bytes the step holds for one) stays within `budget`; one input always runs,
@@ -36,7 +37,7 @@ struct Lanes {
 // by one (reported from the lanes' threads); outputs come back in input order. After a failure
 // or a cancellation no further input starts, those under way finish, everything written is
 // removed and the earliest input's failure (else OperationCancelled) is thrown.
-QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne,
-                const Lanes& lanes);
+QStringList run(const QStringList& inputs, const Control& control,
+                const std::function<QString(const QString&)>& makeOne, const Lanes& lanes);
 
 } // namespace OutputBatch

@@ -180,7 +180,8 @@ std::optional<QImage> renderInBands(const QString& renderable, qint64 index, con
     if (!placed)
         return std::nullopt;
     const QSize size = placed->size;
-    const int bands = std::clamp(size.height() / kMinBandRows, 1, std::clamp(QThread::idealThreadCount(), 1, kMaxBands));
+    const int bands =
+        std::clamp(size.height() / kMinBandRows, 1, std::clamp(QThread::idealThreadCount(), 1, kMaxBands));
     if (bands == 1 || document->paperColor().alpha() != 255)
         return renderPage(*document, index, box, extraQuarterTurns, nullptr, true);
     QImage picture(size, QImage::Format_RGB32);
@@ -196,7 +197,8 @@ std::optional<QImage> renderInBands(const QString& renderable, qint64 index, con
         // The first band uses the document already open; the others open their own.
         std::unique_ptr<Poppler::Document> own = band == 0 ? nullptr : loadRenderable(renderable);
         const Poppler::Document* reader = band == 0 ? document.get() : own.get();
-        const std::optional<PagePlacement> page = reader ? placePage(*reader, index, box, extraQuarterTurns) : std::nullopt;
+        const std::optional<PagePlacement> page =
+            reader ? placePage(*reader, index, box, extraQuarterTurns) : std::nullopt;
         QImage part;
         if (page && page->size == size)
             part = page->page->renderToImage(page->dpi, page->dpi, 0, top, size.width(), rows, page->rotation);
@@ -320,17 +322,18 @@ QSize PDFPageRenderer::fittedSize(const QSizeF& points, const QSize& box)
     if (points.width() <= 0 || points.height() <= 0 || box.isEmpty())
         return {};
     const double scale = std::min(box.width() / points.width(), box.height() / points.height());
-    return {std::max(1, int(std::lround(points.width() * scale))), std::max(1, int(std::lround(points.height() * scale)))};
+    return {std::max(1, int(std::lround(points.width() * scale))),
+            std::max(1, int(std::lround(points.height() * scale)))};
 }
 
-std::optional<QImage> PDFPageRenderer::render(const QString& path, qint64 index, const QSize& box, int extraQuarterTurns)
+std::optional<QImage> PDFPageRenderer::render(const QString& path, qint64 index, const QSize& box,
+                                              int extraQuarterTurns)
 {
     // The renderer's own opaque pixels: no second page-sized copy onto paper, and an encoder
     // given the picture writes three channels, not four.
     std::optional<QImage> picture;
-    PDFDocumentLoader::openFlat(path, [&](const QString& renderable) {
-        picture = renderInBands(renderable, index, box, extraQuarterTurns);
-    });
+    PDFDocumentLoader::openFlat(
+        path, [&](const QString& renderable) { picture = renderInBands(renderable, index, box, extraQuarterTurns); });
     return picture;
 }
 

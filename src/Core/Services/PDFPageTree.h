@@ -19,9 +19,9 @@ namespace PDFPageTree {
 // How the tree stands.
 struct Shape {
     std::size_t pages = 0;
-    std::size_t depth = 0;  // levels of page-tree nodes above the pages (1: flat)
-    bool honest = true;     // every node's /Count is the number of pages below it
-    bool clean = true;      // no page appears twice, every kid is a dictionary
+    std::size_t depth = 0; // levels of page-tree nodes above the pages (1: flat)
+    bool honest = true;    // every node's /Count is the number of pages below it
+    bool clean = true;     // no page appears twice, every kid is a dictionary
 };
 // Throws PDFPageTreeDamaged.
 Shape inspect(QPDF& pdf);

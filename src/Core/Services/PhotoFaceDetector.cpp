@@ -154,14 +154,14 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
         for (const cv::Rect& box : boxes) {
             if (eyes && !hasAnEye(pixels, box, *eyes))
                 continue;
-            found.append(QRectF(double(box.x) / gray.width, double(box.y) / gray.height,
-                                double(box.width) / gray.width, double(box.height) / gray.height));
+            found.append(QRectF(double(box.x) / gray.width, double(box.y) / gray.height, double(box.width) / gray.width,
+                                double(box.height) / gray.height));
         }
     });
 }
 
-QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours,
-                                                   bool mirrored) const
+QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const QString& cascadePath,
+                                                    int minimumNeighbours, bool mirrored) const
 {
     if (image.isNull() || cascadePath.isEmpty())
         return {};
@@ -174,8 +174,8 @@ QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const Q
             cascade->detectMultiScale(searched, boxes, 1.1, minimumNeighbours);
             for (const cv::Rect& box : boxes) {
                 const int x = flipped ? searched.cols - box.x - box.width : box.x;
-                found.append(QRectF(double(x) / gray.width, double(box.y) / gray.height,
-                                    double(box.width) / gray.width, double(box.height) / gray.height));
+                found.append(QRectF(double(x) / gray.width, double(box.y) / gray.height, double(box.width) / gray.width,
+                                    double(box.height) / gray.height));
             }
         };
         collect(pixels, false);

@@ -92,7 +92,8 @@ private:
     // The face and eye cascades of this thread; null, with the warning given once, when one is missing.
     bool cascades(cv::CascadeClassifier*& faces, cv::CascadeClassifier*& eyes) const;
     // The boxes one further cascade finds (mirrored too: a profile cascade knows one side).
-    QList<QRectF> cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours, bool mirrored) const;
+    QList<QRectF> cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours,
+                               bool mirrored) const;
 
     Options m_options;
     mutable std::once_flag m_missingCascadeWarning;

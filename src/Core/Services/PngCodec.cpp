@@ -23,7 +23,10 @@ namespace {
 constexpr int kSignatureBytes = 8;
 
 // libpng reports an error by a long jump back to the function that armed it; nothing is printed.
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 void pngWarning(png_structp, png_const_charp) {}
 
 // The open file and libpng's reading state, released however the read ends.
@@ -217,7 +220,10 @@ std::optional<QImage> reducePlain(png_structp png, const Reduction& r)
     return out;
 }
 
-void freePixels(void* pixels) { std::free(pixels); }
+void freePixels(void* pixels)
+{
+    std::free(pixels);
+}
 
 // The sums of every block become the reduced picture in their own memory, row after row: a row
 // of pixels (four bytes each) never reaches the sums of the rows after it (at least six bytes a
@@ -281,7 +287,7 @@ bool isPngFile(const QString& path)
         return false;
     const QByteArray head = file.read(kSignatureBytes);
     return head.size() == kSignatureBytes
-        && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.constData()), 0, kSignatureBytes) == 0;
+           && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.constData()), 0, kSignatureBytes) == 0;
 }
 
 std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxPixels)
@@ -314,8 +320,9 @@ std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxP
     // A block of 16 x 16 pixels sums to at most 65280: interlaced files, which keep a sum for
     // every block, keep them in 16 bits while blocks are that small.
     const bool narrow = r.interlaced && r.shrink <= 16;
-    std::optional<QImage> reduced = narrow ? (r.alpha ? reduce<quint16, true>(f.png, r) : reduce<quint16, false>(f.png, r))
-                                           : (r.alpha ? reduce<quint32, true>(f.png, r) : reduce<quint32, false>(f.png, r));
+    std::optional<QImage> reduced =
+        narrow ? (r.alpha ? reduce<quint16, true>(f.png, r) : reduce<quint16, false>(f.png, r))
+               : (r.alpha ? reduce<quint32, true>(f.png, r) : reduce<quint32, false>(f.png, r));
     if (!reduced)
         return std::nullopt;
     QImage& out = *reduced;
@@ -325,7 +332,8 @@ std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxP
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
     if (png_get_iCCP(f.png, f.info, &name, &compression, &profile, &length) == PNG_INFO_iCCP && profile && length > 0) {
-        const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length)));
+        const QColorSpace space =
+            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length)));
         if (space.isValid())
             out.setColorSpace(space);
     } else if (png_get_valid(f.png, f.info, PNG_INFO_sRGB)) {

@@ -14,18 +14,30 @@ ProcessingError::ProcessingError(Case c, const QString& filePath)
 QString ProcessingError::messageKey(Case c)
 {
     switch (c) {
-    case Case::UnreadableFile: return QStringLiteral("error.unreadable-file");
-    case Case::NoInput: return QStringLiteral("error.no-input");
-    case Case::MediaNotAvailable: return QStringLiteral("error.media-not-available");
-    case Case::InvalidPDF: return QStringLiteral("error.invalid-pdf");
-    case Case::InvalidPageRange: return QStringLiteral("error.invalid-page-range");
-    case Case::InvalidImageDimensions: return QStringLiteral("error.invalid-image-dimensions");
-    case Case::InvalidVideoRange: return QStringLiteral("error.invalid-video-range");
-    case Case::InvalidQRCodeContent: return QStringLiteral("error.invalid-qr-code-content");
-    case Case::ForegroundExtractionFailed: return QStringLiteral("error.foreground-extraction-failed");
-    case Case::UnableToWrite: return QStringLiteral("error.unable-to-write");
-    case Case::LockedPDF: return QStringLiteral("error.locked-pdf");
-    case Case::EmptyPDF: return QStringLiteral("error.empty-pdf");
+    case Case::UnreadableFile:
+        return QStringLiteral("error.unreadable-file");
+    case Case::NoInput:
+        return QStringLiteral("error.no-input");
+    case Case::MediaNotAvailable:
+        return QStringLiteral("error.media-not-available");
+    case Case::InvalidPDF:
+        return QStringLiteral("error.invalid-pdf");
+    case Case::InvalidPageRange:
+        return QStringLiteral("error.invalid-page-range");
+    case Case::InvalidImageDimensions:
+        return QStringLiteral("error.invalid-image-dimensions");
+    case Case::InvalidVideoRange:
+        return QStringLiteral("error.invalid-video-range");
+    case Case::InvalidQRCodeContent:
+        return QStringLiteral("error.invalid-qr-code-content");
+    case Case::ForegroundExtractionFailed:
+        return QStringLiteral("error.foreground-extraction-failed");
+    case Case::UnableToWrite:
+        return QStringLiteral("error.unable-to-write");
+    case Case::LockedPDF:
+        return QStringLiteral("error.locked-pdf");
+    case Case::EmptyPDF:
+        return QStringLiteral("error.empty-pdf");
     }
     return {};
 }
@@ -63,12 +75,18 @@ const char* ProcessingError::what() const noexcept
 
 const QList<ProcessingError::Case>& ProcessingError::allCases()
 {
-    static const QList<Case> cases{Case::UnreadableFile,         Case::NoInput,
-                                   Case::MediaNotAvailable,      Case::InvalidPDF,
-                                   Case::InvalidPageRange,       Case::InvalidImageDimensions,
-                                   Case::InvalidVideoRange,      Case::InvalidQRCodeContent,
-                                   Case::ForegroundExtractionFailed, Case::UnableToWrite,
-                                   Case::LockedPDF,              Case::EmptyPDF};
+    static const QList<Case> cases{Case::UnreadableFile,
+                                   Case::NoInput,
+                                   Case::MediaNotAvailable,
+                                   Case::InvalidPDF,
+                                   Case::InvalidPageRange,
+                                   Case::InvalidImageDimensions,
+                                   Case::InvalidVideoRange,
+                                   Case::InvalidQRCodeContent,
+                                   Case::ForegroundExtractionFailed,
+                                   Case::UnableToWrite,
+                                   Case::LockedPDF,
+                                   Case::EmptyPDF};
     return cases;
 }
 

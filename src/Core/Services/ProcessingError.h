@@ -24,7 +24,10 @@ public:
         EmptyPDF,  // the PDF has no pages
     };
 
-    static ProcessingError unreadableFile(const QString& filePath) { return ProcessingError(Case::UnreadableFile, filePath); }
+    static ProcessingError unreadableFile(const QString& filePath)
+    {
+        return ProcessingError(Case::UnreadableFile, filePath);
+    }
     // A picture with more pixels than the program opens: an unreadable file whose message names
     // the file and says how large it is and how large a picture may be.
     static ProcessingError imageTooLarge(const QString& filePath, const QSize& pixelSize);

@@ -79,8 +79,9 @@ QString setAside(const QString& path)
 {
     const QString folder = QFileInfo(path).path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString aside = QDir(folder).filePath(
-            QStringLiteral(".tolvane-deleting-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        const QString aside =
+            QDir(folder).filePath(QStringLiteral(".tolvane-deleting-%1")
+                                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         const int error = FileOperations::renameNoReplace(path, aside);
         if (error == 0)
             return aside;
@@ -121,13 +122,14 @@ void trashIconPackage(const QString& path)
     const DirectoryHandle parent = DirectoryHandle::open(root);
     if (!parent.isOpen())
         throw FileSystemError::fromErrno(parent.error(), root);
-    const TrashMover mover(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Trash")),
-                           TrashMover::systemTopdirs());
+    const TrashMover mover(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Trash")),
+        TrashMover::systemTopdirs());
     const TrashMover::Outcome outcome =
         mover.moveIntoTrash(parent.descriptor(), parent.path(), QFile::encodeName(QFileInfo(path).fileName()));
     if (outcome.error != 0)
-        throw FileSystemError(outcome.reason.isEmpty() ? FileSystemError::describe(outcome.error) : outcome.reason, path,
-                              outcome.error);
+        throw FileSystemError(outcome.reason.isEmpty() ? FileSystemError::describe(outcome.error) : outcome.reason,
+                              path, outcome.error);
 }
 
 } // namespace
@@ -145,7 +147,10 @@ void ProcessingHistoryStore::record(const QStringList& resultPaths, const QStrin
     m_context.save();
 }
 
-QList<ProcessedItemPtr> ProcessingHistoryStore::items() const { return m_context.fetchAll(); }
+QList<ProcessedItemPtr> ProcessingHistoryStore::items() const
+{
+    return m_context.fetchAll();
+}
 
 void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
 {
@@ -210,8 +215,8 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
             // Part of a folder would not go: what is left returns under its name and keeps
             // a record, so disk and history still agree.
             FileOperations::renameNoReplace(entry.aside, entry.original);
-            m_context.insert(std::make_shared<ProcessedItem>(entry.original, entry.record->toolID(),
-                                                             entry.record->createdAt()));
+            m_context.insert(
+                std::make_shared<ProcessedItem>(entry.original, entry.record->toolID(), entry.record->createdAt()));
             try {
                 m_context.save();
             } catch (const HistoryStoreError&) {

@@ -27,7 +27,8 @@ ProcessingError RegularFileInput::refusal(const QString& path, const QString& sh
     }
 }
 
-std::optional<ProcessingError> RegularFileInput::refusalForType(const QString& path, const QString& shownName, mode_t mode)
+std::optional<ProcessingError> RegularFileInput::refusalForType(const QString& path, const QString& shownName,
+                                                                mode_t mode)
 {
     if (S_ISREG(mode))
         return std::nullopt;

@@ -88,9 +88,9 @@ QString FeedbackService::feedbackMailBody()
     return L10N_VERBATIM("\n\n——————— 请在上方填写你的反馈 ———————\n"
                          "[以下信息由 App 自动填写，方便我们排查问题，感谢你的配合！]\n"
                          "App 版本：")
-        + orUnknown(info.version()) + QStringLiteral(" (") + orUnknown(info.buildNumber())
-        + L10N_VERBATIM(")\n系统版本：") + orUnknown(info.osDescription()) + L10N_VERBATIM("\n设备型号：")
-        + machineModel();
+           + orUnknown(info.version()) + QStringLiteral(" (") + orUnknown(info.buildNumber())
+           + L10N_VERBATIM(")\n系统版本：") + orUnknown(info.osDescription()) + L10N_VERBATIM("\n设备型号：")
+           + machineModel();
 }
 
 QUrl FeedbackService::feedbackMailURL()

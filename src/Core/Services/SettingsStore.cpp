@@ -67,10 +67,22 @@ bool SettingsStore::boolean(const QString& key, bool defaultValue) const
     return defaultValue;
 }
 
-void SettingsStore::setString(const QString& key, const QString& value) { write(key, value); }
-void SettingsStore::setInteger(const QString& key, qint64 value) { write(key, value); }
-void SettingsStore::setBoolean(const QString& key, bool value) { write(key, value); }
-void SettingsStore::setValue(const QString& key, const QVariant& value) { write(key, value); }
+void SettingsStore::setString(const QString& key, const QString& value)
+{
+    write(key, value);
+}
+void SettingsStore::setInteger(const QString& key, qint64 value)
+{
+    write(key, value);
+}
+void SettingsStore::setBoolean(const QString& key, bool value)
+{
+    write(key, value);
+}
+void SettingsStore::setValue(const QString& key, const QVariant& value)
+{
+    write(key, value);
+}
 
 void SettingsStore::remove(const QString& key)
 {
@@ -81,7 +93,8 @@ void SettingsStore::remove(const QString& key)
         m_settings->remove(key);
     }
     if (changed)
-        QMetaObject::invokeMethod(this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
 }
 
 void SettingsStore::sync()
@@ -100,5 +113,6 @@ void SettingsStore::write(const QString& key, const QVariant& value)
         m_settings->setValue(key, value);
     }
     if (changed)
-        QMetaObject::invokeMethod(this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
 }

@@ -22,8 +22,9 @@ public:
         if (context)
             m_find = [context] { return context; };
     }
-    template <typename Find, typename = std::enable_if_t<std::is_invocable_r_v<HistoryContext*, Find>
-                                                         && !std::is_convertible_v<Find, HistoryContext*>>>
+    template <typename Find,
+              typename = std::enable_if_t<
+                  std::is_invocable_r_v<HistoryContext*, Find> && !std::is_convertible_v<Find, HistoryContext*>>>
     HistoryLookup(Find find) : m_find(std::move(find))
     {
     }

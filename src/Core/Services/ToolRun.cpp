@@ -14,9 +14,8 @@ struct ToolRun::Context::Shared {
     QStringList outputs;
 };
 
-std::shared_ptr<ToolRun::Context::Shared> ToolRun::makeShared(QObject* receiver,
-                                                              std::function<void(qint64, qint64)> onProgress,
-                                                              int interval)
+std::shared_ptr<ToolRun::Context::Shared>
+ToolRun::makeShared(QObject* receiver, std::function<void(qint64, qint64)> onProgress, int interval)
 {
     auto shared = std::make_shared<Context::Shared>();
     shared->receiver = receiver;
@@ -33,7 +32,7 @@ void ToolRun::Context::progress(qint64 done, qint64 total) const
         const std::lock_guard lock(m_shared->mutex);
         const bool first = !m_shared->sinceReport.isValid();
         const bool due = first || total != m_shared->lastTotal || done >= total
-                      || m_shared->sinceReport.elapsed() >= m_shared->interval;
+                         || m_shared->sinceReport.elapsed() >= m_shared->interval;
         if (!due)
             return;
         m_shared->sinceReport.start();
@@ -99,5 +98,6 @@ void ToolRun::removeOutputs(const QStringList& outputs)
 std::optional<ProcessingError> ToolRun::record(const QStringList& outputs, const HistoryLookup& history,
                                                const QString& toolID, bool countsTowardsReview)
 {
-    return OutputRun::recordOutputs(outputs, [&history] { return history(); }, toolID, countsTowardsReview);
+    return OutputRun::recordOutputs(
+        outputs, [&history] { return history(); }, toolID, countsTowardsReview);
 }

@@ -68,15 +68,15 @@ public:
     enum class RecordFailure { FailsTheRun, Ignored };
 
     struct Options {
-        QString toolID;                                   // records under this id; empty: no record
-        CancellationToken cancel;                         // the screen's way to stop the run
-        std::function<void(qint64, qint64)> onProgress;   // on the GUI thread, while `receiver` lives
-        int progressInterval = 33;                        // ms between reports (0: every report)
-        std::shared_ptr<const void> hold;                 // kept alive until the run ends (a working folder)
+        QString toolID;                                 // records under this id; empty: no record
+        CancellationToken cancel;                       // the screen's way to stop the run
+        std::function<void(qint64, qint64)> onProgress; // on the GUI thread, while `receiver` lives
+        int progressInterval = 33;                      // ms between reports (0: every report)
+        std::shared_ptr<const void> hold;               // kept alive until the run ends (a working folder)
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
-        bool cancelAfterWorkDiscards = true;              // a cancel that came after the last step still takes the outputs back
-        bool countsTowardsReview = true;                  // a recorded run counts towards the review request
-        QThreadPool* pool = nullptr;                      // where the work runs; null: the global pool
+        bool cancelAfterWorkDiscards = true; // a cancel that came after the last step still takes the outputs back
+        bool countsTowardsReview = true;     // a recorded run counts towards the review request
+        QThreadPool* pool = nullptr;         // where the work runs; null: the global pool
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -174,7 +174,8 @@ private:
                                  return;
                              Outcome<Result> outcome = watcher->result();
                              if (!toolID.isEmpty() && !outcome.outputs.isEmpty()) {
-                                 if (std::optional<ProcessingError> error = record(outcome.outputs, history, toolID, countsTowardsReview)) {
+                                 if (std::optional<ProcessingError> error =
+                                         record(outcome.outputs, history, toolID, countsTowardsReview)) {
                                      if (recordFailure == RecordFailure::FailsTheRun) {
                                          outcome.error = std::move(error);
                                          outcome.result.reset();
@@ -190,8 +191,8 @@ private:
         watcher->setFuture(future);
     }
 
-    static std::shared_ptr<Context::Shared> makeShared(QObject* receiver, std::function<void(qint64, qint64)> onProgress,
-                                                       int interval);
+    static std::shared_ptr<Context::Shared> makeShared(QObject* receiver,
+                                                       std::function<void(qint64, qint64)> onProgress, int interval);
     static std::optional<ProcessingError> perform(const std::function<void()>& body, bool& cancelled);
     static void removeOutputs(const QStringList& outputs);
     static std::optional<ProcessingError> record(const QStringList& outputs, const HistoryLookup& history,

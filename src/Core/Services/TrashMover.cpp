@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // One Trash folder opened for use, or why it cannot be used.
 struct Opened {
     FileDescriptor fd;
@@ -41,7 +40,8 @@ Opened refused(const QString& path, int error, const QString& reason)
 Opened unavailable(const QString& path, int error)
 {
     return refused(path, error,
-                   AppLocalization::format(QStringLiteral("junk.trash.unavailable.format"), {path, FileSystemError::describe(error)}));
+                   AppLocalization::format(QStringLiteral("junk.trash.unavailable.format"),
+                                           {path, FileSystemError::describe(error)}));
 }
 
 // Opens the folder `name` of `parentFd`, making it (0700) when it is missing. Never follows a
@@ -49,7 +49,8 @@ Opened unavailable(const QString& path, int error)
 // is a folder that belongs to someone else.
 Opened openOwnFolder(int parentFd, const QString& parentPath, const QString& name, uid_t uid)
 {
-    const QString path = parentPath == QLatin1String("/") ? QLatin1Char('/') + name : parentPath + QLatin1Char('/') + name;
+    const QString path =
+        parentPath == QLatin1String("/") ? QLatin1Char('/') + name : parentPath + QLatin1Char('/') + name;
     const QByteArray raw = QFile::encodeName(name);
     bool made = false;
     struct stat info {};
@@ -64,7 +65,8 @@ Opened openOwnFolder(int parentFd, const QString& parentPath, const QString& nam
     if (!fd.isOpen()) {
         const int error = errno;
         if (error == ELOOP || error == ENOTDIR)
-            return refused(path, error, AppLocalization::format(QStringLiteral("junk.trash.not-folder.format"), {path}));
+            return refused(path, error,
+                           AppLocalization::format(QStringLiteral("junk.trash.not-folder.format"), {path}));
         return unavailable(path, error);
     }
     if (::fstat(fd.get(), &info) != 0)
@@ -106,7 +108,7 @@ QString nearestExisting(QString path)
 QByteArray infoText(const QByteArray& originalPath)
 {
     return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + "\n";
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + "\n";
 }
 
 // Renames `name` of `parentFd` into `files` under a free name, its info file written first
@@ -156,9 +158,8 @@ int moveInto(int parentFd, const QByteArray& name, int filesFd, int infoFd, cons
 } // namespace
 
 TrashMover::TrashMover(QString homeTrash, TopdirOf topdirOf, uid_t uid)
-    : m_homeTrash(QDir::cleanPath(std::move(homeTrash)))
-    , m_topdirOf(topdirOf ? std::move(topdirOf) : systemTopdirs())
-    , m_uid(uid)
+    : m_homeTrash(QDir::cleanPath(std::move(homeTrash))), m_topdirOf(topdirOf ? std::move(topdirOf) : systemTopdirs()),
+      m_uid(uid)
 {
 }
 
@@ -175,7 +176,8 @@ TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QString& paren
     return moveIntoTrash(parentFd, QFile::encodeName(parentPath), name);
 }
 
-TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QByteArray& nativeParentPath, const QByteArray& name) const
+TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QByteArray& nativeParentPath,
+                                              const QByteArray& name) const
 {
     QByteArray nativeParent = nativeParentPath;
     while (nativeParent.size() > 1 && nativeParent.endsWith('/'))
@@ -194,15 +196,16 @@ TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QByteArray& na
         const QString dataHome = QFileInfo(m_homeTrash).path();
         // The user's own data folder may be made; the Trash inside it is checked below.
         FileDescriptor data(QDir().mkpath(dataHome)
-                            ? ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                            : -1);
+                                ? ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : -1);
         if (!data.isOpen()) {
             const Opened failed = unavailable(dataHome, errno ? errno : ENOENT);
             return {failed.error, failed.reason};
         }
         trash = openOwnFolder(data.get(), dataHome, QFileInfo(m_homeTrash).fileName(), m_uid);
     } else {
-        FileDescriptor top(::open(QFile::encodeName(topdir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor top(
+            ::open(QFile::encodeName(topdir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!top.isOpen()) {
             const Opened failed = unavailable(topdir, errno);
             return {failed.error, failed.reason};

@@ -33,14 +33,13 @@ bool processIsRunning(qint64 pid)
 
 } // namespace
 
-WorkingCopyFolder::WorkingCopyFolder(const QString& root)
-    : m_root(rootOrDefault(root))
+WorkingCopyFolder::WorkingCopyFolder(const QString& root) : m_root(rootOrDefault(root))
 {
     const DirectoryHandle parent = DirectoryHandle::open(m_root);
     if (!parent.isOpen())
         throw FileSystemError::fromErrno(parent.error(), m_root);
     m_name = workingFolderPrefix + QString::number(::getpid()) + u'-'
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+             + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     bool created = false;
     const DirectoryHandle folder = parent.folderOrCreate(m_name, 0700, &created);
     if (!folder.isOpen() || !created)

@@ -86,35 +86,35 @@ public:
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
-        deliverResult(QtConcurrent::run([folder = m_folder, copyIn = std::move(copyIn), refusal, pickedPath, pickedName,
-                                         inspect = std::move(inspect)] {
-                          Result outcome;
-                          outcome.name = pickedName;
-                          outcome.copy = copyIn(*folder);
-                          if (outcome.copy.isEmpty()) {
-                              outcome.error = refusal;
-                              return outcome;
-                          }
-                          inspect(outcome.copy, outcome);
-                          if (outcome.error && !pickedPath.isEmpty()
-                              && (ProcessingError::namesFile(outcome.error->errorCase())
-                                  || !outcome.error->filePath().isEmpty()))
-                              outcome.error = outcome.error->aboutFile(pickedPath); // the picked file, not its copy
-                          if (outcome.error) {
-                              QFile::remove(outcome.copy);
-                              outcome.copy.clear();
-                          }
-                          return outcome;
-                      }),
-                      receiver, [this, generation, finish = std::move(finish)](const Result& outcome) {
-                          if (generation != m_generation) {
-                              // A newer pick replaced this one: its copy is nobody's.
-                              if (!outcome.copy.isEmpty())
-                                  QFile::remove(outcome.copy);
-                              return;
-                          }
-                          finish(outcome);
-                      });
+        deliverResult(
+            QtConcurrent::run([folder = m_folder, copyIn = std::move(copyIn), refusal, pickedPath, pickedName,
+                               inspect = std::move(inspect)] {
+                Result outcome;
+                outcome.name = pickedName;
+                outcome.copy = copyIn(*folder);
+                if (outcome.copy.isEmpty()) {
+                    outcome.error = refusal;
+                    return outcome;
+                }
+                inspect(outcome.copy, outcome);
+                if (outcome.error && !pickedPath.isEmpty()
+                    && (ProcessingError::namesFile(outcome.error->errorCase()) || !outcome.error->filePath().isEmpty()))
+                    outcome.error = outcome.error->aboutFile(pickedPath); // the picked file, not its copy
+                if (outcome.error) {
+                    QFile::remove(outcome.copy);
+                    outcome.copy.clear();
+                }
+                return outcome;
+            }),
+            receiver, [this, generation, finish = std::move(finish)](const Result& outcome) {
+                if (generation != m_generation) {
+                    // A newer pick replaced this one: its copy is nobody's.
+                    if (!outcome.copy.isEmpty())
+                        QFile::remove(outcome.copy);
+                    return;
+                }
+                finish(outcome);
+            });
         return true;
     }
 
@@ -152,7 +152,9 @@ public:
     {
         return startCopy<Result>(
             receiver, QString(), item->displayName(),
-            [item, word, extension](const WorkingCopyFolder& folder) { return copyPhoto(folder, item, word, extension); },
+            [item, word, extension](const WorkingCopyFolder& folder) {
+                return copyPhoto(folder, item, word, extension);
+            },
             ProcessingError::mediaNotAvailable(), std::move(inspect), std::move(finish));
     }
 
@@ -173,9 +175,8 @@ public:
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
-        deliverResult(QtConcurrent::run([folder = m_folder, copyAll = std::move(copyAll)]() -> Result {
-                          return copyAll(*folder);
-                      }),
+        deliverResult(QtConcurrent::run(
+                          [folder = m_folder, copyAll = std::move(copyAll)]() -> Result { return copyAll(*folder); }),
                       receiver, [this, generation, finish = std::move(finish)](const Result& result) {
                           if (generation != m_generation) {
                               removeCopies(pathsOf(result.copies)); // a newer pick replaced this one
@@ -275,16 +276,16 @@ public:
                                  finish();
                          });
         // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-        watcher->setFuture(QtConcurrent::run([folder = m_folder, items, word, extension,
-                                              cancel = m_streamCancel](QPromise<Copy>& promise) {
-            for (const auto& item : items) {
-                if (cancel.isCancelled())
-                    return;
-                const QString copy = copyPhoto(*folder, item, word, extension);
-                if (!copy.isEmpty())
-                    promise.addResult(Copy{copy, item->displayName()});
-            }
-        }));
+        watcher->setFuture(QtConcurrent::run(
+            [folder = m_folder, items, word, extension, cancel = m_streamCancel](QPromise<Copy>& promise) {
+                for (const auto& item : items) {
+                    if (cancel.isCancelled())
+                        return;
+                    const QString copy = copyPhoto(*folder, item, word, extension);
+                    if (!copy.isEmpty())
+                        promise.addResult(Copy{copy, item->displayName()});
+                }
+            }));
         return true;
     }
 

@@ -47,7 +47,10 @@ ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
 
 ArchiveModel::~ArchiveModel() = default;
 
-QString ArchiveModel::workingFolderPath() const { return m_import.folderPath(); }
+QString ArchiveModel::workingFolderPath() const
+{
+    return m_import.folderPath();
+}
 
 void ArchiveModel::resetResult()
 {
@@ -179,7 +182,9 @@ void ArchiveModel::process()
         [mode, inputs, names, name](const ToolRun::Context& context) {
             // The service speaks in shares; the run counts in steps of a millionth.
             constexpr qint64 steps = 1'000'000;
-            const auto progress = [&context](double share) { context.progress(qint64(std::lround(share * steps)), steps); };
+            const auto progress = [&context](double share) {
+                context.progress(qint64(std::lround(share * steps)), steps);
+            };
             RunResult result;
             try {
                 const ArchiveService service(context.exporter());
@@ -237,13 +242,13 @@ QString ArchiveModel::pickerTitle() const
     if (!m_state.inputs.isEmpty())
         return AppLocalization::string(QStringLiteral("重新选择"));
     return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("选择 ZIP 文件")
-                                                                       : QStringLiteral("选择要压缩的文件"));
+                                                                      : QStringLiteral("选择要压缩的文件"));
 }
 
 QString ArchiveModel::pickerSubtitle() const
 {
     return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("解压到新的结果文件夹")
-                                                                       : QStringLiteral("支持多选；将创建新压缩包"));
+                                                                      : QStringLiteral("支持多选；将创建新压缩包"));
 }
 
 QString ArchiveModel::actionTitle() const
@@ -251,7 +256,7 @@ QString ArchiveModel::actionTitle() const
     if (m_state.isProcessing)
         return AppLocalization::string(QStringLiteral("正在处理…"));
     return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("解压 ZIP")
-                                                                       : QStringLiteral("创建 ZIP"));
+                                                                      : QStringLiteral("创建 ZIP"));
 }
 
 QString ArchiveModel::actionSymbol() const
@@ -262,7 +267,7 @@ QString ArchiveModel::actionSymbol() const
 QString ArchiveModel::resultTitle() const
 {
     return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("archive.extracted")
-                                                                       : QStringLiteral("archive.zip-created"));
+                                                                      : QStringLiteral("archive.zip-created"));
 }
 
 QString ArchiveModel::resultDescription() const
@@ -272,11 +277,11 @@ QString ArchiveModel::resultDescription() const
     const QString path = *m_state.resultPath;
     if (m_state.mode == ArchiveMode::Unzip) {
         if (const auto& summary = m_state.extractedSummary)
-            return AppLocalization::formatCount(summary->fileCount, QStringLiteral("archive.extracted-summary.one.format"),
-                                                QStringLiteral("archive.extracted-summary.format"),
-                                           {qlonglong(summary->fileCount),
-                                            ByteCountFormatter::fileString(summary->totalByteCount),
-                                            summary->fileTypes.mid(0, 3).join(QStringLiteral("、"))});
+            return AppLocalization::formatCount(
+                summary->fileCount, QStringLiteral("archive.extracted-summary.one.format"),
+                QStringLiteral("archive.extracted-summary.format"),
+                {qlonglong(summary->fileCount), ByteCountFormatter::fileString(summary->totalByteCount),
+                 summary->fileTypes.mid(0, 3).join(QStringLiteral("、"))});
         return AppLocalization::format(QStringLiteral("archive.extracted-folder.format"), {QFileInfo(path).fileName()});
     }
     const qint64 archiveBytes = ByteCountFormatter::fileSize(path);

@@ -27,10 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-ArchiveView::ArchiveView(QWidget* parent)
-    : ArchiveView(nullptr, parent)
-{
-}
+ArchiveView::ArchiveView(QWidget* parent) : ArchiveView(nullptr, parent) {}
 
 ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new ArchiveModel(ArchiveModel::Environment::live(), this))
@@ -50,10 +47,9 @@ void ArchiveView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("ZIP 压缩与解压"),
-                                         QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
-                                         QStringLiteral("archivebox"), ToolCategory::Conversion, std::nullopt,
-                                         ArchiveModel::toolID, content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("ZIP 压缩与解压"), QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
+        QStringLiteral("archivebox"), ToolCategory::Conversion, std::nullopt, ArchiveModel::toolID, content));
 
     auto* modes = new QWidget(content);
     modes->setObjectName(QStringLiteral("zip-tool-mode"));
@@ -89,7 +85,8 @@ void ArchiveView::build()
     auto* selected = new QVBoxLayout(m_selected);
     selected->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    m_selectedCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_selected);
+    m_selectedCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_selected);
     m_selectedCount->setObjectName(QStringLiteral("zip-tool-selected-count"));
     header->addWidget(m_selectedCount);
     header->addStretch(1);
@@ -112,8 +109,8 @@ void ArchiveView::build()
     connect(m_nameField, &QLineEdit::textEdited, m_model, &ArchiveModel::setArchiveName);
     column->addWidget(m_nameField);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"), AppTheme::teal(),
-                                           content);
+    m_action = new PrimaryToolActionButton(QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"),
+                                           AppTheme::teal(), content);
     m_action->setObjectName(QStringLiteral("zip-tool-action"));
     m_action->setAction([this] { m_model->process(); });
     column->addWidget(m_action);
@@ -137,7 +134,8 @@ void ArchiveView::build()
     m_results->setObjectName(QStringLiteral("zip-tool-results"));
     m_resultsLayout = new QVBoxLayout(m_results);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
+    m_resultDescription =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
     m_resultDescription->setObjectName(QStringLiteral("zip-tool-result-description"));
     m_resultDescription->setWordWrap(true);
     m_resultsLayout->addWidget(m_resultDescription);
@@ -154,7 +152,8 @@ void ArchiveView::pickFiles()
     const bool unzip = m_model->state().mode == ArchiveMode::Unzip;
     QStringList paths;
     if (unzip) {
-        const QString path = QFileDialog::getOpenFileName(this, m_model->pickerTitle(), {}, QStringLiteral("ZIP (*.zip)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, m_model->pickerTitle(), {}, QStringLiteral("ZIP (*.zip)"));
         if (!path.isEmpty())
             paths << path;
     } else {
@@ -265,12 +264,13 @@ void ArchiveView::renderResult()
         return;
     m_shownResult = s.resultPath;
     WidgetStyle::discard(m_resultCard);
-    m_resultCard = new ProcessingResultCard({*s.resultPath}, m_model->resultTitle(), std::nullopt,
-                                            [model = QPointer<ArchiveModel>(m_model)] {
-                                                if (model)
-                                                    model->process();
-                                            },
-                                            m_results);
+    m_resultCard = new ProcessingResultCard(
+        {*s.resultPath}, m_model->resultTitle(), std::nullopt,
+        [model = QPointer<ArchiveModel>(m_model)] {
+            if (model)
+                model->process();
+        },
+        m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     QLayout* list = m_extractedList->layout();
     WidgetStyle::clearLayout(list);
@@ -298,8 +298,8 @@ void ArchiveView::renderResult()
         openRow->setContentsMargins(0, 2, 0, 2);
         openRow->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(file), 18, AppTheme::teal(), open));
         auto* texts = new QVBoxLayout;
-        auto* name = WidgetStyle::textLabel(QFileInfo(file).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
-                                            AppTheme::ink(), open);
+        auto* name = WidgetStyle::textLabel(QFileInfo(file).fileName(),
+                                            AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), open);
         name->setTextFormat(Qt::PlainText);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());

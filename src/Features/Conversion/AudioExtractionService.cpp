@@ -62,13 +62,14 @@ QString AudioExtractionService::extractAudio(const QString& sourcePath, AudioExp
     if (!probe->hasAudio())
         throw MediaRefusal::noSound(sourcePath);
 
-    const QString finalPath = m_exporter.uniqueFilePath(outputBaseName(sourcePath), AudioExportFormats::fileExtension(format));
+    const QString finalPath =
+        m_exporter.uniqueFilePath(outputBaseName(sourcePath), AudioExportFormats::fileExtension(format));
     const QFileInfo finalInfo(finalPath);
     MediaTranscodeRequest request;
     request.inputPath = sourcePath;
     request.outputPath = finalInfo.dir().filePath(u'.' + finalInfo.fileName() + QStringLiteral(".part"));
     request.container = format == AudioExportFormat::Wav ? MediaTranscodeRequest::Container::Wav
-                                                          : MediaTranscodeRequest::Container::M4a;
+                                                         : MediaTranscodeRequest::Container::M4a;
     request.includeVideo = false;
     request.includeAudio = true;
     request.audioBitRate = 192000;

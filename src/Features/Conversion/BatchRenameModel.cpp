@@ -119,7 +119,8 @@ QString BatchRenameModel::clashMessage() const
     qsizetype first = -1;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (!BatchRenameService::isUsableName(names.at(i)))
-            return AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"), {names.at(i), fileName(i)});
+            return AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"),
+                                           {names.at(i), fileName(i)});
         if (clashing.at(i) >= 0) {
             ++clashingFiles;
             if (first < 0)
@@ -154,9 +155,10 @@ void BatchRenameModel::rename()
     ToolRun::start(
         this, m_environment, std::move(options),
         [paths = m_state.paths, config = m_state.config](const ToolRun::Context& context) {
-            const QStringList copies = BatchRenameService(context.exporter())
-                                           .rename(paths, config, context.cancel(),
-                                                   [&context](qint64 done, qint64 total) { context.progress(done, total); });
+            const QStringList copies =
+                BatchRenameService(context.exporter())
+                    .rename(paths, config, context.cancel(),
+                            [&context](qint64 done, qint64 total) { context.progress(done, total); });
             context.addOutputs(copies);
             return copies;
         },

@@ -74,10 +74,7 @@ const QList<BatchRenameMode>& BatchRenameModes::allCases()
     return cases;
 }
 
-BatchRenameService::BatchRenameService(FileExportService exporter)
-    : m_exporter(std::move(exporter))
-{
-}
+BatchRenameService::BatchRenameService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
 std::pair<QString, QString> BatchRenameService::splitName(const QString& fileName)
 {
@@ -109,11 +106,11 @@ QStringList BatchRenameService::previewNames(const QStringList& paths, const Bat
         switch (config.mode) {
         case BatchRenameMode::Sequence:
             name = word + (config.includeDate ? u'-' + dateText : QString()) + u'-'
-                + QStringLiteral("%1").arg(config.startAt + i, width, 10, QLatin1Char('0'));
+                   + QStringLiteral("%1").arg(config.startAt + i, width, 10, QLatin1Char('0'));
             break;
         case BatchRenameMode::PrefixSuffix:
             name = config.prefixText.trimmed() + base + config.suffixText.trimmed()
-                + (config.includeDateInOriginal ? u'-' + dateText : QString());
+                   + (config.includeDateInOriginal ? u'-' + dateText : QString());
             break;
         case BatchRenameMode::FindReplace:
             // Canonically equal texts match whichever way they were composed.
@@ -163,7 +160,8 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
     const DirectoryHandle output = DirectoryHandle::open(m_exporter.directoryPath());
     if (!output.isOpen())
         throw FileSystemError::fromErrno(output.error(), m_exporter.directoryPath());
-    const QString folderName = QStringLiteral("renamed-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folderName =
+        QStringLiteral("renamed-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     bool created = false;
     const DirectoryHandle folder = output.folderOrCreate(folderName, 0755, &created);
     if (!folder.isOpen() || !created)

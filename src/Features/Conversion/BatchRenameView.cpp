@@ -42,10 +42,7 @@ QLabel* renameNote(const QString& key, QWidget* parent)
 
 } // namespace
 
-BatchRenameView::BatchRenameView(QWidget* parent)
-    : BatchRenameView(nullptr, parent)
-{
-}
+BatchRenameView::BatchRenameView(QWidget* parent) : BatchRenameView(nullptr, parent) {}
 
 BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new BatchRenameModel(BatchRenameModel::Environment::live(), this))
@@ -91,15 +88,15 @@ void BatchRenameView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("文件批量重命名"),
-                                         QStringLiteral("仅创建新副本，原始文件不会改名或被覆盖。"),
-                                         QStringLiteral("pencil.line"), ToolCategory::Conversion, std::nullopt,
-                                         BatchRenameModel::toolID, content));
-    m_select = new PrimaryToolActionButton(QStringLiteral("batch-rename.select-files"), QStringLiteral("folder.badge.plus"),
-                                           AppTheme::teal(), content);
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("文件批量重命名"), QStringLiteral("仅创建新副本，原始文件不会改名或被覆盖。"),
+        QStringLiteral("pencil.line"), ToolCategory::Conversion, std::nullopt, BatchRenameModel::toolID, content));
+    m_select = new PrimaryToolActionButton(QStringLiteral("batch-rename.select-files"),
+                                           QStringLiteral("folder.badge.plus"), AppTheme::teal(), content);
     m_select->setObjectName(QStringLiteral("batch-rename-select-files"));
     m_select->setAction([this] {
-        const QStringList paths = QFileDialog::getOpenFileNames(this, AppLocalization::string(QStringLiteral("batch-rename.select-files")));
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(this, AppLocalization::string(QStringLiteral("batch-rename.select-files")));
         if (paths.isEmpty())
             m_model->dismissError();
         else
@@ -159,7 +156,8 @@ QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     auto* head = new QHBoxLayout;
-    m_filesTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_filesTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
     head->addWidget(m_filesTitle, 1);
     m_expand = new QPushButton(card);
     m_expand->setObjectName(QStringLiteral("batch-rename-expand"));
@@ -201,7 +199,8 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("重命名方式")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
     m_modeGroup = new QButtonGroup(card);
@@ -234,7 +233,8 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(12);
     startRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("起始序号")),
-                                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_sequenceFields));
+                                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(),
+                                               m_sequenceFields));
     m_startAt = field(QStringLiteral("batch-rename-start"), QStringLiteral("序号"), m_sequenceFields);
     m_startAt->setFixedWidth(80);
     connect(m_startAt, &QLineEdit::textEdited, m_model, &BatchRenameModel::setStartAtText);
@@ -254,11 +254,13 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     m_prefixFields = new QWidget(card);
     auto* around = new QVBoxLayout(m_prefixFields);
     around->setContentsMargins(0, 0, 0, 0);
-    m_prefixText = field(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"), m_prefixFields);
+    m_prefixText =
+        field(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"), m_prefixFields);
     connect(m_prefixText, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.prefixText = text; }); });
     around->addWidget(m_prefixText);
-    m_suffixText = field(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"), m_prefixFields);
+    m_suffixText =
+        field(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"), m_prefixFields);
     connect(m_suffixText, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.suffixText = text; }); });
     around->addWidget(m_suffixText);
@@ -277,7 +279,8 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     connect(m_findText, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.findText = text; }); });
     find->addWidget(m_findText);
-    m_replaceText = field(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"), m_findFields);
+    m_replaceText =
+        field(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"), m_findFields);
     connect(m_replaceText, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.replaceText = text; }); });
     find->addWidget(m_replaceText);
@@ -293,13 +296,15 @@ void BatchRenameView::render()
 {
     const BatchRenameModel::State& s = m_model->state();
     const qsizetype count = s.paths.size();
-    m_select->setTitle(count == 0 ? QStringLiteral("batch-rename.select-files") : QStringLiteral("batch-rename.reselect-files"));
+    m_select->setTitle(count == 0 ? QStringLiteral("batch-rename.select-files")
+                                  : QStringLiteral("batch-rename.reselect-files"));
     m_hint->setVisible(count == 0);
     for (QWidget* part : {m_filesCard, m_ruleCard, m_previewCard, static_cast<QWidget*>(m_action)})
         part->setVisible(count > 0);
 
     m_filesTitle->setText(AppLocalization::format(QStringLiteral("已选文件 (%lld)"), {qlonglong(count)}));
-    m_expand->setText(AppLocalization::string(s.isFileListExpanded ? QStringLiteral("收起") : QStringLiteral("展开全部")));
+    m_expand->setText(
+        AppLocalization::string(s.isFileListExpanded ? QStringLiteral("收起") : QStringLiteral("展开全部")));
     WidgetStyle::clearLayout(m_fileRows);
     const qsizetype shown = s.isFileListExpanded ? count : qMin<qsizetype>(count, BatchRenameModel::previewCount);
     for (qsizetype i = 0; i < shown; ++i) {
@@ -324,8 +329,9 @@ void BatchRenameView::render()
     }
     m_remaining->setVisible(!s.isFileListExpanded && count > BatchRenameModel::previewCount);
     const qint64 remaining = count - BatchRenameModel::previewCount;
-    m_remaining->setText(AppLocalization::formatCount(remaining, QStringLiteral("batch-rename.remaining-count.one.format"),
-                                                      QStringLiteral("batch-rename.remaining-count.format"), {remaining}));
+    m_remaining->setText(
+        AppLocalization::formatCount(remaining, QStringLiteral("batch-rename.remaining-count.one.format"),
+                                     QStringLiteral("batch-rename.remaining-count.format"), {remaining}));
 
     const BatchRenameConfiguration& c = s.config;
     m_modeGroup->button(int(BatchRenameModes::allCases().indexOf(c.mode)))->setChecked(true);
@@ -357,10 +363,12 @@ void BatchRenameView::render()
         from->setTextFormat(Qt::PlainText);
         from->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(from, 1);
-        row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 10, AppTheme::mutedInk(), m_previewCard));
+        row->addWidget(
+            WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 10, AppTheme::mutedInk(), m_previewCard));
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(AppFont::font(AppFont::kFootnote).pointSizeF());
-        QLabel* to = WidgetStyle::textLabel(preview[i], mono, clashing ? AppTheme::systemRed() : AppTheme::ink(), m_previewCard);
+        QLabel* to =
+            WidgetStyle::textLabel(preview[i], mono, clashing ? AppTheme::systemRed() : AppTheme::ink(), m_previewCard);
         to->setObjectName(QStringLiteral("batch-rename-preview-%1").arg(i));
         to->setTextFormat(Qt::PlainText);
         to->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -369,8 +377,8 @@ void BatchRenameView::render()
         row->addWidget(to, 1);
         if (clashing) {
             // A name another file of the batch gets too: marked, and said in words for readers.
-            QLabel* mark = WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, AppTheme::systemRed(),
-                                                    m_previewCard);
+            QLabel* mark = WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                                                    AppTheme::systemRed(), m_previewCard);
             mark->setObjectName(QStringLiteral("batch-rename-preview-clash-%1").arg(i));
             mark->setAccessibleName(AppLocalization::string(QStringLiteral("batch-rename.name-taken")));
             mark->setToolTip(mark->accessibleName());
@@ -399,7 +407,8 @@ void BatchRenameView::render()
             m_resultCard = new ProcessingResultCard(
                 s.results,
                 AppLocalization::formatCount(s.results.size(), QStringLiteral("batch-rename.result-count.one.format"),
-                                             QStringLiteral("batch-rename.result-count.format"), {qlonglong(s.results.size())}),
+                                             QStringLiteral("batch-rename.result-count.format"),
+                                             {qlonglong(s.results.size())}),
                 std::nullopt,
                 [model = QPointer<BatchRenameModel>(m_model)] {
                     if (model)

@@ -50,7 +50,8 @@ ConversionOutputTile::ConversionOutputTile(const QString& path, QWidget* parent)
         showPlaceholder();
     }
 
-    m_badge = WidgetStyle::textLabel(summary.formatBadge(), AppFont::font(AppFont::kCaption2, QFont::Bold), Qt::white, m_frame);
+    m_badge = WidgetStyle::textLabel(summary.formatBadge(), AppFont::font(AppFont::kCaption2, QFont::Bold), Qt::white,
+                                     m_frame);
     m_badge->setObjectName(QStringLiteral("conversion-output-badge"));
     m_badge->setContentsMargins(6, 4, 6, 4);
     m_badge->setAttribute(Qt::WA_StyledBackground);
@@ -60,15 +61,22 @@ ConversionOutputTile::ConversionOutputTile(const QString& path, QWidget* parent)
                                .arg(m_badge->sizeHint().height() / 2));
     m_badge->adjustSize();
 
-    m_size = WidgetStyle::textLabel(summary.fileSizeText(), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this);
+    m_size =
+        WidgetStyle::textLabel(summary.fileSizeText(), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this);
     m_size->setObjectName(QStringLiteral("conversion-output-size"));
     column->addWidget(m_size);
     setAccessibleName(QFileInfo(path).fileName());
 }
 
-QString ConversionOutputTile::badgeText() const { return m_badge->text(); }
+QString ConversionOutputTile::badgeText() const
+{
+    return m_badge->text();
+}
 
-QString ConversionOutputTile::sizeText() const { return m_size->text(); }
+QString ConversionOutputTile::sizeText() const
+{
+    return m_size->text();
+}
 
 void ConversionOutputTile::showPlaceholder()
 {

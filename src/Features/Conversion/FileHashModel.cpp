@@ -17,8 +17,7 @@
 
 #include <cmath>
 
-FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent)
-    : QObject(parent), m_workingRoot(workingRoot)
+FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent) : QObject(parent), m_workingRoot(workingRoot)
 {
 }
 
@@ -201,7 +200,7 @@ QString FileHashModel::digest(HashAlgorithm algorithm) const
 bool FileHashModel::isRowMatched(HashAlgorithm algorithm) const
 {
     return !m_state.compareText.isEmpty() && m_state.hashResult
-        && m_state.compareText.trimmed().toLower() == digest(algorithm).toLower();
+           && m_state.compareText.trimmed().toLower() == digest(algorithm).toLower();
 }
 
 std::optional<HashComparisonResult> FileHashModel::verdict() const
@@ -226,7 +225,7 @@ QString FileHashModel::bytesText() const
 {
     if (m_state.totalBytes < 1)
         return {};
-    return AppLocalization::format(QStringLiteral("file-tools.hash.read"),
-                                   {ByteCountFormatter::fileString(m_state.readBytes),
-                                    ByteCountFormatter::fileString(m_state.totalBytes)});
+    return AppLocalization::format(
+        QStringLiteral("file-tools.hash.read"),
+        {ByteCountFormatter::fileString(m_state.readBytes), ByteCountFormatter::fileString(m_state.totalBytes)});
 }

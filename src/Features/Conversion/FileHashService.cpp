@@ -96,10 +96,11 @@ FileHashResult FileHashService::computeHashes(const QByteArray& nativePath, cons
     // The four digests of a chunk run side by side while the next chunk is read, so the pass
     // takes about as long as the slowest digest, or the read, whichever is longer.
     std::vector<std::unique_ptr<FileDigest>> digests;
-    for (const FileDigest::Algorithm algorithm : {FileDigest::Algorithm::md5, FileDigest::Algorithm::sha1, FileDigest::Algorithm::sha256,
-                                                   FileDigest::Algorithm::sha512})
+    for (const FileDigest::Algorithm algorithm : {FileDigest::Algorithm::md5, FileDigest::Algorithm::sha1,
+                                                  FileDigest::Algorithm::sha256, FileDigest::Algorithm::sha512})
         digests.push_back(std::make_unique<FileDigest>(algorithm));
-    QByteArray buffers[2] = {QByteArray(hashChunkBytes, Qt::Uninitialized), QByteArray(hashChunkBytes, Qt::Uninitialized)};
+    QByteArray buffers[2] = {QByteArray(hashChunkBytes, Qt::Uninitialized),
+                             QByteArray(hashChunkBytes, Qt::Uninitialized)};
     qsizetype lengths[2] = {0, 0};
     int current = 0;
     lengths[current] = readChunk(buffers[current]);
@@ -109,7 +110,8 @@ FileHashResult FileHashService::computeHashes(const QByteArray& nativePath, cons
         const QByteArrayView chunk(buffers[current].constData(), lengths[current]);
         QList<QFuture<void>> running;
         for (size_t i = 1; i < digests.size(); ++i)
-            running.append(QtConcurrent::run(hashDigestPool(), [digest = digests[i].get(), chunk] { digest->add(chunk); }));
+            running.append(
+                QtConcurrent::run(hashDigestPool(), [digest = digests[i].get(), chunk] { digest->add(chunk); }));
         const int next = 1 - current;
         std::exception_ptr readFailure;
         try {

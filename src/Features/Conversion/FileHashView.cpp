@@ -56,18 +56,15 @@ QHBoxLayout* hashCardHeader(const QString& symbol, const QString& key, QWidget* 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(symbol, 17, accent, parent));
-    row->addWidget(WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                          accent, parent));
+    row->addWidget(WidgetStyle::textLabel(AppLocalization::string(key),
+                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, parent));
     row->addStretch(1);
     return row;
 }
 
 } // namespace
 
-FileHashView::FileHashView(QWidget* parent)
-    : FileHashView(nullptr, parent)
-{
-}
+FileHashView::FileHashView(QWidget* parent) : FileHashView(nullptr, parent) {}
 
 FileHashView::FileHashView(FileHashModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new FileHashModel({}, this))
@@ -104,7 +101,8 @@ void FileHashView::build()
     auto* file = new QVBoxLayout(m_fileCard);
     file->setContentsMargins(16, 16, 16, 16);
     file->addLayout(hashCardHeader(QStringLiteral("doc.fill"), QStringLiteral("file-tools.已选文件"), m_fileCard));
-    m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_fileCard);
+    m_fileName =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_fileCard);
     m_fileName->setObjectName(QStringLiteral("file-hash-file-name"));
     m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -118,9 +116,10 @@ void FileHashView::build()
     auto* progress = new QVBoxLayout(m_progressCard);
     progress->setContentsMargins(16, 16, 16, 16);
     auto* progressHead = new QHBoxLayout;
-    progressHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.正在流式计算哈希值…")),
-                                                   AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_progressCard),
-                            1);
+    progressHead->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.正在流式计算哈希值…")),
+                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_progressCard),
+        1);
     QFont percentFont = AppFont::font(AppFont::kSubheadline, QFont::Bold);
     m_percent = WidgetStyle::textLabel({}, percentFont, accent, m_progressCard);
     m_percent->setObjectName(QStringLiteral("file-hash-percent"));
@@ -178,7 +177,8 @@ QWidget* FileHashView::buildComparison(QWidget* parent)
     verdict->setContentsMargins(10, 8, 10, 8);
     m_verdictIcon = new QLabel(m_verdict);
     verdict->addWidget(m_verdictIcon);
-    m_verdictText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::ink(), m_verdict);
+    m_verdictText =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::ink(), m_verdict);
     m_verdictText->setObjectName(QStringLiteral("file-hash-verdict-text"));
     m_verdictText->setWordWrap(true);
     verdict->addWidget(m_verdictText, 1);
@@ -214,7 +214,8 @@ QWidget* FileHashView::buildDigests(QWidget* parent)
         box->setSpacing(4);
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
-        row.name = WidgetStyle::textLabel(raw, AppFont::font(AppFont::kCaption, QFont::Bold), AppTheme::ink(), row.button);
+        row.name =
+            WidgetStyle::textLabel(raw, AppFont::font(AppFont::kCaption, QFont::Bold), AppTheme::ink(), row.button);
         top->addWidget(row.name);
         row.badge = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.已匹配")),
                                            AppFont::font(AppFont::kCaption2, QFont::Bold), Qt::white, row.button);
@@ -238,9 +239,8 @@ QWidget* FileHashView::buildDigests(QWidget* parent)
         box->addWidget(row.digest);
         for (QLabel* label : {row.name, row.badge, row.copyMark, row.copyText, row.digest})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(row.button, &QPushButton::clicked, this, [this, algorithm] {
-            QGuiApplication::clipboard()->setText(m_model->copyDigest(algorithm));
-        });
+        connect(row.button, &QPushButton::clicked, this,
+                [this, algorithm] { QGuiApplication::clipboard()->setText(m_model->copyDigest(algorithm)); });
         layout->addWidget(row.button);
         m_rows.append(row);
     }
@@ -256,18 +256,19 @@ QWidget* FileHashView::buildReportActions(QWidget* parent)
     layout->setSpacing(12);
     auto* exportButton = new QPushButton(AppLocalization::string(QStringLiteral("file-tools.导出校验报告 TXT")), row);
     exportButton->setObjectName(QStringLiteral("file-hash-export"));
-    exportButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("doc.text"), 16, 4, AppTheme::teal(),
-                                                     devicePixelRatioF()));
+    exportButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("doc.text"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
     exportButton->setMinimumHeight(36);
     connect(exportButton, &QPushButton::clicked, m_model, &FileHashModel::exportReport);
     layout->addWidget(exportButton, 1);
     m_share = new QPushButton(AppLocalization::string(QStringLiteral("file-tools.分享报告")), row);
     m_share->setObjectName(QStringLiteral("file-hash-share"));
-    m_share->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 4, Qt::white,
-                                                devicePixelRatioF()));
+    m_share->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 4, Qt::white, devicePixelRatioF()));
     m_share->setMinimumHeight(36);
-    m_share->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0 14px}")
-                               .arg(WidgetStyle::rgba(AppTheme::teal())));
+    m_share->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0 14px}")
+            .arg(WidgetStyle::rgba(AppTheme::teal())));
     connect(m_share, &QPushButton::clicked, this, [this] {
         if (m_model->state().reportPath)
             ShareSheet::present(m_share, {*m_model->state().reportPath});
@@ -331,20 +332,19 @@ void FileHashView::render()
     m_verdict->setVisible(verdict.has_value());
     if (verdict) {
         const QColor tint = verdict->isMatch ? AppTheme::teal() : AppTheme::systemOrange();
-        m_verdictIcon->setPixmap(
-            WidgetStyle::symbolWithGap(verdict->isMatch ? QStringLiteral("checkmark.circle.fill")
-                                                        : QStringLiteral("exclamationmark.triangle.fill"),
-                                       16, 0, tint, devicePixelRatioF())
-                .pixmap(16, 16));
-        m_verdictText->setText(
-            verdict->isMatch
-                ? AppLocalization::format(QStringLiteral("file-tools.hash.match"),
-                                          {HashAlgorithms::rawValue(*verdict->matchedAlgorithm)})
-                : AppLocalization::string(
-                      QStringLiteral("file-tools.校验不匹配：未匹配任何算法，请确认输入或检查文件是否损坏。")));
+        m_verdictIcon->setPixmap(WidgetStyle::symbolWithGap(verdict->isMatch
+                                                                ? QStringLiteral("checkmark.circle.fill")
+                                                                : QStringLiteral("exclamationmark.triangle.fill"),
+                                                            16, 0, tint, devicePixelRatioF())
+                                     .pixmap(16, 16));
+        m_verdictText->setText(verdict->isMatch
+                                   ? AppLocalization::format(QStringLiteral("file-tools.hash.match"),
+                                                             {HashAlgorithms::rawValue(*verdict->matchedAlgorithm)})
+                                   : AppLocalization::string(QStringLiteral(
+                                       "file-tools.校验不匹配：未匹配任何算法，请确认输入或检查文件是否损坏。")));
         WidgetStyle::setTextColor(m_verdictText, verdict->isMatch ? AppTheme::teal() : AppTheme::ink());
-        m_verdict->setStyleSheet(QStringLiteral("#file-hash-verdict{background:%1;border-radius:10px}")
-                                     .arg(WidgetStyle::rgba(tint, 0.10)));
+        m_verdict->setStyleSheet(
+            QStringLiteral("#file-hash-verdict{background:%1;border-radius:10px}").arg(WidgetStyle::rgba(tint, 0.10)));
     }
     m_share->setVisible(s.reportPath.has_value());
     renderRows();
@@ -360,9 +360,10 @@ void FileHashView::renderRows()
         const bool copied = s.copiedAlgorithm == row.algorithm;
         WidgetStyle::setTextColor(row.name, matched ? AppTheme::teal() : AppTheme::ink());
         row.badge->setVisible(matched);
-        row.copyMark->setPixmap(WidgetStyle::symbolWithGap(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                                           12, 0, AppTheme::mutedInk(), devicePixelRatioF())
-                                    .pixmap(12, 12));
+        row.copyMark->setPixmap(
+            WidgetStyle::symbolWithGap(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 12, 0,
+                                       AppTheme::mutedInk(), devicePixelRatioF())
+                .pixmap(12, 12));
         row.copyText->setText(AppLocalization::string(copied ? QStringLiteral("file-tools.已复制")
                                                              : QStringLiteral("file-tools.点击复制")));
         // A digest has no spaces to wrap at: break opportunities every 16 digits let the long
@@ -372,10 +373,11 @@ void FileHashView::renderRows()
             shown.insert(at, QChar(0x200B));
         row.digest->setText(shown);
         row.button->setStyleSheet(
-            matched ? QStringLiteral("QPushButton{background:%1;border:1.5px solid %2;border-radius:12px;text-align:left}")
-                          .arg(WidgetStyle::rgba(AppTheme::teal(), 0.12), WidgetStyle::rgba(AppTheme::teal()))
-                    : QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;text-align:left}")
-                          .arg(WidgetStyle::rgba(Qt::white, 0.85)));
+            matched
+                ? QStringLiteral("QPushButton{background:%1;border:1.5px solid %2;border-radius:12px;text-align:left}")
+                      .arg(WidgetStyle::rgba(AppTheme::teal(), 0.12), WidgetStyle::rgba(AppTheme::teal()))
+                : QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;text-align:left}")
+                      .arg(WidgetStyle::rgba(Qt::white, 0.85)));
         row.button->setMinimumHeight(row.button->layout()->sizeHint().height());
     }
 }

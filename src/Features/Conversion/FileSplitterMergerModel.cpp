@@ -155,7 +155,8 @@ qint64 FileSplitterMergerModel::effectivePartSizeBytes() const
 
 qint64 FileSplitterMergerModel::estimatedPartCount() const
 {
-    const qint64 size = m_state.splitSource ? std::max<qint64>(ByteCountFormatter::fileSize(*m_state.splitSource), 0) : 0;
+    const qint64 size =
+        m_state.splitSource ? std::max<qint64>(ByteCountFormatter::fileSize(*m_state.splitSource), 0) : 0;
     const qint64 part = std::max<qint64>(effectivePartSizeBytes(), 1024);
     return std::max<qint64>(1, size / part + (size % part != 0 ? 1 : 0));
 }
@@ -163,16 +164,17 @@ qint64 FileSplitterMergerModel::estimatedPartCount() const
 QString FileSplitterMergerModel::estimateText() const
 {
     const qint64 parts = estimatedPartCount();
-    return AppLocalization::formatCount(parts, QStringLiteral("file-tools.split.estimate.one"),
-                                        QStringLiteral("file-tools.split.estimate"),
-                                        {parts, m_state.splitSource ? QFileInfo(*m_state.splitSource).fileName() : QString()});
+    return AppLocalization::formatCount(
+        parts, QStringLiteral("file-tools.split.estimate.one"), QStringLiteral("file-tools.split.estimate"),
+        {parts, m_state.splitSource ? QFileInfo(*m_state.splitSource).fileName() : QString()});
 }
 
 QStringList FileSplitterMergerModel::displayedMergeSources() const
 {
     QStringList sorted = m_state.mergeSources;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+    });
     return sorted;
 }
 

@@ -33,7 +33,10 @@ namespace {
 using Tab = FileSplitterMergerModel::ActionTab;
 using Preset = FileSplitterMergerModel::PresetSize;
 
-QColor splitterAccent() { return AppTheme::srgb(0.3, 0.46, 0.88); }
+QColor splitterAccent()
+{
+    return AppTheme::srgb(0.3, 0.46, 0.88);
+}
 
 // A row of checkable buttons standing in for a segmented picker.
 QButtonGroup* splitterSegments(const QStringList& labels, const QString& objectPrefix, const QString& accessibleName,
@@ -57,7 +60,8 @@ QButtonGroup* splitterSegments(const QStringList& labels, const QString& objectP
 
 QLabel* splitterFileName(QWidget* parent)
 {
-    auto* label = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), parent);
+    auto* label =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), parent);
     label->setTextFormat(Qt::PlainText);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -65,10 +69,7 @@ QLabel* splitterFileName(QWidget* parent)
 
 } // namespace
 
-FileSplitterMergerView::FileSplitterMergerView(QWidget* parent)
-    : FileSplitterMergerView(nullptr, parent)
-{
-}
+FileSplitterMergerView::FileSplitterMergerView(QWidget* parent) : FileSplitterMergerView(nullptr, parent) {}
 
 FileSplitterMergerView::FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent)
     : QWidget(parent),
@@ -89,10 +90,10 @@ void FileSplitterMergerView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("file-tools.大文件切分与合并"),
-                                         QStringLiteral("file-tools.将超大文件按指定大小切分为多个分卷，或把分卷无损还原拼装。"),
-                                         QStringLiteral("scissors"), ToolCategory::Conversion, std::nullopt,
-                                         FileSplitterMergerModel::toolID, content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("file-tools.大文件切分与合并"),
+        QStringLiteral("file-tools.将超大文件按指定大小切分为多个分卷，或把分卷无损还原拼装。"),
+        QStringLiteral("scissors"), ToolCategory::Conversion, std::nullopt, FileSplitterMergerModel::toolID, content));
 
     auto* tabs = new QWidget(content);
     tabs->setObjectName(QStringLiteral("file-splitter-merger-tab"));
@@ -173,7 +174,8 @@ QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
     auto* fileHead = new QHBoxLayout;
     fileHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 17, splitterAccent(), fileCard));
     fileHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.已选文件")),
-                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(), fileCard),
+                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(),
+                                               fileCard),
                         1);
     file->addLayout(fileHead);
     m_splitName = splitterFileName(fileCard);
@@ -190,7 +192,8 @@ QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
     size->setContentsMargins(16, 16, 16, 16);
     size->setSpacing(10);
     size->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.单分卷上限大小")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), sizeCard));
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                           sizeCard));
     auto* presets = new QWidget(sizeCard);
     presets->setObjectName(QStringLiteral("file-splitter-merger-preset"));
     QStringList presetLabels;
@@ -198,15 +201,15 @@ QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
         presetLabels << FileSplitterMergerModel::presetTitle(preset);
     m_presets = splitterSegments(presetLabels, QStringLiteral("file-splitter-merger-preset-"),
                                  AppLocalization::string(QStringLiteral("file-tools.分卷大小")), presets);
-    connect(m_presets, &QButtonGroup::idClicked, this, [this](int id) {
-        m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25));
-    });
+    connect(m_presets, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); });
     size->addWidget(presets);
     m_customRow = new QWidget(sizeCard);
     auto* custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
     const QString customLabel = AppLocalization::string(QStringLiteral("file-tools.自定义大小:"));
-    custom->addWidget(WidgetStyle::textLabel(customLabel, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_customRow));
+    custom->addWidget(
+        WidgetStyle::textLabel(customLabel, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_customRow));
     m_customField = new QLineEdit(m_customRow);
     m_customField->setObjectName(QStringLiteral("file-splitter-merger-custom"));
     m_customField->setPlaceholderText(QStringLiteral("MB"));
@@ -215,8 +218,8 @@ QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
     m_customField->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_customField, &QLineEdit::textEdited, m_model, &FileSplitterMergerModel::setCustomMBText);
     custom->addWidget(m_customField);
-    custom->addWidget(WidgetStyle::textLabel(QStringLiteral("MB"), AppFont::font(AppFont::kSubheadline), AppTheme::ink(),
-                                             m_customRow));
+    custom->addWidget(WidgetStyle::textLabel(QStringLiteral("MB"), AppFont::font(AppFont::kSubheadline),
+                                             AppTheme::ink(), m_customRow));
     custom->addStretch(1);
     size->addWidget(m_customRow);
     m_estimate = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), sizeCard);
@@ -261,7 +264,8 @@ QWidget* FileSplitterMergerView::buildMergeSection(QWidget* parent)
     list->setContentsMargins(16, 16, 16, 16);
     auto* head = new QHBoxLayout;
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.on.doc.fill"), 17, splitterAccent(), listCard));
-    m_mergeCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(), listCard);
+    m_mergeCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(), listCard);
     m_mergeCount->setObjectName(QStringLiteral("file-splitter-merger-parts-count"));
     head->addWidget(m_mergeCount, 1);
     list->addLayout(head);
@@ -284,8 +288,8 @@ QWidget* FileSplitterMergerView::buildMergeSection(QWidget* parent)
 
 void FileSplitterMergerView::pickSplitSource()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, AppLocalization::string(QStringLiteral("file-tools.选择要切分的大文件")));
+    const QString path =
+        QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("file-tools.选择要切分的大文件")));
     if (path.isEmpty()) {
         m_model->dismissError();
         return;
@@ -348,7 +352,8 @@ void FileSplitterMergerView::render()
     m_splitProgressTitle->setText(title);
     m_splitPercent->setText(m_model->percentText());
     m_splitBar->setValue(barValue);
-    m_splitAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在切分…") : QStringLiteral("file-tools.开始切分文件"));
+    m_splitAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在切分…")
+                                           : QStringLiteral("file-tools.开始切分文件"));
     m_splitAction->setActionDisabled(s.isProcessing);
     m_splitAction->setLoading(s.isProcessing);
 
@@ -359,7 +364,8 @@ void FileSplitterMergerView::render()
     m_mergeProgressTitle->setText(title);
     m_mergePercent->setText(m_model->percentText());
     m_mergeBar->setValue(barValue);
-    m_mergeAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在合并…") : QStringLiteral("file-tools.合并拼装还原"));
+    m_mergeAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在合并…")
+                                           : QStringLiteral("file-tools.合并拼装还原"));
     m_mergeAction->setActionDisabled(s.isProcessing);
     m_mergeAction->setLoading(s.isProcessing);
     renderMergeList();
@@ -387,8 +393,8 @@ void FileSplitterMergerView::renderMergeList()
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(path);
         row->addWidget(name, 1);
-        row->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileSizeString(path), AppFont::font(AppFont::kFootnote),
-                                              AppTheme::mutedInk(), card));
+        row->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileSizeString(path),
+                                              AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
         m_mergeRows->addLayout(row);
     }
 }
@@ -414,16 +420,17 @@ void FileSplitterMergerView::renderResult()
     if (paths.isEmpty())
         return;
     const bool split = s.tab == Tab::Split;
-    m_resultCard = new ProcessingResultCard(paths, title, std::nullopt,
-                                            [model = QPointer<FileSplitterMergerModel>(m_model), split] {
-                                                if (!model)
-                                                    return;
-                                                if (split)
-                                                    model->executeSplit();
-                                                else
-                                                    model->executeMerge();
-                                            },
-                                            this);
+    m_resultCard = new ProcessingResultCard(
+        paths, title, std::nullopt,
+        [model = QPointer<FileSplitterMergerModel>(m_model), split] {
+            if (!model)
+                return;
+            if (split)
+                model->executeSplit();
+            else
+                model->executeMerge();
+        },
+        this);
     m_resultCard->setObjectName(QStringLiteral("file-splitter-merger-result"));
     m_resultSlot->addWidget(m_resultCard);
 }

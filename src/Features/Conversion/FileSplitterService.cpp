@@ -192,7 +192,8 @@ std::optional<QString> FileSplitterService::missingPartName(const QStringList& p
     const qint64 last = *std::max_element(numbers.cbegin(), numbers.cend());
     for (qint64 wanted = 1; wanted <= last; ++wanted)
         if (!numbers.contains(wanted))
-            return firstName.left(first->at) + QStringLiteral("%1").arg(wanted, int(first->width), 10, QLatin1Char('0'));
+            return firstName.left(first->at)
+                   + QStringLiteral("%1").arg(wanted, int(first->width), 10, QLatin1Char('0'));
     return std::nullopt;
 }
 
@@ -213,7 +214,8 @@ QStringList FileSplitterService::splitFile(const QString& path, qint64 partSizeB
     qint64 size = 0;
     FileDescriptor source = openSplitterInput(path, &size);
     const double parts = std::ceil(double(std::max<qint64>(size, 1)) / double(partSizeBytes));
-    const qint64 expectedParts = std::max<qint64>(1, qint64(std::min(parts, double(std::numeric_limits<qint64>::max() / 2))));
+    const qint64 expectedParts =
+        std::max<qint64>(1, qint64(std::min(parts, double(std::numeric_limits<qint64>::max() / 2))));
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("split-"));
     const QString sourceName = QFileInfo(path).fileName();
@@ -243,8 +245,8 @@ QStringList FileSplitterService::splitFile(const QString& path, qint64 partSizeB
         }
         bool atEnd = false;
         if (inPart < partSizeBytes) {
-            const qint64 got =
-                copySplitterBytes(source.get(), part.get(), std::min(partSizeBytes - inPart, chunkBytes), buffer, kernelCopy);
+            const qint64 got = copySplitterBytes(source.get(), part.get(), std::min(partSizeBytes - inPart, chunkBytes),
+                                                 buffer, kernelCopy);
             atEnd = got == 0;
             inPart += got;
             total += got;

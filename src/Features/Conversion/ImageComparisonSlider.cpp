@@ -34,7 +34,6 @@ QRectF coverRect(const QSize& image, const QRectF& frame)
     return QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- ImageComparisonArea
@@ -93,7 +92,8 @@ void ImageComparisonArea::paintEvent(QPaintEvent*)
         painter.drawImage(QRectF(centre - QPointF(6, 6), QSizeF(12, 12)), arrows);
     }
     painter.setClipping(false);
-    painter.setPen(QPen(QColor::fromRgbF(AppTheme::ink().redF(), AppTheme::ink().greenF(), AppTheme::ink().blueF(), 0.1), 1));
+    painter.setPen(
+        QPen(QColor::fromRgbF(AppTheme::ink().redF(), AppTheme::ink().greenF(), AppTheme::ink().blueF(), 0.1), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kComparisonCorner, kComparisonCorner);
 }
@@ -141,7 +141,8 @@ ImageComparisonSlider::ImageComparisonSlider(const QString& originalPath, const 
     header->setSpacing(4);
     header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.left.and.right"), 13, AppTheme::teal(), this));
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩画质对比 (左右滑动对比细节)")),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::teal(), this));
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::teal(),
+                                             this));
     header->addStretch(1);
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("左：原图 | 右：压缩图")),
                                              AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this));
@@ -168,7 +169,10 @@ void ImageComparisonSlider::setPaths(const QString& originalPath, const QString&
     reload();
 }
 
-bool ImageComparisonSlider::showsDetails() const { return !m_details->isHidden(); }
+bool ImageComparisonSlider::showsDetails() const
+{
+    return !m_details->isHidden();
+}
 
 void ImageComparisonSlider::showEvent(QShowEvent* event)
 {
@@ -187,7 +191,8 @@ void ImageComparisonSlider::reload()
     const double longest = std::min(4096.0, shown);
     deliverResult(QtConcurrent::run([original = m_originalPath, compressed = m_compressedPath, longest] {
                       const std::optional<QImage> a = SharedImageProcessingContext::downsampledImage(original, longest);
-                      const std::optional<QImage> b = SharedImageProcessingContext::downsampledImage(compressed, longest);
+                      const std::optional<QImage> b =
+                          SharedImageProcessingContext::downsampledImage(compressed, longest);
                       return std::make_pair(a.value_or(QImage()), b.value_or(QImage()));
                   }),
                   this, [this, generation](const std::pair<QImage, QImage>& images) {
@@ -205,7 +210,8 @@ void ImageComparisonSlider::rebuildDetails()
         delete item->widget();
         delete item;
     }
-    const std::optional<CompressionResultSummary> summary = CompressionResultSummary::make(m_originalPath, m_compressedPath);
+    const std::optional<CompressionResultSummary> summary =
+        CompressionResultSummary::make(m_originalPath, m_compressedPath);
     m_details->setVisible(summary.has_value());
     if (!summary)
         return;
@@ -225,7 +231,8 @@ QWidget* ImageComparisonSlider::detailCard(const QString& objectName, const QStr
     auto* card = new QWidget(m_details);
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,0.65); border-radius: 12px; }").arg(objectName));
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: rgba(255,255,255,0.65); border-radius: 12px; }").arg(objectName));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -237,18 +244,18 @@ QWidget* ImageComparisonSlider::detailCard(const QString& objectName, const QStr
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
     titleRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("plus.magnifyingglass"), 12, AppTheme::ink(), card));
-    titleRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey),
-                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::ink(), card));
+    titleRow->addWidget(WidgetStyle::textLabel(
+        AppLocalization::string(titleKey), AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::ink(), card));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     QLabel* byteLabel = WidgetStyle::textLabel(ByteCountFormatter::fileString(bytes), AppFont::font(AppFont::kCaption2),
                                                AppTheme::teal(), card);
     byteLabel->setObjectName(QStringLiteral("comparison-bytes"));
     column->addWidget(byteLabel);
-    QLabel* pixelLabel = WidgetStyle::textLabel(
-        AppLocalization::format(QStringLiteral("image-conversion.pixel-size.format"),
-                                {qlonglong(pixels.width()), qlonglong(pixels.height())}),
-        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
+    QLabel* pixelLabel =
+        WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("image-conversion.pixel-size.format"),
+                                                       {qlonglong(pixels.width()), qlonglong(pixels.height())}),
+                               AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
     pixelLabel->setObjectName(QStringLiteral("comparison-pixels"));
     column->addWidget(pixelLabel);
     return card;

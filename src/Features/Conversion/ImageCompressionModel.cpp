@@ -56,7 +56,10 @@ ImageCompressionModel::~ImageCompressionModel()
     m_runCancel.cancel();
 }
 
-QString ImageCompressionModel::workingFolderPath() const { return m_import.folderPath(); }
+QString ImageCompressionModel::workingFolderPath() const
+{
+    return m_import.folderPath();
+}
 
 const QList<ImageCompressionModel::SizeChip>& ImageCompressionModel::sizeChips()
 {
@@ -183,7 +186,7 @@ void ImageCompressionModel::finishLoad(const WorkingCopyImport::Photos& photos)
 bool ImageCompressionModel::isActionDisabled() const
 {
     return m_state.isProcessing || m_state.isLoading
-        || (m_state.mode == CompressionMode::TargetSize && !parsedTargetByteCount());
+           || (m_state.mode == CompressionMode::TargetSize && !parsedTargetByteCount());
 }
 
 void ImageCompressionModel::compress()
@@ -216,7 +219,8 @@ void ImageCompressionModel::compress()
             control.cancel = context.cancel();
             control.progress = [&context](int number, int total) { context.progress(number, total); };
             RunResult result;
-            result.outputs = target ? service.compress(inputs, *target, control) : service.compress(inputs, level, control);
+            result.outputs =
+                target ? service.compress(inputs, *target, control) : service.compress(inputs, level, control);
             context.addOutputs(result.outputs);
             for (const QString& path : std::as_const(result.outputs))
                 result.outputBytes += ByteCountFormatter::fileSize(path);
@@ -278,10 +282,9 @@ QString ImageCompressionModel::pickerTitle() const
 QString ImageCompressionModel::pickerSubtitle() const
 {
     const qsizetype n = m_state.inputPaths.size();
-    return n == 0
-               ? AppLocalization::string(QStringLiteral("支持单张或最多 50 张批量压缩"))
-               : AppLocalization::formatCount(qlonglong(n), L10N_KEY("image-compression.loaded.one.format"),
-                                              L10N_KEY("已加载 %lld 张图片，随时可开始压缩"), {qlonglong(n)});
+    return n == 0 ? AppLocalization::string(QStringLiteral("支持单张或最多 50 张批量压缩"))
+                  : AppLocalization::formatCount(qlonglong(n), L10N_KEY("image-compression.loaded.one.format"),
+                                                 L10N_KEY("已加载 %lld 张图片，随时可开始压缩"), {qlonglong(n)});
 }
 
 QString ImageCompressionModel::actionTitle() const
@@ -343,4 +346,7 @@ std::optional<std::pair<QString, QString>> ImageCompressionModel::comparisonPair
     return std::make_pair(m_state.resultInputPaths[k], m_state.resultPaths[k]);
 }
 
-void ImageCompressionModel::changed() { emit stateChanged(); }
+void ImageCompressionModel::changed()
+{
+    emit stateChanged();
+}

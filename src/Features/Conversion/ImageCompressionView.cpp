@@ -25,8 +25,10 @@
 
 namespace {
 
-QColor compressionAccent() { return AppTheme::accent(ToolCategory::Conversion); }
-
+QColor compressionAccent()
+{
+    return AppTheme::accent(ToolCategory::Conversion);
+}
 
 QWidget* compressionCard(const QString& name, QWidget* parent)
 {
@@ -36,23 +38,19 @@ QWidget* compressionCard(const QString& name, QWidget* parent)
     return card;
 }
 
-const QString segmentStyle = QStringLiteral(
-    "QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
-    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
-    "QPushButton:disabled { color: rgba(60,60,67,0.4); }");
+const QString segmentStyle =
+    QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
+                   "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                   "QPushButton:disabled { color: rgba(60,60,67,0.4); }");
 
 } // namespace
 
-ImageCompressionView::ImageCompressionView(QWidget* parent)
-    : ImageCompressionView(nullptr, parent)
-{
-}
+ImageCompressionView::ImageCompressionView(QWidget* parent) : ImageCompressionView(nullptr, parent) {}
 
 ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                ImageCompressionModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                                 ImageCompressionModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-compress-view"));
@@ -70,10 +68,11 @@ void ImageCompressionView::build()
     m_column->setContentsMargins(20, 20, 20, 100);
     m_column->setSpacing(20);
 
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("减小图片体积，保留可用画质"),
-                                           QStringLiteral("支持批量压缩多张照片，适合邮件发送、表单上传和节省存储空间。"),
-                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion,
-                                           std::nullopt, ImageCompressionModel::toolID, content));
+    m_column->addWidget(
+        new ToolScreenHero(QStringLiteral("减小图片体积，保留可用画质"),
+                           QStringLiteral("支持批量压缩多张照片，适合邮件发送、表单上传和节省存储空间。"),
+                           QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion, std::nullopt,
+                           ImageCompressionModel::toolID, content));
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择待压缩图片"), QStringLiteral("支持单张或最多 50 张批量压缩"),
                                    AppTheme::teal(), content);
@@ -91,8 +90,8 @@ void ImageCompressionView::build()
     m_options = buildOptionsCard();
     m_column->addWidget(m_options);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("开始压缩"), QStringLiteral("arrow.down.right.and.arrow.up.left"),
-                                           AppTheme::teal(), content);
+    m_action = new PrimaryToolActionButton(
+        QStringLiteral("开始压缩"), QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), content);
     m_action->setObjectName(QStringLiteral("image-compress-action"));
     m_action->setAction([this] { m_model->compress(); });
     m_column->addWidget(m_action);
@@ -126,11 +125,13 @@ QWidget* ImageCompressionView::buildOverviewCard()
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
-    m_overviewTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
+    m_overviewTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
     m_overviewTitle->setObjectName(QStringLiteral("image-compress-overview-title"));
     row->addWidget(m_overviewTitle);
     row->addStretch(1);
-    m_overviewBytes = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_overviewBytes =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
     m_overviewBytes->setObjectName(QStringLiteral("image-compress-overview-bytes"));
     row->addWidget(m_overviewBytes);
     column->addLayout(row);
@@ -179,7 +180,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
     modes->setSpacing(0);
     for (int i = 0; i < CompressionModes::allCases().size(); ++i)
         modes->addWidget(segment(QStringLiteral("image-compress-mode-%1").arg(i),
-                                 CompressionModes::rawValue(CompressionModes::allCases()[i]), m_modeGroup, i), 1);
+                                 CompressionModes::rawValue(CompressionModes::allCases()[i]), m_modeGroup, i),
+                         1);
     column->addLayout(modes);
     connect(m_modeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setMode(CompressionModes::allCases().value(id)); });
@@ -197,12 +199,14 @@ QWidget* ImageCompressionView::buildOptionsCard()
     levels->setSpacing(0);
     for (int i = 0; i < CompressionLevels::allCases().size(); ++i)
         levels->addWidget(segment(QStringLiteral("image-compress-level-%1").arg(i),
-                                  ImageCompressionModel::levelTitleKey(CompressionLevels::allCases()[i]), m_levelGroup, i),
+                                  ImageCompressionModel::levelTitleKey(CompressionLevels::allCases()[i]), m_levelGroup,
+                                  i),
                           1);
     preset->addLayout(levels);
     connect(m_levelGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
-    m_levelDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
+    m_levelDescription =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
     m_levelDescription->setObjectName(QStringLiteral("image-compress-level-description"));
     m_levelDescription->setWordWrap(true);
     preset->addWidget(m_levelDescription);
@@ -239,7 +243,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
     unitRow->setSpacing(0);
     for (int i = 0; i < CompressionTargetUnits::allCases().size(); ++i)
         unitRow->addWidget(segment(QStringLiteral("image-compress-unit-%1").arg(i),
-                                   CompressionTargetUnits::rawValue(CompressionTargetUnits::allCases()[i]), m_unitGroup, i),
+                                   CompressionTargetUnits::rawValue(CompressionTargetUnits::allCases()[i]), m_unitGroup,
+                                   i),
                            1);
     connect(m_unitGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setTargetUnit(CompressionTargetUnits::allCases().value(id)); });
@@ -255,8 +260,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
     chips->addStretch(1);
     target->addLayout(chips);
     QLabel* note = WidgetStyle::textLabel(
-        AppLocalization::string(
-            QStringLiteral("系统将自动计算最适配的压缩质量与像素尺寸，确保输出大小严格控制在设定范围内，专为各类政务网、资格考试及邮箱上传设计。")),
+        AppLocalization::string(QStringLiteral(
+            "系统将自动计算最适配的压缩质量与像素尺寸，确保输出大小严格控制在设定范围内，专为各类政务网、资格考试及邮箱上传设计。")),
         AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_targetSection);
     note->setWordWrap(true);
     target->addWidget(note);
@@ -265,9 +270,11 @@ QWidget* ImageCompressionView::buildOptionsCard()
     auto* warning = new QHBoxLayout(m_targetWarning);
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(4);
-    warning->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 12, AppTheme::systemRed(), m_targetWarning));
+    warning->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 12,
+                                                AppTheme::systemRed(), m_targetWarning));
     warning->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请输入有效的目标大小")),
-                                              AppFont::font(AppFont::kCaption), AppTheme::systemRed(), m_targetWarning));
+                                              AppFont::font(AppFont::kCaption), AppTheme::systemRed(),
+                                              m_targetWarning));
     warning->addStretch(1);
     target->addWidget(m_targetWarning);
     column->addWidget(m_targetSection);
@@ -286,9 +293,11 @@ QWidget* ImageCompressionView::buildResultSection()
     head->setSpacing(6);
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 17, AppTheme::teal(), section));
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩完成")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), section));
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(),
+                                           section));
     head->addStretch(1);
-    m_savedPercent = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::teal(), section);
+    m_savedPercent =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::teal(), section);
     m_savedPercent->setObjectName(QStringLiteral("image-compress-saved-percent"));
     head->addWidget(m_savedPercent);
     m_resultsLayout->addLayout(head);
@@ -363,7 +372,8 @@ void ImageCompressionView::render()
         const bool selected = m_model->isChipSelected(ImageCompressionModel::sizeChips()[i]);
         m_chips[i]->setFont(AppFont::font(AppFont::kCaption, selected ? QFont::Bold : QFont::Normal));
         m_chips[i]->setStyleSheet(
-            QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 11px; background: %1; color: %2; border: 1px solid %3; }")
+            QStringLiteral(
+                "QPushButton { padding: 5px 10px; border-radius: 11px; background: %1; color: %2; border: 1px solid %3; }")
                 .arg(selected ? WidgetStyle::rgba(compressionAccent()) : QStringLiteral("rgba(255,255,255,0.7)"),
                      selected ? QStringLiteral("white") : WidgetStyle::rgba(AppTheme::ink()),
                      selected ? WidgetStyle::rgba(compressionAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12)));
@@ -405,12 +415,13 @@ void ImageCompressionView::renderResults()
         for (qsizetype i = 0; i < count; ++i)
             m_comparisonPicker->addItem(AppLocalization::format(QStringLiteral("第 %lld 张"), {qlonglong(i + 1)}));
         WidgetStyle::discard(m_resultCard);
-        m_resultCard = new ProcessingResultCard(s.resultPaths, QStringLiteral("image-compress.complete"),
-                                                s.resultInputPaths.value(0), [model = QPointer<ImageCompressionModel>(m_model)] {
-                                                    if (model)
-                                                        model->compress();
-                                                },
-                                                m_results);
+        m_resultCard = new ProcessingResultCard(
+            s.resultPaths, QStringLiteral("image-compress.complete"), s.resultInputPaths.value(0),
+            [model = QPointer<ImageCompressionModel>(m_model)] {
+                if (model)
+                    model->compress();
+            },
+            m_results);
         m_resultsLayout->addWidget(m_resultCard);
     }
     m_comparisonPicker->setVisible(count >= 2);

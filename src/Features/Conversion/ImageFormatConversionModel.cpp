@@ -125,7 +125,8 @@ void ImageFormatConversionModel::convert()
     ToolRun::start(
         this, m_environment, std::move(options),
         // The worker holds the working folder, so a closed screen's folder goes as soon as it ends.
-        [inputs, format = m_state.format, closed = m_closed, folder = m_import.folder()](const ToolRun::Context& context) {
+        [inputs, format = m_state.format, closed = m_closed,
+         folder = m_import.folder()](const ToolRun::Context& context) {
             const FileExportService outputFolder = context.exporter();
             if (!QFileInfo(outputFolder.directoryPath()).isWritable())
                 throw ProcessingError::unableToWrite();
@@ -156,7 +157,8 @@ void ImageFormatConversionModel::convert()
         [this, inputs](const ToolRun::Outcome<QList<PhotoStep>>& outcome) { finishRun(inputs, outcome); });
 }
 
-void ImageFormatConversionModel::finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome)
+void ImageFormatConversionModel::finishRun(const QList<Input>& inputs,
+                                           const ToolRun::Outcome<QList<PhotoStep>>& outcome)
 {
     m_state.isProcessing = false;
     m_state.progressNumber = 0;
@@ -175,7 +177,8 @@ void ImageFormatConversionModel::finishRun(const QList<Input>& inputs, const Too
         if (i >= outcome.result->size())
             result.errorMessage = AppLocalization::string(QStringLiteral("image-format.cancelled"));
         else if (const PhotoStep& step = outcome.result->at(i); step.outputPath.isEmpty())
-            result.errorMessage = step.error ? step.error->errorDescription() : AppLocalization::string(QStringLiteral("无法处理"));
+            result.errorMessage =
+                step.error ? step.error->errorDescription() : AppLocalization::string(QStringLiteral("无法处理"));
         else if (refused)
             result.errorMessage = ProcessingError::unableToWrite().errorDescription();
         else
@@ -303,8 +306,8 @@ QString ImageFormatConversionModel::pickerSubtitle() const
 QString ImageFormatConversionModel::countText() const
 {
     const qsizetype n = m_state.inputs.size();
-    return AppLocalization::formatCount(n, L10N_KEY("image-format.count.one.format"), L10N_KEY("image-format.count.format"),
-                                        {qlonglong(n)});
+    return AppLocalization::formatCount(n, L10N_KEY("image-format.count.one.format"),
+                                        L10N_KEY("image-format.count.format"), {qlonglong(n)});
 }
 
 QString ImageFormatConversionModel::actionTitle() const
@@ -318,8 +321,8 @@ QString ImageFormatConversionModel::actionTitle() const
 QString ImageFormatConversionModel::failureRowText(const Result& result)
 {
     return AppLocalization::format(QStringLiteral("image-format.failed-item.format"),
-                                   {result.input.name, result.errorMessage.value_or(
-                                                           AppLocalization::string(QStringLiteral("image-format.failed")))});
+                                   {result.input.name, result.errorMessage.value_or(AppLocalization::string(
+                                                           QStringLiteral("image-format.failed")))});
 }
 
 void ImageFormatConversionModel::removeWorkingCopies(const QList<Input>& inputs)
@@ -330,4 +333,7 @@ void ImageFormatConversionModel::removeWorkingCopies(const QList<Input>& inputs)
     m_import.removeCopies(paths);
 }
 
-void ImageFormatConversionModel::changed() { emit stateChanged(); }
+void ImageFormatConversionModel::changed()
+{
+    emit stateChanged();
+}

@@ -47,7 +47,7 @@ public:
         QList<Result> results; // of the last run, in input order
         std::optional<ProcessingError> error;
         std::optional<MediaImportFeedback> importFeedback; // only when some items were refused
-        std::optional<QString> pickerNotice;              // a refused pick (too many photos)
+        std::optional<QString> pickerNotice;               // a refused pick (too many photos)
         bool isLoading = false;
         bool isProcessing = false;
         int progressNumber = 0; // the photo being converted, 1-based

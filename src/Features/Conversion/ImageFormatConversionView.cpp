@@ -37,10 +37,10 @@ QWidget* conversionCard(const QString& name, QWidget* parent)
     return card;
 }
 
-const QString conversionSegmentStyle = QStringLiteral(
-    "QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
-    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
-    "QPushButton:disabled { color: rgba(60,60,67,0.3); }");
+const QString conversionSegmentStyle =
+    QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
+                   "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                   "QPushButton:disabled { color: rgba(60,60,67,0.3); }");
 
 QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWidget* parent)
 {
@@ -68,14 +68,11 @@ QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWi
 
 } // namespace
 
-ImageFormatConversionView::ImageFormatConversionView(QWidget* parent)
-    : ImageFormatConversionView(nullptr, parent)
-{
-}
+ImageFormatConversionView::ImageFormatConversionView(QWidget* parent) : ImageFormatConversionView(nullptr, parent) {}
 
 ImageFormatConversionView::ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
+    : QWidget(parent),
+      m_model(model ? model
                     : new ImageFormatConversionModel(std::make_shared<FileDialogPhotoPicker>(this),
                                                      ImageFormatConversionModel::Environment::live(), this))
 {
@@ -95,12 +92,13 @@ void ImageFormatConversionView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("批量转换图片格式"), QStringLiteral("转换过程完全在设备本地完成。"),
+    column->addWidget(new ToolScreenHero(QStringLiteral("批量转换图片格式"),
+                                         QStringLiteral("转换过程完全在设备本地完成。"),
                                          QStringLiteral("arrow.triangle.2.circlepath"), ToolCategory::Conversion,
                                          std::nullopt, ImageFormatConversionModel::toolID, content));
 
-    m_picker = new PhotoPickerCard(QStringLiteral("image-format.select-images"), QStringLiteral("image-format.maximum-hint"),
-                                   AppTheme::teal(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("image-format.select-images"),
+                                   QStringLiteral("image-format.maximum-hint"), AppTheme::teal(), content);
     m_picker->setAcceptDrops(true);
     m_picker->installEventFilter(this);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageFormatConversionModel::pickPhotos);
@@ -117,7 +115,8 @@ void ImageFormatConversionView::build()
     m_formatCard = buildFormatCard(content);
     column->addWidget(m_formatCard);
 
-    m_action = new PrimaryToolActionButton(QString(), QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(), content);
+    m_action = new PrimaryToolActionButton(QString(), QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(),
+                                           content);
     m_action->setObjectName(QStringLiteral("image-format-action"));
     m_action->setAction([this] { m_model->convert(); });
     column->addWidget(m_action);
@@ -187,18 +186,21 @@ QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出格式")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     m_formatGroup = new QButtonGroup(card);
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     const QList<ImageOutputFormat>& formats = ImageOutputFormats::allCases();
     for (int i = 0; i < formats.size(); ++i) {
-        auto* segment = new QPushButton(AppLocalization::string(ImageFormatConversionModel::shortName(formats[i])), card);
+        auto* segment =
+            new QPushButton(AppLocalization::string(ImageFormatConversionModel::shortName(formats[i])), card);
         segment->setObjectName(QStringLiteral("image-format-format-%1").arg(ImageOutputFormats::rawValue(formats[i])));
         segment->setCheckable(true);
         segment->setStyleSheet(conversionSegmentStyle.arg(WidgetStyle::rgba(AppTheme::ink())));
         segment->setFont(AppFont::font(AppFont::kFootnote));
-        segment->setAccessibleName(AppLocalization::string(QStringLiteral("输出格式")) + QStringLiteral(": ") + segment->text());
+        segment->setAccessibleName(AppLocalization::string(QStringLiteral("输出格式")) + QStringLiteral(": ")
+                                   + segment->text());
         m_formatGroup->addButton(segment, i);
         segments->addWidget(segment, 1);
     }
@@ -340,12 +342,13 @@ void ImageFormatConversionView::renderResults()
         return;
 
     const QStringList outputs = m_model->outputPaths();
-    m_resultCard = new ProcessingResultCard(outputs, L10N_KEY("image-format.complete"), std::nullopt,
-                                            [model = QPointer<ImageFormatConversionModel>(m_model)] {
-                                                if (model)
-                                                    model->convert();
-                                            },
-                                            m_results);
+    m_resultCard = new ProcessingResultCard(
+        outputs, L10N_KEY("image-format.complete"), std::nullopt,
+        [model = QPointer<ImageFormatConversionModel>(m_model)] {
+            if (model)
+                model->convert();
+        },
+        m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     for (const QString& output : outputs)
         m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGridHost));
@@ -355,8 +358,9 @@ void ImageFormatConversionView::renderResults()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 13, AppTheme::mutedInk(), row),
-                        0, Qt::AlignTop);
+        line->addWidget(
+            WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 13, AppTheme::mutedInk(), row), 0,
+            Qt::AlignTop);
         QLabel* text = WidgetStyle::textLabel(ImageFormatConversionModel::failureRowText(failed),
                                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
         text->setWordWrap(true);
@@ -371,8 +375,8 @@ void ImageFormatConversionView::openMergedPDF()
     if (!m_model->showsMergeLink())
         return;
     // A window of its own that outlives this screen; it keeps the working copies it was handed.
-    QWidget* screen = ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-to-pdf"), m_model->pickedInputs(),
-                                                                  nullptr, m_model->inputsOwner());
+    QWidget* screen = ToolDestinationRouter::destinationWithFiles(
+        QStringLiteral("image-to-pdf"), m_model->pickedInputs(), nullptr, m_model->inputsOwner());
     auto* window = new QWidget(this->window(), Qt::Window);
     window->setObjectName(QStringLiteral("image-to-pdf-window"));
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -31,11 +31,10 @@ QString audioViewText(const char* key)
 VideoToAudioView::VideoToAudioView(QWidget* parent) : VideoToAudioView(nullptr, parent) {}
 
 VideoToAudioView::VideoToAudioView(VideoToAudioModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model
-                    : new VideoToAudioModel(
-                          std::make_shared<FileDialogPhotoPicker>(this, FileDialogPhotoPicker::Media::Videos),
-                          VideoToAudioModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new VideoToAudioModel(std::make_shared<FileDialogPhotoPicker>(
+                                                                 this, FileDialogPhotoPicker::Media::Videos),
+                                                             VideoToAudioModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-to-audio-view"));
@@ -53,18 +52,19 @@ void VideoToAudioView::build()
     column->setSpacing(20);
     const QColor accent = AppTheme::accent(ToolCategory::Conversion);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("file-tools.视频提取音频"),
-                                         QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
-                                         QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, std::nullopt,
-                                         VideoToAudioModel::toolID, content));
+    column->addWidget(
+        new ToolScreenHero(QStringLiteral("file-tools.视频提取音频"),
+                           QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
+                           QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, std::nullopt,
+                           VideoToAudioModel::toolID, content));
 
     auto* sources = new QHBoxLayout;
     sources->setSpacing(12);
     m_libraryButton = new QPushButton(content);
     m_libraryButton->setObjectName(QStringLiteral("video-to-audio-library"));
     // A little space between the symbol and the title.
-    m_libraryButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo.on.rectangle"), 18, 8,
-                                                        Qt::white, devicePixelRatioF()));
+    m_libraryButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("photo.on.rectangle"), 18, 8, Qt::white, devicePixelRatioF()));
     m_libraryButton->setIconSize(QSize(26, 18));
     m_libraryButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
     m_libraryButton->setMinimumHeight(52);
@@ -95,7 +95,8 @@ void VideoToAudioView::build()
     auto* selectedHead = new QHBoxLayout;
     selectedHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("video.fill"), 18, accent, m_selectedCard));
     selectedHead->addWidget(WidgetStyle::textLabel(audioViewText("file-tools.已选视频"),
-                                                   AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_selectedCard),
+                                                   AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent,
+                                                   m_selectedCard),
                             1);
     selected->addLayout(selectedHead);
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
@@ -193,12 +194,13 @@ void VideoToAudioView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
-                                                    [model = QPointer<VideoToAudioModel>(m_model)] {
-                                                        if (model)
-                                                            model->extract();
-                                                    },
-                                                    this);
+            m_resultCard = new ProcessingResultCard(
+                {*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
+                [model = QPointer<VideoToAudioModel>(m_model)] {
+                    if (model)
+                        model->extract();
+                },
+                this);
             m_resultCard->setObjectName(QStringLiteral("video-to-audio-result"));
             m_resultSlot->addWidget(m_resultCard);
         }

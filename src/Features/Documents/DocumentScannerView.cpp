@@ -80,7 +80,8 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    QLabel* title = WidgetStyle::textLabel(text("scan.mac.title"), AppFont::font(22, QFont::Bold), AppTheme::ink(), this);
+    QLabel* title =
+        WidgetStyle::textLabel(text("scan.mac.title"), AppFont::font(22, QFont::Bold), AppTheme::ink(), this);
     title->setObjectName(QStringLiteral("scan-import-title"));
     title->setAlignment(Qt::AlignCenter);
     heading->addWidget(title);
@@ -105,15 +106,16 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     choose->setText(text("scan.mac.pick-file"));
     choose->setAccessibleName(choose->text());
     const int symbolSide = int(AppFont::scaled(17));
-    choose->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), symbolSide, 8, Qt::white,
-                                               devicePixelRatioF()));
+    choose->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), symbolSide, 8, Qt::white, devicePixelRatioF()));
     choose->setIconSize(QSize(symbolSide + 8, symbolSide));
     choose->setFont(AppFont::font(17, QFont::DemiBold));
     choose->setCursor(Qt::PointingHandCursor);
-    choose->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px;"
-                                         " padding: 14px 0; }"
-                                         "QPushButton:focus { border: 2px solid %2; }")
-                              .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::ink())));
+    choose->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px;"
+                       " padding: 14px 0; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::ink())));
     connect(choose, &QPushButton::clicked, this, &DocumentScannerView::choose);
     m_actions->addWidget(choose);
 

@@ -30,12 +30,13 @@ QVBoxLayout* DocumentToolPage::column(QWidget* view, const QString& scrollName, 
 
 DocumentToolPage::PickSection DocumentToolPage::addPickSection(QVBoxLayout* column, QWidget* view,
                                                                SinglePDFToolModel* model, const QString& symbol,
-                                                               const QString& prefix, const QColor& tint, int fileSpacing)
+                                                               const QString& prefix, const QColor& tint,
+                                                               int fileSpacing)
 {
     QWidget* content = column->parentWidget();
     PickSection section;
-    section.import = new DocumentImportActionButton(model->importTitleKey(), symbol,
-                                                    [view, model] { pickPDF(view, model); }, content);
+    section.import = new DocumentImportActionButton(
+        model->importTitleKey(), symbol, [view, model] { pickPDF(view, model); }, content);
     section.import->setObjectName(prefix + QStringLiteral("-import"));
     column->addWidget(section.import);
 
@@ -55,7 +56,8 @@ DocumentToolPage::PickSection DocumentToolPage::addPickSection(QVBoxLayout* colu
     return section;
 }
 
-void DocumentToolPage::renderPick(const SinglePDFToolModel* model, DocumentImportActionButton* import, QWidget* selection)
+void DocumentToolPage::renderPick(const SinglePDFToolModel* model, DocumentImportActionButton* import,
+                                  QWidget* selection)
 {
     import->setTitle(model->importTitleKey());
     import->setLoading(model->selection().isImporting);

@@ -61,9 +61,9 @@ RunFooter addRunFooter(QVBoxLayout* column, const QString& title, const QString&
 
 // Puts the card of `result` (one file) into `host` when it is not the one `shown`, removing the
 // earlier card; `card` is the card shown, if any. The card's run-again button calls `again`.
-ProcessingResultCard* showResult(QWidget* view, QVBoxLayout* host, std::optional<QString>& shown, ProcessingResultCard* card,
-                                 const std::optional<QString>& result, const QString& title, const QString& cardName,
-                                 std::function<void()> again);
+ProcessingResultCard* showResult(QWidget* view, QVBoxLayout* host, std::optional<QString>& shown,
+                                 ProcessingResultCard* card, const std::optional<QString>& result, const QString& title,
+                                 const QString& cardName, std::function<void()> again);
 
 // `action` on `model` while the model lives, for buttons that may outlast it.
 template <typename Model, typename Owner>

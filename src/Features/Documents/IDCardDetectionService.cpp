@@ -42,9 +42,9 @@ QImage downsample(const QImage& image, int maxDimension)
     const double f = double(maxDimension) / largest;
     const int width = std::max(1, int(image.width() * f));
     const int height = std::max(1, int(image.height() * f));
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    QImage scaled = image.convertToFormat(format).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage scaled =
+        image.convertToFormat(format).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return scaled.isNull() ? image : withUnitRatio(scaled);
 }
 

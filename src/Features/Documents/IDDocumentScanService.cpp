@@ -188,8 +188,9 @@ QString IDDocumentScanService::exportDocument(const QImage& front, const QImage&
         return writePDF({applyWatermark(watermark, renderedImage({front, back}, scale))},
                         QStringLiteral("id-document-combined"));
     case IDScanOutput::twoPagePDF:
-        return writePDF({renderSingleCardOnPage(front, watermark, scale), renderSingleCardOnPage(back, watermark, scale)},
-                        QStringLiteral("id-document-two-page"));
+        return writePDF(
+            {renderSingleCardOnPage(front, watermark, scale), renderSingleCardOnPage(back, watermark, scale)},
+            QStringLiteral("id-document-two-page"));
     }
     throw ProcessingError::unableToWrite();
 }

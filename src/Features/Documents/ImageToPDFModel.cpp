@@ -34,7 +34,10 @@ ImageToPDFModel::~ImageToPDFModel()
     m_photoCancel.cancel();
 }
 
-QString ImageToPDFModel::workingFolderPath() const { return m_copies.folderPath(); }
+QString ImageToPDFModel::workingFolderPath() const
+{
+    return m_copies.folderPath();
+}
 
 std::shared_ptr<WorkingCopyFolder> ImageToPDFModel::workingFolder()
 {
@@ -92,8 +95,7 @@ void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
             for (const PhotoPickerItemPtr& item : items) {
                 if (cancel.isCancelled())
                     break;
-                const QString copy =
-                    folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
+                const QString copy = folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
                 const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
                 if (!bytes || *bytes <= 0) {
                     QFile::remove(copy);
@@ -278,11 +280,11 @@ void ImageToPDFModel::generatePDF()
     ToolRun::start(
         this, m_environment, std::move(options),
         [images, layout](const ToolRun::Context& context) {
-            const QString output = PDFService(context.exporter())
-                                       .makePDF(images, layout,
-                                                {context.cancel(), [&context](qint64 done, qint64 total) {
-                                                     context.progress(done, total);
-                                                 }});
+            const QString output =
+                PDFService(context.exporter())
+                    .makePDF(images, layout, {context.cancel(), [&context](qint64 done, qint64 total) {
+                                                  context.progress(done, total);
+                                              }});
             context.addOutput(output);
             return output;
         },
@@ -321,7 +323,8 @@ QString ImageToPDFModel::pickerTitle() const
 
 QString ImageToPDFModel::pickerTitleKey() const
 {
-    return m_state.images.isEmpty() ? QStringLiteral("image-to-pdf.select-images") : QStringLiteral("image-to-pdf.add-images");
+    return m_state.images.isEmpty() ? QStringLiteral("image-to-pdf.select-images")
+                                    : QStringLiteral("image-to-pdf.add-images");
 }
 
 QString ImageToPDFModel::generateTitle() const
@@ -332,9 +335,9 @@ QString ImageToPDFModel::generateTitle() const
 
 QString ImageToPDFModel::pageCountText() const
 {
-    return AppLocalization::formatCount(
-        qlonglong(m_state.images.size()), L10N_KEY("image-to-pdf.page-count.one.format"),
-        L10N_KEY("image-to-pdf.page-count.format"), {qlonglong(m_state.images.size())});
+    return AppLocalization::formatCount(qlonglong(m_state.images.size()),
+                                        L10N_KEY("image-to-pdf.page-count.one.format"),
+                                        L10N_KEY("image-to-pdf.page-count.format"), {qlonglong(m_state.images.size())});
 }
 
 QString ImageToPDFModel::pageNumberText(int index)

@@ -95,7 +95,8 @@ QPixmap imageToPDFRowPicture(const QImage& image, qreal ratio)
 
 } // namespace
 
-ImageToPDFView::ImageToPDFView(const QList<PickedFile>& initialImages, QWidget* parent, std::shared_ptr<void> handedFilesOwner)
+ImageToPDFView::ImageToPDFView(const QList<PickedFile>& initialImages, QWidget* parent,
+                               std::shared_ptr<void> handedFilesOwner)
     : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
 {
     // The picker opens its dialog over this screen, so it is made once the screen exists.
@@ -127,9 +128,9 @@ void ImageToPDFView::build()
 {
     auto* column = DocumentToolPage::column(this, QStringLiteral("image-to-pdf-scroll"), 120);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"), QStringLiteral("所有图片仅在本机处理，不会上传。"),
-                                         QStringLiteral("doc.fill"), ToolCategory::Documents, std::nullopt,
-                                         ImageToPDFModel::toolID, content));
+    column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"),
+                                         QStringLiteral("所有图片仅在本机处理，不会上传。"), QStringLiteral("doc.fill"),
+                                         ToolCategory::Documents, std::nullopt, ImageToPDFModel::toolID, content));
 
     auto* imports = new QHBoxLayout;
     imports->setSpacing(10);
@@ -150,15 +151,16 @@ void ImageToPDFView::build()
     files->setObjectName(QStringLiteral("image-to-pdf-pick-files"));
     files->setAccessibleName(fromFiles);
     // A little space between the symbol and the title.
-    files->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), 16, 6, AppTheme::teal(),
-                                              devicePixelRatioF()));
+    files->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), 16, 6, AppTheme::teal(), devicePixelRatioF()));
     files->setIconSize(QSize(22, 16));
     files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     files->setMinimumHeight(std::max(44, pickLabel->sizeHint().height()));
-    files->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
-                                        " padding: 6px 12px; }")
-                             .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
-                                  WidgetStyle::rgba(AppTheme::teal(), 0.3)));
+    files->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                       " padding: 6px 12px; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                 WidgetStyle::rgba(AppTheme::teal(), 0.3)));
     connect(files, &QPushButton::clicked, this, &ImageToPDFView::pickFiles);
     imports->addWidget(files, 1);
     column->addLayout(imports);
@@ -175,8 +177,9 @@ void ImageToPDFView::build()
     column->addWidget(m_orderCard);
     m_optionsCard = buildOptionsCard(content);
     column->addWidget(m_optionsCard);
-    m_emptyHint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可一次选择多张照片或文件，将按选择顺序生成 PDF 页面。")),
-                                         AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), content);
+    m_emptyHint = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("可一次选择多张照片或文件，将按选择顺序生成 PDF 页面。")),
+        AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), content);
     m_emptyHint->setObjectName(QStringLiteral("image-to-pdf-hint"));
     m_emptyHint->setWordWrap(true);
     column->addWidget(m_emptyHint);
@@ -239,12 +242,13 @@ QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
     auto* quality = new QVBoxLayout;
     quality->setSpacing(6);
     quality->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("画质与文件大小")),
-                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                              card));
     QStringList qualityTitles;
     for (const ImagePDFLayout::Quality q : ImagePDFLayout::allQualities())
         qualityTitles << AppLocalization::string(ImagePDFLayout::rawValue(q));
-    m_quality = imageToPDFSegments(qualityTitles, QStringLiteral("image-to-pdf-quality"), QStringLiteral("画质与文件大小"), card,
-                                   quality);
+    m_quality = imageToPDFSegments(qualityTitles, QStringLiteral("image-to-pdf-quality"),
+                                   QStringLiteral("画质与文件大小"), card, quality);
     connect(m_quality, &QButtonGroup::idClicked, this, [this](int id) {
         m_model->setQuality(ImagePDFLayout::allQualities()[id]);
         renderOptions();
@@ -267,7 +271,8 @@ QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
     QStringList paperTitles;
     for (const ImagePDFLayout::Paper p : ImagePDFLayout::allPapers())
         paperTitles << ImagePDFLayout::title(p);
-    m_paper = imageToPDFSegments(paperTitles, QStringLiteral("image-to-pdf-paper"), QStringLiteral("纸张大小"), card, paper);
+    m_paper =
+        imageToPDFSegments(paperTitles, QStringLiteral("image-to-pdf-paper"), QStringLiteral("纸张大小"), card, paper);
     connect(m_paper, &QButtonGroup::idClicked, this, [this](int id) {
         m_model->setPaper(ImagePDFLayout::allPapers()[id]);
         renderOptions();
@@ -361,30 +366,33 @@ void ImageToPDFView::renderRows()
         m_rowThumbnails << thumbnail;
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* page = WidgetStyle::textLabel(ImageToPDFModel::pageNumberText(i), AppFont::font(AppFont::kSubheadline, QFont::Medium),
-                                            AppTheme::ink(), card);
+        auto* page = WidgetStyle::textLabel(ImageToPDFModel::pageNumberText(i),
+                                            AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
         page->setObjectName(QStringLiteral("image-to-pdf-page-%1").arg(i));
         texts->addWidget(page);
-        auto* name = WidgetStyle::textLabel(images[i].name, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
+        auto* name =
+            WidgetStyle::textLabel(images[i].name, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
         name->setObjectName(QStringLiteral("image-to-pdf-file-%1").arg(i));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());
         texts->addWidget(name);
         row->addLayout(texts, 1);
         if (i >= 1) {
-            auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("上移"),
-                                            QStringLiteral("image-to-pdf-up-%1").arg(i), card);
+            auto* up =
+                WidgetStyle::iconButton(QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents),
+                                        QStringLiteral("上移"), QStringLiteral("image-to-pdf-up-%1").arg(i), card);
             connect(up, &QPushButton::clicked, m_model, [this, i] { m_model->moveUp(i); });
             row->addWidget(up);
         }
         if (i + 1 < images.size()) {
-            auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("下移"),
-                                              QStringLiteral("image-to-pdf-down-%1").arg(i), card);
+            auto* down =
+                WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents),
+                                        QStringLiteral("下移"), QStringLiteral("image-to-pdf-down-%1").arg(i), card);
             connect(down, &QPushButton::clicked, m_model, [this, i] { m_model->moveDown(i); });
             row->addWidget(down);
         }
         auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
-                                            QStringLiteral("image-to-pdf-remove-%1").arg(i), card);
+                                               QStringLiteral("image-to-pdf-remove-%1").arg(i), card);
         connect(remove, &QPushButton::clicked, m_model, [this, i] { m_model->remove(i); });
         row->addWidget(remove);
         m_rows->addLayout(row);
@@ -421,7 +429,8 @@ void ImageToPDFView::renderOptions()
 
 void ImageToPDFView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-                                                AppLocalization::string(QStringLiteral("image-to-pdf.result-title")), QStringLiteral("image-to-pdf-result"),
-                                                DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
+    m_resultCard = DocumentToolPage::showResult(
+        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+        AppLocalization::string(QStringLiteral("image-to-pdf.result-title")), QStringLiteral("image-to-pdf-result"),
+        DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
 }

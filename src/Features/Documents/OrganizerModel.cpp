@@ -4,7 +4,6 @@
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFService.h"
 
-
 #include <algorithm>
 #include <utility>
 
@@ -334,7 +333,8 @@ bool OrganizerModel::allSelected() const
 
 bool OrganizerModel::isSelected(int position) const
 {
-    return position >= 0 && position < m_state.items.size() && m_state.selectedPageIds.contains(m_state.items[position].id);
+    return position >= 0 && position < m_state.items.size()
+           && m_state.selectedPageIds.contains(m_state.items[position].id);
 }
 
 bool OrganizerModel::isMoved(int position) const
@@ -360,7 +360,8 @@ QString OrganizerModel::selectedCountText() const
 
 QString OrganizerModel::exportTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在导出...") : QStringLiteral("导出整理后的 PDF"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在导出...")
+                                                        : QStringLiteral("导出整理后的 PDF"));
 }
 
 QString OrganizerModel::positionLabel(int position)
@@ -370,7 +371,8 @@ QString OrganizerModel::positionLabel(int position)
 
 QString OrganizerModel::movedNoteList(qint64 originalPageIndex)
 {
-    return AppLocalization::format(QStringLiteral("pdf-organizer.original-page.format"), {qlonglong(originalPageIndex) + 1});
+    return AppLocalization::format(QStringLiteral("pdf-organizer.original-page.format"),
+                                   {qlonglong(originalPageIndex) + 1});
 }
 
 QString OrganizerModel::movedNoteGrid(qint64 originalPageIndex)

@@ -136,11 +136,11 @@ void PDFCompressionModel::compress()
             PDFCompressionResult result = service.compress(input, control);
             if (!result.isSmaller()) {
                 // The working copy is private: the user gets a copy of it in the output folder.
-                result.outputPath = PDFService(output).writeNewFile(
-                    QStringLiteral("pdf-compress-original"), [&input](const QString& temporary) {
-                        if (!QFile::copy(input, temporary))
-                            throw ProcessingError::unableToWrite();
-                    });
+                result.outputPath = PDFService(output).writeNewFile(QStringLiteral("pdf-compress-original"),
+                                                                    [&input](const QString& temporary) {
+                                                                        if (!QFile::copy(input, temporary))
+                                                                            throw ProcessingError::unableToWrite();
+                                                                    });
             }
             context.addOutput(result.outputPath);
             return result;
@@ -183,11 +183,10 @@ QString PDFCompressionModel::pageCounterText() const
 {
     if (m_state.totalProcessingPages <= 0)
         return {};
-    const qint64 percent =
-        qint64(double(m_state.currentProcessingPage) / double(m_state.totalProcessingPages) * 100.0);
-    return AppLocalization::format(QStringLiteral("%lld / %lld 页 (%lld%%)"),
-                                   {qlonglong(m_state.currentProcessingPage), qlonglong(m_state.totalProcessingPages),
-                                    qlonglong(percent)});
+    const qint64 percent = qint64(double(m_state.currentProcessingPage) / double(m_state.totalProcessingPages) * 100.0);
+    return AppLocalization::format(
+        QStringLiteral("%lld / %lld 页 (%lld%%)"),
+        {qlonglong(m_state.currentProcessingPage), qlonglong(m_state.totalProcessingPages), qlonglong(percent)});
 }
 
 double PDFCompressionModel::progressFraction() const

@@ -100,8 +100,7 @@ double PDFCompressionLevels::jpegQuality(PDFCompressionLevel level)
 
 PDFCompressionService::PDFCompressionService(FileExportService exporter, double renderScale, double jpegQuality,
                                              double displayScale)
-    : m_exporter(std::move(exporter)),
-      m_renderScale(std::isfinite(renderScale) && renderScale > 0 ? renderScale : 1.0),
+    : m_exporter(std::move(exporter)), m_renderScale(std::isfinite(renderScale) && renderScale > 0 ? renderScale : 1.0),
       m_jpegQuality(std::isfinite(jpegQuality) ? std::clamp(jpegQuality, 0.0, 1.0) : 0.68),
       m_displayScale(std::isfinite(displayScale) && displayScale > 0 ? std::min(displayScale, 8.0) : 1.0)
 {

@@ -83,10 +83,7 @@ private:
 
 } // namespace
 
-PDFCompressionView::PDFCompressionView(QWidget* parent)
-    : PDFCompressionView(nullptr, parent)
-{
-}
+PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nullptr, parent) {}
 
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
@@ -101,7 +98,8 @@ void PDFCompressionView::build()
 {
     auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-compression-scroll"));
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"), QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
+    column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"),
+                                         QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
                                          QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
                                          std::nullopt, PDFCompressionModel::toolID, content));
     const DocumentToolPage::PickSection pick =
@@ -112,9 +110,9 @@ void PDFCompressionView::build()
     QVBoxLayout* selection = pick.cards;
     QWidget* file = pick.file;
     QVBoxLayout* fileLayout = pick.fileLayout;
-    fileLayout->addWidget(compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
-                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                               compressionDocumentsTint(), file));
+    fileLayout->addWidget(
+        compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
+                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), compressionDocumentsTint(), file));
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), file);
     m_fileName->setObjectName(QStringLiteral("pdf-compression-file-name"));
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -139,7 +137,8 @@ void PDFCompressionView::build()
     selection->addWidget(m_progress);
 
     m_action = new PrimaryToolActionButton(QStringLiteral("pdf-compression.compress"),
-                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), m_selection);
+                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(),
+                                           m_selection);
     m_action->setObjectName(QStringLiteral("pdf-compression-action"));
     m_action->setAction([this] { m_model->compress(); });
     selection->addWidget(m_action);
@@ -163,13 +162,15 @@ QWidget* PDFCompressionView::buildOptions(QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按用途快速选择")),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(), options));
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(),
+                                             options));
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     for (const PDFCompressionPreset preset : PDFCompressionPresets::allCases()) {
-        auto* chip = new QPushButton(compressionEscaped(AppLocalization::string(PDFCompressionPresets::rawValue(preset))), chips);
+        auto* chip = new QPushButton(
+            compressionEscaped(AppLocalization::string(PDFCompressionPresets::rawValue(preset))), chips);
         chip->setObjectName(PDFCompressionPresets::rawValue(preset));
         chip->setAccessibleName(AppLocalization::string(PDFCompressionPresets::rawValue(preset)));
         chip->setFont(AppFont::font(AppFont::kCaption));
@@ -182,8 +183,8 @@ QWidget* PDFCompressionView::buildOptions(QWidget* parent)
     layout->addWidget(WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-compression-presets"), options));
 
     const QString levelCaption = AppLocalization::string(QStringLiteral("压缩等级"));
-    layout->addWidget(WidgetStyle::textLabel(levelCaption, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                             options));
+    layout->addWidget(WidgetStyle::textLabel(levelCaption, AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                             AppTheme::ink(), options));
     auto* levels = new QWidget(options);
     levels->setObjectName(QStringLiteral("pdf-compression-level"));
     levels->setAccessibleName(levelCaption);
@@ -195,7 +196,8 @@ QWidget* PDFCompressionView::buildOptions(QWidget* parent)
         const PDFCompressionLevel level = PDFCompressionLevels::allCases()[i];
         const QString title = PDFCompressionLevels::title(level);
         auto* segment = new QPushButton(compressionEscaped(title), levels);
-        segment->setObjectName(QStringLiteral("pdf-compression-level-") + PDFCompressionLevels::titleKey(level).section(u'.', -1));
+        segment->setObjectName(QStringLiteral("pdf-compression-level-")
+                               + PDFCompressionLevels::titleKey(level).section(u'.', -1));
         segment->setAccessibleName(title);
         segment->setCheckable(true);
         m_levels->addButton(segment, i);
@@ -222,7 +224,8 @@ QWidget* PDFCompressionView::buildProgress(QWidget* parent)
     row->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在逐页压缩并优化画质...")),
                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
     row->addStretch(1);
-    m_pageCounter = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::teal(), card);
+    m_pageCounter =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::teal(), card);
     m_pageCounter->setObjectName(QStringLiteral("pdf-compression-page-counter"));
     row->addWidget(m_pageCounter);
     layout->addLayout(row);
@@ -232,9 +235,10 @@ QWidget* PDFCompressionView::buildProgress(QWidget* parent)
     m_progressBar->setRange(0, 1000);
     m_progressBar->setFixedHeight(6);
     m_progressBar->setAccessibleName(AppLocalization::string(QStringLiteral("正在逐页压缩并优化画质...")));
-    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
-                                                "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                     .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.18), WidgetStyle::rgba(AppTheme::teal())));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+            .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.18), WidgetStyle::rgba(AppTheme::teal())));
     layout->addWidget(m_progressBar);
     return card;
 }
@@ -250,11 +254,11 @@ void PDFCompressionView::render()
 
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool on = m_model->isPresetSelected(PDFCompressionPresets::allCases()[i]);
-        m_chips[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
-                                                 "padding: 5px 10px; }")
-                                      .arg(WidgetStyle::rgba(on ? AppTheme::teal() : AppTheme::mutedInk()),
-                                           on ? WidgetStyle::rgba(AppTheme::teal(), 0.14)
-                                              : WidgetStyle::rgba(AppTheme::mutedInk(), 0.08)));
+        m_chips[i]->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
+                           "padding: 5px 10px; }")
+                .arg(WidgetStyle::rgba(on ? AppTheme::teal() : AppTheme::mutedInk()),
+                     on ? WidgetStyle::rgba(AppTheme::teal(), 0.14) : WidgetStyle::rgba(AppTheme::mutedInk(), 0.08)));
         m_chips[i]->setProperty("selected", on);
     }
     m_levels->button(int(PDFCompressionLevels::allCases().indexOf(s.compressionLevel)))->setChecked(true);
@@ -294,9 +298,7 @@ void PDFCompressionView::renderResult()
     m_resultCard = new ProcessingResultCard(
         {result->outputPath},
         smaller ? QStringLiteral("pdf-compression.result-title") : QStringLiteral("pdf-compression.no-smaller-copy"),
-        std::nullopt,
-        DocumentToolPage::guarded(m_model, &PDFCompressionModel::compress),
-        m_results);
+        std::nullopt, DocumentToolPage::guarded(m_model, &PDFCompressionModel::compress), m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-compression-result-card"));
     m_resultsLayout->addWidget(m_resultCard);
 
@@ -340,8 +342,9 @@ QWidget* PDFCompressionView::buildSavingsPanel(const PDFCompressionResult& resul
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(compressionSymbolRow(QStringLiteral("bolt.fill"), AppLocalization::string(QStringLiteral("压缩成果对比")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), panel));
+    header->addWidget(
+        compressionSymbolRow(QStringLiteral("bolt.fill"), AppLocalization::string(QStringLiteral("压缩成果对比")),
+                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), panel));
     header->addStretch(1);
     auto* capsule = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("立省 "))
                                                + QString::number(PDFCompressionModel::savedPercent(result)) + u'%',
@@ -370,17 +373,20 @@ QWidget* PDFCompressionView::buildSavingsPanel(const PDFCompressionResult& resul
         return column;
     };
     auto* sizes = new QHBoxLayout;
-    sizes->addLayout(figure(QStringLiteral("原大小"), ByteCountFormatter::fileString(result.originalSize), AppTheme::ink(),
-                            QFont::DemiBold, QStringLiteral("pdf-compression-original-size"), Qt::AlignLeft));
+    sizes->addLayout(figure(QStringLiteral("原大小"), ByteCountFormatter::fileString(result.originalSize),
+                            AppTheme::ink(), QFont::DemiBold, QStringLiteral("pdf-compression-original-size"),
+                            Qt::AlignLeft));
     sizes->addStretch(1);
     sizes->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 12, AppTheme::mutedInk(), panel));
     sizes->addStretch(1);
-    sizes->addLayout(figure(QStringLiteral("压缩后"), ByteCountFormatter::fileString(result.outputSize), AppTheme::teal(),
-                            QFont::DemiBold, QStringLiteral("pdf-compression-output-size"), Qt::AlignLeft));
+    sizes->addLayout(figure(QStringLiteral("压缩后"), ByteCountFormatter::fileString(result.outputSize),
+                            AppTheme::teal(), QFont::DemiBold, QStringLiteral("pdf-compression-output-size"),
+                            Qt::AlignLeft));
     sizes->addStretch(1);
-    sizes->addLayout(figure(QStringLiteral("已释放空间"),
-                            QStringLiteral("-") + ByteCountFormatter::fileString(result.originalSize - result.outputSize),
-                            AppTheme::systemGreen(), QFont::Bold, QStringLiteral("pdf-compression-saved-bytes"), Qt::AlignRight));
+    sizes->addLayout(
+        figure(QStringLiteral("已释放空间"),
+               QStringLiteral("-") + ByteCountFormatter::fileString(result.originalSize - result.outputSize),
+               AppTheme::systemGreen(), QFont::Bold, QStringLiteral("pdf-compression-saved-bytes"), Qt::AlignRight));
     layout->addLayout(sizes);
     return panel;
 }

@@ -44,7 +44,10 @@ PDFMergeSplitModel::~PDFMergeSplitModel()
     // copies go when the last job lets go of the folder.
 }
 
-QString PDFMergeSplitModel::workingFolderPath() const { return m_copies.folderPath(); }
+QString PDFMergeSplitModel::workingFolderPath() const
+{
+    return m_copies.folderPath();
+}
 
 void PDFMergeSplitModel::clearResults()
 {
@@ -102,8 +105,7 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
             ImportOutcome outcome;
             outcome.requested = int(picked.size());
             for (const QString& path : picked) {
-                const QString copy =
-                    folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
+                const QString copy = folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
                 if (copy.isEmpty())
                     continue;
                 qint64 pages = 0;
@@ -333,7 +335,7 @@ void PDFMergeSplitModel::closePreview()
 bool PDFMergeSplitModel::hasValidSplitRanges() const
 {
     return !m_state.urls.isEmpty() && m_state.splitPageCount
-        && PDFPageRangeParser::isValid(m_state.rangesText, *m_state.splitPageCount);
+           && PDFPageRangeParser::isValid(m_state.rangesText, *m_state.splitPageCount);
 }
 
 QString PDFMergeSplitModel::rangeValidationMessage() const
@@ -394,10 +396,11 @@ void PDFMergeSplitModel::process()
         this, m_environment, std::move(options),
         [mode, inputs, ranges](const ToolRun::Context& context) {
             const PDFService service(context.exporter());
-            const PDFService::Control control{
-                context.cancel(), [&context](qint64 done, qint64 total) { context.progress(done, total); }};
-            const QStringList outputs = mode == PDFMergeSplitMode::Merge ? QStringList{service.merge(inputs, control)}
-                                                                         : service.split(inputs.first(), ranges, control);
+            const PDFService::Control control{context.cancel(),
+                                              [&context](qint64 done, qint64 total) { context.progress(done, total); }};
+            const QStringList outputs = mode == PDFMergeSplitMode::Merge
+                                            ? QStringList{service.merge(inputs, control)}
+                                            : service.split(inputs.first(), ranges, control);
             context.addOutputs(outputs);
             return outputs;
         },
@@ -446,7 +449,8 @@ void PDFMergeSplitModel::createZipArchive()
         [outputs](const ToolRun::Context& context) {
             // The archiver counts in shares; the run in steps of a thousandth.
             const auto progress = [&context](double share) { context.progress(qRound64(share * 1000), 1000); };
-            return ArchiveService(context.exporter()).zip(outputs, QStringLiteral("archive"), context.cancel(), progress);
+            return ArchiveService(context.exporter())
+                .zip(outputs, QStringLiteral("archive"), context.cancel(), progress);
         },
         [self = QPointer<PDFMergeSplitModel>(this), generation](const ToolRun::Outcome<QString>& outcome) {
             const bool current = self && generation == self->m_resultGeneration;
@@ -480,8 +484,9 @@ void PDFMergeSplitModel::dismissError()
 
 QString PDFMergeSplitModel::importTitle() const
 {
-    return AppLocalization::string(m_state.mode == PDFMergeSplitMode::Split ? QStringLiteral("pdf-merge.select-one")
-                                                                            : QStringLiteral("pdf-merge.select-multiple"));
+    return AppLocalization::string(m_state.mode == PDFMergeSplitMode::Split
+                                       ? QStringLiteral("pdf-merge.select-one")
+                                       : QStringLiteral("pdf-merge.select-multiple"));
 }
 
 QString PDFMergeSplitModel::actionTitle() const
@@ -500,9 +505,8 @@ QString PDFMergeSplitModel::actionSymbol() const
 
 QString PDFMergeSplitModel::filesCountText() const
 {
-    return AppLocalization::formatCount(
-        qlonglong(m_state.urls.size()), L10N_KEY("pdf-merge.files-count.one.format"),
-        L10N_KEY("pdf-merge.files-count.format"), {qlonglong(m_state.urls.size())});
+    return AppLocalization::formatCount(qlonglong(m_state.urls.size()), L10N_KEY("pdf-merge.files-count.one.format"),
+                                        L10N_KEY("pdf-merge.files-count.format"), {qlonglong(m_state.urls.size())});
 }
 
 QString PDFMergeSplitModel::pageCountText(int index) const
@@ -513,8 +517,9 @@ QString PDFMergeSplitModel::pageCountText(int index) const
 
 QString PDFMergeSplitModel::selectionSummary() const
 {
-    return AppLocalization::format(QStringLiteral("已选 %lld / %lld 页"),
-                                   {qlonglong(m_state.selectedPages.size()), qlonglong(m_state.splitPageCount.value_or(0))});
+    return AppLocalization::format(
+        QStringLiteral("已选 %lld / %lld 页"),
+        {qlonglong(m_state.selectedPages.size()), qlonglong(m_state.splitPageCount.value_or(0))});
 }
 
 QStringList PDFMergeSplitModel::resultRangeRows() const

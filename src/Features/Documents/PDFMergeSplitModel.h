@@ -36,7 +36,7 @@ public:
 
     struct State {
         PDFMergeSplitMode mode = PDFMergeSplitMode::Merge;
-        QStringList urls;       // working copies: the merge order, or the one PDF to split
+        QStringList urls;         // working copies: the merge order, or the one PDF to split
         QList<qint64> pageCounts; // parallel to `urls`; 0 for a copy that does not open
         QStringList names;        // parallel to `urls`: the picked files' own names, unique in the list
         QString rangesText = QStringLiteral("1");

@@ -41,16 +41,13 @@ QString mergeSplitEscaped(QString text)
 
 } // namespace
 
-PDFMergeSplitView::PDFMergeSplitView(QWidget* parent)
-    : PDFMergeSplitView(nullptr, parent)
-{
-}
+PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
 
 PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-merge-split-view"),
+                                 QStringLiteral("PDF 合并与拆分"));
     build();
     connect(m_model, &PDFMergeSplitModel::stateChanged, this, &PDFMergeSplitView::render);
     render();
@@ -66,9 +63,9 @@ void PDFMergeSplitView::build()
     auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-merge-split-scroll"));
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
-                                         QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt,
-                                         PDFMergeSplitModel::toolID, content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
+        QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt, PDFMergeSplitModel::toolID, content));
 
     auto* modes = new QWidget(content);
     modes->setObjectName(QStringLiteral("pdf-merge-split-mode"));
@@ -90,8 +87,9 @@ void PDFMergeSplitView::build()
     }
     column->addWidget(modes);
 
-    m_import = new DocumentImportActionButton(QStringLiteral("pdf-merge.select-multiple"), QStringLiteral("doc.badge.plus"),
-                                              [this] { pickFiles(); }, content);
+    m_import = new DocumentImportActionButton(
+        QStringLiteral("pdf-merge.select-multiple"), QStringLiteral("doc.badge.plus"), [this] { pickFiles(); },
+        content);
     m_import->setObjectName(QStringLiteral("pdf-merge-split-import"));
     column->addWidget(m_import);
     m_feedback = new MediaImportFeedbackBanner({}, content);
@@ -107,7 +105,8 @@ void PDFMergeSplitView::build()
     m_filesHeader = new QWidget(m_files);
     auto* header = new QHBoxLayout(m_filesHeader);
     header->setContentsMargins(16, 14, 16, 0);
-    m_filesCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_filesHeader);
+    m_filesCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_filesHeader);
     m_filesCount->setObjectName(QStringLiteral("pdf-merge-split-files-count"));
     header->addWidget(m_filesCount);
     header->addStretch(1);
@@ -169,17 +168,18 @@ void PDFMergeSplitView::build()
     m_zipButton->setObjectName(QStringLiteral("pdf-merge-split-zip"));
     m_zipButton->setMinimumHeight(40);
     m_zipButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    m_zipButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
-                                              "padding: 10px; } QPushButton:disabled { background: %2; }")
-                                   .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.6)));
+    m_zipButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+                       "padding: 10px; } QPushButton:disabled { background: %2; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.6)));
     connect(m_zipButton, &QPushButton::clicked, m_model, &PDFMergeSplitModel::createZipArchive);
     m_resultsLayout->addWidget(m_zipButton);
     m_zipProgressRow = new QWidget(m_results);
     m_zipProgressRow->setObjectName(QStringLiteral("pdf-merge-split-zip-progress"));
     auto* zipProgress = new QHBoxLayout(m_zipProgressRow);
     zipProgress->setContentsMargins(0, 0, 0, 0);
-    m_zipProgressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                               m_zipProgressRow);
+    m_zipProgressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                               AppTheme::ink(), m_zipProgressRow);
     m_zipProgressText->setObjectName(QStringLiteral("pdf-merge-split-zip-progress-text"));
     zipProgress->addWidget(m_zipProgressText);
     zipProgress->addStretch(1);
@@ -203,9 +203,11 @@ QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可视化选页拆分")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             section));
     header->addStretch(1);
-    m_selectionSummary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
+    m_selectionSummary =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
     m_selectionSummary->setObjectName(QStringLiteral("pdf-merge-split-selection-summary"));
     header->addWidget(m_selectionSummary);
     layout->addLayout(header);
@@ -242,9 +244,10 @@ QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
     m_rangesField->setObjectName(QStringLiteral("pdf-merge-split-ranges"));
     m_rangesField->setPlaceholderText(AppLocalization::string(QStringLiteral("例如 1-3, 5")));
     m_rangesField->setAccessibleName(fieldLabel);
-    m_rangesField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 12px; "
-                                                "padding: 12px; }")
-                                     .arg(WidgetStyle::rgba(mergeSplitTint(), 0.15)));
+    m_rangesField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 12px; "
+                       "padding: 12px; }")
+            .arg(WidgetStyle::rgba(mergeSplitTint(), 0.15)));
     connect(m_rangesField, &QLineEdit::textEdited, m_model, &PDFMergeSplitModel::setRangesText);
     rangeBlock->addWidget(m_rangesField);
     m_rangeValidation = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), section);
@@ -327,25 +330,28 @@ void PDFMergeSplitView::renderFiles()
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());
         texts->addWidget(name);
-        auto* pages = WidgetStyle::textLabel(m_model->pageCountText(i), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_files);
+        auto* pages = WidgetStyle::textLabel(m_model->pageCountText(i), AppFont::font(AppFont::kCaption),
+                                             AppTheme::mutedInk(), m_files);
         pages->setObjectName(QStringLiteral("pdf-merge-split-file-pages-%1").arg(i));
         texts->addWidget(pages);
         row->addLayout(texts, 1);
         if (merge) {
             if (i >= 1) {
                 auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), mergeSplitTint(), QStringLiteral("上移"),
-                                                QStringLiteral("pdf-merge-split-up-%1").arg(i), m_files);
+                                                   QStringLiteral("pdf-merge-split-up-%1").arg(i), m_files);
                 connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
                 row->addWidget(up);
             }
             if (i + 1 < s.urls.size()) {
-                auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
-                                                  QStringLiteral("pdf-merge-split-down-%1").arg(i), m_files);
+                auto* down =
+                    WidgetStyle::iconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
+                                            QStringLiteral("pdf-merge-split-down-%1").arg(i), m_files);
                 connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
                 row->addWidget(down);
             }
-            auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
-                                                QStringLiteral("pdf-merge-split-remove-%1").arg(i), m_files);
+            auto* remove =
+                WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
+                                        QStringLiteral("pdf-merge-split-remove-%1").arg(i), m_files);
             connect(remove, &QPushButton::clicked, this, [this, i] { m_model->removeFile(i); });
             row->addWidget(remove);
         }
@@ -388,9 +394,10 @@ void PDFMergeSplitView::renderSplitSection()
         button->setObjectName(QStringLiteral("pdf-merge-split-chip-%1").arg(int(chip)));
         button->setAccessibleName(title);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
-                                             "padding: 5px 10px; color: %2; }")
-                                  .arg(WidgetStyle::rgba(mergeSplitTint(), 0.2), WidgetStyle::rgba(AppTheme::ink())));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
+                           "padding: 5px 10px; color: %2; }")
+                .arg(WidgetStyle::rgba(mergeSplitTint(), 0.2), WidgetStyle::rgba(AppTheme::ink())));
         connect(button, &QPushButton::clicked, this, [this, chip] { m_model->quickSelect(chip); });
         m_chipRow->addWidget(button);
     }
@@ -407,16 +414,17 @@ void PDFMergeSplitView::renderResults()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultURLs.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
-                                                    DocumentToolPage::guarded(m_model, &PDFMergeSplitModel::process),
-                                                    m_results);
+            m_resultCard =
+                new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
+                                         DocumentToolPage::guarded(m_model, &PDFMergeSplitModel::process), m_results);
             m_resultsLayout->insertWidget(0, m_resultCard);
         }
         QLayout* rows = m_rangeRows->layout();
         WidgetStyle::clearLayout(rows);
         const QStringList texts = m_model->resultRangeRows();
         for (int i = 0; i < texts.size(); ++i) {
-            auto* row = WidgetStyle::textLabel(texts[i], AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_rangeRows);
+            auto* row =
+                WidgetStyle::textLabel(texts[i], AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_rangeRows);
             row->setObjectName(QStringLiteral("pdf-merge-split-result-range-%1").arg(i));
             row->setWordWrap(true);
             rows->addWidget(row);
@@ -427,11 +435,11 @@ void PDFMergeSplitView::renderResults()
     m_zipButton->setVisible(zipShown);
     m_zipButton->setEnabled(!s.isCreatingZip);
     const QString zipText = AppLocalization::string(s.isCreatingZip ? QStringLiteral("正在打包...")
-                                                                     : QStringLiteral("一键打包为 ZIP 归档"));
+                                                                    : QStringLiteral("一键打包为 ZIP 归档"));
     m_zipButton->setText(mergeSplitEscaped(zipText));
     m_zipButton->setAccessibleName(zipText);
-    m_zipButton->setIcon(SymbolImage::icon(s.isCreatingZip ? QStringLiteral("hourglass") : QStringLiteral("archivebox.fill"),
-                                           Qt::white));
+    m_zipButton->setIcon(SymbolImage::icon(
+        s.isCreatingZip ? QStringLiteral("hourglass") : QStringLiteral("archivebox.fill"), Qt::white));
     m_zipProgressRow->setVisible(zipShown && s.isCreatingZip);
     m_zipProgressText->setText(QStringLiteral("%1%").arg(int(s.zipProgress * 100)));
     if (m_shownZip != s.zipArchiveURL) {
@@ -439,7 +447,8 @@ void PDFMergeSplitView::renderResults()
         WidgetStyle::discard(m_zipCard);
         m_zipCard = nullptr;
         if (s.zipArchiveURL) {
-            m_zipCard = new ProcessingResultCard({*s.zipArchiveURL}, QStringLiteral("ZIP 归档已生成"), std::nullopt, {}, m_results);
+            m_zipCard = new ProcessingResultCard({*s.zipArchiveURL}, QStringLiteral("ZIP 归档已生成"), std::nullopt, {},
+                                                 m_results);
             m_zipCard->setObjectName(QStringLiteral("pdf-merge-split-zip-result"));
             m_resultsLayout->addWidget(m_zipCard);
         }

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <exception>
 
-PDFOutputFile::PDFOutputFile(const QString& path)
-    : Pipeline("pdf output file", nullptr), m_file(path)
+PDFOutputFile::PDFOutputFile(const QString& path) : Pipeline("pdf output file", nullptr), m_file(path)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw ProcessingError::unableToWrite();

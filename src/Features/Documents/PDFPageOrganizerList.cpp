@@ -128,7 +128,10 @@ void drawOrganizerSymbol(QPainter* painter, const QRect& rect, const QString& na
 
 class OrganizerPageListModel : public QAbstractListModel {
 public:
-    OrganizerPageListModel(PDFPageRenderer* renderer, QObject* parent) : QAbstractListModel(parent), m_renderer(renderer) {}
+    OrganizerPageListModel(PDFPageRenderer* renderer, QObject* parent)
+        : QAbstractListModel(parent), m_renderer(renderer)
+    {
+    }
 
     // Keeps rows (and the scroll position) where only their contents changed.
     void sync(const QList<PDFPageItem>& items, const QSet<QUuid>& selected, bool restart)
@@ -255,9 +258,10 @@ private:
             painter->setBrush(Qt::white);
             painter->drawEllipse(QRectF(rect).adjusted(2, 2, -2, -2));
         }
-        painter->drawImage(rect, SymbolImage::image(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                                    rect.size(), selected ? AppTheme::teal() : muted,
-                                                    painter->device()->devicePixelRatioF()));
+        painter->drawImage(
+            rect, SymbolImage::image(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                     rect.size(), selected ? AppTheme::teal() : muted,
+                                     painter->device()->devicePixelRatioF()));
     }
 
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -311,7 +315,8 @@ private:
         const QFont labelFont = AppFont::font(AppFont::kSubheadline, QFont::Medium);
         const QFontMetrics labelMetrics(labelFont);
         const QString label = OrganizerModel::positionLabel(row);
-        const int lineTop = moved ? cell.center().y() - labelMetrics.height() : cell.center().y() - labelMetrics.height() / 2;
+        const int lineTop =
+            moved ? cell.center().y() - labelMetrics.height() : cell.center().y() - labelMetrics.height() / 2;
         painter->setFont(labelFont);
         painter->setPen(AppTheme::ink());
         const int labelWidth = std::min(labelMetrics.horizontalAdvance(label), std::max(0, textRight - textLeft));
@@ -321,7 +326,8 @@ private:
             const QFont badgeFont = AppFont::font(AppFont::kCaption2, QFont::Bold);
             const QFontMetrics badgeMetrics(badgeFont);
             const QString badge = OrganizerModel::turnedBadgeList(angle);
-            const QRect capsule(textLeft + labelWidth + 6, lineTop + (labelMetrics.height() - badgeMetrics.height() - 4) / 2,
+            const QRect capsule(textLeft + labelWidth + 6,
+                                lineTop + (labelMetrics.height() - badgeMetrics.height() - 4) / 2,
                                 badgeMetrics.horizontalAdvance(badge) + 12, badgeMetrics.height() + 4);
             if (capsule.right() < textRight) {
                 QColor tint = AppTheme::teal();
@@ -352,11 +358,13 @@ private:
         painter->setPen(Qt::NoPen);
         painter->setBrush(halo);
         painter->drawEllipse(rotate);
-        drawOrganizerSymbol(painter, rotate, QStringLiteral("rotate.right"), AppTheme::accent(ToolCategory::Documents), 14);
+        drawOrganizerSymbol(painter, rotate, QStringLiteral("rotate.right"), AppTheme::accent(ToolCategory::Documents),
+                            14);
         if (const QRect up = part(cell, P::Earlier, row); !up.isNull())
             drawOrganizerSymbol(painter, up, QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents), 14);
         if (const QRect down = part(cell, P::Later, row); !down.isNull())
-            drawOrganizerSymbol(painter, down, QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), 14);
+            drawOrganizerSymbol(painter, down, QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents),
+                                14);
         QColor handle = AppTheme::mutedInk();
         handle.setAlphaF(0.6);
         drawOrganizerSymbol(painter, part(cell, P::DragHandle, row), QStringLiteral("line.3.horizontal"), handle, 14);
@@ -396,7 +404,8 @@ private:
             const QFont badgeFont = AppFont::font(9, QFont::Bold);
             const QFontMetrics metrics(badgeFont);
             const QString badge = OrganizerModel::turnedBadgeGrid(angle);
-            const QRect capsule(thumb.left() + 4, thumb.top() + 4, metrics.horizontalAdvance(badge) + 10, metrics.height() + 2);
+            const QRect capsule(thumb.left() + 4, thumb.top() + 4, metrics.horizontalAdvance(badge) + 10,
+                                metrics.height() + 2);
             painter->setPen(Qt::NoPen);
             painter->setBrush(AppTheme::teal());
             painter->drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
@@ -417,20 +426,23 @@ private:
         int x = line.left() + std::max(0, (line.width() - labelWidth - noteWidth) / 2);
         painter->setFont(labelFont);
         painter->setPen(selected ? AppTheme::teal() : AppTheme::ink());
-        painter->drawText(QRect(x, line.top(), std::min(labelWidth, line.width()), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          label);
+        painter->drawText(QRect(x, line.top(), std::min(labelWidth, line.width()), line.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, label);
         if (!note.isEmpty()) {
             x += labelWidth + 4;
             painter->setFont(noteFont);
             painter->setPen(AppTheme::mutedInk());
-            painter->drawText(QRect(x, line.top(), std::max(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              note);
+            painter->drawText(QRect(x, line.top(), std::max(0, line.right() - x), line.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, note);
         }
-        drawOrganizerSymbol(painter, part(cell, P::Rotate, row), QStringLiteral("rotate.right"), AppTheme::accent(ToolCategory::Documents), 13);
+        drawOrganizerSymbol(painter, part(cell, P::Rotate, row), QStringLiteral("rotate.right"),
+                            AppTheme::accent(ToolCategory::Documents), 13);
         if (const QRect left = part(cell, P::Earlier, row); !left.isNull())
-            drawOrganizerSymbol(painter, left, QStringLiteral("arrow.left"), AppTheme::accent(ToolCategory::Documents), 13);
+            drawOrganizerSymbol(painter, left, QStringLiteral("arrow.left"), AppTheme::accent(ToolCategory::Documents),
+                                13);
         if (const QRect right = part(cell, P::Later, row); !right.isNull())
-            drawOrganizerSymbol(painter, right, QStringLiteral("arrow.right"), AppTheme::accent(ToolCategory::Documents), 13);
+            drawOrganizerSymbol(painter, right, QStringLiteral("arrow.right"),
+                                AppTheme::accent(ToolCategory::Documents), 13);
     }
 
     PDFPageOrganizerList* m_list;
@@ -443,9 +455,11 @@ QString organizerPartTip(PDFPageOrganizerList::Part part, OrganizerViewMode mode
     case P::Rotate:
         return AppLocalization::string(QStringLiteral("旋转 90 度"));
     case P::Earlier:
-        return mode == OrganizerViewMode::List ? AppLocalization::string(QStringLiteral("pdf-organizer.move-up")) : QString();
+        return mode == OrganizerViewMode::List ? AppLocalization::string(QStringLiteral("pdf-organizer.move-up"))
+                                               : QString();
     case P::Later:
-        return mode == OrganizerViewMode::List ? AppLocalization::string(QStringLiteral("pdf-organizer.move-down")) : QString();
+        return mode == OrganizerViewMode::List ? AppLocalization::string(QStringLiteral("pdf-organizer.move-down"))
+                                               : QString();
     case P::Delete:
         return AppLocalization::string(QStringLiteral("删除"));
     case P::SelectionMark:
@@ -627,8 +641,8 @@ void PDFPageOrganizerList::mousePressEvent(QMouseEvent* event)
     setCurrentIndex(index);
     m_pressRow = index.row();
     m_pressPoint = event->position().toPoint();
-    for (const Part part : {Part::Delete, Part::SelectionMark, Part::Thumbnail, Part::Rotate, Part::Earlier, Part::Later,
-                            Part::DragHandle}) {
+    for (const Part part : {Part::Delete, Part::SelectionMark, Part::Thumbnail, Part::Rotate, Part::Earlier,
+                            Part::Later, Part::DragHandle}) {
         if (partRect(m_pressRow, part).contains(m_pressPoint)) {
             m_pressPart = part;
             break;

@@ -29,7 +29,8 @@
 
 namespace {
 
-QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, const QString& objectName, QWidget* parent)
+QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, const QString& objectName,
+                                    QWidget* parent)
 {
     const QString title = AppLocalization::string(key);
     auto* button = new QPushButton(ButtonText::escaped(title), parent);
@@ -42,22 +43,20 @@ QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, c
 
 QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
 {
-    auto* label = WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kFootnote, QFont::DemiBold),
-                                         AppTheme::mutedInk(), parent);
+    auto* label = WidgetStyle::textLabel(
+        AppLocalization::string(key), AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::mutedInk(), parent);
     return label;
 }
 
 } // namespace
 
-PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent)
-    : PDFPageOrganizerView(nullptr, parent)
-{
-}
+PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent) : PDFPageOrganizerView(nullptr, parent) {}
 
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-page-organizer-view"),
+                                 QStringLiteral("PDF 页面整理"));
     build();
     connect(m_model, &OrganizerModel::stateChanged, this, &PDFPageOrganizerView::render);
     render();
@@ -73,8 +72,9 @@ void PDFPageOrganizerView::build()
     auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-organizer-scroll"), 40, 16);
     QWidget* content = column->parentWidget();
 
-    m_import = new DocumentImportActionButton(QStringLiteral("pdf-compression.select-pdf"), QStringLiteral("doc.badge.plus"),
-                                              [this] { pickFile(); }, content);
+    m_import = new DocumentImportActionButton(
+        QStringLiteral("pdf-compression.select-pdf"), QStringLiteral("doc.badge.plus"), [this] { pickFile(); },
+        content);
     m_import->setObjectName(QStringLiteral("pdf-organizer-import"));
     column->addWidget(m_import);
     auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("pdf-organizer.hint")),
@@ -99,9 +99,9 @@ void PDFPageOrganizerView::build()
     m_pageSection = buildPageSection(content);
     column->addWidget(m_pageSection);
 
-    const DocumentToolPage::RunFooter footer =
-        DocumentToolPage::addRunFooter(column, QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
-                                       QStringLiteral("pdf-organizer-export"), QStringLiteral("pdf-organizer"));
+    const DocumentToolPage::RunFooter footer = DocumentToolPage::addRunFooter(
+        column, QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
+        QStringLiteral("pdf-organizer-export"), QStringLiteral("pdf-organizer"));
     m_export = footer.action;
     m_export->setAction([this] { m_model->exportPDF(); });
     m_progressRow = footer.progress;
@@ -122,7 +122,8 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("页面整理")),
-                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
+                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                          section));
     top->addStretch(1);
     auto* modes = new QWidget(section);
     modes->setObjectName(QStringLiteral("pdf-organizer-view-mode"));
@@ -143,8 +144,10 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
         connect(button, &QPushButton::clicked, m_model, [this, mode] { m_model->setViewMode(mode); });
         return button;
     };
-    m_gridMode = modeButton(OrganizerViewMode::Grid, QStringLiteral("square.grid.2x2"), QStringLiteral("pdf-organizer-mode-grid"));
-    m_listMode = modeButton(OrganizerViewMode::List, QStringLiteral("list.bullet"), QStringLiteral("pdf-organizer-mode-list"));
+    m_gridMode = modeButton(OrganizerViewMode::Grid, QStringLiteral("square.grid.2x2"),
+                            QStringLiteral("pdf-organizer-mode-grid"));
+    m_listMode =
+        modeButton(OrganizerViewMode::List, QStringLiteral("list.bullet"), QStringLiteral("pdf-organizer-mode-list"));
     top->addWidget(modes);
     m_edit = new QPushButton(section);
     m_edit->setObjectName(QStringLiteral("pdf-organizer-edit"));
@@ -158,11 +161,13 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
 
     // Counts and the quick selection.
     auto* counts = new QHBoxLayout;
-    m_summary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::mutedInk(), section);
+    m_summary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::mutedInk(),
+                                       section);
     m_summary->setObjectName(QStringLiteral("pdf-organizer-summary"));
     counts->addWidget(m_summary);
     counts->addStretch(1);
-    m_selectedCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
+    m_selectedCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
     m_selectedCount->setObjectName(QStringLiteral("pdf-organizer-selected-count"));
     counts->addWidget(m_selectedCount);
     layout->addLayout(counts);
@@ -183,15 +188,16 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_rotateSelected = organizerToolbarButton(QStringLiteral("旋转所选 90°"), QStringLiteral("rotate.right.fill"),
                                               QStringLiteral("pdf-organizer-rotate-selected"), section);
     m_rotateSelected->setIcon(SymbolImage::icon(QStringLiteral("rotate.right.fill"), Qt::white));
-    m_rotateSelected->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                                                   " padding: 5px 10px; }")
-                                        .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents))));
+    m_rotateSelected->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                       " padding: 5px 10px; }")
+            .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents))));
     connect(m_rotateSelected, &QPushButton::clicked, m_model, &OrganizerModel::rotateSelectedPages);
     m_duplicate = organizerToolbarButton(QStringLiteral("复制所选"), QStringLiteral("doc.on.doc"),
                                          QStringLiteral("pdf-organizer-duplicate"), section);
     connect(m_duplicate, &QPushButton::clicked, m_model, &OrganizerModel::duplicateSelectedPages);
-    m_delete = organizerToolbarButton(QStringLiteral("删除所选"), QStringLiteral("trash"), QStringLiteral("pdf-organizer-delete"),
-                                      section);
+    m_delete = organizerToolbarButton(QStringLiteral("删除所选"), QStringLiteral("trash"),
+                                      QStringLiteral("pdf-organizer-delete"), section);
     m_delete->setIcon(SymbolImage::icon(QStringLiteral("trash"), AppTheme::systemRed()));
     m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(WidgetStyle::rgba(AppTheme::systemRed())));
     connect(m_delete, &QPushButton::clicked, m_model, &OrganizerModel::deleteSelectedPages);
@@ -207,7 +213,8 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_undo = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("撤销刚才删除"))), section);
     m_undo->setObjectName(QStringLiteral("pdf-organizer-undo"));
     m_undo->setAccessibleName(AppLocalization::string(QStringLiteral("撤销刚才删除")));
-    m_undo->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), AppTheme::accent(ToolCategory::Documents)));
+    m_undo->setIcon(
+        SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), AppTheme::accent(ToolCategory::Documents)));
     m_undo->setFont(AppFont::font(AppFont::kFootnote));
     connect(m_undo, &QPushButton::clicked, m_model, &OrganizerModel::undoDeletion);
     layout->addWidget(m_undo, 0, Qt::AlignLeft);
@@ -243,7 +250,8 @@ void PDFPageOrganizerView::render()
         m_edit->setVisible(list);
         if (!list && m_edit->isChecked())
             m_edit->setChecked(false);
-        const QString editTitle = AppLocalization::string(m_edit->isChecked() ? QStringLiteral("完成") : QStringLiteral("编辑"));
+        const QString editTitle =
+            AppLocalization::string(m_edit->isChecked() ? QStringLiteral("完成") : QStringLiteral("编辑"));
         m_edit->setText(ButtonText::escaped(editTitle));
         m_edit->setAccessibleName(editTitle);
         m_pages->sync();
@@ -286,9 +294,11 @@ void PDFPageOrganizerView::renderToolbar()
         button->setObjectName(QStringLiteral("pdf-organizer-chip-%1").arg(int(chip)));
         button->setAccessibleName(title);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
-                                             "padding: 5px 10px; color: %2; }")
-                                  .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents), 0.2), WidgetStyle::rgba(AppTheme::ink())));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
+                           "padding: 5px 10px; color: %2; }")
+                .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents), 0.2),
+                     WidgetStyle::rgba(AppTheme::ink())));
         connect(button, &QPushButton::clicked, m_model, [this, chip] { m_model->quickSelect(chip); });
         m_chipRow->addWidget(button);
     }
@@ -302,10 +312,10 @@ void PDFPageOrganizerView::renderToolbar()
 
 void PDFPageOrganizerView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-                                                QStringLiteral("pdf-organizer.result-title"),
-                                                QStringLiteral("pdf-organizer-result"),
-                                                DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
+    m_resultCard = DocumentToolPage::showResult(
+        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+        QStringLiteral("pdf-organizer.result-title"), QStringLiteral("pdf-organizer-result"),
+        DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
 }
 
 void PDFPageOrganizerView::renderPreview()
@@ -318,7 +328,8 @@ void PDFPageOrganizerView::renderPreview()
     }
     if (m_preview || !s.inputURL)
         return;
-    m_preview = new PDFPagePreviewDialog(*s.inputURL, s.previewItem->originalPageIndex, s.previewItem->rotationAngle / 90, this);
+    m_preview = new PDFPagePreviewDialog(*s.inputURL, s.previewItem->originalPageIndex,
+                                         s.previewItem->rotationAngle / 90, this);
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_preview, &QDialog::finished, m_model, &OrganizerModel::closePreview);
     m_preview->open();

@@ -26,8 +26,7 @@ constexpr int kPreviewInset = 16;
 
 PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 pageIndex, int extraQuarterTurns,
                                            QWidget* parent)
-    : QDialog(parent), m_pageIndex(pageIndex), m_turns(extraQuarterTurns),
-      m_renderer(nullptr)
+    : QDialog(parent), m_pageIndex(pageIndex), m_turns(extraQuarterTurns), m_renderer(nullptr)
 {
     setObjectName(QStringLiteral("pdf-page-preview"));
     const QString title = AppLocalization::format(QStringLiteral("第 %lld 页详情"), {qlonglong(pageIndex + 1)});
@@ -45,7 +44,8 @@ PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 p
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 16, 10);
-    auto* heading = WidgetStyle::textLabel(title, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    auto* heading =
+        WidgetStyle::textLabel(title, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
     heading->setObjectName(QStringLiteral("pdf-page-preview-title"));
     bar->addWidget(heading, 1);
     auto* done = new QPushButton(AppLocalization::string(QStringLiteral("完成")), this);
@@ -73,11 +73,13 @@ PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 p
     m_unavailable->setObjectName(QStringLiteral("pdf-page-preview-unavailable"));
     auto* empty = new QVBoxLayout(m_unavailable);
     empty->addStretch(1);
-    auto* symbol = WidgetStyle::symbolLabel(QStringLiteral("doc.badge.exclamationmark"), 44, AppTheme::mutedInk(), m_unavailable);
+    auto* symbol =
+        WidgetStyle::symbolLabel(QStringLiteral("doc.badge.exclamationmark"), 44, AppTheme::mutedInk(), m_unavailable);
     symbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(symbol);
-    auto* message = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("无法加载页面")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_unavailable);
+    auto* message =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("无法加载页面")),
+                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_unavailable);
     message->setAlignment(Qt::AlignCenter);
     empty->addWidget(message);
     empty->addStretch(1);
@@ -86,7 +88,8 @@ PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 p
 
     // Rendered at the screen's pixel density so the page stays sharp.
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
-    m_renderer = new PDFPageRenderer(QSize(int(std::lround(kPreviewWidth * ratio)), int(std::lround(kPreviewHeight * ratio))), this);
+    m_renderer = new PDFPageRenderer(
+        QSize(int(std::lround(kPreviewWidth * ratio)), int(std::lround(kPreviewHeight * ratio))), this);
     m_renderer->setDocument(documentPath);
     connect(m_renderer, &PDFPageRenderer::ready, this, &PDFPagePreviewDialog::showResult);
     if (documentPath.isEmpty() || pageIndex < 0) {

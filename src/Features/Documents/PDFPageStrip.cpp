@@ -70,7 +70,7 @@ public:
             return AppLocalization::format(QStringLiteral("第 %lld 页"), {page});
         case Qt::AccessibleTextRole:
             return AppLocalization::format(QStringLiteral("第 %lld 页"), {page})
-                + (m_selected.contains(page) ? QStringLiteral(" ✓") : QString());
+                   + (m_selected.contains(page) ? QStringLiteral(" ✓") : QString());
         case Qt::DecorationRole:
             // Asking paints lazily: only cells on screen render their page.
             if (const std::optional<QImage> image = m_renderer->page(index.row()))
@@ -148,17 +148,18 @@ public:
         const QRect mark(thumb.right() - markSide - 3, thumb.top() + 4, markSide, markSide);
         QColor muted = AppTheme::mutedInk();
         muted.setAlphaF(0.6);
-        painter->drawImage(mark, SymbolImage::image(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                                    mark.size(), selected ? AppTheme::teal() : muted,
-                                                    painter->device()->devicePixelRatioF()));
+        painter->drawImage(
+            mark, SymbolImage::image(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                     mark.size(), selected ? AppTheme::teal() : muted,
+                                     painter->device()->devicePixelRatioF()));
         // Preview button, bottom trailing.
         const QRect preview = stripPreviewRect(cell);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0, 0, 0, 140));
         painter->drawEllipse(preview);
         painter->drawImage(preview.adjusted(4, 4, -4, -4),
-                           SymbolImage::image(QStringLiteral("arrow.up.left.and.arrow.down.right"), QSize(8, 8), Qt::white,
-                                              painter->device()->devicePixelRatioF()));
+                           SymbolImage::image(QStringLiteral("arrow.up.left.and.arrow.down.right"), QSize(8, 8),
+                                              Qt::white, painter->device()->devicePixelRatioF()));
 
         // Page label.
         QFont font = AppFont::font(AppFont::kCaption2, selected ? QFont::Bold : QFont::Normal);
@@ -252,7 +253,8 @@ void PDFPageStrip::mouseReleaseEvent(QMouseEvent* event)
 void PDFPageStrip::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex index = currentIndex();
-    if (index.isValid() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (index.isValid()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         if (event->modifiers() & Qt::ShiftModifier)
             emit previewRequested(index.row() + 1);
         else

@@ -87,7 +87,8 @@ PDFPasswordStrength PDFPasswordStrength::of(const QString& password)
         letter = letter || QChar::isLetter(c) || QChar::isMark(c);
         mark = mark || QChar::isPunct(c) || QChar::isSymbol(c);
     }
-    const int score = (characters >= 6 ? 1 : 0) + (characters >= 10 ? 1 : 0) + (digit && letter ? 1 : 0) + (mark ? 1 : 0);
+    const int score =
+        (characters >= 6 ? 1 : 0) + (characters >= 10 ? 1 : 0) + (digit && letter ? 1 : 0) + (mark ? 1 : 0);
     switch (score) {
     case 0:
     case 1:
@@ -201,8 +202,7 @@ std::optional<QString> PDFPasswordModel::protectRefusal(const PDFPasswordPrepara
             QStringList codes;
             for (char32_t c : change.typed.toUcs4())
                 codes << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            shown << QStringLiteral("“%1” (%2) → “%3”")
-                         .arg(change.typed, codes.join(u' '), change.prepared);
+            shown << QStringLiteral("“%1” (%2) → “%3”").arg(change.typed, codes.join(u' '), change.prepared);
         }
         return AppLocalization::format(QStringLiteral("pdf-password.changed-characters"),
                                        {shown.join(QStringLiteral(", "))});
@@ -287,5 +287,6 @@ QString PDFPasswordModel::pageCountText() const
 {
     if (!m_state.inputSummary)
         return {};
-    return AppLocalization::format(QStringLiteral("result.page-count.format"), {qlonglong(m_state.inputSummary->pageCount)});
+    return AppLocalization::format(QStringLiteral("result.page-count.format"),
+                                   {qlonglong(m_state.inputSummary->pageCount)});
 }

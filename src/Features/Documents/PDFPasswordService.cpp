@@ -91,10 +91,7 @@ std::optional<QString> saslPrepare(const QString& text, UErrorCode& status)
 
 } // namespace
 
-PDFPasswordService::PDFPasswordService(FileExportService exporter)
-    : m_exporter(std::move(exporter))
-{
-}
+PDFPasswordService::PDFPasswordService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
 QString PDFPasswordService::trimmedPassword(const QString& password)
 {
@@ -124,9 +121,8 @@ PDFPasswordPreparation PDFPasswordService::prepare(const QString& password)
     UErrorCode status = U_ZERO_ERROR;
     const std::optional<QString> prepared = saslPrepare(trimmed, status);
     if (!prepared) {
-        preparation.refusal = status == U_STRINGPREP_CHECK_BIDI_ERROR
-            ? PDFPasswordPreparation::Refusal::MixedDirection
-            : PDFPasswordPreparation::Refusal::Prohibited;
+        preparation.refusal = status == U_STRINGPREP_CHECK_BIDI_ERROR ? PDFPasswordPreparation::Refusal::MixedDirection
+                                                                      : PDFPasswordPreparation::Refusal::Prohibited;
         return preparation;
     }
     preparation.prepared = prepared->toStdString();
@@ -184,7 +180,8 @@ QString PDFPasswordService::unlock(const QString& path, const QString& password)
     for (const std::string& attempt : attempts) {
         try {
             std::unique_ptr<QPDF> pdf = openWithPassword(path, attempt);
-            return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Unlock, attempt, QStringLiteral("unlocked-pdf"));
+            return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Unlock, attempt,
+                                     QStringLiteral("unlocked-pdf"));
         } catch (const PDFPasswordRefused&) {
         }
     }

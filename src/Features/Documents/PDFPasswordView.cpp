@@ -112,10 +112,7 @@ QWidget* passwordFieldRow(const QString& placeholder, const QString& name, QLine
 
 } // namespace
 
-PDFPasswordView::PDFPasswordView(QWidget* parent)
-    : PDFPasswordView(nullptr, parent)
-{
-}
+PDFPasswordView::PDFPasswordView(QWidget* parent) : PDFPasswordView(nullptr, parent) {}
 
 PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFPasswordModel(PDFPasswordModel::Environment::live(), this))
@@ -179,7 +176,8 @@ void PDFPasswordView::build()
     m_fileName->setObjectName(QStringLiteral("pdf-password-file-name"));
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileRow->addWidget(m_fileName, 1);
-    m_pageCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), file);
+    m_pageCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), file);
     m_pageCount->setObjectName(QStringLiteral("pdf-password-page-count"));
     fileRow->addWidget(m_pageCount);
     fileLayout->addLayout(fileRow);
@@ -198,9 +196,10 @@ void PDFPasswordView::build()
     m_validation->setObjectName(QStringLiteral("pdf-password-validation"));
     auto* validation = new QHBoxLayout(m_validation);
     validation->setContentsMargins(0, 0, 0, 0);
-    validation->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 14, AppTheme::systemRed(),
-                                                   m_validation));
-    m_validationText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_validation);
+    validation->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 14,
+                                                   AppTheme::systemRed(), m_validation));
+    m_validationText =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_validation);
     m_validationText->setObjectName(QStringLiteral("pdf-password-validation-text"));
     m_validationText->setWordWrap(true);
     validation->addWidget(m_validationText, 1);
@@ -225,11 +224,12 @@ void PDFPasswordView::build()
     ToolSurface::apply(notice, passwordDocumentsTint());
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(16, 16, 16, 16);
-    noticeRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hand.raised.fill"), 14, AppTheme::mutedInk(), notice), 0,
-                         Qt::AlignTop);
-    auto* noticeText = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral("仅处理你有权使用的文件。请妥善保管密码；若遗忘密码，应用无法恢复文件内容。")),
-        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), notice);
+    noticeRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hand.raised.fill"), 14, AppTheme::mutedInk(), notice),
+                         0, Qt::AlignTop);
+    auto* noticeText =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral(
+                                   "仅处理你有权使用的文件。请妥善保管密码；若遗忘密码，应用无法恢复文件内容。")),
+                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), notice);
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     column->addWidget(notice);
@@ -246,7 +246,8 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    m_cardHeader = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_cardHeader =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
     m_cardHeader->setObjectName(QStringLiteral("pdf-password-card-header"));
     header->addWidget(m_cardHeader);
     header->addStretch(1);
@@ -258,12 +259,14 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     m_paste->setCursor(Qt::PointingHandCursor);
     m_paste->setIcon(SymbolImage::icon(QStringLiteral("doc.on.clipboard"), passwordDocumentsTint()));
     m_paste->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-    m_paste->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(passwordDocumentsTint())));
+    m_paste->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(passwordDocumentsTint())));
     connect(m_paste, &QPushButton::clicked, m_model, &PDFPasswordModel::paste);
     header->addWidget(m_paste);
     layout->addLayout(header);
 
-    layout->addWidget(passwordFieldRow(QStringLiteral("密码"), QStringLiteral("pdf-password-field"), &m_password, &m_passwordEye, card));
+    layout->addWidget(passwordFieldRow(QStringLiteral("密码"), QStringLiteral("pdf-password-field"), &m_password,
+                                       &m_passwordEye, card));
     connect(m_password, &QLineEdit::textEdited, m_model, &PDFPasswordModel::setPassword);
     connect(m_passwordEye, &QPushButton::clicked, m_model, &PDFPasswordModel::togglePasswordVisible);
 
@@ -272,7 +275,8 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     auto* meter = new QVBoxLayout(m_meter);
     meter->setContentsMargins(0, 0, 0, 0);
     meter->setSpacing(4);
-    m_strengthTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::Medium), AppTheme::mutedInk(), m_meter);
+    m_strengthTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::Medium), AppTheme::mutedInk(), m_meter);
     m_strengthTitle->setObjectName(QStringLiteral("pdf-password-strength-title"));
     meter->addWidget(m_strengthTitle);
     m_strengthBar = new PasswordStrengthBar(m_meter);
@@ -325,8 +329,10 @@ void PDFPasswordView::renderPasswordCard()
     m_password->setEchoMode(s.isPasswordVisible ? QLineEdit::Normal : QLineEdit::Password);
     m_confirmation->setEchoMode(s.isConfirmationVisible ? QLineEdit::Normal : QLineEdit::Password);
     const auto eye = [](QPushButton* button, bool visible) {
-        button->setIcon(SymbolImage::icon(visible ? QStringLiteral("eye.slash") : QStringLiteral("eye"), AppTheme::mutedInk()));
-        button->setAccessibleName(AppLocalization::string(visible ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码")));
+        button->setIcon(
+            SymbolImage::icon(visible ? QStringLiteral("eye.slash") : QStringLiteral("eye"), AppTheme::mutedInk()));
+        button->setAccessibleName(
+            AppLocalization::string(visible ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码")));
         button->setToolTip(button->accessibleName());
     };
     eye(m_passwordEye, s.isPasswordVisible);
@@ -334,7 +340,8 @@ void PDFPasswordView::renderPasswordCard()
 
     const PDFPasswordStrength strength = m_model->strength();
     m_meter->setVisible(m_model->showsStrengthMeter());
-    m_strengthTitle->setText(AppLocalization::format(QStringLiteral("密码强度: %@"), {AppLocalization::string(strength.title)}));
+    m_strengthTitle->setText(
+        AppLocalization::format(QStringLiteral("密码强度: %@"), {AppLocalization::string(strength.title)}));
     WidgetStyle::setTextColor(m_strengthTitle, passwordToneColor(strength.tone));
     static_cast<PasswordStrengthBar*>(m_strengthBar)->setStrength(strength);
     m_confirmationRow->setVisible(protecting);
@@ -353,8 +360,7 @@ void PDFPasswordView::renderResult()
     if (!s.resultURL)
         return;
     m_resultCard = new ProcessingResultCard({*s.resultURL}, PDFPasswordModes::resultTitleKey(s.mode), std::nullopt,
-                                            DocumentToolPage::guarded(m_model, &PDFPasswordModel::process),
-                                            m_results);
+                                            DocumentToolPage::guarded(m_model, &PDFPasswordModel::process), m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-password-result-card"));
     m_resultsLayout->addWidget(m_resultCard);
 }

@@ -86,7 +86,8 @@ std::string pdfNumber(double value)
 void writePDFDocument(QPDF& out, const QString& path, bool compressPlainStreams)
 {
     // Every write is checked: a full disk must not leave a cut-off file that looks finished.
-    PDFOutputFile::writeDocument(out, path, [&](QPDFWriter& writer) { writer.setCompressStreams(compressPlainStreams); });
+    PDFOutputFile::writeDocument(out, path,
+                                 [&](QPDFWriter& writer) { writer.setCompressStreams(compressPlainStreams); });
 }
 
 // What a JPEG file says about itself before its scan data, read segment by segment.
@@ -146,7 +147,8 @@ std::optional<JpegHeader> readEmbeddableJpegHeader(const QString& path)
         if (!file.seek(next))
             return std::nullopt;
     }
-    if (header.width < 1 || header.height < 1 || (header.components != 1 && header.components != 3 && header.components != 4))
+    if (header.width < 1 || header.height < 1
+        || (header.components != 1 && header.components != 3 && header.components != 4))
         return std::nullopt;
     // A file cut short has no end-of-image marker near its end; such a file is decoded instead.
     const qint64 tail = std::min<qint64>(size, 4096);
@@ -166,8 +168,8 @@ enum class ImageEmbedding {
 struct ImagePlan {
     QString path;
     ImageEmbedding embedding = ImageEmbedding::Lossless;
-    QSize pixelSize;     // of the stream
-    QSize uprightSize;   // as shown
+    QSize pixelSize;   // of the stream
+    QSize uprightSize; // as shown
     int transformation = 0;
     bool softMask = false;
     int jpegQuality = 0;
@@ -372,7 +374,8 @@ std::optional<QRectF> pdfBoxRect(QPDFObjectHandle box)
         if (!std::isfinite(v[i]) || std::abs(v[i]) > 1e7)
             return std::nullopt;
     }
-    const QRectF rect(QPointF(std::min(v[0], v[2]), std::min(v[1], v[3])), QPointF(std::max(v[0], v[2]), std::max(v[1], v[3])));
+    const QRectF rect(QPointF(std::min(v[0], v[2]), std::min(v[1], v[3])),
+                      QPointF(std::max(v[0], v[2]), std::max(v[1], v[3])));
     if (rect.width() <= 0 || rect.height() <= 0)
         return std::nullopt;
     return rect;
@@ -451,15 +454,12 @@ void PDFService::runGuarded(const std::function<void()>& work)
     runPDFWork(work);
 }
 
-PDFService::PDFService(FileExportService exporter)
-    : m_exporter(std::move(exporter))
-{
-}
+PDFService::PDFService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
 QString PDFService::temporaryPath() const
 {
     return m_exporter.filePath(QStringLiteral(".pdf-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                              + QStringLiteral(".partial"));
+                               + QStringLiteral(".partial"));
 }
 
 QString PDFService::publish(const QString& temporary, const QString& baseName) const
@@ -581,7 +581,7 @@ QString PDFService::assemble(const QStringList& paths, const QList<PDFPageSource
 }
 
 QString PDFService::arrange(const QString& path, const QList<PDFPageSource>& pages, const QString& baseName,
-                           const Control& control) const
+                            const Control& control) const
 {
     OpenedSources sources({path});
     if (pages.isEmpty())
@@ -621,8 +621,8 @@ QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ra
             Control part{control.cancel, {}};
             if (control.progress)
                 part.progress = [&](qint64 done, qint64) { control.progress(before + done, total); };
-            written << writeAssembled(sources, pages, QStringLiteral("split-pages-%1").arg(k + 1, width, 10, QChar(u'0')),
-                                      part);
+            written << writeAssembled(sources, pages,
+                                      QStringLiteral("split-pages-%1").arg(k + 1, width, 10, QChar(u'0')), part);
             before += pages.size();
         }
     } catch (...) {
@@ -777,7 +777,8 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
         plan.image = image.getObjGen();
         if (plan.softMask) {
             QPDFObjectHandle mask = newImageXObject(out, plan.pixelSize, "/DeviceGray");
-            mask.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+            mask.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/FlateDecode"),
+                                   QPDFObjectHandle::newNull());
             mask.setFilterOnWrite(false);
             dict.replaceKey("/SMask", mask);
             plan.mask = mask.getObjGen();
@@ -785,8 +786,9 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
 
         const QTransform m = imageMatrix(rect, page.height(), plan.transformation);
         const std::string content = "1 1 1 rg 0 0 " + pdfNumber(page.width()) + " " + pdfNumber(page.height())
-            + " re f q " + pdfNumber(m.m11()) + " " + pdfNumber(m.m12()) + " " + pdfNumber(m.m21()) + " "
-            + pdfNumber(m.m22()) + " " + pdfNumber(m.dx()) + " " + pdfNumber(m.dy()) + " cm /Im0 Do Q\n";
+                                    + " re f q " + pdfNumber(m.m11()) + " " + pdfNumber(m.m12()) + " "
+                                    + pdfNumber(m.m21()) + " " + pdfNumber(m.m22()) + " " + pdfNumber(m.dx()) + " "
+                                    + pdfNumber(m.dy()) + " cm /Im0 Do Q\n";
 
         addImagePage(out, outPages, image, PDFPageGeometry{QRectF(QPointF(0, 0), page), std::nullopt, 0}, content);
         provider->add(plan);
@@ -807,7 +809,8 @@ QString PDFService::writeNewFile(const QString& baseName, const std::function<vo
     return published;
 }
 
-QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName, const Control& control) const
+QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName,
+                                    const Control& control) const
 {
     if (pages.isEmpty())
         throw ProcessingError::noInput();
@@ -834,7 +837,7 @@ QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QStr
         plan.image = image.getObjGen();
         // The picture stretched over the whole media box, wherever its origin lies.
         const std::string content = "q " + pdfNumber(box.width()) + " 0 0 " + pdfNumber(box.height()) + " "
-            + pdfNumber(box.left()) + " " + pdfNumber(box.top()) + " cm /Im0 Do Q\n";
+                                    + pdfNumber(box.left()) + " " + pdfNumber(box.top()) + " cm /Im0 Do Q\n";
         addImagePage(out, outPages, image, page.geometry, content);
         provider->add(std::move(plan));
     }

@@ -100,7 +100,8 @@ public:
     // with the entry's media box, crop box and /Rotate, as "<baseName>-….pdf". The pictures
     // are asked for one at a time while the file is written; progress counts pages. Throws
     // ProcessingError::noInput for no pages, the picture's own error, unableToWrite.
-    QString writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName, const Control& control = {}) const;
+    QString writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName,
+                            const Control& control = {}) const;
     // The page geometry of every page of `path`, and a copy at `copyPath` in which every page
     // shows its whole media box upright (no crop box, /Rotate 0, no encryption), for drawing
     // pages as they are stored. Throws ProcessingError::invalidPDF (does not open, an open

@@ -19,7 +19,6 @@ struct PDFSignatureWatermarkModel::ImportOutcome : WorkingCopyImport::Outcome {
     qint64 pageCount = 0;
 };
 
-
 PDFSignatureWatermarkModel::Environment PDFSignatureWatermarkModel::Environment::live()
 {
     Environment environment;
@@ -223,8 +222,9 @@ void PDFSignatureWatermarkModel::chooseSignaturePosition(PDFSignaturePosition po
 
 void PDFSignatureWatermarkModel::setSignaturePlacement(const std::optional<SignatureRelativePlacement>& placement)
 {
-    if (placement && (!std::isfinite(placement->normalizedX) || !std::isfinite(placement->normalizedY)
-                      || !std::isfinite(placement->relativeWidth)))
+    if (placement
+        && (!std::isfinite(placement->normalizedX) || !std::isfinite(placement->normalizedY)
+            || !std::isfinite(placement->relativeWidth)))
         return;
     if (m_state.signaturePlacement == placement)
         return;
@@ -294,7 +294,8 @@ QString PDFSignatureWatermarkModel::exportTitle() const
 
 QString PDFSignatureWatermarkModel::drawButtonTitle() const
 {
-    return m_state.signature ? QStringLiteral("pdf-stamp.rewrite-signature") : QStringLiteral("pdf-stamp.add-signature");
+    return m_state.signature ? QStringLiteral("pdf-stamp.rewrite-signature")
+                             : QStringLiteral("pdf-stamp.add-signature");
 }
 
 QString PDFSignatureWatermarkModel::percentText(double value)

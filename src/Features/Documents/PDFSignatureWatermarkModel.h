@@ -26,7 +26,7 @@ public:
     static constexpr int pickedSignatureMaxSide = 2048;
 
     struct State : SinglePDFSelection {
-        qint64 pageCount = 0;            // of the working copy; 0 when it does not open
+        qint64 pageCount = 0; // of the working copy; 0 when it does not open
         QString watermark;
         double watermarkOpacity = 0.25;
         double watermarkSize = 0.09;

@@ -59,14 +59,17 @@ QPushButton* stampButton(const QString& text, const QString& objectName, QWidget
 // A capsule chip or swatch: accent blue when selected, faint grey otherwise.
 QString stampChipStyle(bool selected, int radius, bool outlined)
 {
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %2px; padding: 4px 9px; background: %3; color: %4; }")
+    return QStringLiteral(
+               "QPushButton { border: 1px solid %1; border-radius: %2px; padding: 4px 9px; background: %3; color: %4; }")
         .arg(outlined && selected ? WidgetStyle::rgba(stampAccentBlue()) : QStringLiteral("transparent"))
         .arg(radius)
         .arg(selected ? WidgetStyle::rgba(stampAccentBlue(), 0.15) : WidgetStyle::rgba(QColor(60, 60, 67), 0.08))
-        .arg(selected && !outlined ? WidgetStyle::rgba(stampAccentBlue()) : WidgetStyle::rgba(outlined ? AppTheme::ink() : AppTheme::mutedInk()));
+        .arg(selected && !outlined ? WidgetStyle::rgba(stampAccentBlue())
+                                   : WidgetStyle::rgba(outlined ? AppTheme::ink() : AppTheme::mutedInk()));
 }
 
-QSlider* stampSlider(double minimum, double maximum, const QString& accessibleKey, const QString& objectName, QWidget* parent)
+QSlider* stampSlider(double minimum, double maximum, const QString& accessibleKey, const QString& objectName,
+                     QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(objectName);
@@ -79,8 +82,7 @@ QSlider* stampSlider(double minimum, double maximum, const QString& accessibleKe
 
 } // namespace
 
-PDFSignatureWatermarkView::PDFSignatureWatermarkView(QWidget* parent)
-    : PDFSignatureWatermarkView(nullptr, {}, parent)
+PDFSignatureWatermarkView::PDFSignatureWatermarkView(QWidget* parent) : PDFSignatureWatermarkView(nullptr, {}, parent)
 {
 }
 
@@ -116,11 +118,12 @@ void PDFSignatureWatermarkView::build()
     auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-signature-watermark-scroll"), 100, 18);
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("签名与水印"), QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"),
+    column->addWidget(new ToolScreenHero(QStringLiteral("签名与水印"),
+                                         QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"),
                                          QStringLiteral("signature"), ToolCategory::Documents, std::nullopt,
                                          PDFSignatureWatermarkModel::toolID, content));
-    m_import = new DocumentImportActionButton(m_model->importTitle(), QStringLiteral("doc.badge.plus"), [this] { pickFile(); },
-                                              content);
+    m_import = new DocumentImportActionButton(
+        m_model->importTitle(), QStringLiteral("doc.badge.plus"), [this] { pickFile(); }, content);
     m_import->setObjectName(QStringLiteral("pdf-signature-watermark-import"));
     column->addWidget(m_import);
 
@@ -149,7 +152,8 @@ void PDFSignatureWatermarkView::build()
     m_export->setObjectName(QStringLiteral("pdf-signature-watermark-export"));
     m_export->setAction([this] { m_model->process(); });
     working->addWidget(m_export);
-    m_progress = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_working);
+    m_progress =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_working);
     m_progress->setObjectName(QStringLiteral("pdf-signature-watermark-progress"));
     m_progress->setAlignment(Qt::AlignCenter);
     working->addWidget(m_progress);
@@ -172,9 +176,10 @@ QWidget* PDFSignatureWatermarkView::buildWatermarkSection(QWidget* parent)
     m_watermarkField->setObjectName(QStringLiteral("pdf-signature-watermark-text"));
     m_watermarkField->setPlaceholderText(stampText(QStringLiteral("文字水印（可选）")));
     m_watermarkField->setAccessibleName(m_watermarkField->placeholderText());
-    m_watermarkField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 6px; "
-                                                   "padding: 6px 8px; }")
-                                        .arg(WidgetStyle::rgba(Qt::black, 0.15)));
+    m_watermarkField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 6px; "
+                       "padding: 6px 8px; }")
+            .arg(WidgetStyle::rgba(Qt::black, 0.15)));
     connect(m_watermarkField, &QLineEdit::textEdited, m_model, &PDFSignatureWatermarkModel::setWatermark);
     layout->addWidget(m_watermarkField);
 
@@ -215,8 +220,8 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
     m_positions = new QButtonGroup(positions);
     for (int i = 0; i < PDFWatermarkPositions::allCases().size(); ++i) {
         const PDFWatermarkPosition position = PDFWatermarkPositions::allCases()[i];
-        QPushButton* segment =
-            stampButton(PDFWatermarkPositions::title(position), QStringLiteral("pdf-signature-watermark-position-%1").arg(i), positions);
+        QPushButton* segment = stampButton(PDFWatermarkPositions::title(position),
+                                           QStringLiteral("pdf-signature-watermark-position-%1").arg(i), positions);
         segment->setCheckable(true);
         m_positions->addButton(segment, i);
         positionRow->addWidget(segment, 1);
@@ -226,15 +231,16 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
 
     auto* colours = new QHBoxLayout;
     colours->setSpacing(8);
-    colours->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("颜色")), AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+    colours->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("颜色")), AppFont::font(AppFont::kSubheadline),
+                                              AppTheme::ink(), card));
     colours->addStretch(1);
     for (int i = 0; i < PDFWatermarkColors::allCases().size(); ++i) {
         const PDFWatermarkColor color = PDFWatermarkColors::allCases()[i];
-        QPushButton* swatch =
-            stampButton(stampText(PDFWatermarkColors::rawValue(color)), QStringLiteral("pdf-signature-watermark-color-%1").arg(i), card);
+        QPushButton* swatch = stampButton(stampText(PDFWatermarkColors::rawValue(color)),
+                                          QStringLiteral("pdf-signature-watermark-color-%1").arg(i), card);
         swatch->setFont(AppFont::font(AppFont::kCaption2));
-        swatch->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("circle.fill"), 12, 4, PDFWatermarkColors::color(color),
-                                                   devicePixelRatioF()));
+        swatch->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("circle.fill"), 12, 4,
+                                                   PDFWatermarkColors::color(color), devicePixelRatioF()));
         swatch->setCursor(Qt::PointingHandCursor);
         connect(swatch, &QPushButton::clicked, m_model, [this, color] { m_model->setWatermarkColor(color); });
         colours->addWidget(swatch);
@@ -244,7 +250,8 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
 
     const auto sliderRow = [&](const QString& key, QSlider* slider, QLabel*& value, const QString& valueName) {
         auto* row = new QHBoxLayout;
-        row->addWidget(WidgetStyle::textLabel(stampText(key), AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+        row->addWidget(
+            WidgetStyle::textLabel(stampText(key), AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
         row->addWidget(slider, 1);
         value = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
         value->setObjectName(valueName);
@@ -253,14 +260,17 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
         row->addWidget(value);
         layout->addLayout(row);
     };
-    m_sizeSlider = stampSlider(0.05, 0.14, QStringLiteral("大小"), QStringLiteral("pdf-signature-watermark-size"), card);
+    m_sizeSlider =
+        stampSlider(0.05, 0.14, QStringLiteral("大小"), QStringLiteral("pdf-signature-watermark-size"), card);
     connect(m_sizeSlider, &QSlider::valueChanged, m_model,
             [this](int value) { m_model->setWatermarkSize(value / kStampSliderScale); });
     sliderRow(QStringLiteral("大小"), m_sizeSlider, m_sizeValue, QStringLiteral("pdf-signature-watermark-size-value"));
-    m_opacitySlider = stampSlider(0.1, 0.6, QStringLiteral("透明度"), QStringLiteral("pdf-signature-watermark-opacity"), card);
+    m_opacitySlider =
+        stampSlider(0.1, 0.6, QStringLiteral("透明度"), QStringLiteral("pdf-signature-watermark-opacity"), card);
     connect(m_opacitySlider, &QSlider::valueChanged, m_model,
             [this](int value) { m_model->setWatermarkOpacity(value / kStampSliderScale); });
-    sliderRow(QStringLiteral("透明度"), m_opacitySlider, m_opacityValue, QStringLiteral("pdf-signature-watermark-opacity-value"));
+    sliderRow(QStringLiteral("透明度"), m_opacitySlider, m_opacityValue,
+              QStringLiteral("pdf-signature-watermark-opacity-value"));
 
     m_everyPage = new QCheckBox(ButtonText::escaped(stampText(QStringLiteral("应用到每一页"))), card);
     m_everyPage->setObjectName(QStringLiteral("pdf-signature-watermark-every-page"));
@@ -279,15 +289,18 @@ QWidget* PDFSignatureWatermarkView::buildSignatureButtons(QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_drawButton = stampButton(stampText(m_model->drawButtonTitle()), QStringLiteral("pdf-signature-watermark-draw"), row);
+    m_drawButton =
+        stampButton(stampText(m_model->drawButtonTitle()), QStringLiteral("pdf-signature-watermark-draw"), row);
     m_drawButton->setIcon(SymbolImage::icon(QStringLiteral("pencil.tip"), stampAccentBlue()));
     connect(m_drawButton, &QPushButton::clicked, this, &PDFSignatureWatermarkView::openPad);
     layout->addWidget(m_drawButton);
-    QPushButton* photo = stampButton(stampText(QStringLiteral("从相册选印章/签名")), QStringLiteral("pdf-signature-watermark-photo"), row);
+    QPushButton* photo = stampButton(stampText(QStringLiteral("从相册选印章/签名")),
+                                     QStringLiteral("pdf-signature-watermark-photo"), row);
     photo->setIcon(SymbolImage::icon(QStringLiteral("photo.badge.plus"), stampAccentBlue()));
     connect(photo, &QPushButton::clicked, m_model, &PDFSignatureWatermarkModel::pickSignaturePhoto);
     layout->addWidget(photo);
-    m_savedButton = stampButton(stampText(QStringLiteral("上次签名")), QStringLiteral("pdf-signature-watermark-saved"), row);
+    m_savedButton =
+        stampButton(stampText(QStringLiteral("上次签名")), QStringLiteral("pdf-signature-watermark-saved"), row);
     m_savedButton->setIcon(SymbolImage::icon(QStringLiteral("clock.arrow.circlepath"), AppTheme::teal()));
     m_savedButton->setFlat(true);
     m_savedButton->setFont(AppFont::font(AppFont::kSubheadline));
@@ -318,10 +331,10 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
     top->addWidget(m_thumbnail);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("已添加签名/印章")), AppFont::font(AppFont::kFootnote, QFont::Medium),
-                                            AppTheme::teal(), card));
-    QLabel* hint = WidgetStyle::textLabel(stampText(QStringLiteral("可在上方预览图中按住拖动位置")), AppFont::font(AppFont::kCaption2),
-                                          AppTheme::mutedInk(), card);
+    texts->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("已添加签名/印章")),
+                                            AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::teal(), card));
+    QLabel* hint = WidgetStyle::textLabel(stampText(QStringLiteral("可在上方预览图中按住拖动位置")),
+                                          AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
     hint->setWordWrap(true);
     texts->addWidget(hint);
     top->addLayout(texts, 1);
@@ -337,13 +350,15 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
 
     auto* quick = new QHBoxLayout;
     quick->setSpacing(6);
-    quick->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("快捷位置:")), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card));
+    quick->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("快捷位置:")), AppFont::font(AppFont::kCaption2),
+                                            AppTheme::mutedInk(), card));
     for (int i = 0; i < PDFSignaturePositions::allCases().size(); ++i) {
         const PDFSignaturePosition position = PDFSignaturePositions::allCases()[i];
-        QPushButton* button =
-            stampButton(stampText(PDFSignaturePositions::rawValue(position)), QStringLiteral("pdf-signature-watermark-quick-%1").arg(i), card);
+        QPushButton* button = stampButton(stampText(PDFSignaturePositions::rawValue(position)),
+                                          QStringLiteral("pdf-signature-watermark-quick-%1").arg(i), card);
         button->setFont(AppFont::font(AppFont::kCaption2));
-        connect(button, &QPushButton::clicked, m_model, [this, position] { m_model->chooseSignaturePosition(position); });
+        connect(button, &QPushButton::clicked, m_model,
+                [this, position] { m_model->chooseSignaturePosition(position); });
         quick->addWidget(button);
     }
     quick->addStretch(1);
@@ -353,11 +368,11 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
     m_customRow->setObjectName(QStringLiteral("pdf-signature-watermark-custom-position"));
     auto* custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
-    custom->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("自定义位置生效中")), AppFont::font(AppFont::kCaption2),
-                                             AppTheme::mutedInk(), m_customRow));
+    custom->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("自定义位置生效中")),
+                                             AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_customRow));
     custom->addStretch(1);
-    QPushButton* reset = stampButton(stampText(QStringLiteral("恢复右下角")), QStringLiteral("pdf-signature-watermark-reset-position"),
-                                     m_customRow);
+    QPushButton* reset = stampButton(stampText(QStringLiteral("恢复右下角")),
+                                     QStringLiteral("pdf-signature-watermark-reset-position"), m_customRow);
     reset->setFlat(true);
     reset->setFont(AppFont::font(AppFont::kCaption2, QFont::Medium));
     reset->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(stampAccentBlue())));
@@ -428,7 +443,8 @@ void PDFSignatureWatermarkView::render()
     m_export->setLoading(s.isProcessing);
     m_export->setActionDisabled(s.isImporting);
     m_progress->setVisible(s.isProcessing && s.pagesTotal > 0);
-    m_progress->setText(AppLocalization::format(QStringLiteral("pdf-stamp.progress.format"), {s.pagesDone, s.pagesTotal}));
+    m_progress->setText(
+        AppLocalization::format(QStringLiteral("pdf-stamp.progress.format"), {s.pagesDone, s.pagesTotal}));
     renderResult();
 
     DocumentToolPage::showError(this, m_errorView, m_model, s.error);
@@ -469,8 +485,9 @@ void PDFSignatureWatermarkView::renderSignature()
     m_savedButton->setVisible(m_model->offersSavedSignature());
     m_signatureCard->setVisible(s.signature.has_value());
     if (s.signature) {
-        QPixmap thumbnail = QPixmap::fromImage(*s.signature).scaled(QSize(120, 48) * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                                    Qt::SmoothTransformation);
+        QPixmap thumbnail =
+            QPixmap::fromImage(*s.signature)
+                .scaled(QSize(120, 48) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         thumbnail.setDevicePixelRatio(devicePixelRatioF());
         m_thumbnail->setPixmap(thumbnail);
     } else {
@@ -491,9 +508,9 @@ void PDFSignatureWatermarkView::renderResult()
     WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (result) {
-        m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,
-                                                DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process),
-                                                m_results);
+        m_resultCard = new ProcessingResultCard(
+            {*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,
+            DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process), m_results);
         m_results->layout()->addWidget(m_resultCard);
     }
 }

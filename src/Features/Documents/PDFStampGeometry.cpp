@@ -58,7 +58,8 @@ WatermarkLayout watermarkLayout(PDFWatermarkPosition position, const QRectF& pag
     return layout;
 }
 
-QRectF signatureRect(const QRectF& page, const QSizeF& image, const std::optional<SignatureRelativePlacement>& placement)
+QRectF signatureRect(const QRectF& page, const QSizeF& image,
+                     const std::optional<SignatureRelativePlacement>& placement)
 {
     const double relative = placement ? placement->relativeWidth : defaultSignatureRelativeWidth;
     const double w = std::min(maxSignatureWidth, relative * page.width());

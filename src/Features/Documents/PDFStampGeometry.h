@@ -36,7 +36,8 @@ WatermarkLayout watermarkLayout(PDFWatermarkPosition position, const QRectF& pag
 QSizeF tileSteps(const QSizeF& text);
 
 // The signature's rectangle for a picture of `image` size (only its aspect ratio counts).
-QRectF signatureRect(const QRectF& page, const QSizeF& image, const std::optional<SignatureRelativePlacement>& placement);
+QRectF signatureRect(const QRectF& page, const QSizeF& image,
+                     const std::optional<SignatureRelativePlacement>& placement);
 
 // The preview: a paper sheet of the page's aspect ratio (width ÷ height) in an area.
 QSizeF previewSheetSize(const QSizeF& area, double aspectRatio);

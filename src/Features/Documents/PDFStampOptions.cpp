@@ -91,7 +91,8 @@ QColor PDFWatermarkColors::color(PDFWatermarkColor color)
 
 const QList<PDFSignaturePosition>& PDFSignaturePositions::allCases()
 {
-    static const QList<PDFSignaturePosition> cases = {PDFSignaturePosition::BottomRight, PDFSignaturePosition::BottomLeft,
+    static const QList<PDFSignaturePosition> cases = {PDFSignaturePosition::BottomRight,
+                                                      PDFSignaturePosition::BottomLeft,
                                                       PDFSignaturePosition::BottomCenter, PDFSignaturePosition::Center};
     return cases;
 }

@@ -51,7 +51,7 @@ struct PDFStampOptions {
     double relativeFontSize = 0.09; // of the page's shorter side
     PDFWatermarkPosition position = PDFWatermarkPosition::Center;
     PDFWatermarkColor watermarkColor = PDFWatermarkColor::Red;
-    bool repeatsOnEveryPage = true;          // else the first page only
+    bool repeatsOnEveryPage = true;           // else the first page only
     bool repeatsSignatureOnEveryPage = false; // else the last page only
     std::optional<SignatureRelativePlacement> signaturePlacement;
     friend bool operator==(const PDFStampOptions&, const PDFStampOptions&) = default;

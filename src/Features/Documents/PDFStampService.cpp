@@ -39,7 +39,8 @@ struct StampPageFrame {
 
 QRectF stampNormalized(const QPDFObjectHandle::Rectangle& r)
 {
-    return QRectF(QPointF(std::min(r.llx, r.urx), std::min(r.lly, r.ury)), QPointF(std::max(r.llx, r.urx), std::max(r.lly, r.ury)));
+    return QRectF(QPointF(std::min(r.llx, r.urx), std::min(r.lly, r.ury)),
+                  QPointF(std::max(r.llx, r.urx), std::max(r.lly, r.ury)));
 }
 
 QRectF stampBoxOf(QPDFPageObjectHelper& page, const char* key)
@@ -143,7 +144,8 @@ void PDFStampService::drawWatermark(QPainter& painter, const PDFStampOptions& op
     color.setAlphaF(std::isfinite(options.opacity) ? float(std::clamp(options.opacity, 0.0, 1.0)) : 0.0f);
     const QFont font = watermarkFont(size, painter.device());
     const QSizeF textSize = QFontMetricsF(font, painter.device()).size(0, text);
-    const PDFStampGeometry::WatermarkLayout layout = PDFStampGeometry::watermarkLayout(options.position, page, textSize);
+    const PDFStampGeometry::WatermarkLayout layout =
+        PDFStampGeometry::watermarkLayout(options.position, page, textSize);
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
@@ -164,12 +166,14 @@ void PDFStampService::drawSignature(QPainter& painter, const std::optional<QImag
     // Flate with a soft mask, never JPEG: a signature's edges and transparency stay exact.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect, signature->hasAlphaChannel() ? signature->convertToFormat(QImage::Format_ARGB32) : *signature);
+    painter.drawImage(rect,
+                      signature->hasAlphaChannel() ? signature->convertToFormat(QImage::Format_ARGB32) : *signature);
     painter.restore();
 }
 
-QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImage>& signature, const FileExportService& exporter,
-                               const PDFStampOptions& options, const PDFService::Control& control)
+QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImage>& signature,
+                               const FileExportService& exporter, const PDFStampOptions& options,
+                               const PDFService::Control& control)
 {
     const PDFService service(exporter);
     const QString temporary = service.temporaryPath();
@@ -194,8 +198,9 @@ QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImag
             frame.signature = hasSignature && options.signsPage(i, total);
             if ((frame.watermark || frame.signature) && frame.shown.width() > 0 && frame.shown.height() > 0
                 && std::isfinite(frame.shown.width()) && std::isfinite(frame.shown.height())) {
-                const auto key = std::make_tuple(qRound64(frame.shown.width() * 1000), qRound64(frame.shown.height() * 1000),
-                                                 frame.watermark, frame.signature);
+                const auto key =
+                    std::make_tuple(qRound64(frame.shown.width() * 1000), qRound64(frame.shown.height() * 1000),
+                                    frame.watermark, frame.signature);
                 const auto [found, added] = kindIndex.try_emplace(key, int(kinds.size()));
                 if (added)
                     kinds.push_back({frame.shown, frame.watermark, frame.signature});
@@ -220,8 +225,9 @@ QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImag
                 // The marks fill the top-left corner of a whole-point stamp page: the form shows
                 // exactly the page's own size.
                 const QSizeF paper = stampPaperSize(kinds[k].shown);
-                form.replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-                                             0, paper.height() - kinds[k].shown.height(), kinds[k].shown.width(), paper.height())));
+                form.replaceKey(
+                    "/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                                 0, paper.height() - kinds[k].shown.height(), kinds[k].shown.width(), paper.height())));
                 forms.push_back(pdf->copyForeignObject(form));
             }
         }
@@ -243,7 +249,8 @@ QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImag
                 const std::string name = resources.getUniqueResourceName("/TlvStamp", suffix);
                 xobjects.replaceKey(name, forms[size_t(frame.stampIndex)]);
                 // The form fills the shown box, turned back against /Rotate so it reads upright.
-                const std::string placement = page.placeFormXObject(forms[size_t(frame.stampIndex)], name, frame.box, true, true, true);
+                const std::string placement =
+                    page.placeFormXObject(forms[size_t(frame.stampIndex)], name, frame.box, true, true, true);
                 page.addPageContents(QPDFObjectHandle::newStream(pdf.get(), "q\n"), true);
                 page.addPageContents(QPDFObjectHandle::newStream(pdf.get(), "\nQ\n" + placement), false);
             }

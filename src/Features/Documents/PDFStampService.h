@@ -30,8 +30,9 @@ public:
     // open (a user password included) or has no page, ProcessingError::unableToWrite when the
     // output cannot be written, OperationCancelled when cancelled between pages; nothing is left
     // behind then. A blank watermark and no signature give an unmarked copy.
-    static QString stamp(const QString& pdfPath, const std::optional<QImage>& signature, const FileExportService& exporter,
-                         const PDFStampOptions& options, const PDFService::Control& control = {});
+    static QString stamp(const QString& pdfPath, const std::optional<QImage>& signature,
+                         const FileExportService& exporter, const PDFStampOptions& options,
+                         const PDFService::Control& control = {});
 
     // Paints the watermark for a page of `page` size (top-left origin) and leaves the painter's
     // state as it found it.

@@ -27,8 +27,7 @@
 // The page area: paints the sheet and its marks, and takes the signature's drag.
 class PDFWatermarkPreviewArea : public QWidget {
 public:
-    explicit PDFWatermarkPreviewArea(PDFWatermarkLivePreview* preview)
-        : QWidget(preview), m_preview(preview)
+    explicit PDFWatermarkPreviewArea(PDFWatermarkLivePreview* preview) : QWidget(preview), m_preview(preview)
     {
         setObjectName(QStringLiteral("pdf-watermark-preview-page"));
         setAccessibleName(AppLocalization::string(QStringLiteral("实时效果预览")));
@@ -45,7 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         m_pressed = event->button() == Qt::LeftButton && m_preview->showsSignature()
-            && m_preview->signatureBlockRect().contains(event->position());
+                    && m_preview->signatureBlockRect().contains(event->position());
         m_dragging = false;
         m_pressPoint = event->position();
     }
@@ -76,7 +75,8 @@ private:
 
 namespace {
 
-QPushButton* livePreviewChevron(const QString& symbol, const QString& accessibleKey, const QString& name, QWidget* parent)
+QPushButton* livePreviewChevron(const QString& symbol, const QString& accessibleKey, const QString& name,
+                                QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -124,7 +124,8 @@ PDFWatermarkLivePreview::PDFWatermarkLivePreview(QWidget* parent)
     m_previous = livePreviewChevron(QStringLiteral("chevron.left"), QStringLiteral("上一页"),
                                     QStringLiteral("pdf-watermark-preview-previous"), m_navigation);
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_currentPage - 1); });
-    m_pageLabel = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_navigation);
+    m_pageLabel =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_navigation);
     m_pageLabel->setObjectName(QStringLiteral("pdf-watermark-preview-page-label"));
     m_next = livePreviewChevron(QStringLiteral("chevron.right"), QStringLiteral("下一页"),
                                 QStringLiteral("pdf-watermark-preview-next"), m_navigation);
@@ -212,7 +213,7 @@ bool PDFWatermarkLivePreview::showsWatermark() const
 bool PDFWatermarkLivePreview::showsSignature() const
 {
     return m_inputs.signature && !m_inputs.signature->isNull()
-        && PDFStampGeometry::showsSignature(true, m_inputs.signatureOnLastPageOnly, m_currentPage, totalPages());
+           && PDFStampGeometry::showsSignature(true, m_inputs.signatureOnLastPageOnly, m_currentPage, totalPages());
 }
 
 void PDFWatermarkLivePreview::render()
@@ -228,10 +229,11 @@ void PDFWatermarkLivePreview::render()
     m_navigation->setVisible(total > 1);
     m_previous->setEnabled(m_currentPage > 0);
     m_next->setEnabled(m_currentPage + 1 < total);
-    m_pageLabel->setText(AppLocalization::format(QStringLiteral("pdf-organizer.select-page.format"), {m_currentPage + 1})
-                         + QStringLiteral(" / ") + QString::number(total));
-    m_jump->setVisible(PDFStampGeometry::offersSignaturePageJump(m_inputs.signature.has_value(), m_inputs.signatureOnLastPageOnly,
-                                                                 m_currentPage, total));
+    m_pageLabel->setText(
+        AppLocalization::format(QStringLiteral("pdf-organizer.select-page.format"), {m_currentPage + 1})
+        + QStringLiteral(" / ") + QString::number(total));
+    m_jump->setVisible(PDFStampGeometry::offersSignaturePageJump(
+        m_inputs.signature.has_value(), m_inputs.signatureOnLastPageOnly, m_currentPage, total));
     m_loading->setVisible(!m_shownPicture && isLoading());
     m_area->update();
 }
@@ -260,7 +262,8 @@ QRectF PDFWatermarkLivePreview::signatureBlockRect() const
     const QRectF sheet = sheetRect();
     const QSizeF image = signatureSize(sheet.size());
     const QSizeF block(std::max(image.width(), 40.0), image.height() + kLivePreviewBadgeGap + kLivePreviewBadgeHeight);
-    const QPointF centre = sheet.topLeft() + PDFStampGeometry::previewSignatureCenter(sheet.size(), m_inputs.signaturePlacement);
+    const QPointF centre =
+        sheet.topLeft() + PDFStampGeometry::previewSignatureCenter(sheet.size(), m_inputs.signaturePlacement);
     return QRectF(centre - QPointF(block.width() / 2, block.height() / 2), block);
 }
 
@@ -275,12 +278,13 @@ void PDFWatermarkLivePreview::paintArea(QPainter& painter)
     if (!m_shownPicture) {
         if (!isLoading()) {
             const QRectF message = area.adjusted(20, 0, -20, 0);
-            const QImage symbol = SymbolImage::image(QStringLiteral("doc.badge.triangleshaped.exclamationmark"), QSize(40, 40),
-                                                     AppTheme::mutedInk(), m_area->devicePixelRatioF());
+            const QImage symbol = SymbolImage::image(QStringLiteral("doc.badge.triangleshaped.exclamationmark"),
+                                                     QSize(40, 40), AppTheme::mutedInk(), m_area->devicePixelRatioF());
             painter.drawImage(QRectF(message.center().x() - 20, message.center().y() - 44, 40, 40), symbol);
             painter.setPen(AppTheme::mutedInk());
             painter.setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-            painter.drawText(QRectF(message.left(), message.center().y() + 6, message.width(), 40), Qt::AlignHCenter | Qt::TextWordWrap,
+            painter.drawText(QRectF(message.left(), message.center().y() + 6, message.width(), 40),
+                             Qt::AlignHCenter | Qt::TextWordWrap,
                              AppLocalization::string(QStringLiteral("无法加载 PDF 页面")));
         }
         return;
@@ -319,7 +323,8 @@ void PDFWatermarkLivePreview::paintWatermark(QPainter& painter, const QSizeF& sh
     const QString text = m_inputs.watermark.trimmed();
     const double size = PDFStampGeometry::previewFontSize(m_inputs.watermarkSize, sheet);
     QColor color = PDFWatermarkColors::color(m_inputs.watermarkColor);
-    color.setAlphaF(float(std::clamp(std::isfinite(m_inputs.watermarkOpacity) ? m_inputs.watermarkOpacity : 0.0, 0.0, 1.0)));
+    color.setAlphaF(
+        float(std::clamp(std::isfinite(m_inputs.watermarkOpacity) ? m_inputs.watermarkOpacity : 0.0, 0.0, 1.0)));
     painter.save();
     painter.setPen(color);
     if (m_inputs.watermarkPosition == PDFWatermarkPosition::Tile) {
@@ -332,13 +337,14 @@ void PDFWatermarkLivePreview::paintWatermark(QPainter& painter, const QSizeF& sh
         const QPointF origin((sheet.width() - block.width()) / 2, (sheet.height() - block.height()) / 2);
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 3; ++column) {
-                const QPointF centre = origin + QPointF(column * (text1.width() + gapX) + text1.width() / 2,
-                                                        row * (text1.height() + gapY) + text1.height() / 2);
+                const QPointF centre = origin
+                                       + QPointF(column * (text1.width() + gapX) + text1.width() / 2,
+                                                 row * (text1.height() + gapY) + text1.height() / 2);
                 painter.save();
                 painter.translate(centre);
                 painter.rotate(-30);
-                painter.drawText(QRectF(QPointF(-text1.width() / 2, -text1.height() / 2), text1), Qt::AlignCenter | Qt::TextSingleLine,
-                                 text);
+                painter.drawText(QRectF(QPointF(-text1.width() / 2, -text1.height() / 2), text1),
+                                 Qt::AlignCenter | Qt::TextSingleLine, text);
                 painter.restore();
             }
         }
@@ -350,7 +356,8 @@ void PDFWatermarkLivePreview::paintWatermark(QPainter& painter, const QSizeF& sh
     const QFontMetricsF metrics(font, m_area);
     const double twoLines = 2 * metrics.lineSpacing();
     if (m_inputs.watermarkPosition == PDFWatermarkPosition::Center) {
-        const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, sheet.width(), 1e6), Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, sheet.width(), 1e6),
+                                                    Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
         const double height = std::min(wrapped.height(), twoLines);
         const QRectF box(-sheet.width() / 2, -height / 2, sheet.width(), height);
         painter.translate(sheet.width() / 2, sheet.height() / 2);
@@ -360,9 +367,12 @@ void PDFWatermarkLivePreview::paintWatermark(QPainter& painter, const QSizeF& sh
     } else {
         const double margin = PDFStampGeometry::previewCornerMargin(sheet);
         const bool topLeft = m_inputs.watermarkPosition == PDFWatermarkPosition::TopLeft;
-        const QRectF box(margin, topLeft ? margin : sheet.height() - margin - twoLines, sheet.width() - 2 * margin, twoLines);
+        const QRectF box(margin, topLeft ? margin : sheet.height() - margin - twoLines, sheet.width() - 2 * margin,
+                         twoLines);
         painter.setClipRect(box);
-        painter.drawText(box, (topLeft ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignBottom) | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+        painter.drawText(box,
+                         (topLeft ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignBottom) | Qt::TextWordWrap
+                             | Qt::TextWrapAnywhere,
                          text);
     }
     painter.restore();
@@ -386,14 +396,17 @@ void PDFWatermarkLivePreview::paintSignature(QPainter& painter, const QSizeF& sh
     const QFont font = AppFont::font(8, QFont::Medium);
     const double textWidth = QFontMetricsF(font, m_area).horizontalAdvance(text);
     const double badgeWidth = 4 + 7 + 2 + textWidth + 4;
-    const QRectF badge(centre.x() - badgeWidth / 2, imageRect.bottom() + kLivePreviewBadgeGap, badgeWidth, kLivePreviewBadgeHeight);
+    const QRectF badge(centre.x() - badgeWidth / 2, imageRect.bottom() + kLivePreviewBadgeGap, badgeWidth,
+                       kLivePreviewBadgeHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(AppTheme::teal().red(), AppTheme::teal().green(), AppTheme::teal().blue(), int(0.85 * 255)));
+    painter.setBrush(
+        QColor(AppTheme::teal().red(), AppTheme::teal().green(), AppTheme::teal().blue(), int(0.85 * 255)));
     painter.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
     painter.drawImage(QRectF(badge.left() + 4, badge.center().y() - 3.5, 7, 7),
-                      SymbolImage::image(QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QSize(7, 7), Qt::white,
-                                         m_area->devicePixelRatioF()));
+                      SymbolImage::image(QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QSize(7, 7),
+                                         Qt::white, m_area->devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.setFont(font);
-    painter.drawText(QRectF(badge.left() + 13, badge.top(), textWidth + 2, badge.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.drawText(QRectF(badge.left() + 13, badge.top(), textWidth + 2, badge.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
 }

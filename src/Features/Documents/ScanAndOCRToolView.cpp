@@ -52,9 +52,9 @@ void drawCentredThumbnail(QPainter& painter, const QSize& area, const QImage& th
     if (thumbnail.isNull())
         return;
     const QSizeF shown = thumbnail.deviceIndependentSize();
-    painter.drawImage(QRectF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2, shown.width(),
-                             shown.height()),
-                      thumbnail);
+    painter.drawImage(
+        QRectF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2, shown.width(), shown.height()),
+        thumbnail);
 }
 
 // White text on a dark capsule; `place` turns the capsule's size into its rectangle.
@@ -77,7 +77,8 @@ class ScanPageTile : public QAbstractButton {
 public:
     static constexpr QSize tileSize{108, 144};
 
-    ScanPageTile(const QImage& image, int index, QWidget* parent) : QAbstractButton(parent), m_badge(ScanOCRModel::pageNumberText(index))
+    ScanPageTile(const QImage& image, int index, QWidget* parent)
+        : QAbstractButton(parent), m_badge(ScanOCRModel::pageNumberText(index))
     {
         setFixedSize(tileSize);
         setFocusPolicy(Qt::StrongFocus);
@@ -132,8 +133,9 @@ public:
             return;
         m_source = card.cacheKey();
         const qreal ratio = 2;
-        m_thumbnail = card.isNull() ? QImage()
-                                    : card.scaled(QSize(tileSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_thumbnail = card.isNull()
+                          ? QImage()
+                          : card.scaled(QSize(tileSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_thumbnail.setDevicePixelRatio(ratio);
         update();
     }
@@ -201,9 +203,10 @@ void setCardAction(QPushButton* button, const QString& key, const QString& symbo
     button->setText(ButtonText::escaped(title));
     button->setAccessibleName(title);
     button->setIcon(SymbolImage::icon(symbol, tint));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                         " border-radius: 8px; padding: 4px 8px; }")
-                              .arg(WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, 0.12), WidgetStyle::rgba(tint, 0.3)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 4px 8px; }")
+            .arg(WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, 0.12), WidgetStyle::rgba(tint, 0.3)));
 }
 
 } // namespace
@@ -240,10 +243,9 @@ void ScanAndOCRToolView::build()
                                          QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,
                                          ScanOCRModel::toolID, content));
 
-    m_modeSwitch = new SegmentedControl(QStringLiteral("scan-ocr-mode"), AppLocalization::string(QStringLiteral("扫描模式")),
-                                        {AppLocalization::string(QStringLiteral("文档")),
-                                         AppLocalization::string(QStringLiteral("证件"))},
-                                        content);
+    m_modeSwitch = new SegmentedControl(
+        QStringLiteral("scan-ocr-mode"), AppLocalization::string(QStringLiteral("扫描模式")),
+        {AppLocalization::string(QStringLiteral("文档")), AppLocalization::string(QStringLiteral("证件"))}, content);
     connect(m_modeSwitch, &SegmentedControl::activated, m_model, [this](int index) {
         m_model->setMode(index == 1 ? ScanOCRModel::Mode::idDocument : ScanOCRModel::Mode::document);
     });
@@ -266,7 +268,8 @@ void ScanAndOCRToolView::build()
     m_pickPhotos = new QPushButton(content);
     m_pickPhotos->setObjectName(QStringLiteral("scan-ocr-pick-photos"));
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
-    m_pickPhotos->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo.badge.plus"), 16, 6, AppTheme::teal(), ratio));
+    m_pickPhotos->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("photo.badge.plus"), 16, 6, AppTheme::teal(), ratio));
     m_pickPhotos->setIconSize(QSize(22, 16));
     m_pickPhotos->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     m_pickPhotos->setMinimumHeight(44);
@@ -287,7 +290,8 @@ void ScanAndOCRToolView::build()
         imports->addWidget(button, 1);
         return button;
     };
-    connect(importButton(QStringLiteral("导入文件"), QStringLiteral("folder.badge.plus"), QStringLiteral("scan-ocr-import-files")),
+    connect(importButton(QStringLiteral("导入文件"), QStringLiteral("folder.badge.plus"),
+                         QStringLiteral("scan-ocr-import-files")),
             &QPushButton::clicked, this, &ScanAndOCRToolView::importFiles);
     connect(importButton(QStringLiteral("相机扫描"), QStringLiteral("camera"), QStringLiteral("scan-ocr-camera")),
             &QPushButton::clicked, this, &ScanAndOCRToolView::scanWithCamera);
@@ -309,7 +313,8 @@ void ScanAndOCRToolView::build()
     auto* progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(6);
-    progress->addWidget(WidgetStyle::symbolLabel(QStringLiteral("text.viewfinder"), 14, AppTheme::mutedInk(), m_progressRow));
+    progress->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("text.viewfinder"), 14, AppTheme::mutedInk(), m_progressRow));
     m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::mutedInk(),
                                             m_progressRow);
     m_progressText->setObjectName(QStringLiteral("scan-ocr-progress-text"));
@@ -321,8 +326,8 @@ void ScanAndOCRToolView::build()
     progress->addWidget(stop);
     column->addWidget(m_progressRow);
 
-    m_createPDF = new PrimaryToolActionButton(QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"), AppTheme::teal(),
-                                              content);
+    m_createPDF = new PrimaryToolActionButton(QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"),
+                                              AppTheme::teal(), content);
     m_createPDF->setObjectName(QStringLiteral("scan-ocr-create-pdf"));
     m_createPDF->setAction([this] { m_model->generatePDF(); });
     column->addWidget(m_createPDF);
@@ -353,9 +358,11 @@ QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
     layout->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("扫描页面")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     header->addStretch(1);
-    m_pageCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    m_pageCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
     m_pageCount->setObjectName(QStringLiteral("scan-ocr-page-count"));
     header->addWidget(m_pageCount);
     layout->addLayout(header);
@@ -386,8 +393,9 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
     header->addWidget(title);
     header->addStretch(1);
-    m_smaller = smallSymbolButton(QStringLiteral("textformat.size.smaller"), AppTheme::teal(),
-                                  QStringLiteral("ocr.font-size.smaller"), QStringLiteral("scan-ocr-font-smaller"), card);
+    m_smaller =
+        smallSymbolButton(QStringLiteral("textformat.size.smaller"), AppTheme::teal(),
+                          QStringLiteral("ocr.font-size.smaller"), QStringLiteral("scan-ocr-font-smaller"), card);
     connect(m_smaller, &QToolButton::clicked, m_model, &ScanOCRModel::decreaseFontSize);
     m_sizeMenu = new QToolButton(card);
     m_sizeMenu->setObjectName(QStringLiteral("scan-ocr-font-size"));
@@ -395,9 +403,10 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
     m_sizeMenu->setFont(AppFont::font(AppFont::kCaption2, QFont::Medium));
     m_sizeMenu->setPopupMode(QToolButton::InstantPopup);
     m_sizeMenu->setFocusPolicy(Qt::StrongFocus);
-    m_sizeMenu->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(255,255,255,0.92); border: 1px solid %2;"
-                                             " border-radius: 6px; padding: 2px 16px 2px 6px; }")
-                                  .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.35)));
+    m_sizeMenu->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: rgba(255,255,255,0.92); border: 1px solid %2;"
+                       " border-radius: 6px; padding: 2px 16px 2px 6px; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.35)));
     auto* menu = new QMenu(m_sizeMenu);
     for (double size : ScanOCRModel::fontSizeChoices()) {
         QAction* action = menu->addAction(AppLocalization::string(ScanOCRModel::fontSizeChoiceKey(size)));
@@ -457,8 +466,9 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
                                 .arg(WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(AppTheme::teal(), 0.4)));
     connect(m_editor, &QPlainTextEdit::textChanged, m_model, [this] { m_model->setText(m_editor->toPlainText()); });
     editorLayout->addWidget(m_editor);
-    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可直接修改错字或标点，导出将使用修改后的文本")),
-                                        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_editorBox);
+    auto* hint =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可直接修改错字或标点，导出将使用修改后的文本")),
+                               AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_editorBox);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignRight);
     editorLayout->addWidget(hint);
@@ -483,9 +493,9 @@ QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
         const int index = int(side);
         auto* box = new QVBoxLayout;
         box->setSpacing(8);
-        auto* tile = new IDSideTile(AppLocalization::string(side == IDDocumentSide::front ? QStringLiteral("正面")
-                                                                                          : QStringLiteral("反面")),
-                                    card);
+        auto* tile = new IDSideTile(
+            AppLocalization::string(side == IDDocumentSide::front ? QStringLiteral("正面") : QStringLiteral("反面")),
+            card);
         tile->setObjectName(QStringLiteral("scan-ocr-id-%1").arg(name));
         // An empty side asks for its photo; a filled one opens the corner editor.
         connect(tile, &QAbstractButton::clicked, m_model, [this, side, index] {
@@ -509,7 +519,8 @@ QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
     for (const QString& key : {QStringLiteral("图片 (JPG)"), QStringLiteral("单页 PDF"), QStringLiteral("双页 PDF")})
         outputTitles << AppLocalization::string(key);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出格式")),
-                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     m_outputChoice = new SegmentedControl(QStringLiteral("scan-ocr-id-output"),
                                           AppLocalization::string(QStringLiteral("输出格式")), outputTitles, card);
     connect(m_outputChoice, &SegmentedControl::activated, m_model,
@@ -531,7 +542,8 @@ QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
     m_scale->setFocusPolicy(Qt::StrongFocus);
     connect(m_scale, &QSlider::valueChanged, m_model, [this](int percent) { m_model->setCardScale(percent / 100.0); });
     scaleRow->addWidget(m_scale, 1);
-    m_scaleValue = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    m_scaleValue =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
     m_scaleValue->setObjectName(QStringLiteral("scan-ocr-id-scale-value"));
     m_scaleValue->setMinimumWidth(44);
     scaleRow->addWidget(m_scaleValue);
@@ -612,8 +624,7 @@ void ScanAndOCRToolView::confirmReplacement(const QString& titleKey, const QStri
     }
     // The new pages replace the list: pages already arranged are not dropped unasked.
     auto* box = new QMessageBox(QMessageBox::Question, AppLocalization::string(titleKey),
-                                AppLocalization::string(questionKey),
-                                QMessageBox::NoButton, this);
+                                AppLocalization::string(questionKey), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("scan-ocr-replace-confirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* replace = box->addButton(AppLocalization::string(QStringLiteral("替换页面")), QMessageBox::AcceptRole);
@@ -653,10 +664,13 @@ void ScanAndOCRToolView::closeScanner()
     // Closed after the callback returns: the sheet is still on the stack that called it.
     if (QPointer<DocumentScannerView> sheet = m_scanner) {
         m_scanner = nullptr;
-        QMetaObject::invokeMethod(sheet, [sheet] {
-            if (sheet)
-                sheet->close();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            sheet,
+            [sheet] {
+                if (sheet)
+                    sheet->close();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -670,7 +684,8 @@ void ScanAndOCRToolView::openCamera()
         m_model->handleScanPages(pages);
     };
     callbacks.onCancel = [this] { closeCamera(); };
-    m_camera = LiveCameraScannerView::present(this, std::move(callbacks), m_cameraFactory ? m_cameraFactory() : nullptr);
+    m_camera =
+        LiveCameraScannerView::present(this, std::move(callbacks), m_cameraFactory ? m_cameraFactory() : nullptr);
 }
 
 void ScanAndOCRToolView::closeCamera()
@@ -713,8 +728,8 @@ void ScanAndOCRToolView::renderPages()
     const QList<ScannedDocumentPage>& pages = m_model->state().pages;
     bool same = pages.size() == m_shownPages.size();
     for (qsizetype i = 0; same && i < pages.size(); ++i)
-        same = pages[i].id == m_shownPages[i].id &&
-               pages[i].processedImage.cacheKey() == m_shownPages[i].processedImage.cacheKey();
+        same = pages[i].id == m_shownPages[i].id
+               && pages[i].processedImage.cacheKey() == m_shownPages[i].processedImage.cacheKey();
     if (same)
         return;
     m_shownPages = pages;
@@ -732,17 +747,22 @@ void ScanAndOCRToolView::renderPages()
             buttons->addStretch(1);
             const auto add = [&](const QString& symbol, const QString& key, const QString& name, QColor color,
                                  void (ScanOCRModel::*action)(int)) {
-                QToolButton* button = smallSymbolButton(symbol, color, key, QStringLiteral("scan-ocr-%1-%2").arg(name).arg(i), tile);
+                QToolButton* button =
+                    smallSymbolButton(symbol, color, key, QStringLiteral("scan-ocr-%1-%2").arg(name).arg(i), tile);
                 connect(button, &QToolButton::clicked, m_model, [model = m_model, action, i] { (model->*action)(i); });
                 buttons->addWidget(button);
             };
             const QColor tint = AppTheme::accent(ToolCategory::Documents);
             if (i >= 1)
-                add(QStringLiteral("arrow.left"), QStringLiteral("向左移动"), QStringLiteral("left"), tint, &ScanOCRModel::moveLeft);
-            add(QStringLiteral("rotate.right"), QStringLiteral("旋转"), QStringLiteral("rotate"), tint, &ScanOCRModel::rotate);
+                add(QStringLiteral("arrow.left"), QStringLiteral("向左移动"), QStringLiteral("left"), tint,
+                    &ScanOCRModel::moveLeft);
+            add(QStringLiteral("rotate.right"), QStringLiteral("旋转"), QStringLiteral("rotate"), tint,
+                &ScanOCRModel::rotate);
             if (i + 1 < pages.size())
-                add(QStringLiteral("arrow.right"), QStringLiteral("向右移动"), QStringLiteral("right"), tint, &ScanOCRModel::moveRight);
-            add(QStringLiteral("trash"), QStringLiteral("删除"), QStringLiteral("delete"), AppTheme::systemRed(), &ScanOCRModel::remove);
+                add(QStringLiteral("arrow.right"), QStringLiteral("向右移动"), QStringLiteral("right"), tint,
+                    &ScanOCRModel::moveRight);
+            add(QStringLiteral("trash"), QStringLiteral("删除"), QStringLiteral("delete"), AppTheme::systemRed(),
+                &ScanOCRModel::remove);
             auto* overlay = new QVBoxLayout(tile);
             overlay->setContentsMargins(0, 0, 0, 0);
             overlay->addLayout(buttons);
@@ -773,7 +793,8 @@ void ScanAndOCRToolView::renderText()
     // Folded: the first eight lines, the rest cut off below.
     m_text->setMaximumHeight(s.isOCRExpanded ? QWIDGETSIZE_MAX : QFontMetrics(textFont).lineSpacing() * 8 + 2);
     m_expand->setVisible(!s.isEditingOCRText && foldable);
-    const QString expandTitle = AppLocalization::string(s.isOCRExpanded ? QStringLiteral("收起全文") : QStringLiteral("展开全文"));
+    const QString expandTitle =
+        AppLocalization::string(s.isOCRExpanded ? QStringLiteral("收起全文") : QStringLiteral("展开全文"));
     m_expand->setText(ButtonText::escaped(expandTitle));
     m_expand->setAccessibleName(expandTitle);
     m_expand->setIcon(SymbolImage::icon(s.isOCRExpanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
@@ -788,9 +809,10 @@ void ScanAndOCRToolView::renderText()
 
 void ScanAndOCRToolView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-                                                AppLocalization::string(QStringLiteral("scan.result-title")), QStringLiteral("scan-ocr-result"),
-                                                DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
+    m_resultCard = DocumentToolPage::showResult(
+        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+        AppLocalization::string(QStringLiteral("scan.result-title")), QStringLiteral("scan-ocr-result"),
+        DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
 }
 
 void ScanAndOCRToolView::renderPresentations()
@@ -815,7 +837,8 @@ void ScanAndOCRToolView::renderPresentations()
         auto* layout = new QVBoxLayout(dialog);
         auto* bar = new QHBoxLayout;
         const QString editTitle = AppLocalization::string(QStringLiteral("微调边缘与矫正"));
-        auto* edit = new QPushButton(SymbolImage::icon(QStringLiteral("crop"), AppTheme::teal()), ButtonText::escaped(editTitle), dialog);
+        auto* edit = new QPushButton(SymbolImage::icon(QStringLiteral("crop"), AppTheme::teal()),
+                                     ButtonText::escaped(editTitle), dialog);
         edit->setObjectName(QStringLiteral("scan-ocr-preview-edit"));
         edit->setAccessibleName(editTitle);
         edit->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
@@ -838,7 +861,8 @@ void ScanAndOCRToolView::renderPresentations()
         picture->setMinimumSize(320, 360);
         const QImage image = s.inspectingItem->shownImage();
         if (!image.isNull())
-            picture->setPixmap(QPixmap::fromImage(image.scaled(QSize(640, 720), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            picture->setPixmap(
+                QPixmap::fromImage(image.scaled(QSize(640, 720), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         layout->addWidget(picture, 1);
         connect(edit, &QPushButton::clicked, m_model, &ScanOCRModel::editInspectedPage);
         connect(done, &QPushButton::clicked, m_model, &ScanOCRModel::closeInspection);
@@ -860,10 +884,9 @@ void ScanAndOCRToolView::renderPresentations()
     }
     if (s.croppingItem && !m_cornerEditor) {
         m_cornerItem = s.croppingItem->id;
-        auto* editor = s.croppingItem->page
-                           ? new CornerEditorModel(*s.croppingItem->page)
-                           : new CornerEditorModel(s.croppingItem->editImage(), std::nullopt, DocumentFilterMode::enhanced,
-                                                   QUuid::createUuid());
+        auto* editor = s.croppingItem->page ? new CornerEditorModel(*s.croppingItem->page)
+                                            : new CornerEditorModel(s.croppingItem->editImage(), std::nullopt,
+                                                                    DocumentFilterMode::enhanced, QUuid::createUuid());
         QPointer<ScanOCRModel> model(m_model);
         editor->onConfirmPage = [model](const ScannedDocumentPage& page) {
             if (model)

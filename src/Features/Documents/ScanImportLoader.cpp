@@ -174,7 +174,8 @@ void start(QObject* receiver, const QStringList& paths, const CancellationToken&
         receiver, ToolEnvironment{}, std::move(options),
         [paths, byteLimit](const ToolRun::Context& context) {
             // The total is not known ahead: each count is reported as it comes.
-            return load(paths, context.cancel(), [&context](qint64 count) { context.progress(count, 0); }, byteLimit);
+            return load(
+                paths, context.cancel(), [&context](qint64 count) { context.progress(count, 0); }, byteLimit);
         },
         [finish = std::move(finish)](const ToolRun::Outcome<Result>& outcome) { finish(outcome.result); });
 }

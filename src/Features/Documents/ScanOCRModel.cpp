@@ -92,8 +92,8 @@ ScanOCRModel::ScanOCRModel(std::shared_ptr<PhotoPicker> picker, Environment envi
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
     if (!m_environment.recognizer)
-        m_environment.recognizer = std::shared_ptr<const TextRecognizer>(&OCRService::defaultRecognizer(),
-                                                                         [](const TextRecognizer*) {});
+        m_environment.recognizer =
+            std::shared_ptr<const TextRecognizer>(&OCRService::defaultRecognizer(), [](const TextRecognizer*) {});
     if (!m_environment.settings)
         m_environment.settings = &SettingsStore::shared();
     if (!m_environment.schedule)
@@ -106,7 +106,9 @@ ScanOCRModel::ScanOCRModel(std::shared_ptr<PhotoPicker> picker, Environment envi
                 clipboard->setText(text);
         };
     if (!m_environment.detectCard)
-        m_environment.detectCard = [](const QImage& photo) { return IDCardDetectionService::processImportedCard(photo); };
+        m_environment.detectCard = [](const QImage& photo) {
+            return IDCardDetectionService::processImportedCard(photo);
+        };
     if (m_environment.pageByteLimit <= 0)
         m_environment.pageByteLimit = ScanImportLoader::defaultByteLimit;
     m_photoPool.setMaxThreadCount(1);
@@ -189,8 +191,7 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
             for (const PhotoPickerItemPtr& item : items) {
                 if (lifetime.isCancelled())
                     break;
-                const QString copy =
-                    folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
+                const QString copy = folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
                 QImage image;
                 if (item && item->copyTo(copy)) {
                     try {
@@ -227,8 +228,8 @@ void ScanOCRModel::handleScanPages(const QList<ScannedDocumentPage>& pages, qint
     m_state.pages = pages;
     m_state.importFeedback.reset();
     if (pagesLeftOut > 0)
-        m_state.importFeedback = MediaImportFeedback{int(std::min<qint64>(pages.size() + pagesLeftOut, INT_MAX)),
-                                                     int(pages.size())};
+        m_state.importFeedback =
+            MediaImportFeedback{int(std::min<qint64>(pages.size() + pagesLeftOut, INT_MAX)), int(pages.size())};
     pagesChanged();
     recognize();
 }
@@ -730,18 +731,17 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
                 outcome.otherCard = detect(second);
             return outcome;
         },
-        [this, side = *side, other, generation, otherGeneration,
-         pages](const ToolRun::Outcome<SideOutcome>& run) {
+        [this, side = *side, other, generation, otherGeneration, pages](const ToolRun::Outcome<SideOutcome>& run) {
             const SideOutcome outcome = run.result.value_or(SideOutcome{});
             if (outcome.card && generation == m_sideGeneration[int(side)]) {
                 m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
                                            outcome.card->isCropped);
                 m_state.resultURL.reset();
             }
-            if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)] &&
-                m_state.idSelection.selectedImages[int(other)].isNull())
-                m_state.idSelection.assign(other, outcome.otherCard->cardImage,
-                                           outcome.otherCard->originalImage, outcome.otherCard->isCropped);
+            if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)]
+                && m_state.idSelection.selectedImages[int(other)].isNull())
+                m_state.idSelection.assign(other, outcome.otherCard->cardImage, outcome.otherCard->originalImage,
+                                           outcome.otherCard->isCropped);
             for (qsizetype index = 2; index < pages.size(); ++index)
                 m_state.idSelection.candidateImages << pages[index].processedImage;
             endBusy();

@@ -28,7 +28,8 @@ QRectF SignatureDrawing::bounds() const
 {
     QRectF united;
     for (const Stroke& stroke : m_strokes)
-        united = united.united(stroke.path.boundingRect().adjusted(-penWidth / 2, -penWidth / 2, penWidth / 2, penWidth / 2));
+        united = united.united(
+            stroke.path.boundingRect().adjusted(-penWidth / 2, -penWidth / 2, penWidth / 2, penWidth / 2));
     return united;
 }
 

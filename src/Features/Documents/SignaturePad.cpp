@@ -17,8 +17,7 @@
 
 #include <algorithm>
 
-SignatureCanvas::SignatureCanvas(QWidget* parent)
-    : QWidget(parent)
+SignatureCanvas::SignatureCanvas(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("signature-pad-canvas"));
     setAccessibleName(AppLocalization::string(QStringLiteral("手写签名")));
@@ -88,8 +87,7 @@ const QList<SignaturePad::Ink>& SignaturePad::inks()
     return inks;
 }
 
-SignaturePad::SignaturePad(QWidget* parent)
-    : QDialog(parent)
+SignaturePad::SignaturePad(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("signature-pad"));
     const QString title = AppLocalization::string(QStringLiteral("手写签名"));
@@ -119,7 +117,8 @@ SignaturePad::SignaturePad(QWidget* parent)
     connect(clear, &QPushButton::clicked, this, &SignaturePad::clearDrawing);
     QPushButton* done = barButton(QStringLiteral("完成"), QStringLiteral("signature-pad-done"), true);
     connect(done, &QPushButton::clicked, this, &SignaturePad::finish);
-    QLabel* heading = WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), bar);
+    QLabel* heading =
+        WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), bar);
     heading->setObjectName(QStringLiteral("signature-pad-title"));
     heading->setAlignment(Qt::AlignCenter);
     barRow->addWidget(clear);
@@ -140,7 +139,8 @@ SignaturePad::SignaturePad(QWidget* parent)
         swatch->setObjectName(QStringLiteral("signature-pad-ink-%1").arg(i));
         swatch->setAccessibleName(name);
         swatch->setFont(AppFont::font(AppFont::kCaption));
-        swatch->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("circle.fill"), 12, 4, inks()[i].color, devicePixelRatioF()));
+        swatch->setIcon(
+            WidgetStyle::symbolWithGap(QStringLiteral("circle.fill"), 12, 4, inks()[i].color, devicePixelRatioF()));
         swatch->setCheckable(true);
         connect(swatch, &QPushButton::clicked, this, [this, i] { chooseInk(i); });
         colourRow->addWidget(swatch);
@@ -164,11 +164,11 @@ void SignaturePad::renderSwatches()
     for (int i = 0; i < m_swatches.size(); ++i) {
         const bool chosen = i == m_inkIndex;
         m_swatches[i]->setChecked(chosen);
-        m_swatches[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 8px; "
-                                                    "background: %1; color: %2; }")
-                                         .arg(chosen ? WidgetStyle::rgba(AppTheme::srgb(0.18, 0.48, 0.96), 0.15)
-                                                     : QStringLiteral("transparent"),
-                                              WidgetStyle::rgba(AppTheme::ink())));
+        m_swatches[i]->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 8px; "
+                           "background: %1; color: %2; }")
+                .arg(chosen ? WidgetStyle::rgba(AppTheme::srgb(0.18, 0.48, 0.96), 0.15) : QStringLiteral("transparent"),
+                     WidgetStyle::rgba(AppTheme::ink())));
     }
 }
 

@@ -59,14 +59,13 @@ protected:
     template <typename Outcome, typename Inspect, typename Adopt>
     void startImport(const QString& path, const QString& word, Inspect inspect, Adopt adopt)
     {
-        const bool started =
-            !path.isEmpty()
-            && m_import.start<Outcome>(this, path, word, QStringLiteral("pdf"), std::move(inspect),
-                                       [this, adopt = std::move(adopt)](const Outcome& outcome) {
-                                           if (adoptPick(outcome))
-                                               adopt(outcome);
-                                           changed();
-                                       });
+        const bool started = !path.isEmpty()
+                             && m_import.start<Outcome>(this, path, word, QStringLiteral("pdf"), std::move(inspect),
+                                                        [this, adopt = std::move(adopt)](const Outcome& outcome) {
+                                                            if (adoptPick(outcome))
+                                                                adopt(outcome);
+                                                            changed();
+                                                        });
         importStarted(path, started);
     }
 

@@ -12,7 +12,8 @@
 #include <cmath>
 
 namespace {
-QColor cropCanvasAccent() {
+QColor cropCanvasAccent()
+{
     return AppTheme::accent(ToolCategory::Enhancement);
 }
 
@@ -20,7 +21,8 @@ bool cropCanvasSpringsOn = true;
 
 // How far a spring of this response and damping has travelled after `seconds`: the step
 // response of a damped oscillator, which overshoots a little below a damping of 1.
-double cropSpringProgress(const CropSpring& spring, double seconds) {
+double cropSpringProgress(const CropSpring& spring, double seconds)
+{
     const double omega = 2 * M_PI / std::max(spring.response, 0.01);
     const double zeta = std::clamp(spring.dampingFraction, 0.05, 0.999);
     const double damped = omega * std::sqrt(1 - zeta * zeta);
@@ -29,23 +31,27 @@ double cropSpringProgress(const CropSpring& spring, double seconds) {
 }
 
 // Until the swing is under a thousandth of the way.
-double cropSpringSeconds(const CropSpring& spring) {
+double cropSpringSeconds(const CropSpring& spring)
+{
     const double omega = 2 * M_PI / std::max(spring.response, 0.01);
     return std::log(1000.0) / (std::clamp(spring.dampingFraction, 0.05, 0.999) * omega);
 }
 
-double cropLerp(double from, double to, double t) {
+double cropLerp(double from, double to, double t)
+{
     return from + (to - from) * t;
 }
 } // namespace
 
-CropCanvasStyle CropCanvasStyle::screen() {
+CropCanvasStyle CropCanvasStyle::screen()
+{
     CropCanvasStyle style;
     style.background = QColor::fromRgbF(0, 0, 0, 0.88f);
     return style;
 }
 
-CropCanvasStyle CropCanvasStyle::editor() {
+CropCanvasStyle CropCanvasStyle::editor()
+{
     CropCanvasStyle style;
     style.background = Qt::black;
     style.maskOpacity = 0.55;
@@ -57,15 +63,18 @@ CropCanvasStyle CropCanvasStyle::editor() {
     return style;
 }
 
-void CropCanvas::setSpringsEnabled(bool enabled) {
+void CropCanvas::setSpringsEnabled(bool enabled)
+{
     cropCanvasSpringsOn = enabled;
 }
-bool CropCanvas::springsEnabled() {
+bool CropCanvas::springsEnabled()
+{
     return cropCanvasSpringsOn;
 }
 
 CropCanvas::CropCanvas(CropCanvasModel* model, CropCanvasStyle style, QWidget* parent)
-    : QWidget(parent), m_model(model), m_style(std::move(style)), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent), m_model(model), m_style(std::move(style)), m_animation(new QVariantAnimation(this))
+{
     setObjectName(QStringLiteral("image-resize-canvas"));
     setAccessibleName(AppLocalization::string(QStringLiteral("实时裁切预览")));
     setMouseTracking(false);
@@ -89,16 +98,17 @@ CropCanvas::CropCanvas(CropCanvasModel* model, CropCanvasStyle style, QWidget* p
         m_shown = m_target;
         update();
     });
-    connect(m_model, &CropCanvasModel::springRequested, this,
-            [this](CropSpring spring) { m_pendingSpring = spring; });
+    connect(m_model, &CropCanvasModel::springRequested, this, [this](CropSpring spring) { m_pendingSpring = spring; });
     connect(m_model, &CropCanvasModel::stateChanged, this, &CropCanvas::modelChanged);
 }
 
-CropCanvas::Presentation CropCanvas::modelPresentation() const {
+CropCanvas::Presentation CropCanvas::modelPresentation() const
+{
     return {m_model->cropBox(), m_model->zoomScale(), m_model->panOffset()};
 }
 
-void CropCanvas::modelChanged() {
+void CropCanvas::modelChanged()
+{
     const std::optional<CropSpring> spring = std::exchange(m_pendingSpring, std::nullopt);
     if (spring && cropCanvasSpringsOn && isVisible()) {
         // Starts from what is on screen, so a spring taken over mid-way does not jump.
@@ -118,12 +128,14 @@ void CropCanvas::modelChanged() {
     update();
 }
 
-CropPreviewLayout CropCanvas::currentLayout() const {
-    return CropGeometry::layout(QSizeF(size()), m_model->turnedSize(), m_model->zoomScale(),
-                                m_model->panOffset(), m_model->cropBox());
+CropPreviewLayout CropCanvas::currentLayout() const
+{
+    return CropGeometry::layout(QSizeF(size()), m_model->turnedSize(), m_model->zoomScale(), m_model->panOffset(),
+                                m_model->cropBox());
 }
 
-void CropCanvas::paintEvent(QPaintEvent*) {
+void CropCanvas::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -136,8 +148,8 @@ void CropCanvas::paintEvent(QPaintEvent*) {
     const QImage image = m_model->canvasImage();
     if (image.isNull())
         return;
-    const CropPreviewLayout layout = CropGeometry::layout(QSizeF(size()), m_model->turnedSize(),
-                                                          m_shown.zoomScale, m_shown.panOffset, m_shown.box);
+    const CropPreviewLayout layout =
+        CropGeometry::layout(QSizeF(size()), m_model->turnedSize(), m_shown.zoomScale, m_shown.panOffset, m_shown.box);
     // The upright picture turned about the middle of the place the turned one fills.
     const int turns = m_model->canvasTurns() & 3;
     const QSizeF upright = (turns & 1) ? layout.imageRect.size().transposed() : layout.imageRect.size();
@@ -183,7 +195,8 @@ void CropCanvas::paintEvent(QPaintEvent*) {
     }
 }
 
-void CropCanvas::mousePressEvent(QMouseEvent* event) {
+void CropCanvas::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton || m_model->canvasImage().isNull())
         return QWidget::mousePressEvent(event);
     const CropPreviewLayout layout = currentLayout();
@@ -201,7 +214,8 @@ void CropCanvas::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void CropCanvas::mouseMoveEvent(QMouseEvent* event) {
+void CropCanvas::mouseMoveEvent(QMouseEvent* event)
+{
     if (m_drag == Drag::None)
         return;
     const QPointF delta = event->position() - m_pressPosition;
@@ -226,11 +240,13 @@ void CropCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void CropCanvas::mouseReleaseEvent(QMouseEvent*) {
+void CropCanvas::mouseReleaseEvent(QMouseEvent*)
+{
     finishDrag();
 }
 
-void CropCanvas::finishDrag() {
+void CropCanvas::finishDrag()
+{
     const Drag drag = m_drag;
     const bool started = m_dragStarted;
     m_drag = Drag::None;
@@ -245,12 +261,14 @@ void CropCanvas::finishDrag() {
         m_model->panEnded(currentLayout().zoomedSize, QSizeF(size()));
 }
 
-void CropCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+void CropCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton)
         m_model->doubleTap();
 }
 
-void CropCanvas::wheelEvent(QWheelEvent* event) {
+void CropCanvas::wheelEvent(QWheelEvent* event)
+{
     if (!(event->modifiers() & Qt::ControlModifier))
         return QWidget::wheelEvent(event);
     // One wheel notch is a pinch of 1.1 from the current zoom.
@@ -260,6 +278,7 @@ void CropCanvas::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-bool CropCanvas::event(QEvent* event) {
+bool CropCanvas::event(QEvent* event)
+{
     return m_pinch.handle(event, m_model) || QWidget::event(event);
 }

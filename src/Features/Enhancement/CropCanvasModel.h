@@ -33,8 +33,7 @@ public:
 
     virtual void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) = 0;
     virtual void moveEnded() = 0;
-    virtual void handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
-                                   const QSizeF& renderedSize) = 0;
+    virtual void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) = 0;
     virtual void handleDragEnded() = 0;
     virtual void pinchChanged(double magnification) = 0;
     virtual void pinchEnded() = 0;

@@ -10,15 +10,18 @@ namespace {
 constexpr CropSpring cropEditorRecentreSpring{0.3, 0.8};
 constexpr CropSpring cropEditorDoubleTapSpring{0.3, 0.75};
 
-CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height) {
+CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height)
+{
     return {QString::fromUtf8(title), std::nullopt, QSize(width, height)};
 }
-CropEditorModel::RatioChip cropEditorSocialChip(SocialCropPreset preset) {
+CropEditorModel::RatioChip cropEditorSocialChip(SocialCropPreset preset)
+{
     return {SocialCropPresets::chipTitle(preset), preset, QSize()};
 }
 } // namespace
 
-const QList<CropEditorModel::RatioChip>& CropEditorModel::ratioChips() {
+const QList<CropEditorModel::RatioChip>& CropEditorModel::ratioChips()
+{
     static const QList<RatioChip> chips = [] {
         QList<RatioChip> list;
         list.append({QStringLiteral("自由比例"), std::nullopt, QSize(), true, false});
@@ -37,8 +40,8 @@ const QList<CropEditorModel::RatioChip>& CropEditorModel::ratioChips() {
     return chips;
 }
 
-CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent)
-    : CropCanvasModel(parent), m_screen(screen) {
+CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent) : CropCanvasModel(parent), m_screen(screen)
+{
     const CropModel::State& s = screen->state();
     const CropModel::EditorFields fields = screen->editorFields();
     m_inputPath = s.inputPath;
@@ -55,22 +58,28 @@ CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent)
     m_state.workingSocialPreset = fields.socialPreset;
 }
 
-QSizeF CropEditorModel::turnedSize() const {
+QSizeF CropEditorModel::turnedSize() const
+{
     const QSize size = m_state.sourceSize;
     return (m_state.workingRotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
 }
 
-template <typename Action> void CropEditorModel::act(Action action) {
+template <typename Action>
+void CropEditorModel::act(Action action)
+{
     action();
     emit stateChanged();
 }
 
-template <typename Action> void CropEditorModel::actWithSpring(CropSpring spring, Action action) {
+template <typename Action>
+void CropEditorModel::actWithSpring(CropSpring spring, Action action)
+{
     emit springRequested(spring);
     act(std::move(action));
 }
 
-void CropEditorModel::commitChanges() {
+void CropEditorModel::commitChanges()
+{
     // A pick that finished while the editor was open replaced the photo these copies framed.
     if (!m_screen || m_screen->state().inputPath != m_inputPath) {
         if (m_screen)
@@ -82,14 +91,15 @@ void CropEditorModel::commitChanges() {
                                   m_state.workingKeepsAspectRatio, m_state.workingSocialPreset});
 }
 
-void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight) {
+void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight)
+{
     // Without a usable picture the box stays as it is (the screen would fall back instead).
-    if (const std::optional<CropBox> box =
-            CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight))
+    if (const std::optional<CropBox> box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight))
         m_state.workingBox = *box;
 }
 
-void CropEditorModel::applyPreset(qint64 width, qint64 height) {
+void CropEditorModel::applyPreset(qint64 width, qint64 height)
+{
     actWithSpring(CropSpring{}, [&] {
         m_state.workingWidth = QString::number(width);
         m_state.workingHeight = QString::number(height);
@@ -98,7 +108,8 @@ void CropEditorModel::applyPreset(qint64 width, qint64 height) {
     });
 }
 
-void CropEditorModel::applySocialPreset(SocialCropPreset preset) {
+void CropEditorModel::applySocialPreset(SocialCropPreset preset)
+{
     actWithSpring(CropSpring{}, [&] {
         const qint64 width = SocialCropPresets::outputWidth(preset);
         const qint64 height = SocialCropPresets::outputHeight(preset, width);
@@ -110,20 +121,24 @@ void CropEditorModel::applySocialPreset(SocialCropPreset preset) {
     });
 }
 
-void CropEditorModel::applyOriginalRatio() {
+void CropEditorModel::applyOriginalRatio()
+{
     const QSizeF size = turnedSize();
     applyPreset(qint64(size.width()), qint64(size.height()));
 }
 
-void CropEditorModel::chooseFreeRatio() {
+void CropEditorModel::chooseFreeRatio()
+{
     act([&] { m_state.workingKeepsAspectRatio = false; });
 }
 
-void CropEditorModel::setKeepsAspectRatio(bool on) {
+void CropEditorModel::setKeepsAspectRatio(bool on)
+{
     act([&] { m_state.workingKeepsAspectRatio = on; });
 }
 
-void CropEditorModel::runChip(const RatioChip& chip) {
+void CropEditorModel::runChip(const RatioChip& chip)
+{
     if (chip.isFree)
         chooseFreeRatio();
     else if (chip.isOriginal)
@@ -134,7 +149,8 @@ void CropEditorModel::runChip(const RatioChip& chip) {
         applyPreset(chip.size.width(), chip.size.height());
 }
 
-bool CropEditorModel::isChipSelected(const RatioChip& chip) const {
+bool CropEditorModel::isChipSelected(const RatioChip& chip) const
+{
     if (chip.isFree)
         return !m_state.workingKeepsAspectRatio;
     if (!m_state.workingKeepsAspectRatio)
@@ -142,13 +158,14 @@ bool CropEditorModel::isChipSelected(const RatioChip& chip) const {
     if (chip.isOriginal)
         return isOriginalAspect();
     if (chip.socialPreset)
-        return m_state.workingSocialPreset == *chip.socialPreset &&
-               m_state.workingWidth == QString::number(SocialCropPresets::outputWidth(*chip.socialPreset));
-    return m_state.workingWidth == QString::number(chip.size.width()) &&
-           m_state.workingHeight == QString::number(chip.size.height());
+        return m_state.workingSocialPreset == *chip.socialPreset
+               && m_state.workingWidth == QString::number(SocialCropPresets::outputWidth(*chip.socialPreset));
+    return m_state.workingWidth == QString::number(chip.size.width())
+           && m_state.workingHeight == QString::number(chip.size.height());
 }
 
-bool CropEditorModel::isOriginalAspect() const {
+bool CropEditorModel::isOriginalAspect() const
+{
     const std::optional<double> w = CropSizeText::decimal(m_state.workingWidth);
     const std::optional<double> h = CropSizeText::decimal(m_state.workingHeight);
     const QSizeF image = turnedSize();
@@ -157,7 +174,8 @@ bool CropEditorModel::isOriginalAspect() const {
     return std::abs(*w / *h - image.width() / image.height()) < 0.02;
 }
 
-void CropEditorModel::rotateClockwise() {
+void CropEditorModel::rotateClockwise()
+{
     // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo,
     // in the same change as the turn, so the editor redraws once.
     actWithSpring(CropSpring{}, [&] {
@@ -166,22 +184,26 @@ void CropEditorModel::rotateClockwise() {
     });
 }
 
-void CropEditorModel::recentre() {
+void CropEditorModel::recentre()
+{
     recentreWith(cropEditorRecentreSpring);
 }
 
-void CropEditorModel::recentreWith(CropSpring spring) {
+void CropEditorModel::recentreWith(CropSpring spring)
+{
     actWithSpring(spring, [&] { recentreFields(); });
 }
 
-void CropEditorModel::recentreFields() {
+void CropEditorModel::recentreFields()
+{
     m_state.workingZoomScale = 1;
     m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
     applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
                    CropSizeText::integer(m_state.workingHeight).value_or(1000));
 }
 
-void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) {
+void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
+{
     act([&] {
         m_state.isInteractingWithCropBox = true;
         if (!m_state.dragStartOrigin)
@@ -191,15 +213,16 @@ void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoome
     });
 }
 
-void CropEditorModel::moveEnded() {
+void CropEditorModel::moveEnded()
+{
     act([&] {
         m_state.dragStartOrigin.reset();
         m_state.isInteractingWithCropBox = false;
     });
 }
 
-void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
-                                        const QSizeF& renderedSize) {
+void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
+{
     act([&] {
         m_state.isInteractingWithCropBox = true;
         if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
@@ -212,13 +235,13 @@ void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& t
     });
 }
 
-void CropEditorModel::handleDragEnded() {
+void CropEditorModel::handleDragEnded()
+{
     act([&] {
         m_state.resizeStartBox.reset();
         // The editor's texts have no coupling of their own, so they are written plainly.
         if (!m_state.workingKeepsAspectRatio) {
-            if (const std::optional<QSize> pixels =
-                    CropGeometry::pixelSize(m_state.workingBox, turnedSize())) {
+            if (const std::optional<QSize> pixels = CropGeometry::pixelSize(m_state.workingBox, turnedSize())) {
                 m_state.workingWidth = QString::number(pixels->width());
                 m_state.workingHeight = QString::number(pixels->height());
             }
@@ -227,38 +250,42 @@ void CropEditorModel::handleDragEnded() {
     });
 }
 
-void CropEditorModel::pinchChanged(double magnification) {
+void CropEditorModel::pinchChanged(double magnification)
+{
     if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
         return;
     act([&] {
-        m_state.workingZoomScale =
-            std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
+        m_state.workingZoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
     });
 }
 
-void CropEditorModel::pinchEnded() {
+void CropEditorModel::pinchEnded()
+{
     if (m_state.isInteractingWithCropBox || m_state.workingZoomScale >= 1.05)
         return;
     resetZoomAndPan();
 }
 
-void CropEditorModel::panChanged(const QSizeF& translation) {
+void CropEditorModel::panChanged(const QSizeF& translation)
+{
     if (m_state.isInteractingWithCropBox)
         return;
     act([&] { m_state.workingPanOffset = m_state.workingLastPanOffset + translation; });
 }
 
-void CropEditorModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) {
+void CropEditorModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
+{
     if (m_state.isInteractingWithCropBox)
         return;
     act([&] {
-        m_state.workingPanOffset = CropGeometry::clampedPan(m_state.workingPanOffset, zoomedSize, areaSize,
-                                                            CropGeometry::editorPanSlack);
+        m_state.workingPanOffset =
+            CropGeometry::clampedPan(m_state.workingPanOffset, zoomedSize, areaSize, CropGeometry::editorPanSlack);
         m_state.workingLastPanOffset = m_state.workingPanOffset;
     });
 }
 
-void CropEditorModel::doubleTap() {
+void CropEditorModel::doubleTap()
+{
     actWithSpring(cropEditorDoubleTapSpring, [&] {
         if (m_state.workingZoomScale > 1.2) {
             m_state.workingZoomScale = 1;
@@ -269,7 +296,8 @@ void CropEditorModel::doubleTap() {
     });
 }
 
-void CropEditorModel::zoomOut() {
+void CropEditorModel::zoomOut()
+{
     if (!canZoomOut())
         return;
     actWithSpring(CropSpring{}, [&] {
@@ -279,36 +307,40 @@ void CropEditorModel::zoomOut() {
     });
 }
 
-void CropEditorModel::zoomIn() {
+void CropEditorModel::zoomIn()
+{
     if (!canZoomIn())
         return;
-    actWithSpring(CropSpring{},
-                  [&] { m_state.workingZoomScale = std::min(4.0, m_state.workingZoomScale + 0.25); });
+    actWithSpring(CropSpring{}, [&] { m_state.workingZoomScale = std::min(4.0, m_state.workingZoomScale + 0.25); });
 }
 
-void CropEditorModel::resetZoomAndPan() {
+void CropEditorModel::resetZoomAndPan()
+{
     actWithSpring(CropSpring{}, [&] {
         m_state.workingZoomScale = 1;
         m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
     });
 }
 
-void CropEditorModel::fillWholeImage() {
+void CropEditorModel::fillWholeImage()
+{
     actWithSpring(CropSpring{}, [&] {
         m_state.workingBox = CropBox{QPointF(0, 0), QSizeF(1, 1)};
         m_state.workingKeepsAspectRatio = false;
     });
 }
 
-bool CropEditorModel::canResetZoom() const {
+bool CropEditorModel::canResetZoom() const
+{
     return m_state.workingZoomScale > 1.01 || m_state.workingPanOffset != QSizeF(0, 0);
 }
 
-QString CropEditorModel::zoomPercentText() const {
+QString CropEditorModel::zoomPercentText() const
+{
     return CropGeometry::zoomPercentText(m_state.workingZoomScale);
 }
 
-QString CropEditorModel::sizeReadout() const {
-    return AppLocalization::format(QStringLiteral("%@ × %@ 像素"),
-                                   {m_state.workingWidth, m_state.workingHeight});
+QString CropEditorModel::sizeReadout() const
+{
+    return AppLocalization::format(QStringLiteral("%@ × %@ 像素"), {m_state.workingWidth, m_state.workingHeight});
 }

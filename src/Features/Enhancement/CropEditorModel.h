@@ -21,7 +21,7 @@ class CropEditorModel : public CropCanvasModel {
 public:
     struct State {
         QImage originalImage; // the screen's display proxy, upright; the canvas draws it turned
-        QSize sourceSize;      // the photo's full upright pixel size
+        QSize sourceSize;     // the photo's full upright pixel size
         CropBox workingBox;
         double workingZoomScale = 1;
         QSizeF workingPanOffset{0, 0};
@@ -75,8 +75,7 @@ public:
 
     void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
     void moveEnded() override;
-    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
-                           const QSizeF& renderedSize) override;
+    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) override;
     void handleDragEnded() override;
     void pinchChanged(double magnification) override;
     void pinchEnded() override;
@@ -96,8 +95,10 @@ public:
     QString sizeReadout() const;
 
 private:
-    template <typename Action> void act(Action action);
-    template <typename Action> void actWithSpring(CropSpring spring, Action action);
+    template <typename Action>
+    void act(Action action);
+    template <typename Action>
+    void actWithSpring(CropSpring spring, Action action);
     void recentreWith(CropSpring spring);
     void recentreFields();
 

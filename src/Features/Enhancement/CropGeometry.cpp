@@ -87,8 +87,7 @@ std::optional<CropBox> cornerDragged(const CropBox& start, CropCornerHandle hand
     return keepsAspectRatio ? lockedCornerDragged(start, handle, dx, dy) : freeCornerDragged(start, handle, dx, dy);
 }
 
-QPointF movedOrigin(const CropBox& box, const QPointF& startOrigin, const QSizeF& translation,
-                    const QSizeF& zoomedSize)
+QPointF movedOrigin(const CropBox& box, const QPointF& startOrigin, const QSizeF& translation, const QSizeF& zoomedSize)
 {
     const double x = startOrigin.x() + translation.width() / zoomedSize.width();
     const double y = startOrigin.y() + translation.height() / zoomedSize.height();
@@ -108,9 +107,9 @@ CropPreviewLayout layout(const QSizeF& areaSize, const QSizeF& imageSize, double
     const double zw = result.zoomedSize.width(), zh = result.zoomedSize.height();
     const QPointF centre(bw * 0.5 + panOffset.width(), bh * 0.5 + panOffset.height());
     result.imageRect = QRectF(centre.x() - zw * 0.5, centre.y() - zh * 0.5, zw, zh);
-    result.cropRect = QRectF(result.imageRect.left() + box.origin.x() * zw, result.imageRect.top() + box.origin.y() * zh,
-                             std::max(box.size.width() * zw, minimumCropRectSide),
-                             std::max(box.size.height() * zh, minimumCropRectSide));
+    result.cropRect = QRectF(
+        result.imageRect.left() + box.origin.x() * zw, result.imageRect.top() + box.origin.y() * zh,
+        std::max(box.size.width() * zw, minimumCropRectSide), std::max(box.size.height() * zh, minimumCropRectSide));
     const QRectF& c = result.cropRect;
     result.handles = {c.topLeft(), c.topRight(), c.bottomLeft(), c.bottomRight()};
     return result;

@@ -66,8 +66,7 @@ CropPreviewLayout layout(const QSizeF& areaSize, const QSizeF& imageSize, double
                          const CropBox& box);
 
 // The pan at the end of a pan gesture: at most `slack` points of background beyond an image edge.
-QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize,
-                  double slack = panSlack);
+QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize, double slack = panSlack);
 
 // The box's width over its height in pixels of an image of `imageSize`, at least 0.01; a box
 // under one pixel high counts as one pixel high. None without a usable image size.

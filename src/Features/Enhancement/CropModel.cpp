@@ -25,10 +25,8 @@ constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
 } // namespace
 
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : CropCanvasModel(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
+    : CropCanvasModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -71,8 +69,9 @@ void CropModel::pickPhoto()
 
 void CropModel::dropFiles(const QStringList& paths)
 {
-    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
-                                   [this](const QString&) { act([&] { m_state.error = ProcessingError::mediaNotAvailable(); }); });
+    SinglePictureEditBase::dropOne(
+        paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this](const QString&) { act([&] { m_state.error = ProcessingError::mediaNotAvailable(); }); });
 }
 
 void CropModel::load(const PhotoPickerItemPtr& item)
@@ -287,7 +286,7 @@ bool CropModel::isOriginalRatio() const
 bool CropModel::isSocialChipSelected(SocialCropPreset preset) const
 {
     return m_state.keepsAspectRatio && m_state.socialPreset == preset
-        && m_state.width == QString::number(SocialCropPresets::outputWidth(preset));
+           && m_state.width == QString::number(SocialCropPresets::outputWidth(preset));
 }
 
 bool CropModel::isAvatarChipSelected() const
@@ -299,15 +298,19 @@ bool CropModel::isPresetCardSelected(SocialCropPreset preset) const
 {
     const qint64 width = SocialCropPresets::outputWidth(preset);
     return isSocialChipSelected(preset)
-        && m_state.height == QString::number(SocialCropPresets::outputHeight(preset, width));
+           && m_state.height == QString::number(SocialCropPresets::outputHeight(preset, width));
 }
 
 void CropModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
 {
-    m_state.box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
+    m_state.box =
+        CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
 }
 
-void CropModel::recentre() { recentreWith(cropRecentreSpring); }
+void CropModel::recentre()
+{
+    recentreWith(cropRecentreSpring);
+}
 
 void CropModel::recentreWith(CropSpring spring)
 {
@@ -349,7 +352,7 @@ void CropModel::handleDragChanged(CropCornerHandle handle, const QSizeF& transla
         if (!m_state.resizeStartBox)
             m_state.resizeStartBox = m_state.box;
         if (const std::optional<CropBox> box = CropGeometry::cornerDragged(*m_state.resizeStartBox, handle, translation,
-                                                                            renderedSize, m_state.keepsAspectRatio))
+                                                                           renderedSize, m_state.keepsAspectRatio))
             m_state.box = *box;
     });
 }
@@ -475,7 +478,7 @@ void CropModel::setFullScreenCropPresented(bool presented)
 
 CropModel::EditorFields CropModel::editorFields() const
 {
-    return {m_state.rotationTurns, m_state.box,   m_state.zoomScale,        m_state.panOffset,
+    return {m_state.rotationTurns, m_state.box,    m_state.zoomScale,        m_state.panOffset,
             m_state.width,         m_state.height, m_state.keepsAspectRatio, m_state.socialPreset};
 }
 
@@ -549,7 +552,8 @@ void CropModel::dismissError()
 
 QString CropModel::actionTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在裁剪导出...") : QStringLiteral("裁剪并导出 JPG"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在裁剪导出...")
+                                                        : QStringLiteral("裁剪并导出 JPG"));
 }
 
 QString CropModel::footerTip() const

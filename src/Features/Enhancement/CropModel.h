@@ -30,9 +30,9 @@ public:
     static constexpr double displayMaximumSide = 2560;
 
     struct State {
-        QString inputPath; // the working copy the export reads
+        QString inputPath;   // the working copy the export reads
         QImage previewImage; // display proxy, upright; the canvas draws it turned
-        QSize sourceSize; // full upright pixel size; empty before a photo
+        QSize sourceSize;    // full upright pixel size; empty before a photo
         QString width = QStringLiteral("1000");
         QString height = QStringLiteral("1000");
         bool keepsAspectRatio = false;

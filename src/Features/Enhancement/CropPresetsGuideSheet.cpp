@@ -11,12 +11,14 @@
 #include <QPushButton>
 
 namespace {
-QColor cropGuideAccent() {
+QColor cropGuideAccent()
+{
     return AppTheme::accent(ToolCategory::Enhancement);
 }
 
 // Texts from the tables in a label that wraps and keeps its colour.
-QLabel* cropGuideText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* cropGuideText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
     QLabel* label = WidgetStyle::textLabel(text, font, color, parent);
     label->setWordWrap(true);
     return label;
@@ -25,7 +27,8 @@ QLabel* cropGuideText(const QString& text, const QFont& font, const QColor& colo
 
 CropPresetsGuideSheet::CropPresetsGuideSheet(std::function<void(SocialCropPreset)> onSelectSocialPreset,
                                              QWidget* parent)
-    : QDialog(parent), m_onSelectSocialPreset(std::move(onSelectSocialPreset)) {
+    : QDialog(parent), m_onSelectSocialPreset(std::move(onSelectSocialPreset))
+{
     setObjectName(QStringLiteral("image-resize-guide"));
     const QString title = AppLocalization::string(QStringLiteral("比例与尺寸规格指南"));
     setWindowTitle(title);
@@ -51,21 +54,21 @@ CropPresetsGuideSheet::CropPresetsGuideSheet(std::function<void(SocialCropPreset
     layout->addWidget(page, 1);
 }
 
-QString CropPresetsGuideSheet::resolutionLine(SocialCropPreset preset) {
+QString CropPresetsGuideSheet::resolutionLine(SocialCropPreset preset)
+{
     const qint64 width = SocialCropPresets::outputWidth(preset);
-    return AppLocalization::format(
-        QStringLiteral("推荐分辨率：%lld × %lld 像素"),
-        {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))});
+    return AppLocalization::format(QStringLiteral("推荐分辨率：%lld × %lld 像素"),
+                                   {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))});
 }
 
-QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent) {
+QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent)
+{
     auto* block = new QWidget(parent);
     block->setObjectName(QStringLiteral("image-resize-guide-explanation"));
     block->setAttribute(Qt::WA_StyledBackground);
-    block->setStyleSheet(
-        QStringLiteral("#image-resize-guide-explanation { background: %1; border: 1px solid %2;"
-                       " border-radius: 14px; }")
-            .arg(WidgetStyle::rgba(AppTheme::teal(), 0.08), WidgetStyle::rgba(AppTheme::teal(), 0.2)));
+    block->setStyleSheet(QStringLiteral("#image-resize-guide-explanation { background: %1; border: 1px solid %2;"
+                                        " border-radius: 14px; }")
+                             .arg(WidgetStyle::rgba(AppTheme::teal(), 0.08), WidgetStyle::rgba(AppTheme::teal(), 0.2)));
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
@@ -73,8 +76,7 @@ QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent) {
     header->setSpacing(6);
     header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 16, AppTheme::teal(), block));
     header->addWidget(cropGuideText(AppLocalization::string(QStringLiteral("为什么社交平台需要特定比例？")),
-                                    AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(),
-                                    block),
+                                    AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), block),
                       1);
     layout->addLayout(header);
     // One key of four lines.
@@ -86,29 +88,28 @@ QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent) {
                        "极易切掉人物发型或重要文字；\n"
                        "• 沉浸全屏：抖音/视频号/壁纸采用 9:16 物理全屏比例，播放时上下无黑边、无毛玻璃色块，"
                        "沉浸感最强。");
-    QLabel* body = cropGuideText(AppLocalization::string(bodyKey), AppFont::font(AppFont::kFootnote),
-                                 AppTheme::ink(), block);
+    QLabel* body =
+        cropGuideText(AppLocalization::string(bodyKey), AppFont::font(AppFont::kFootnote), AppTheme::ink(), block);
     body->setObjectName(QStringLiteral("image-resize-guide-body"));
     layout->addWidget(body);
     return block;
 }
 
-QWidget* CropPresetsGuideSheet::buildCard(SocialCropPreset preset, QWidget* parent) {
+QWidget* CropPresetsGuideSheet::buildCard(SocialCropPreset preset, QWidget* parent)
+{
     const QString raw = SocialCropPresets::rawValue(preset);
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("image-resize-guide-card-%1").arg(raw));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#image-resize-guide-card-%1 { background: white; border: 1px solid %2;"
-                       " border-radius: 14px; }")
-            .arg(raw, WidgetStyle::rgba(AppTheme::ink(), 0.08)));
+    card->setStyleSheet(QStringLiteral("#image-resize-guide-card-%1 { background: white; border: 1px solid %2;"
+                                       " border-radius: 14px; }")
+                            .arg(raw, WidgetStyle::rgba(AppTheme::ink(), 0.08)));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        WidgetStyle::symbolLabel(SocialCropPresets::symbolName(preset), 24, cropGuideAccent(), card));
+    header->addWidget(WidgetStyle::symbolLabel(SocialCropPresets::symbolName(preset), 24, cropGuideAccent(), card));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(cropGuideText(AppLocalization::string(SocialCropPresets::platformLabel(preset)),
@@ -116,9 +117,8 @@ QWidget* CropPresetsGuideSheet::buildCard(SocialCropPreset preset, QWidget* pare
     names->addWidget(cropGuideText(AppLocalization::string(SocialCropPresets::subtitle(preset)),
                                    AppFont::font(AppFont::kCaption, QFont::Medium), cropGuideAccent(), card));
     header->addLayout(names, 1);
-    QLabel* badge =
-        WidgetStyle::textLabel(SocialCropPresets::ratioText(preset),
-                               AppFont::font(AppFont::kSubheadline, QFont::Bold), cropGuideAccent(), card);
+    QLabel* badge = WidgetStyle::textLabel(SocialCropPresets::ratioText(preset),
+                                           AppFont::font(AppFont::kSubheadline, QFont::Bold), cropGuideAccent(), card);
     badge->setObjectName(QStringLiteral("image-resize-guide-ratio"));
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 4px 10px;")
                              .arg(WidgetStyle::rgba(cropGuideAccent(), 0.12)));
@@ -129,8 +129,8 @@ QWidget* CropPresetsGuideSheet::buildCard(SocialCropPreset preset, QWidget* pare
                                     AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
 
     auto* footer = new QHBoxLayout;
-    QLabel* resolution = WidgetStyle::textLabel(
-        resolutionLine(preset), AppFont::monospaced(AppFont::kCaption2), AppTheme::mutedInk(), card);
+    QLabel* resolution = WidgetStyle::textLabel(resolutionLine(preset), AppFont::monospaced(AppFont::kCaption2),
+                                                AppTheme::mutedInk(), card);
     resolution->setObjectName(QStringLiteral("image-resize-guide-resolution-%1").arg(raw));
     footer->addWidget(resolution);
     footer->addStretch(1);

@@ -39,7 +39,13 @@ std::optional<double> decimal(const QString& text)
     return value;
 }
 
-std::optional<qint64> rounded(double value) { return wholeNumberWithin64Bits(std::round(value)); }
+std::optional<qint64> rounded(double value)
+{
+    return wholeNumberWithin64Bits(std::round(value));
+}
 
-std::optional<qint64> truncated(double value) { return wholeNumberWithin64Bits(std::trunc(value)); }
+std::optional<qint64> truncated(double value)
+{
+    return wholeNumberWithin64Bits(std::trunc(value));
+}
 } // namespace CropSizeText

@@ -79,8 +79,8 @@ float value(const ImageEnhancementSettings& settings, EnhancementAdjustment adju
 void setValue(ImageEnhancementSettings& settings, EnhancementAdjustment adjustment, float value)
 {
     const EnhancementAdjustmentRow& r = row(adjustment);
-    *enhancementField(settings, adjustment) = std::isfinite(value) ? std::clamp(value, r.minimum, r.maximum)
-                                                                   : r.defaultValue;
+    *enhancementField(settings, adjustment) =
+        std::isfinite(value) ? std::clamp(value, r.minimum, r.maximum) : r.defaultValue;
 }
 
 bool isChanged(EnhancementAdjustment adjustment, float value)

@@ -16,8 +16,8 @@ struct EnhancementAdjustmentRow {
     float minimum;
     float maximum;
     float defaultValue; // the neutral value of its field
-    int precision; // fraction digits shown
-    QString hint; // empty: none
+    int precision;      // fraction digits shown
+    QString hint;       // empty: none
 };
 
 namespace EnhancementAdjustments {

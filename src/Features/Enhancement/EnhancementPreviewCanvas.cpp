@@ -21,7 +21,10 @@
 namespace {
 using CanvasModel = EnhancementPreviewCanvasModel;
 
-QColor enhanceCanvasIndigo() { return QColor(88, 86, 214); }
+QColor enhanceCanvasIndigo()
+{
+    return QColor(88, 86, 214);
+}
 
 QString enhanceCapsuleStyle(const QColor& fill, double fillOpacity, const QColor& stroke, double strokeOpacity,
                             const QString& padding)
@@ -33,11 +36,8 @@ QString enhanceCapsuleStyle(const QColor& fill, double fillOpacity, const QColor
 } // namespace
 
 EnhancementPreviewCanvas::EnhancementPreviewCanvas(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_zoomChip(new QPushButton(this))
-    , m_badge(new QPushButton(this))
-    , m_pressTimer(new QTimer(this))
+    : QWidget(parent), m_model(model), m_zoomChip(new QPushButton(this)), m_badge(new QPushButton(this)),
+      m_pressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("image-enhance-canvas"));
     setAccessibleName(AppLocalization::string(QStringLiteral("实时调色工作台")));
@@ -166,7 +166,8 @@ void EnhancementPreviewCanvas::paintEvent(QPaintEvent*)
         const QRectF target = imageRect();
         // The half-size copy where it is enough for the pixels drawn: scaling the whole base
         // down on every preview would cost the GUI thread several times as much.
-        painter.drawImage(target, m_model->displayedImage(std::max(target.width(), target.height()) * devicePixelRatioF()));
+        painter.drawImage(target,
+                          m_model->displayedImage(std::max(target.width(), target.height()) * devicePixelRatioF()));
         painter.restore();
         QPainterPath corners;
         corners.addRect(QRectF(rect()));
@@ -187,7 +188,8 @@ void EnhancementPreviewCanvas::paintEvent(QPaintEvent*)
     const QFont symbolFont = AppFont::font(AppFont::kCaption, QFont::Bold);
     const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);
     const int symbolSide = QFontMetrics(symbolFont).height();
-    const int textWidth = std::max(titleMetrics.horizontalAdvance(lines[0]), subtitleMetrics.horizontalAdvance(lines[1]));
+    const int textWidth =
+        std::max(titleMetrics.horizontalAdvance(lines[0]), subtitleMetrics.horizontalAdvance(lines[1]));
     const int textHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
     const QSizeF card(14 + symbolSide + 8 + textWidth + 14, 7 + textHeight + 7);
     const QRectF cardRect(QPointF((width() - card.width()) / 2, height() - 10 - card.height()), card);
@@ -197,8 +199,8 @@ void EnhancementPreviewCanvas::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.2f), 1));
     painter.drawPath(capsule);
     const QImage symbol = SymbolImage::image(locked ? QStringLiteral("lock.fill") : QStringLiteral("eye.fill"),
-                                             QSize(symbolSide, symbolSide), locked ? QColor(Qt::yellow) : AppTheme::teal(),
-                                             devicePixelRatioF());
+                                             QSize(symbolSide, symbolSide),
+                                             locked ? QColor(Qt::yellow) : AppTheme::teal(), devicePixelRatioF());
     painter.drawImage(QRectF(cardRect.left() + 14, cardRect.center().y() - symbolSide / 2.0, symbolSide, symbolSide),
                       symbol);
     const double textLeft = cardRect.left() + 14 + symbolSide + 8;

@@ -70,7 +70,8 @@ std::array<double, 3> enhancementWhitePoint(double kelvin)
 // Linear sRGB → linear sRGB: what lit the picture at 6500 K is shown as lit at `kelvin`.
 EnhancementMatrix enhancementAdaptation(double kelvin)
 {
-    static constexpr EnhancementMatrix bradford{{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    static constexpr EnhancementMatrix bradford{
+        {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
     static constexpr EnhancementMatrix bradfordInverse{
         {{0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}}};
     static constexpr EnhancementMatrix rgbToXyz{
@@ -88,8 +89,9 @@ EnhancementMatrix enhancementAdaptation(double kelvin)
     EnhancementMatrix scale{};
     for (int i = 0; i < 3; ++i)
         scale[i][i] = to[i] / from[i];
-    return enhancementMultiply(xyzToRgb,
-                               enhancementMultiply(bradfordInverse, enhancementMultiply(scale, enhancementMultiply(bradford, rgbToXyz))));
+    return enhancementMultiply(
+        xyzToRgb,
+        enhancementMultiply(bradfordInverse, enhancementMultiply(scale, enhancementMultiply(bradford, rgbToXyz))));
 }
 
 double enhancementDecode(double v)
@@ -178,7 +180,8 @@ void enhancementToneMask(cv::Mat& mask)
     const double scale = std::min(1.0, double(enhancementMaskSide) / longest);
     cv::Mat small;
     if (scale < 1.0) {
-        const cv::Size size(std::max(1, int(std::lround(mask.cols * scale))), std::max(1, int(std::lround(mask.rows * scale))));
+        const cv::Size size(std::max(1, int(std::lround(mask.cols * scale))),
+                            std::max(1, int(std::lround(mask.rows * scale))));
         cv::resize(mask, small, size, 0, 0, cv::INTER_AREA);
     } else {
         small = mask.clone();
@@ -212,8 +215,8 @@ void applyHighlightsShadows(const ImageRows& image, float highlights, float shad
         const double shadowWeight = (1.0 - bright) * (1.0 - bright);
         const double highlightWeight = bright * bright;
         for (int v = 0; v < 256; ++v)
-            table[size_t(m) * 256 + size_t(v)] =
-                enhancementClampByte((v / 255.0 + shadowWeight * shadowShift[v] + highlightWeight * highlightShift[v]) * 255.0);
+            table[size_t(m) * 256 + size_t(v)] = enhancementClampByte(
+                (v / 255.0 + shadowWeight * shadowShift[v] + highlightWeight * highlightShift[v]) * 255.0);
     }
 
     enhancementToneMask(luma);

@@ -64,11 +64,8 @@ ImageEnhancementModel::Environment ImageEnhancementModel::Environment::live()
 
 ImageEnhancementModel::ImageEnhancementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              QObject* parent)
-    : QObject(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
-    , m_canvas(new EnhancementPreviewCanvasModel(m_environment.clock, this))
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot), m_canvas(new EnhancementPreviewCanvasModel(m_environment.clock, this))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -120,9 +117,9 @@ bool ImageEnhancementModel::hasAdjustments() const
         return !(std::fabs(value - neutral) <= tolerance);
     };
     return away(s.brightness, n.brightness, 0.005f) || away(s.contrast, n.contrast, 0.005f)
-        || away(s.saturation, n.saturation, 0.005f) || away(s.highlights, n.highlights, 0.005f)
-        || away(s.shadows, n.shadows, 0.005f) || away(s.sharpness, n.sharpness, 0.005f)
-        || away(s.temperature, n.temperature, 20.0f);
+           || away(s.saturation, n.saturation, 0.005f) || away(s.highlights, n.highlights, 0.005f)
+           || away(s.shadows, n.shadows, 0.005f) || away(s.sharpness, n.sharpness, 0.005f)
+           || away(s.temperature, n.temperature, 20.0f);
 }
 
 bool ImageEnhancementModel::isPortrait() const
@@ -152,11 +149,12 @@ void ImageEnhancementModel::pickPhoto()
 
 void ImageEnhancementModel::dropFiles(const QStringList& paths)
 {
-    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
-                                   [this](const QString&) {
-                                       m_state.error = ProcessingError::mediaNotAvailable();
-                                       changed();
-                                   });
+    SinglePictureEditBase::dropOne(
+        paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this](const QString&) {
+            m_state.error = ProcessingError::mediaNotAvailable();
+            changed();
+        });
 }
 
 void ImageEnhancementModel::load(const PhotoPickerItemPtr& item)
@@ -281,17 +279,18 @@ void ImageEnhancementModel::startPreview()
     ++m_previewRenders;
     const quint64 serial = m_requestSerial;
     const quint64 photo = m_photoGeneration;
-    deliverResult(QtConcurrent::run([renderer = m_environment.renderer, image = m_state.previewImage,
-                                     settings = m_state.settings] {
-                      PreviewOutcome outcome;
-                      outcome.settings = settings;
-                      outcome.error = enhancementAttempt([&] {
-                          outcome.image = renderer(image, settings);
-                          outcome.half = ImageEnhancementModel::halfSizeCopy(outcome.image);
-                      });
-                      return outcome;
-                  }),
-                  this, [this, serial, photo](const PreviewOutcome& outcome) { finishPreview(serial, photo, outcome); });
+    deliverResult(QtConcurrent::run(
+                      [renderer = m_environment.renderer, image = m_state.previewImage, settings = m_state.settings] {
+                          PreviewOutcome outcome;
+                          outcome.settings = settings;
+                          outcome.error = enhancementAttempt([&] {
+                              outcome.image = renderer(image, settings);
+                              outcome.half = ImageEnhancementModel::halfSizeCopy(outcome.image);
+                          });
+                          return outcome;
+                      }),
+                  this,
+                  [this, serial, photo](const PreviewOutcome& outcome) { finishPreview(serial, photo, outcome); });
 }
 
 void ImageEnhancementModel::finishPreview(quint64 serial, quint64 photo, const PreviewOutcome& outcome)
@@ -325,12 +324,14 @@ void ImageEnhancementModel::generatePresetThumbnails()
     deliverResult(QtConcurrent::run(enhancementThumbnailPool(),
                                     [renderer = m_environment.renderer, base = m_state.thumbnailBaseImage] {
                                         std::map<ImageEnhancementPreset, QImage> thumbnails;
-                                        for (const ImageEnhancementPreset preset : ImageEnhancementPresets::allCases()) {
+                                        for (const ImageEnhancementPreset preset :
+                                             ImageEnhancementPresets::allCases()) {
                                             QImage image;
                                             // A preset that fails to render is left out.
                                             if (!enhancementAttempt([&] {
                                                     image = renderer(base, ImageEnhancementPresets::settings(preset));
-                                                }) && !image.isNull())
+                                                })
+                                                && !image.isNull())
                                                 thumbnails.emplace(preset, std::move(image));
                                         }
                                         return thumbnails;
@@ -402,5 +403,6 @@ void ImageEnhancementModel::dismissError()
 
 QString ImageEnhancementModel::actionTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在生成...") : QStringLiteral("生成增强图片"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在生成...")
+                                                        : QStringLiteral("生成增强图片"));
 }

@@ -37,8 +37,8 @@ public:
     static constexpr double thumbnailMaximumSide = 160;
 
     struct State {
-        QString inputPath; // the working copy the export reads
-        QImage previewImage; // upright, longest side at most 1080
+        QString inputPath;         // the working copy the export reads
+        QImage previewImage;       // upright, longest side at most 1080
         QImage thumbnailBaseImage; // upright, longest side at most 160
         ImageEnhancementSettings settings;
         std::optional<ImageEnhancementPreset> selectedPreset = ImageEnhancementPreset::Original;
@@ -61,7 +61,7 @@ public:
     using PreviewRenderer = std::function<QImage(const QImage&, const ImageEnhancementSettings&)>;
 
     struct Environment : ToolEnvironment {
-        PreviewRenderer renderer; // ImageEnhancementService::preview unless given
+        PreviewRenderer renderer;      // ImageEnhancementService::preview unless given
         std::function<qint64()> clock; // milliseconds for the compare badge; monotonic unless given
         static Environment live();
     };
@@ -139,8 +139,8 @@ private:
     EnhancementPreviewCanvasModel* m_canvas;
     State m_state;
     quint64 m_photoGeneration = 0; // every photo shown
-    quint64 m_requestSerial = 0; // every preview request
-    quint64 m_resultSerial = 0; // the request count when the result arrived
+    quint64 m_requestSerial = 0;   // every preview request
+    quint64 m_resultSerial = 0;    // the request count when the result arrived
     bool m_previewInFlight = false;
     bool m_previewPending = false;
     int m_previewRenders = 0;

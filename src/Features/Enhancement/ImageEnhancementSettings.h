@@ -9,13 +9,13 @@
 // The seven adjustments of the enhancement tool. Each value at its neutral point leaves the
 // picture as it was.
 struct ImageEnhancementSettings {
-    float brightness = 0;    // offset added to colour values (about -1…1)
-    float contrast = 1;      // factor about mid-grey
-    float saturation = 1;    // factor; 0 is grey
+    float brightness = 0;     // offset added to colour values (about -1…1)
+    float contrast = 1;       // factor about mid-grey
+    float saturation = 1;     // factor; 0 is grey
     float temperature = 6500; // target white point in kelvin; below 6500 is warmer
-    float highlights = 1;    // 1 leaves highlights alone, lower darkens them
-    float shadows = 0;       // 0 leaves shadows alone, higher lifts them
-    float sharpness = 0;     // luminance sharpening; 0 or less is none
+    float highlights = 1;     // 1 leaves highlights alone, lower darkens them
+    float shadows = 0;        // 0 leaves shadows alone, higher lifts them
+    float sharpness = 0;      // luminance sharpening; 0 or less is none
 
     static const ImageEnhancementSettings& neutral();
 

@@ -32,19 +32,31 @@
 
 namespace {
 // The enhancement category's accent, sRGB (0.2, 0.57, 0.88).
-QColor enhanceAccent() { return QColor::fromRgbF(0.2f, 0.57f, 0.88f); }
-QColor enhanceIndigo() { return QColor(88, 86, 214); }
-QColor enhanceSecondaryFill() { return QColor::fromRgbF(0.47f, 0.47f, 0.5f, 0.16f); }
+QColor enhanceAccent()
+{
+    return QColor::fromRgbF(0.2f, 0.57f, 0.88f);
+}
+QColor enhanceIndigo()
+{
+    return QColor(88, 86, 214);
+}
+QColor enhanceSecondaryFill()
+{
+    return QColor::fromRgbF(0.47f, 0.47f, 0.5f, 0.16f);
+}
 
 // Object-name words of the tabs, presets and rows, in their declaration order.
 const char* const enhanceTabNames[] = {"presets", "light", "color", "texture", "all"};
-const char* const enhancePresetNames[] = {"original", "clarity",  "translucent", "warm",    "cool",      "film",
+const char* const enhancePresetNames[] = {"original", "clarity", "translucent", "warm",    "cool",      "film",
                                           "japanese", "vibrant", "cinematic",   "vintage", "monochrome"};
 const char* const enhanceRowNames[] = {"brightness", "contrast",    "highlights", "shadows",
                                        "saturation", "temperature", "sharpness"};
 
 // "&" in a text from data would turn into a shortcut marker on a button.
-QString enhanceButtonText(const QString& text) { return QString(text).replace(u'&', QStringLiteral("&&")); }
+QString enhanceButtonText(const QString& text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
 
 QWidget* enhanceSurface(const QString& name, QWidget* parent)
 {
@@ -112,10 +124,9 @@ QPixmap enhanceTilePicture(const QImage& picture, bool selected, qreal dpr)
 ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementView(nullptr, parent) {}
 
 ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new ImageEnhancementModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                ImageEnhancementModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new ImageEnhancementModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                                 ImageEnhancementModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-enhance-view"));
@@ -178,8 +189,9 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_canvas = new EnhancementPreviewCanvas(m_model, m_previewSection);
     preview->addWidget(m_canvas, 1);
     auto* hints = new QHBoxLayout;
-    QLabel* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("长按画面或右上角对比原图，双指缩放细节。")),
-                                          AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_previewSection);
+    QLabel* hint =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("长按画面或右上角对比原图，双指缩放细节。")),
+                               AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_previewSection);
     hint->setObjectName(QStringLiteral("image-enhance-hint"));
     hint->setWordWrap(true);
     hints->addWidget(hint, 1);
@@ -187,7 +199,8 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_portraitHint->setObjectName(QStringLiteral("image-enhance-portrait-hint"));
     auto* portrait = new QHBoxLayout(m_portraitHint);
     portrait->setContentsMargins(0, 0, 0, 0);
-    portrait->addWidget(enhanceSymbolRow(QStringLiteral("iphone"), AppLocalization::string(QStringLiteral("竖图自适应")),
+    portrait->addWidget(enhanceSymbolRow(QStringLiteral("iphone"),
+                                         AppLocalization::string(QStringLiteral("竖图自适应")),
                                          AppFont::font(AppFont::kCaption2), AppTheme::teal(), m_portraitHint));
     m_portraitHint->setMinimumSize(portrait->sizeHint());
     hints->addWidget(m_portraitHint);
@@ -220,14 +233,15 @@ QWidget* ImageEnhancementView::buildWorkbench()
     stack->addWidget(buildTabBar(content));
     m_presetCard = buildPresetCard(content);
     stack->addWidget(m_presetCard);
-    m_lightCard = buildPanelCard(QStringLiteral("image-enhance-light"), QStringLiteral("光影明暗"),
-                                 QStringLiteral("sun.max.fill"), EnhancementAdjustments::lightAndTone(), false, content);
+    m_lightCard =
+        buildPanelCard(QStringLiteral("image-enhance-light"), QStringLiteral("光影明暗"),
+                       QStringLiteral("sun.max.fill"), EnhancementAdjustments::lightAndTone(), false, content);
     m_colorCard = buildPanelCard(QStringLiteral("image-enhance-color"), QStringLiteral("色彩氛围"),
-                                 QStringLiteral("paintpalette.fill"), EnhancementAdjustments::colorAndAtmosphere(), false,
-                                 content);
-    m_textureCard = buildPanelCard(QStringLiteral("image-enhance-texture"), QStringLiteral("细节质感"),
-                                   QStringLiteral("waveform.path.ecg"), EnhancementAdjustments::textureAndDetail(), true,
-                                   content);
+                                 QStringLiteral("paintpalette.fill"), EnhancementAdjustments::colorAndAtmosphere(),
+                                 false, content);
+    m_textureCard =
+        buildPanelCard(QStringLiteral("image-enhance-texture"), QStringLiteral("细节质感"),
+                       QStringLiteral("waveform.path.ecg"), EnhancementAdjustments::textureAndDetail(), true, content);
     for (QWidget* card : {m_lightCard, m_colorCard, m_textureCard})
         stack->addWidget(card);
     m_action = new PrimaryToolActionButton(QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"),
@@ -235,8 +249,8 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_action->setObjectName(QStringLiteral("image-enhance-action"));
     m_action->setAction([this] { m_model->enhance(); });
     stack->addWidget(m_action);
-    m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"), ProcessingResultSlot::WhenEmpty::Hides,
-                                         content);
+    m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"),
+                                         ProcessingResultSlot::WhenEmpty::Hides, content);
     stack->addWidget(m_results);
     stack->addStretch(1);
     controls->addWidget(scroll, 1);
@@ -249,7 +263,8 @@ QWidget* ImageEnhancementView::buildHeaderBar(QWidget* parent)
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("image-enhance-header"));
     auto* row = new QHBoxLayout(bar);
-    row->addWidget(enhanceSymbolRow(QStringLiteral("sparkles"), AppLocalization::string(QStringLiteral("实时调色工作台")),
+    row->addWidget(enhanceSymbolRow(QStringLiteral("sparkles"),
+                                    AppLocalization::string(QStringLiteral("实时调色工作台")),
                                     AppFont::font(AppFont::kCaption, QFont::Bold), enhanceAccent(), bar));
     row->addStretch(1);
     m_collapseToggle = new QPushButton(bar);
@@ -282,7 +297,8 @@ QWidget* ImageEnhancementView::buildTabBar(QWidget* parent)
     for (const EnhancementControlTab tab : EnhancementControlTabs::allCases()) {
         const QString label = AppLocalization::string(EnhancementControlTabs::rawValue(tab));
         auto* button = new QPushButton(enhanceButtonText(label), row);
-        button->setObjectName(QStringLiteral("image-enhance-tab-%1").arg(QLatin1String(enhanceTabNames[qsizetype(tab)])));
+        button->setObjectName(
+            QStringLiteral("image-enhance-tab-%1").arg(QLatin1String(enhanceTabNames[qsizetype(tab)])));
         button->setAccessibleName(label);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -323,7 +339,8 @@ QWidget* ImageEnhancementView::buildPresetCard(QWidget* parent)
     layout->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("风格滤镜预设")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     header->addStretch(1);
     const QString autoText = AppLocalization::string(QStringLiteral("AI 智能优化"));
     auto* autoButton = new QPushButton(enhanceButtonText(autoText), card);
@@ -348,7 +365,8 @@ QWidget* ImageEnhancementView::buildPresetCard(QWidget* parent)
         PresetTile tile{preset};
         const QString title = ImageEnhancementPresets::title(preset);
         tile.button = new QToolButton(strip);
-        tile.button->setObjectName(QStringLiteral("image-enhance-preset-%1").arg(QLatin1String(enhancePresetNames[qsizetype(preset)])));
+        tile.button->setObjectName(
+            QStringLiteral("image-enhance-preset-%1").arg(QLatin1String(enhancePresetNames[qsizetype(preset)])));
         tile.button->setAccessibleName(title);
         tile.button->setText(enhanceButtonText(title));
         tile.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -399,7 +417,8 @@ QWidget* ImageEnhancementView::buildSliderRow(EnhancementAdjustment adjustment, 
 {
     const EnhancementAdjustmentRow& r = EnhancementAdjustments::row(adjustment);
     const QString title = AppLocalization::string(r.title);
-    const QString key = QStringLiteral("image-enhance-row-%1").arg(QLatin1String(enhanceRowNames[qsizetype(adjustment)]));
+    const QString key =
+        QStringLiteral("image-enhance-row-%1").arg(QLatin1String(enhanceRowNames[qsizetype(adjustment)]));
     auto* row = new QWidget(parent);
     row->setObjectName(key);
     auto* column = new QVBoxLayout(row);
@@ -488,8 +507,8 @@ void ImageEnhancementView::render()
     const bool collapsed = s.isControlsPanelCollapsed;
     if (m_shownCollapsed != int(collapsed)) {
         m_shownCollapsed = int(collapsed);
-        const QString toggleText = AppLocalization::string(collapsed ? QStringLiteral("展开调色板")
-                                                                     : QStringLiteral("大图视窗"));
+        const QString toggleText =
+            AppLocalization::string(collapsed ? QStringLiteral("展开调色板") : QStringLiteral("大图视窗"));
         m_collapseToggle->setText(enhanceButtonText(toggleText));
         m_collapseToggle->setAccessibleName(toggleText);
         m_collapseToggle->setIcon(SymbolImage::icon(collapsed ? QStringLiteral("slider.horizontal.3")

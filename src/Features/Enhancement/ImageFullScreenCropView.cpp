@@ -18,11 +18,13 @@
 #include <QSignalBlocker>
 
 namespace {
-QColor cropEditorAccent() {
+QColor cropEditorAccent()
+{
     return AppTheme::accent(ToolCategory::Enhancement);
 }
 
-QString cropEditorChipName(const CropEditorModel::RatioChip& chip) {
+QString cropEditorChipName(const CropEditorModel::RatioChip& chip)
+{
     if (chip.isFree)
         return QStringLiteral("free");
     if (chip.isOriginal)
@@ -35,7 +37,8 @@ QString cropEditorChipName(const CropEditorModel::RatioChip& chip) {
 }
 
 QPushButton* cropEditorFlatButton(const QString& text, const QString& name, const QFont& font, double opacity,
-                                  QWidget* parent) {
+                                  QWidget* parent)
+{
     auto* button = new QPushButton(ButtonText::escaped(text), parent);
     button->setObjectName(name);
     button->setAccessibleName(text);
@@ -50,7 +53,8 @@ QPushButton* cropEditorFlatButton(const QString& text, const QString& name, cons
 } // namespace
 
 ImageFullScreenCropView::ImageFullScreenCropView(CropModel* screen, QWidget* parent)
-    : QDialog(parent), m_model(new CropEditorModel(screen, this)) {
+    : QDialog(parent), m_model(new CropEditorModel(screen, this))
+{
     setObjectName(QStringLiteral("image-resize-editor"));
     setWindowTitle(AppLocalization::string(QStringLiteral("全屏裁切与构图")));
     setModal(true);
@@ -70,35 +74,36 @@ ImageFullScreenCropView::ImageFullScreenCropView(CropModel* screen, QWidget* par
     render();
 }
 
-void ImageFullScreenCropView::accept() {
+void ImageFullScreenCropView::accept()
+{
     m_model->commitChanges();
     QDialog::accept();
 }
 
-QWidget* ImageFullScreenCropView::buildTopBar() {
+QWidget* ImageFullScreenCropView::buildTopBar()
+{
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("image-resize-editor-top-bar"));
-    bar->setStyleSheet(QStringLiteral("#image-resize-editor-top-bar { background: %1; }")
-                           .arg(WidgetStyle::rgba(Qt::black, 0.95)));
+    bar->setStyleSheet(
+        QStringLiteral("#image-resize-editor-top-bar { background: %1; }").arg(WidgetStyle::rgba(Qt::black, 0.95)));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
 
-    auto* cancel = cropEditorFlatButton(AppLocalization::string(QStringLiteral("取消")),
-                                        QStringLiteral("image-resize-editor-cancel"),
-                                        AppFont::font(AppFont::kHeadline), 0.9, bar);
+    auto* cancel =
+        cropEditorFlatButton(AppLocalization::string(QStringLiteral("取消")),
+                             QStringLiteral("image-resize-editor-cancel"), AppFont::font(AppFont::kHeadline), 0.9, bar);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     row->addStretch(1);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel* title =
-        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("全屏裁切与构图")),
-                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), Qt::white, bar);
+    QLabel* title = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("全屏裁切与构图")),
+                                           AppFont::font(AppFont::kSubheadline, QFont::DemiBold), Qt::white, bar);
     title->setAlignment(Qt::AlignCenter);
     titles->addWidget(title);
-    m_sizeReadout = WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2),
-                                           QColor::fromRgbF(1, 1, 1, 0.6f), bar);
+    m_sizeReadout =
+        WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2), QColor::fromRgbF(1, 1, 1, 0.6f), bar);
     m_sizeReadout->setObjectName(QStringLiteral("image-resize-editor-size"));
     m_sizeReadout->setAlignment(Qt::AlignCenter);
     titles->addWidget(m_sizeReadout);
@@ -118,7 +123,8 @@ QWidget* ImageFullScreenCropView::buildTopBar() {
     return bar;
 }
 
-QWidget* ImageFullScreenCropView::buildCanvas() {
+QWidget* ImageFullScreenCropView::buildCanvas()
+{
     m_canvas = new CropCanvas(m_model, CropCanvasStyle::editor(), this);
     m_canvas->setObjectName(QStringLiteral("image-resize-editor-canvas"));
     m_canvas->setAccessibleName(AppLocalization::string(QStringLiteral("全屏裁切与构图")));
@@ -128,9 +134,8 @@ QWidget* ImageFullScreenCropView::buildCanvas() {
 
     auto* zoomBar = new QWidget(m_canvas);
     zoomBar->setObjectName(QStringLiteral("image-resize-editor-zoom-bar"));
-    zoomBar->setStyleSheet(
-        QStringLiteral("#image-resize-editor-zoom-bar { background: %1; border-radius: 14px; }")
-            .arg(WidgetStyle::rgba(QColor(40, 40, 40), 0.85)));
+    zoomBar->setStyleSheet(QStringLiteral("#image-resize-editor-zoom-bar { background: %1; border-radius: 14px; }")
+                               .arg(WidgetStyle::rgba(QColor(40, 40, 40), 0.85)));
     auto* zoom = new QHBoxLayout(zoomBar);
     zoom->setContentsMargins(14, 6, 14, 6);
     zoom->setSpacing(8);
@@ -141,10 +146,9 @@ QWidget* ImageFullScreenCropView::buildCanvas() {
         zoom->addWidget(button);
         return button;
     };
-    const auto symbolButton = [&](const QString& name, const QString& symbol, const QString& accessible,
-                                  auto slot) {
-        auto* button = cropEditorFlatButton(QString(), name, AppFont::font(AppFont::kCaption, QFont::Bold),
-                                            1.0, zoomBar);
+    const auto symbolButton = [&](const QString& name, const QString& symbol, const QString& accessible, auto slot) {
+        auto* button =
+            cropEditorFlatButton(QString(), name, AppFont::font(AppFont::kCaption, QFont::Bold), 1.0, zoomBar);
         button->setAccessibleName(AppLocalization::string(accessible));
         button->setIcon(SymbolImage::icon(symbol, Qt::white));
         button->setIconSize(QSize(14, 14));
@@ -154,8 +158,8 @@ QWidget* ImageFullScreenCropView::buildCanvas() {
     };
     m_zoomOut = symbolButton(QStringLiteral("image-resize-editor-zoom-out"), QStringLiteral("minus"),
                              QStringLiteral("缩小"), &CropEditorModel::zoomOut);
-    m_zoomPercent = WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2, QFont::DemiBold),
-                                           Qt::white, zoomBar);
+    m_zoomPercent =
+        WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2, QFont::DemiBold), Qt::white, zoomBar);
     m_zoomPercent->setObjectName(QStringLiteral("image-resize-editor-zoom-percent"));
     m_zoomPercent->setMinimumWidth(36);
     m_zoomPercent->setAlignment(Qt::AlignCenter);
@@ -166,21 +170,21 @@ QWidget* ImageFullScreenCropView::buildCanvas() {
     divider->setFixedSize(1, 12);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(WidgetStyle::rgba(Qt::white, 0.3)));
     zoom->addWidget(divider);
-    m_zoomReset =
-        zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
-                   AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
-    zoomButton(QStringLiteral("image-resize-editor-fill"),
-               AppLocalization::string(QStringLiteral("铺满全图")), &CropEditorModel::fillWholeImage);
+    m_zoomReset = zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
+                             AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
+    zoomButton(QStringLiteral("image-resize-editor-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
+               &CropEditorModel::fillWholeImage);
     overlay->addWidget(zoomBar, 0, Qt::AlignHCenter | Qt::AlignTop);
     overlay->addStretch(1);
     return m_canvas;
 }
 
-QWidget* ImageFullScreenCropView::buildBottomControls() {
+QWidget* ImageFullScreenCropView::buildBottomControls()
+{
     auto* section = new QWidget(this);
     section->setObjectName(QStringLiteral("image-resize-editor-controls"));
-    section->setStyleSheet(QStringLiteral("#image-resize-editor-controls { background: %1; }")
-                               .arg(WidgetStyle::rgba(Qt::black, 0.95)));
+    section->setStyleSheet(
+        QStringLiteral("#image-resize-editor-controls { background: %1; }").arg(WidgetStyle::rgba(Qt::black, 0.95)));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(12);
@@ -222,10 +226,9 @@ QWidget* ImageFullScreenCropView::buildBottomControls() {
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 0, 16, 0);
     actions->setSpacing(12);
-    const QString bordered =
-        QStringLiteral("QPushButton { color: white; border: 1px solid %1; border-radius: 8px;"
-                       " padding: 5px 10px; background: transparent; }")
-            .arg(WidgetStyle::rgba(Qt::white, 0.8));
+    const QString bordered = QStringLiteral("QPushButton { color: white; border: 1px solid %1; border-radius: 8px;"
+                                            " padding: 5px 10px; background: transparent; }")
+                                 .arg(WidgetStyle::rgba(Qt::white, 0.8));
     const auto actionButton = [&](const QString& name, const QString& key, const QString& symbol) {
         auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), section);
         button->setObjectName(name);
@@ -253,8 +256,8 @@ QWidget* ImageFullScreenCropView::buildBottomControls() {
     layout->addLayout(actions);
 
     QLabel* hint = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral(
-            "拖动四角圆点调整裁切大小，按住框内移动选区；双指捏合可缩放底图，拖动外部可平移漫游。")),
+        AppLocalization::string(
+            QStringLiteral("拖动四角圆点调整裁切大小，按住框内移动选区；双指捏合可缩放底图，拖动外部可平移漫游。")),
         AppFont::font(AppFont::kCaption2), QColor::fromRgbF(1, 1, 1, 0.6f), section);
     hint->setWordWrap(true);
     hint->setContentsMargins(16, 0, 16, 6);
@@ -262,7 +265,8 @@ QWidget* ImageFullScreenCropView::buildBottomControls() {
     return section;
 }
 
-void ImageFullScreenCropView::render() {
+void ImageFullScreenCropView::render()
+{
     m_sizeReadout->setText(m_model->sizeReadout());
     m_zoomOut->setEnabled(m_model->canZoomOut());
     m_zoomIn->setEnabled(m_model->canZoomIn());

@@ -90,7 +90,9 @@ QString ImageResizeService::resize(const Job& job) const
             throw ProcessingError::unableToWrite();
         const double scale = std::max(double(width) / fullRect.width(), double(height) / fullRect.height());
         upright = ImageFileRenderer::normalizedImageCovering(
-            job.inputPath, scale >= 1.0 ? QSize() : QSize(int(std::ceil(full->width() * scale)), int(std::ceil(full->height() * scale))));
+            job.inputPath, scale >= 1.0
+                               ? QSize()
+                               : QSize(int(std::ceil(full->width() * scale)), int(std::ceil(full->height() * scale))));
         rect = upright.size() == *full ? fullRect : reducedRect(fullRect, *full, upright.size());
     } else {
         upright = ImageFileRenderer::normalizedImage(job.inputPath);

@@ -30,7 +30,10 @@
 #include <QSignalBlocker>
 
 namespace {
-QColor resizeAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor resizeAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 QWidget* resizeSurface(const QString& name, QWidget* parent)
 {
@@ -50,7 +53,10 @@ QString chipStyle()
 }
 
 // "&" in a data text would turn into a shortcut marker on a button.
-QString resizeButtonText(const QString& text) { return QString(text).replace(u'&', QStringLiteral("&&")); }
+QString resizeButtonText(const QString& text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
 
 // A symbol followed by a text, as one row a button or a header can hold.
 QWidget* resizeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
@@ -94,9 +100,10 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
 
 ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new CropModel(std::make_shared<FileDialogPhotoPicker>(this), CropModel::Environment::live(), this))
+    : QWidget(parent),
+      m_model(model
+                  ? model
+                  : new CropModel(std::make_shared<FileDialogPhotoPicker>(this), CropModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-resize-view"));
@@ -118,8 +125,8 @@ void ImageResizeView::build()
                                            QStringLiteral("支持旋转校正、自由交互裁切框与社交常用预设，本地高效导出。"),
                                            QStringLiteral("crop"), ToolCategory::Enhancement, std::nullopt,
                                            CropModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"), QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"),
-                                   AppTheme::teal(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"),
+                                   QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &CropModel::pickPhoto);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
     m_column->addWidget(m_picker);
@@ -207,21 +214,25 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    m_freeChip = chip(QStringLiteral("image-resize-chip-free"), QStringLiteral("自由比例"), QString(),
-                      [this] { m_model->chooseFreeRatio(); }, section);
-    m_originalChip = chip(QStringLiteral("image-resize-chip-original"), QStringLiteral("原图比例"), QStringLiteral("photo"),
-                          [this] { m_model->applyOriginalRatio(); }, section);
-    m_avatarChip = chip(QStringLiteral("image-resize-chip-avatar"), QStringLiteral("1:1 方形"), QStringLiteral("square"),
-                        [this] { m_model->applyAvatarPreset(); }, section);
+    m_freeChip = chip(
+        QStringLiteral("image-resize-chip-free"), QStringLiteral("自由比例"), QString(),
+        [this] { m_model->chooseFreeRatio(); }, section);
+    m_originalChip = chip(
+        QStringLiteral("image-resize-chip-original"), QStringLiteral("原图比例"), QStringLiteral("photo"),
+        [this] { m_model->applyOriginalRatio(); }, section);
+    m_avatarChip = chip(
+        QStringLiteral("image-resize-chip-avatar"), QStringLiteral("1:1 方形"), QStringLiteral("square"),
+        [this] { m_model->applyAvatarPreset(); }, section);
     chips->addWidget(m_freeChip);
     chips->addWidget(m_originalChip);
     chips->addWidget(m_avatarChip);
     for (const SocialCropPreset preset : SocialCropPresets::allCases()) {
         if (preset == SocialCropPreset::Square) // the 1:1 chip is the avatar size instead
             continue;
-        QPushButton* button = chip(QStringLiteral("image-resize-chip-%1").arg(SocialCropPresets::rawValue(preset)),
-                                   SocialCropPresets::chipTitle(preset), SocialCropPresets::symbolName(preset),
-                                   [this, preset] { m_model->applySocialPreset(preset); }, section);
+        QPushButton* button = chip(
+            QStringLiteral("image-resize-chip-%1").arg(SocialCropPresets::rawValue(preset)),
+            SocialCropPresets::chipTitle(preset), SocialCropPresets::symbolName(preset),
+            [this, preset] { m_model->applySocialPreset(preset); }, section);
         m_socialChips.append({preset, button});
         chips->addWidget(button);
     }
@@ -251,19 +262,21 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut = zoomButton(QStringLiteral("image-resize-zoom-out"), QString(), QStringLiteral("缩小"),
-                           &CropModel::zoomOut);
+    m_zoomOut =
+        zoomButton(QStringLiteral("image-resize-zoom-out"), QString(), QStringLiteral("缩小"), &CropModel::zoomOut);
     m_zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
-    m_zoomPercent = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
+    m_zoomPercent =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
     m_zoomPercent->setObjectName(QStringLiteral("image-resize-zoom-percent"));
     m_zoomPercent->setMinimumWidth(36);
     m_zoomPercent->setAlignment(Qt::AlignCenter);
     zoom->addWidget(m_zoomPercent);
-    m_zoomIn = zoomButton(QStringLiteral("image-resize-zoom-in"), QString(), QStringLiteral("放大"),
-                          &CropModel::zoomIn);
+    m_zoomIn =
+        zoomButton(QStringLiteral("image-resize-zoom-in"), QString(), QStringLiteral("放大"), &CropModel::zoomIn);
     m_zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
-    m_zoomReset = zoomButton(QStringLiteral("image-resize-zoom-reset"), AppLocalization::string(QStringLiteral("缩放复位")),
-                             QStringLiteral("缩放复位"), &CropModel::resetZoomAndPan);
+    m_zoomReset =
+        zoomButton(QStringLiteral("image-resize-zoom-reset"), AppLocalization::string(QStringLiteral("缩放复位")),
+                   QStringLiteral("缩放复位"), &CropModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
                QStringLiteral("铺满全图"), &CropModel::fillWholeImage);
     canvasLayout->addWidget(zoomBar, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -289,7 +302,8 @@ QWidget* ImageResizeView::buildRotationRow(QWidget* parent)
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("画面旋转")),
-                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row));
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                             row));
     layout->addStretch(1);
     auto* turn = new QPushButton(AppLocalization::string(QStringLiteral("顺时针 90°")), row);
     turn->setObjectName(QStringLiteral("image-resize-rotate"));
@@ -313,14 +327,13 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(resizeSymbolRow(QStringLiteral("slider.horizontal.2.square"),
-                                        AppLocalization::string(QStringLiteral("预设比例与规格")),
-                                        AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), 6, section));
+    titleRow->addWidget(resizeSymbolRow(
+        QStringLiteral("slider.horizontal.2.square"), AppLocalization::string(QStringLiteral("预设比例与规格")),
+        AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), 6, section));
     titleRow->addStretch(1);
-    QPushButton* guide = resizeGuideEntry(QStringLiteral("image-resize-guide-entry"),
-                                          AppLocalization::string(QStringLiteral("规格指南")),
-                                          QStringLiteral("info.circle.fill"),
-                                          AppFont::font(AppFont::kCaption, QFont::DemiBold), true, section);
+    QPushButton* guide = resizeGuideEntry(
+        QStringLiteral("image-resize-guide-entry"), AppLocalization::string(QStringLiteral("规格指南")),
+        QStringLiteral("info.circle.fill"), AppFont::font(AppFont::kCaption, QFont::DemiBold), true, section);
     connect(guide, &QPushButton::clicked, this, [this] { m_model->setGuideSheetPresented(true); });
     titleRow->addWidget(guide);
     layout->addLayout(titleRow);
@@ -360,10 +373,11 @@ ImageResizeView::PresetCard ImageResizeView::buildPresetCard(SocialCropPreset pr
     card.button->setAccessibleName(SocialCropPresets::ratioText(preset) + u' ' + title);
     card.button->setCheckable(true);
     card.button->setCursor(Qt::PointingHandCursor);
-    card.button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 10px; background: %1; border: 1px solid %2; }"
-                                              "QPushButton:checked { background: %3; border: 1.5px solid %4; }")
-                                   .arg(WidgetStyle::rgba(Qt::white, 0.7), WidgetStyle::rgba(AppTheme::ink(), 0.08),
-                                        WidgetStyle::rgba(resizeAccent(), 0.1), WidgetStyle::rgba(resizeAccent())));
+    card.button->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 10px; background: %1; border: 1px solid %2; }"
+                       "QPushButton:checked { background: %3; border: 1.5px solid %4; }")
+            .arg(WidgetStyle::rgba(Qt::white, 0.7), WidgetStyle::rgba(AppTheme::ink(), 0.08),
+                 WidgetStyle::rgba(resizeAccent(), 0.1), WidgetStyle::rgba(resizeAccent())));
     auto* column = new QVBoxLayout(card.button);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
@@ -408,17 +422,19 @@ QWidget* ImageResizeView::buildSizeSection(QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出尺寸（像素）")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
-    layout->addWidget(WidgetStyle::textLabel(
-        AppLocalization::format(QStringLiteral("image-resize.maximum-dimension.format"),
-                                {qlonglong(ImageResizeService::maximumDimension)}),
-        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             section));
+    layout->addWidget(
+        WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("image-resize.maximum-dimension.format"),
+                                                       {qlonglong(ImageResizeService::maximumDimension)}),
+                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section));
     auto* fields = new QHBoxLayout;
     fields->setSpacing(12);
     const auto field = [&](const QString& title, const QString& name) {
         auto* column = new QVBoxLayout;
         column->setSpacing(6);
-        column->addWidget(WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), section));
+        column->addWidget(
+            WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), section));
         auto* edit = new QLineEdit(section);
         edit->setObjectName(name);
         edit->setPlaceholderText(title);
@@ -521,8 +537,9 @@ void ImageResizeView::render()
     m_zoomReset->setEnabled(m_model->canResetZoom());
     m_zoomPercent->setText(m_model->zoomPercentText());
     m_hint->setText(AppLocalization::string(
-        s.keepsAspectRatio ? QStringLiteral("已锁定比例：拖动四角等比缩放选区，拖动框内可移动位置；双指捏合可缩放底图。")
-                           : QStringLiteral("自由比例：可拖动四角自由拉伸宽高，拖动框内可移动选区；双指捏合可缩放底图。")));
+        s.keepsAspectRatio
+            ? QStringLiteral("已锁定比例：拖动四角等比缩放选区，拖动框内可移动位置；双指捏合可缩放底图。")
+            : QStringLiteral("自由比例：可拖动四角自由拉伸宽高，拖动框内可移动选区；双指捏合可缩放底图。")));
     m_resetRotation->setEnabled(s.rotationTurns != 0);
     m_footerTip->setText(m_model->footerTip());
     // The model's writes go in without signals, so they never come back as edits.
@@ -537,8 +554,9 @@ void ImageResizeView::render()
         m_lock->setChecked(s.keepsAspectRatio);
     }
     m_lockNote->setText(AppLocalization::string(
-        s.keepsAspectRatio ? QStringLiteral("已锁定比例：裁切框保持当前设定宽高比，拖动四角等比缩放，拖动框内可移动区域。")
-                           : QStringLiteral("自由比例：可自由拖动四角调整裁切宽高，按住框内可移动区域。")));
+        s.keepsAspectRatio
+            ? QStringLiteral("已锁定比例：裁切框保持当前设定宽高比，拖动四角等比缩放，拖动框内可移动区域。")
+            : QStringLiteral("自由比例：可自由拖动四角调整裁切宽高，按住框内可移动区域。")));
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 

@@ -57,8 +57,10 @@ std::optional<QByteArray> LivePhotoPickedItem::imageData() const
     if (!movie)
         return std::nullopt;
     const QFileInfo info(*movie);
-    const QStringList stills{QStringLiteral("heic"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
-    for (const QFileInfo& sibling : info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QStringList stills{QStringLiteral("heic"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                             QStringLiteral("png")};
+    for (const QFileInfo& sibling :
+         info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         if (sibling.completeBaseName() != info.completeBaseName() || !stills.contains(sibling.suffix().toLower()))
             continue;
         if (sibling.size() <= 0 || sibling.size() > kMaxStillBytes)

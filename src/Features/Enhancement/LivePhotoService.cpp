@@ -149,8 +149,8 @@ std::optional<LivePhotoComponents> LivePhotoService::fromMovie(const LivePhotoSo
                                                                const FileExportService& exporter) const
 {
     PlacedFiles placed;
-    const QString movieCopy
-        = exporter.uniqueFilePath(QStringLiteral("live-photo-video"), extensionOf(movie, QStringLiteral("mov")));
+    const QString movieCopy =
+        exporter.uniqueFilePath(QStringLiteral("live-photo-video"), extensionOf(movie, QStringLiteral("mov")));
     // A movie that cannot be placed ends the whole split: no later source is tried.
     placeCopy(movie, movieCopy, placed);
 
@@ -206,8 +206,8 @@ std::optional<LivePhotoComponents> LivePhotoService::extractComponents(const QSt
         return std::nullopt;
 
     PlacedFiles placed;
-    const QString movieCopy
-        = output.uniqueFilePath(QStringLiteral("live-photo-video"), extensionOf(*movie, QStringLiteral("mov")));
+    const QString movieCopy =
+        output.uniqueFilePath(QStringLiteral("live-photo-video"), extensionOf(*movie, QStringLiteral("mov")));
     placeCopy(*movie, movieCopy, placed);
     QString still;
     if (const std::optional<QString> image = first({"heic", "jpg", "jpeg", "png"})) {
@@ -229,7 +229,8 @@ LivePhotoComponents LivePhotoService::exportComponents(const PhotoAsset& livePho
 LivePhotoComponents LivePhotoService::exportAssetComponents(const QString& assetIdentifier,
                                                             std::optional<FileExportService> exporter) const
 {
-    const QList<PhotoAsset> assets = m_library ? m_library->fetchAssets(QStringList{assetIdentifier}) : QList<PhotoAsset>{};
+    const QList<PhotoAsset> assets =
+        m_library ? m_library->fetchAssets(QStringList{assetIdentifier}) : QList<PhotoAsset>{};
     if (assets.isEmpty() || !assets.first().isLivePhoto())
         throw ProcessingError::unreadableFile(assetIdentifier);
     return writeResources(assets.first(), assetIdentifier, resolved(exporter));

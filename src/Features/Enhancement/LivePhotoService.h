@@ -55,8 +55,8 @@ public:
     // the first "heic"/"jpg"/"jpeg"/"png" the still (else the movie's frame at 0 s); the copies
     // keep the case of their extension. None when there is nothing at the path or no movie.
     // Throws a copy's or the frame's error.
-    std::optional<LivePhotoComponents> extractComponents(const QString& bundlePath,
-                                                         std::optional<FileExportService> exporter = std::nullopt) const;
+    std::optional<LivePhotoComponents>
+    extractComponents(const QString& bundlePath, std::optional<FileExportService> exporter = std::nullopt) const;
     // The asset's first photo (or full-size photo) and first paired movie (or full-size paired
     // movie), written by the library. Throws ProcessingError::unreadableFile("live-photo") when
     // one is missing, the library's error when a write fails.

@@ -122,7 +122,8 @@ void LivePhotoToolModel::pick()
     PhotoPicker::pickFor(m_picker.get(), this, maximumSelection,
                          {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
                           [this](const QString& refusal) {
-                              m_state.error = ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
+                              m_state.error =
+                                  ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
                               changed();
                           }});
 }
@@ -132,7 +133,8 @@ void LivePhotoToolModel::drop(const QStringList& paths)
     PhotoPicker::dropFor(paths, maximumSelection,
                          {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
                           [this](const QString& refusal) {
-                              m_state.error = ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
+                              m_state.error =
+                                  ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
                               changed();
                           }});
 }
@@ -292,7 +294,8 @@ void LivePhotoToolModel::exportStep(const QList<LivePhotoComponents>& items, int
         [item, output, duration, frameTime, exporter](const ToolRun::Context&) {
             return exportOne(item, output, duration, frameTime, exporter);
         },
-        [self, items, index, outputs, exporter, history = m_environment.history](const ToolRun::Outcome<QString>& outcome) {
+        [self, items, index, outputs, exporter,
+         history = m_environment.history](const ToolRun::Outcome<QString>& outcome) {
             std::optional<ProcessingError> error = outcome.error;
             QStringList recorded = outputs;
             if (outcome.result) {
@@ -367,9 +370,8 @@ QString LivePhotoToolModel::actionTitle() const
 
 QString LivePhotoToolModel::loadedCountText() const
 {
-    return AppLocalization::formatCount(
-        int(m_state.components.size()), L10N_KEY("live-photo.loaded-count.one.format"),
-        L10N_KEY("live-photo.loaded-count.format"), {int(m_state.components.size())});
+    return AppLocalization::formatCount(int(m_state.components.size()), L10N_KEY("live-photo.loaded-count.one.format"),
+                                        L10N_KEY("live-photo.loaded-count.format"), {int(m_state.components.size())});
 }
 
 QString LivePhotoToolModel::sourceSizeText() const
@@ -398,9 +400,9 @@ QString LivePhotoToolModel::summaryText() const
         widest = std::max(widest, it->dimensions.width());
         tallest = std::max(tallest, it->dimensions.height());
     }
-    return AppLocalization::format(QStringLiteral("live-photo.summary.format"),
-                                   {LivePhotoToolModel::format(duration), int(widest), int(tallest),
-                                    ByteCountFormatter::fileString(estimate)});
+    return AppLocalization::format(
+        QStringLiteral("live-photo.summary.format"),
+        {LivePhotoToolModel::format(duration), int(widest), int(tallest), ByteCountFormatter::fileString(estimate)});
 }
 
 QStringList LivePhotoToolModel::itemLines() const
@@ -426,7 +428,6 @@ QString LivePhotoToolModel::frameTimeText() const
 
 QString LivePhotoToolModel::resultTitle() const
 {
-    return AppLocalization::formatCount(
-        int(m_state.resultPaths.size()), L10N_KEY("live-photo.result-count.one.format"),
-        L10N_KEY("live-photo.result-count.format"), {int(m_state.resultPaths.size())});
+    return AppLocalization::formatCount(int(m_state.resultPaths.size()), L10N_KEY("live-photo.result-count.one.format"),
+                                        L10N_KEY("live-photo.result-count.format"), {int(m_state.resultPaths.size())});
 }

@@ -42,8 +42,8 @@ public:
     struct State {
         PhotoAuthorizationStatus authorization = PhotoAuthorizationStatus::notDetermined;
         QList<LivePhotoComponents> components;
-        QHash<QString, double> durations;                  // by paired movie path
-        QHash<QString, LivePhotoExportPreview> previews;   // by paired movie path
+        QHash<QString, double> durations;                // by paired movie path
+        QHash<QString, LivePhotoExportPreview> previews; // by paired movie path
         LivePhotoOutput output = LivePhotoOutput::video;
         double frameTime = 0;
         QStringList resultPaths; // the outputs of the last run that ended without error
@@ -102,7 +102,8 @@ private:
     struct Loaded;
     void startLoad(const QList<PhotoPickerItemPtr>& picks, quint64 generation);
     void publish(const Loaded& loaded, int requested, quint64 generation);
-    void exportStep(const QList<LivePhotoComponents>& items, int index, QStringList outputs, FileExportService exporter);
+    void exportStep(const QList<LivePhotoComponents>& items, int index, QStringList outputs,
+                    FileExportService exporter);
     void endRun(std::optional<ProcessingError> error);
     void changed() { emit stateChanged(); }
 

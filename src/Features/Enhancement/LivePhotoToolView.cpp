@@ -47,10 +47,9 @@ QWidget* hintRow(const QString& text, QWidget* parent)
 LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullptr, parent) {}
 
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model
-                    : new LivePhotoToolModel(std::make_shared<LivePhotoLibraryPicker>(this),
-                                             LivePhotoToolModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new LivePhotoToolModel(std::make_shared<LivePhotoLibraryPicker>(this),
+                                                              LivePhotoToolModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("live-photo-view"));
@@ -68,10 +67,9 @@ void LivePhotoToolView::build()
     column->setSpacing(20);
     const QColor accent = AppTheme::accent(ToolCategory::Enhancement);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("实况照片工具"),
-                                         QStringLiteral("将 Live Photo 的动态片段批量导出为视频、GIF 或单帧照片。"),
-                                         QStringLiteral("livephoto"), ToolCategory::Enhancement, std::nullopt,
-                                         LivePhotoToolModel::toolID, content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("实况照片工具"), QStringLiteral("将 Live Photo 的动态片段批量导出为视频、GIF 或单帧照片。"),
+        QStringLiteral("livephoto"), ToolCategory::Enhancement, std::nullopt, LivePhotoToolModel::toolID, content));
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择实况照片"), QStringLiteral("最多 20 张，按选择顺序逐张处理"),
                                    AppTheme::teal(), content);
@@ -108,7 +106,8 @@ void LivePhotoToolView::build()
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("livephoto"), 18, accent, m_sourceCard));
-    m_loadedCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_sourceCard);
+    m_loadedCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_sourceCard);
     m_loadedCount->setObjectName(QStringLiteral("live-photo-loaded-count"));
     head->addWidget(m_loadedCount, 1);
     source->addLayout(head);
@@ -149,8 +148,8 @@ void LivePhotoToolView::build()
     m_frameSlider = new QSlider(Qt::Horizontal, m_frameRow);
     m_frameSlider->setObjectName(QStringLiteral("live-photo-frame-time"));
     m_frameSlider->setAccessibleName(LivePhotoOutputs::title(LivePhotoOutput::frame));
-    m_frameSlider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; }")
-                                     .arg(WidgetStyle::rgba(accent)));
+    m_frameSlider->setStyleSheet(
+        QStringLiteral("QSlider::sub-page:horizontal { background: %1; }").arg(WidgetStyle::rgba(accent)));
     // Tenths of a second.
     connect(m_frameSlider, &QSlider::valueChanged, this, [this](int tenths) { m_model->setFrameTime(tenths / 10.0); });
     frame->addWidget(m_frameSlider);
@@ -159,7 +158,8 @@ void LivePhotoToolView::build()
     frame->addWidget(m_frameTime);
     controls->addWidget(m_frameRow);
 
-    m_action = new PrimaryToolActionButton(QString(), QStringLiteral("square.and.arrow.down"), AppTheme::teal(), m_controls);
+    m_action =
+        new PrimaryToolActionButton(QString(), QStringLiteral("square.and.arrow.down"), AppTheme::teal(), m_controls);
     m_action->setObjectName(QStringLiteral("live-photo-action"));
     m_action->setAction([this] { m_model->exportAll(); });
     controls->addWidget(m_action);
@@ -198,7 +198,8 @@ void LivePhotoToolView::render()
             delete m_itemLines->takeAt(m_itemLines->count() - 1)->widget();
         for (int i = 0; i < lines.size(); ++i) {
             if (i >= m_itemLines->count()) {
-                auto* line = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_sourceCard);
+                auto* line =
+                    WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_sourceCard);
                 line->setObjectName(QStringLiteral("live-photo-item-%1").arg(i + 1));
                 m_itemLines->addWidget(line);
                 line->show();
@@ -220,11 +221,12 @@ void LivePhotoToolView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isExporting);
 
-    m_resultSlot->present(s.resultPaths, m_model->resultTitle(), std::nullopt,
-                          [model = QPointer<LivePhotoToolModel>(m_model)] {
-                              if (model)
-                                  model->exportAll();
-                          },
-                          QStringLiteral("live-photo-result"));
+    m_resultSlot->present(
+        s.resultPaths, m_model->resultTitle(), std::nullopt,
+        [model = QPointer<LivePhotoToolModel>(m_model)] {
+            if (model)
+                model->exportAll();
+        },
+        QStringLiteral("live-photo-result"));
     ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

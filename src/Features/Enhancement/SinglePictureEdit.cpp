@@ -5,13 +5,8 @@
 SinglePictureEditBase::SinglePictureEditBase(QObject* owner, SinglePictureStatus& status, std::function<void()> changed,
                                              std::shared_ptr<PhotoPicker> picker, ToolEnvironment environment,
                                              Setup setup)
-    : m_owner(owner)
-    , m_status(status)
-    , m_changed(std::move(changed))
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_setup(std::move(setup))
-    , m_import(m_environment.workingRoot)
+    : m_owner(owner), m_status(status), m_changed(std::move(changed)), m_picker(std::move(picker)),
+      m_environment(std::move(environment)), m_setup(std::move(setup)), m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -20,8 +15,9 @@ SinglePictureEditBase::SinglePictureEditBase(QObject* owner, SinglePictureStatus
 void SinglePictureEditBase::pickOne(PhotoPicker* picker, QObject* receiver,
                                     std::function<void(const PhotoPickerItemPtr&)> load)
 {
-    PhotoPicker::pickFor(picker, receiver, 1,
-                         {[load = std::move(load)](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+    PhotoPicker::pickFor(
+        picker, receiver, 1,
+        {[load = std::move(load)](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
 }
 
 void SinglePictureEditBase::dropOne(const QStringList& paths, std::function<void(const PhotoPickerItemPtr&)> load,
@@ -42,11 +38,12 @@ void SinglePictureEditBase::dropFiles(const QStringList& paths)
 {
     if (m_status.isExporting)
         return;
-    dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
-            [this](const QString&) {
-                m_status.error = ProcessingError::mediaNotAvailable();
-                m_changed();
-            });
+    dropOne(
+        paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this](const QString&) {
+            m_status.error = ProcessingError::mediaNotAvailable();
+            m_changed();
+        });
 }
 
 void SinglePictureEditBase::dismissError()

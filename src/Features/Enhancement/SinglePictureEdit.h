@@ -37,7 +37,7 @@ class SinglePictureEditBase {
 public:
     struct Setup {
         QString toolID;
-        QString copyWord;      // the working copy's name: "<word>-<UUID>.<extension>"
+        QString copyWord; // the working copy's name: "<word>-<UUID>.<extension>"
         QString copyExtension;
         bool namesErrorsAfterInput = false; // an export error about a file names the user's picture
     };
@@ -100,9 +100,8 @@ public:
                       std::shared_ptr<PhotoPicker> picker, ToolEnvironment environment, Setup setup, Read read,
                       std::function<void(Picture)> picked)
         : SinglePictureEditBase(owner, status, std::move(changed), std::move(picker), std::move(environment),
-                                std::move(setup))
-        , m_read(std::move(read))
-        , m_picked(std::move(picked))
+                                std::move(setup)),
+          m_read(std::move(read)), m_picked(std::move(picked))
     {
     }
 

@@ -7,7 +7,7 @@ namespace VideoBatchSlimmer {
 
 const QStringList& allowedExtensions()
 {
-    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("m4v"),
                                         QStringLiteral("ts"),  QStringLiteral("m2ts"), QStringLiteral("mts")};
     return extensions;
 }
@@ -43,16 +43,16 @@ Summary summary(const QList<ItemResult>& results)
 }
 
 QString performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
-                      const std::function<FileExportService()>& exporter,
-                      const std::function<void(double)>& onProgress, const CancellationToken& cancel) {
+                      const std::function<FileExportService()>& exporter, const std::function<void(double)>& onProgress,
+                      const CancellationToken& cancel)
+{
     cancel.throwIfCancelled();
     const std::optional<MediaProbe> probe = MediaProbe::read(path);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(path);
     VideoSlimmingService service(exporter ? exporter() : FileExportService::live());
     // The batch's cancel reaches this item's export at its next packet.
-    const CancellationToken::Registration registration =
-        cancel.onCancel([&service] { service.cancelExport(); });
+    const CancellationToken::Registration registration = cancel.onCancel([&service] { service.cancelExport(); });
     VideoSlimmingOptions options;
     options.quality = quality;
     options.aspectRatio = VideoSlimmingAspectRatio::Original;

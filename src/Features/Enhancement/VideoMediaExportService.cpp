@@ -65,8 +65,8 @@ VideoGIFOptions VideoGIFOptions::validated() const
 {
     const std::optional<int> frames = frameCount();
     const bool accepted = std::isfinite(start) && std::isfinite(duration) && fps >= 1 && fps <= 30 && duration > 0
-        && start >= 0 && maxPixel >= 64 && maxPixel <= 1080 && loopCount >= 0 && frames && *frames >= 1
-        && *frames <= 300;
+                          && start >= 0 && maxPixel >= 64 && maxPixel <= 1080 && loopCount >= 0 && frames
+                          && *frames >= 1 && *frames <= 300;
     if (!accepted)
         throw ProcessingError::invalidVideoRange();
     return *this;
@@ -101,8 +101,8 @@ QString VideoMediaExportService::exportGIF(const QString& moviePath, const Video
     const QString output = m_exporter.uniqueFilePath(QStringLiteral("video-gif"), QStringLiteral("gif"));
     const VideoMediaProgressReporter reporter(onProgress);
     // A cancellation marks the service for good, also after this export.
-    const CancellationToken::Registration registration
-        = cancel.onCancel([flag = m_cancellationRequested] { *flag = true; });
+    const CancellationToken::Registration registration =
+        cancel.onCancel([flag = m_cancellationRequested] { *flag = true; });
 
     const double duration = readableDuration(moviePath);
     if (!(valid.start + valid.duration <= duration + 0.001))

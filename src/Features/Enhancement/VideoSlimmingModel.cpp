@@ -11,7 +11,9 @@
 #include <cmath>
 
 VideoSlimmingModel::VideoSlimmingModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {}
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
 
 void VideoSlimmingModel::enqueue(const QStringList& paths)
 {
@@ -81,12 +83,10 @@ void VideoSlimmingModel::startRun()
     // Each report reaches its row at the next turn of the event loop.
     m_run.start(
         this, m_environment, m_state, toolID,
-        [quality = m_state.quality, muted = m_state.isMuted,
-         exporter = m_environment.exporter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
-                                            const CancellationToken& cancel) {
+        [quality = m_state.quality, muted = m_state.isMuted, exporter = m_environment.exporter](
+            const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
             return BatchLaneRunner::Outcome{
-                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel),
-                false};
+                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel), false};
         },
         0, [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
@@ -115,12 +115,12 @@ void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& re
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),
                                                       {total.successCount, total.failedCount});
     else
-        m_state.summaryText = AppLocalization::formatCount(
-            total.successCount, L10N_KEY("mac-videoslim.summary.all.one.format"),
-            L10N_KEY("mac-videoslim.summary.all.format"),
-            {total.successCount, ByteCountFormatter::fileString(total.totalInputSize),
-             ByteCountFormatter::fileString(total.totalOutputSize),
-             savedPercent(total.totalInputSize, total.totalOutputSize)});
+        m_state.summaryText =
+            AppLocalization::formatCount(total.successCount, L10N_KEY("mac-videoslim.summary.all.one.format"),
+                                         L10N_KEY("mac-videoslim.summary.all.format"),
+                                         {total.successCount, ByteCountFormatter::fileString(total.totalInputSize),
+                                          ByteCountFormatter::fileString(total.totalOutputSize),
+                                          savedPercent(total.totalInputSize, total.totalOutputSize)});
     m_state.isRunning = false;
     changed();
 }
@@ -129,9 +129,8 @@ QString VideoSlimmingModel::actionTitle() const
 {
     if (m_state.queue.isEmpty())
         return AppLocalization::string(QStringLiteral("mac-videoslim.cta.idle"));
-    return AppLocalization::formatCount(
-        qlonglong(m_state.queue.size()), L10N_KEY("mac-videoslim.cta.run.one.format"),
-        L10N_KEY("mac-videoslim.cta.run.format"), {qlonglong(m_state.queue.size())});
+    return AppLocalization::formatCount(qlonglong(m_state.queue.size()), L10N_KEY("mac-videoslim.cta.run.one.format"),
+                                        L10N_KEY("mac-videoslim.cta.run.format"), {qlonglong(m_state.queue.size())});
 }
 
 QString VideoSlimmingModel::qualityLabel(VideoSlimmingQuality quality)

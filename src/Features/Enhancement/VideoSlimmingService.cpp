@@ -75,9 +75,9 @@ namespace VideoSlimmingAspectRatios {
 
 const QList<VideoSlimmingAspectRatio>& allCases()
 {
-    static const QList<VideoSlimmingAspectRatio> cases{VideoSlimmingAspectRatio::Original, VideoSlimmingAspectRatio::Square,
-                                                       VideoSlimmingAspectRatio::Portrait,
-                                                       VideoSlimmingAspectRatio::Landscape};
+    static const QList<VideoSlimmingAspectRatio> cases{
+        VideoSlimmingAspectRatio::Original, VideoSlimmingAspectRatio::Square, VideoSlimmingAspectRatio::Portrait,
+        VideoSlimmingAspectRatio::Landscape};
     return cases;
 }
 
@@ -119,7 +119,7 @@ QString VideoSlimmingService::exportVideo(const QString& path, const VideoSlimmi
     // One millisecond of slack past the end: a duration read back from another tool may
     // round up. NaN fails every comparison.
     const bool rangeValid = options.start >= 0 && options.duration > 0
-        && options.start + options.duration <= probe->durationSeconds + 0.001;
+                            && options.start + options.duration <= probe->durationSeconds + 0.001;
     if (!rangeValid)
         throw ProcessingError::invalidVideoRange();
 

@@ -51,8 +51,8 @@ public:
     // Runs on the calling thread (never the GUI thread). `onProgress` gets the share written,
     // at most ten times a second, then exactly one 1.0 on success. Throws
     // ProcessingError::unreadableFile(path) (not a readable movie, no finite positive
-    // duration, no pictures; a container the tool does not take, told so), ProcessingError::invalidVideoRange (start below 0, duration not
-    // above 0, or a range ending more than a millisecond past the end),
+    // duration, no pictures; a container the tool does not take, told so), ProcessingError::invalidVideoRange (start
+    // below 0, duration not above 0, or a range ending more than a millisecond past the end),
     // ProcessingError::unableToWrite, or OperationCancelled. The output is written under a
     // temporary name and renamed without replacing; on failure nothing is left.
     QString exportVideo(const QString& path, const VideoSlimmingOptions& options,

@@ -26,18 +26,21 @@ QString slimmingKey(const char* key)
 }
 
 // The drop zone names what the picker and the queue accept, from the one list they use.
-QString slimmingFormatsText() {
+QString slimmingFormatsText()
+{
     QStringList names;
     for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
         names << extension.toUpper();
     return AppLocalization::selectedLocale().createSeparatedList(names);
 }
 
-QString slimmingDropText() {
+QString slimmingDropText()
+{
     return AppLocalization::format(QStringLiteral("mac-videoslim.drop.idle.format"), {slimmingFormatsText()});
 }
 
-QString slimmingNameFilter() {
+QString slimmingNameFilter()
+{
     QStringList patterns;
     for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
@@ -49,8 +52,7 @@ QString slimmingNameFilter() {
 VideoSlimmingView::VideoSlimmingView(QWidget* parent) : VideoSlimmingView(nullptr, parent) {}
 
 VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model : new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-slimming-view"));
@@ -88,14 +90,12 @@ QWidget* VideoSlimmingView::buildControlCard(QWidget* parent)
     QStringList titles;
     for (const VideoSlimmingQuality quality : VideoSlimmingQualities::allCases())
         titles << VideoSlimmingModel::qualityLabel(quality);
-    auto* segments =
-        new SegmentedControl(QStringLiteral("video-slimming-quality"), qualityTitle, titles, card);
+    auto* segments = new SegmentedControl(QStringLiteral("video-slimming-quality"), qualityTitle, titles, card);
     for (int i = 0; i < VideoSlimmingQualities::allCases().size(); ++i) {
         const VideoSlimmingQuality quality = VideoSlimmingQualities::allCases()[i];
-        segments->segment(i)->setObjectName(QStringLiteral("video-slimming-quality-") +
-                                            VideoSlimmingQualities::rawValue(quality));
-        connect(segments->segment(i), &QPushButton::clicked, this,
-                [this, quality] { m_model->setQuality(quality); });
+        segments->segment(i)->setObjectName(QStringLiteral("video-slimming-quality-")
+                                            + VideoSlimmingQualities::rawValue(quality));
+        connect(segments->segment(i), &QPushButton::clicked, this, [this, quality] { m_model->setQuality(quality); });
     }
     m_qualityGroup = segments->segment(0)->group();
     column->addWidget(segments);

@@ -25,7 +25,9 @@ struct VideoToGIFModel::Measured {
 };
 
 VideoToGIFModel::VideoToGIFModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {}
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
 
 VideoToGIFModel::~VideoToGIFModel() = default;
 
@@ -60,8 +62,9 @@ void VideoToGIFModel::loadVideo(const QString& path)
                       if (generation != m_loadGeneration)
                           return;
                       if (!measured.ok) {
-                          m_state.errorMessage = AppLocalization::format(
-                              QStringLiteral("读取视频失败：%@"), {ProcessingError::unreadableFile(path).errorDescription()});
+                          m_state.errorMessage =
+                              AppLocalization::format(QStringLiteral("读取视频失败：%@"),
+                                                      {ProcessingError::unreadableFile(path).errorDescription()});
                           changed();
                           return;
                       }
@@ -149,13 +152,14 @@ void VideoToGIFModel::setLoopCount(int loopCount)
 int VideoToGIFModel::currentFPS() const
 {
     return m_state.selectedPreset == GIFQualityPreset::Custom ? m_state.customFPS
-                                                               : GIFQualityPresets::defaultFPS(m_state.selectedPreset);
+                                                              : GIFQualityPresets::defaultFPS(m_state.selectedPreset);
 }
 
 int VideoToGIFModel::currentMaxPixel() const
 {
-    return m_state.selectedPreset == GIFQualityPreset::Custom ? m_state.customMaxPixel
-                                                               : GIFQualityPresets::defaultMaxPixel(m_state.selectedPreset);
+    return m_state.selectedPreset == GIFQualityPreset::Custom
+               ? m_state.customMaxPixel
+               : GIFQualityPresets::defaultMaxPixel(m_state.selectedPreset);
 }
 
 int VideoToGIFModel::estimatedFrames() const
@@ -194,8 +198,7 @@ void VideoToGIFModel::generate()
         this, m_environment, std::move(run),
         [source, options](const ToolRun::Context& context) {
             const GIFExportResult result = VideoToGIFService().exportGIF(
-                source, options,
-                [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
+                source, options, [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
                 context.cancel());
             context.addOutput(result.filePath);
             return result;
@@ -205,8 +208,8 @@ void VideoToGIFModel::generate()
             if (outcome.result)
                 m_state.exportResult = outcome.result;
             else if (outcome.error)
-                m_state.errorMessage = AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"),
-                                                               {outcome.error->errorDescription()});
+                m_state.errorMessage =
+                    AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"), {outcome.error->errorDescription()});
             changed();
         });
 }

@@ -94,7 +94,7 @@ VideoToGIFOptions VideoToGIFOptions::validated(double sourceDuration) const
     result.duration = std::max(0.2, std::isnan(rest) ? duration : std::min(duration, rest));
     const std::optional<int> frames = result.frameCount();
     const bool accepted = fps >= 1 && fps <= 30 && maxPixel >= 120 && maxPixel <= 1920 && loopCount >= 0 && frames
-        && *frames >= 1 && *frames <= 600;
+                          && *frames >= 1 && *frames <= 600;
     if (!accepted)
         throw ProcessingError::invalidVideoRange();
     return result;
@@ -115,8 +115,8 @@ GIFExportResult VideoToGIFService::exportGIF(const QString& sourcePath, const Vi
     const int frames = *valid.frameCount();
 
     const QDir folder(FileExportService::temporaryRoot());
-    const QString name = QStringLiteral("gif-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QStringLiteral(".gif");
+    const QString name =
+        QStringLiteral("gif-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".gif");
     const QString finalPath = folder.filePath(name);
     GifWriteRequest request;
     request.inputPath = sourcePath;

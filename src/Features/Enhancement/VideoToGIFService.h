@@ -43,7 +43,7 @@ struct GIFExportResult {
     // What the file holds: frames past the video's end are not counted, and the duration is
     // the sum of the frames' delays (a 1-frame clip gives fewer frames than the 0.2 s asked).
     int frameCount = 0;
-    QSize dimensions;   // of the first frame
+    QSize dimensions;    // of the first frame
     double duration = 0; // seconds
 };
 
@@ -52,9 +52,10 @@ struct GIFExportResult {
 class VideoToGIFService {
 public:
     // Throws ProcessingError::unreadableFile(source) for a source without a positive duration
-    // or without a readable first frame, or of a kind that is no movie container (told so), ProcessingError::invalidVideoRange for rejected
-    // options, ProcessingError::unableToWrite, OperationCancelled. A failed or cancelled run
-    // leaves no file. `onProgress` gets (i + 1) / n after each planned frame, on this thread.
+    // or without a readable first frame, or of a kind that is no movie container (told so),
+    // ProcessingError::invalidVideoRange for rejected options, ProcessingError::unableToWrite, OperationCancelled. A
+    // failed or cancelled run leaves no file. `onProgress` gets (i + 1) / n after each planned frame, on this thread.
     GIFExportResult exportGIF(const QString& sourcePath, const VideoToGIFOptions& options,
-                              const std::function<void(double)>& onProgress, const CancellationToken& cancel = {}) const;
+                              const std::function<void(double)>& onProgress,
+                              const CancellationToken& cancel = {}) const;
 };

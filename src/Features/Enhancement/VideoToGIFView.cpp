@@ -105,8 +105,8 @@ QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* 
 VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
 
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this)) {
+    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
+{
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-to-gif-view"));
     setWindowTitle(gifText("视频转 GIF"));
@@ -119,8 +119,7 @@ void VideoToGIFView::build()
 {
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("video-to-gif-scroll"),
-        {QStringLiteral("视频/录屏转高清 GIF"),
-         QStringLiteral("截取 MOV/MP4 视频，自适应调色板生成轻量流畅的动图。"),
+        {QStringLiteral("视频/录屏转高清 GIF"), QStringLiteral("截取 MOV/MP4 视频，自适应调色板生成轻量流畅的动图。"),
          QStringLiteral("play.rectangle.on.rectangle"), ToolCategory::Enhancement, VideoToGIFModel::toolID},
         80);
 
@@ -136,8 +135,8 @@ void VideoToGIFView::build()
     column->addWidget(buildTrimCard(content));
     column->addWidget(buildPresetCard(content));
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("开始生成 GIF 动图"), QStringLiteral("play.rectangle.on.rectangle"),
-                                           AppTheme::teal(), content);
+    m_action = new PrimaryToolActionButton(QStringLiteral("开始生成 GIF 动图"),
+                                           QStringLiteral("play.rectangle.on.rectangle"), AppTheme::teal(), content);
     m_action->setObjectName(QStringLiteral("video-to-gif-action"));
     m_action->setAction([this] { m_model->generate(); });
     column->addWidget(m_action);
@@ -170,8 +169,8 @@ void VideoToGIFView::build()
     errorCard->setObjectName(QStringLiteral("video-to-gif-error"));
     auto* errorRow = new QHBoxLayout;
     errorRow->setSpacing(10);
-    errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16, AppTheme::systemRed(),
-                                                 errorCard));
+    errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16,
+                                                 AppTheme::systemRed(), errorCard));
     m_errorText = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::systemRed(), errorCard);
     m_errorText->setObjectName(QStringLiteral("video-to-gif-error-text"));
     m_errorText->setWordWrap(true);
@@ -218,7 +217,8 @@ QWidget* VideoToGIFView::buildTrimCard(QWidget* parent)
     card->setObjectName(QStringLiteral("video-to-gif-trim"));
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(8);
-    column->addWidget(WidgetStyle::textLabel(gifText("截取区间"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
+    column->addWidget(
+        WidgetStyle::textLabel(gifText("截取区间"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
     m_startLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
     column->addWidget(m_startLabel);
     m_startSlider = gifSlider(QStringLiteral("video-to-gif-start"), gifText("截取区间"), card);
@@ -241,7 +241,8 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
     card->setObjectName(QStringLiteral("video-to-gif-presets"));
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
-    column->addWidget(WidgetStyle::textLabel(gifText("品质与规格"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
+    column->addWidget(
+        WidgetStyle::textLabel(gifText("品质与规格"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
     auto* segments = new QWidget(card);
     segments->setObjectName(QStringLiteral("video-to-gif-preset"));
     segments->setAccessibleName(gifText("预设"));
@@ -291,7 +292,8 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
     m_loop->setAccessibleName(loopText);
     m_loop->addItem(gifText("无限循环"), 0);
     m_loop->addItem(gifText("只播放一次"), 1);
-    connect(m_loop, &QComboBox::activated, this, [this](int index) { m_model->setLoopCount(m_loop->itemData(index).toInt()); });
+    connect(m_loop, &QComboBox::activated, this,
+            [this](int index) { m_model->setLoopCount(m_loop->itemData(index).toInt()); });
     loopRow->addWidget(m_loop);
     column->addLayout(loopRow);
     m_presetCard = card;
@@ -306,7 +308,8 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
     column->setSpacing(14);
     auto* head = new QHBoxLayout;
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, AppTheme::teal(), card));
-    head->addWidget(WidgetStyle::textLabel(gifText("GIF 动图生成完毕"), AppFont::font(14, QFont::DemiBold), AppTheme::teal(), card));
+    head->addWidget(WidgetStyle::textLabel(gifText("GIF 动图生成完毕"), AppFont::font(14, QFont::DemiBold),
+                                           AppTheme::teal(), card));
     head->addStretch(1);
     m_resultSize = WidgetStyle::textLabel({}, AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
     m_resultSize->setObjectName(QStringLiteral("video-to-gif-result-size"));
@@ -353,9 +356,8 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
-    KeyboardAccess::handToResultWhenShown(card, [card]() -> QWidget* {
-        return card->findChild<QWidget*>(QStringLiteral("video-to-gif-reveal"));
-    });
+    KeyboardAccess::handToResultWhenShown(
+        card, [card]() -> QWidget* { return card->findChild<QWidget*>(QStringLiteral("video-to-gif-reveal")); });
     m_resultCard = card;
     return card;
 }
@@ -364,7 +366,9 @@ void VideoToGIFView::importFile()
 {
     QFileDialog dialog(this, gifText("拖拽或点击选择视频"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(gifText("photo-picker.videos") + QStringLiteral(" (*.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.MP4 *.MOV *.M4V *.TS *.M2TS *.MTS)"));
+    dialog.setNameFilter(
+        gifText("photo-picker.videos")
+        + QStringLiteral(" (*.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.MP4 *.MOV *.M4V *.TS *.M2TS *.MTS)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_model->loadVideo(dialog.selectedFiles().first());
@@ -471,10 +475,11 @@ void VideoToGIFView::render()
     if (s.exportResult) {
         const GIFExportResult& r = *s.exportResult;
         m_resultSize->setText(ByteCountFormatter::fileString(r.fileSize));
-        m_resultDimensions->setText(AppLocalization::format(QStringLiteral("尺寸: %lld×%lld"),
-                                                            {qlonglong(r.dimensions.width()), qlonglong(r.dimensions.height())}));
+        m_resultDimensions->setText(AppLocalization::format(
+            QStringLiteral("尺寸: %lld×%lld"), {qlonglong(r.dimensions.width()), qlonglong(r.dimensions.height())}));
         m_resultFrames->setText(AppLocalization::format(QStringLiteral("总帧数: %lld 帧"), {qlonglong(r.frameCount)}));
-        m_resultDuration->setText(AppLocalization::format(QStringLiteral("时长: %@"), {QString::asprintf("%.1fs", r.duration)}));
+        m_resultDuration->setText(
+            AppLocalization::format(QStringLiteral("时长: %@"), {QString::asprintf("%.1fs", r.duration)}));
     }
     m_errorCard->setVisible(s.errorMessage.has_value());
     m_errorText->setText(s.errorMessage.value_or(QString()));

@@ -14,8 +14,7 @@
 #include <QTimer>
 
 AppSettingsModel::AppSettingsModel(QObject* parent)
-    : QObject(parent)
-    , m_sendFeedback(&FeedbackService::sendFeedbackEmail)
+    : QObject(parent), m_sendFeedback(&FeedbackService::sendFeedbackEmail)
 {
 }
 
@@ -51,10 +50,14 @@ double AppSettingsModel::previewPointSize()
     if (!size)
         return 13.0;
     switch (*size) {
-    case AppInterfaceTextSize::Compact: return 13.0 * 0.9;
-    case AppInterfaceTextSize::Standard: return 13.0;
-    case AppInterfaceTextSize::Large: return 13.0 * 1.15;
-    case AppInterfaceTextSize::ExtraLarge: return 13.0 * 1.3;
+    case AppInterfaceTextSize::Compact:
+        return 13.0 * 0.9;
+    case AppInterfaceTextSize::Standard:
+        return 13.0;
+    case AppInterfaceTextSize::Large:
+        return 13.0 * 1.15;
+    case AppInterfaceTextSize::ExtraLarge:
+        return 13.0 * 1.3;
     }
     return 13.0;
 }
@@ -64,9 +67,9 @@ QString AppSettingsModel::versionString()
     const AppInformation& info = AppInformation::current();
     const QString version = info.version().trimmed();
     const QString build = info.buildNumber().trimmed();
-    return AppLocalization::format(QStringLiteral("settings.version.format"),
-                                   {version.isEmpty() ? QStringLiteral("1.0") : version,
-                                    build.isEmpty() ? QStringLiteral("1") : build});
+    return AppLocalization::format(
+        QStringLiteral("settings.version.format"),
+        {version.isEmpty() ? QStringLiteral("1.0") : version, build.isEmpty() ? QStringLiteral("1") : build});
 }
 
 QString AppSettingsModel::photoLibraryFolder()
@@ -90,7 +93,8 @@ QString AppSettingsModel::photoLibraryStatusText(PhotoAuthorizationStatus status
     case PhotoAuthorizationStatus::denied:
     case PhotoAuthorizationStatus::restricted:
         return AppLocalization::string(QStringLiteral("settings.permissions.photos.denied"));
-    case PhotoAuthorizationStatus::notDetermined: break;
+    case PhotoAuthorizationStatus::notDetermined:
+        break;
     }
     return AppLocalization::string(QStringLiteral("settings.permissions.photos.not-determined"));
 }
@@ -99,7 +103,8 @@ void AppSettingsModel::requestPhotoLibraryAccess(std::function<void(PhotoAuthori
 {
     PhotoLibrary::shared()->requestAuthorization([done = std::move(done)](PhotoAuthorizationStatus status) {
         // The answer may come from another thread; the screen hears it on the GUI thread.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [done, status] { done(status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, status] { done(status); }, Qt::QueuedConnection);
     });
 }
 

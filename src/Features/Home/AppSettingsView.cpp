@@ -59,8 +59,8 @@ QWidget* settingsCardTitle(const QString& key, const QString& symbol, const QCol
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(HomeCardStyle::symbolLabel(symbol, 17, color, row));
-    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                             color, row));
+    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(key),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), color, row));
     layout->addStretch(1);
     return row;
 }
@@ -121,14 +121,9 @@ QWidget* permissionRow(const QString& icon, const QString& title, QLabel* detail
 
 } // namespace
 
-AppSettingsView::AppSettingsView(QWidget* parent)
-    : AppSettingsView(new AppSettingsModel, parent)
-{
-}
+AppSettingsView::AppSettingsView(QWidget* parent) : AppSettingsView(new AppSettingsModel, parent) {}
 
-AppSettingsView::AppSettingsView(AppSettingsModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
+AppSettingsView::AppSettingsView(AppSettingsModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     if (!m_model->parent())
         m_model->setParent(this);
@@ -181,8 +176,8 @@ QWidget* AppSettingsView::buildGeneralCard()
     language->setSpacing(8);
     const QString languageTitle = AppLocalization::string(QStringLiteral("settings.language.title"));
     language->addWidget(settingsText(languageTitle, AppFont::kSubheadline, QFont::DemiBold, AppTheme::ink(), card));
-    language->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.language.detail")), AppFont::kFootnote,
-                                     QFont::Normal, AppTheme::mutedInk(), card));
+    language->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.language.detail")),
+                                     AppFont::kFootnote, QFont::Normal, AppTheme::mutedInk(), card));
     m_language = new QComboBox(card);
     m_language->setObjectName(QStringLiteral("settings-language-picker"));
     m_language->setAccessibleName(languageTitle);
@@ -210,8 +205,8 @@ QWidget* AppSettingsView::buildGeneralCard()
     current->setObjectName(QStringLiteral("settings-text-size-current"));
     sizeHeader->addWidget(current);
     size->addLayout(sizeHeader);
-    size->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.text-size.detail")), AppFont::kFootnote,
-                                 QFont::Normal, AppTheme::mutedInk(), card));
+    size->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.text-size.detail")),
+                                 AppFont::kFootnote, QFont::Normal, AppTheme::mutedInk(), card));
     auto* segments = new QWidget(card);
     segments->setObjectName(QStringLiteral("settings-text-size-picker"));
     segments->setAccessibleName(sizeTitle);
@@ -254,9 +249,8 @@ QWidget* AppSettingsView::buildGeneralCard()
     QFont previewFont = AppFont::font(13);
     // The preview shows the chosen step at its own size, not scaled again by the window's.
     previewFont.setPixelSize(int(std::lround(AppSettingsModel::previewPointSize())));
-    QLabel* previewText =
-        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("settings.text-size.preview")), previewFont,
-                               AppTheme::ink(), preview);
+    QLabel* previewText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("settings.text-size.preview")),
+                                                 previewFont, AppTheme::ink(), preview);
     previewText->setObjectName(QStringLiteral("settings-text-size-preview-text"));
     previewRow->addWidget(previewText, 1);
     size->addWidget(preview);
@@ -265,7 +259,8 @@ QWidget* AppSettingsView::buildGeneralCard()
 
     auto* offline = new QHBoxLayout;
     offline->setSpacing(10);
-    offline->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("bolt.shield.fill"), 17, AppTheme::teal(), card), 0, Qt::AlignTop);
+    offline->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("bolt.shield.fill"), 17, AppTheme::teal(), card), 0,
+                       Qt::AlignTop);
     auto* offlineTexts = new QVBoxLayout;
     offlineTexts->setSpacing(2);
     offlineTexts->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.offline.title")),
@@ -290,19 +285,21 @@ QWidget* AppSettingsView::buildPermissionsCard()
     const QColor tint = settingsPermissionsTint();
     ToolSurfaceCard* card = settingsCard(QStringLiteral("settings-permissions"), tint, 14, this);
     QVBoxLayout* layout = card->contentLayout();
-    layout->addWidget(settingsCardTitle(QStringLiteral("settings.permissions.title"), QStringLiteral("checkmark.shield.fill"),
-                                        tint, card));
+    layout->addWidget(settingsCardTitle(QStringLiteral("settings.permissions.title"),
+                                        QStringLiteral("checkmark.shield.fill"), tint, card));
     // What applies on this system: the photo library is a folder the user confirms; other
     // files are read only when the user picks or drops them. There is no system-wide access
     // list to open, so no button pretends to open one.
     m_photoDetail = settingsText({}, AppFont::kFootnote, QFont::Normal, AppTheme::mutedInk(), card);
     m_photoDetail->setObjectName(QStringLiteral("settings-photo-library-detail"));
     m_photoDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QWidget* photos = permissionRow(QStringLiteral("photo.on.rectangle.angled"),
-                                    AppLocalization::string(QStringLiteral("settings.permissions.photos")), m_photoDetail, card);
-    m_photoChoose = HomeCardStyle::flatButton(
-        QStringLiteral("settings-photo-library-allow"), AppLocalization::string(QStringLiteral("settings.permissions.photos.allow")),
-        HomeCardStyle::buttonStyle(tint, WidgetStyle::rgba(tint, 0.10), 8, 5, 10), photos);
+    QWidget* photos =
+        permissionRow(QStringLiteral("photo.on.rectangle.angled"),
+                      AppLocalization::string(QStringLiteral("settings.permissions.photos")), m_photoDetail, card);
+    m_photoChoose =
+        HomeCardStyle::flatButton(QStringLiteral("settings-photo-library-allow"),
+                                  AppLocalization::string(QStringLiteral("settings.permissions.photos.allow")),
+                                  HomeCardStyle::buttonStyle(tint, WidgetStyle::rgba(tint, 0.10), 8, 5, 10), photos);
     m_photoChoose->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
     connect(m_photoChoose, &QPushButton::clicked, this, [this] {
         AppSettingsModel::requestPhotoLibraryAccess([self = QPointer<AppSettingsView>(this)](PhotoAuthorizationStatus) {
@@ -324,9 +321,9 @@ QWidget* AppSettingsView::buildPermissionsCard()
 void AppSettingsView::renderPhotoAccess()
 {
     const PhotoAuthorizationStatus status = AppSettingsModel::photoLibraryStatus();
-    m_photoDetail->setText(AppLocalization::format(QStringLiteral("settings.permissions.photos.detail.format"),
-                                                   {AppSettingsModel::photoLibraryFolder(),
-                                                    AppSettingsModel::photoLibraryStatusText(status)}));
+    m_photoDetail->setText(AppLocalization::format(
+        QStringLiteral("settings.permissions.photos.detail.format"),
+        {AppSettingsModel::photoLibraryFolder(), AppSettingsModel::photoLibraryStatusText(status)}));
     // The library asks only while no answer was given; afterwards the answer stands.
     m_photoChoose->setVisible(status == PhotoAuthorizationStatus::notDetermined);
 }
@@ -337,10 +334,10 @@ QWidget* AppSettingsView::buildPrivacyCard()
     QVBoxLayout* layout = card->contentLayout();
     layout->addWidget(settingsCardTitle(QStringLiteral("settings.privacy.title"), QStringLiteral("lock.shield.fill"),
                                         AppTheme::teal(), card));
-    layout->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.privacy.detail1")), AppFont::kSubheadline,
-                                   QFont::Normal, AppTheme::mutedInk(), card));
-    layout->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.privacy.detail2")), AppFont::kFootnote,
-                                   QFont::Medium, AppTheme::ink(), card));
+    layout->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.privacy.detail1")),
+                                   AppFont::kSubheadline, QFont::Normal, AppTheme::mutedInk(), card));
+    layout->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.privacy.detail2")),
+                                   AppFont::kFootnote, QFont::Medium, AppTheme::ink(), card));
     auto* links = new QHBoxLayout;
     links->setContentsMargins(0, 4, 0, 0);
     links->setSpacing(18);
@@ -364,7 +361,8 @@ QWidget* AppSettingsView::buildAboutCard()
     auto* nameTexts = new QVBoxLayout;
     nameTexts->setSpacing(4);
     nameTexts->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("Tolvane")),
-                                                AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                                AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                                card));
     QLabel* version = WidgetStyle::textLabel(AppSettingsModel::versionString(), AppFont::font(AppFont::kFootnote),
                                              AppTheme::mutedInk(), card);
     version->setObjectName(QStringLiteral("settings-version"));
@@ -396,7 +394,8 @@ QWidget* AppSettingsView::buildAboutCard()
         feedbackTexts->addWidget(label);
     }
     feedbackRow->addLayout(feedbackTexts, 1);
-    feedbackRow->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("chevron.right"), 12, AppTheme::mutedInk(), feedback));
+    feedbackRow->addWidget(
+        HomeCardStyle::symbolLabel(QStringLiteral("chevron.right"), 12, AppTheme::mutedInk(), feedback));
     feedback->setMinimumHeight(feedbackRow->sizeHint().height());
     connect(feedback, &QPushButton::clicked, m_model, &AppSettingsModel::sendFeedback);
     layout->addWidget(feedback);

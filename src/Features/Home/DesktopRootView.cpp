@@ -284,11 +284,11 @@ QWidget* DesktopRootView::makeDestinationPage()
     switch (m_selected.kind()) {
     case K::AllTools: {
         const QList<ToolDefinition> tools = allTools();
-        auto* gallery = new ToolGalleryView(
-            AppLocalization::string(QStringLiteral("mac.all-tools")),
-            AppLocalization::format(QStringLiteral("mac.all-tools.subtitle"), {int(tools.size())}),
-            QStringLiteral("square.grid.2x2.fill"), m_selected.iconGradient(), tools, m_searchText, onSelectTool,
-            newToolIDs());
+        auto* gallery =
+            new ToolGalleryView(AppLocalization::string(QStringLiteral("mac.all-tools")),
+                                AppLocalization::format(QStringLiteral("mac.all-tools.subtitle"), {int(tools.size())}),
+                                QStringLiteral("square.grid.2x2.fill"), m_selected.iconGradient(), tools, m_searchText,
+                                onSelectTool, newToolIDs());
         m_gallery = gallery;
         return gallery;
     }
@@ -298,15 +298,17 @@ QWidget* DesktopRootView::makeDestinationPage()
         for (const ToolDefinition& t : allTools())
             if (t.category == c)
                 tools.append(t);
-        auto* gallery = new ToolGalleryView(ToolCategories::title(c), ToolCategories::subtitle(c),
-                                               m_selected.symbol(), m_selected.iconGradient(), tools, m_searchText,
-                                               onSelectTool, newToolIDs());
+        auto* gallery = new ToolGalleryView(ToolCategories::title(c), ToolCategories::subtitle(c), m_selected.symbol(),
+                                            m_selected.iconGradient(), tools, m_searchText, onSelectTool, newToolIDs());
         m_gallery = gallery;
         return gallery;
     }
-    case K::SystemMonitor: return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
-    case K::Recent: return ToolDestinationRouter::destination(QStringLiteral("recent"));
-    case K::Settings: return ToolDestinationRouter::destination(QStringLiteral("settings"));
+    case K::SystemMonitor:
+        return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
+    case K::Recent:
+        return ToolDestinationRouter::destination(QStringLiteral("recent"));
+    case K::Settings:
+        return ToolDestinationRouter::destination(QStringLiteral("settings"));
     case K::HomeDashboard: {
         auto* home = new HomeDashboardView(allTools());
         // The page that asks is replaced by the answer; it is released later, not inside its click.

@@ -16,11 +16,7 @@
 
 HomeCardFrame::HomeCardFrame(const QColor& fill, const QBrush& outline, double outlineWidth, double radius,
                              QWidget* parent)
-    : QWidget(parent)
-    , m_fill(fill)
-    , m_outline(outline)
-    , m_outlineWidth(outlineWidth)
-    , m_radius(radius)
+    : QWidget(parent), m_fill(fill), m_outline(outline), m_outlineWidth(outlineWidth), m_radius(radius)
 {
     setAttribute(Qt::WA_StyledBackground, false);
 }
@@ -91,8 +87,8 @@ QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget*
     return label;
 }
 
-QLabel* gradientTile(const QString& symbol, int symbolSide, int side, int radius, const QColor& from,
-                     const QColor& to, QWidget* parent)
+QLabel* gradientTile(const QString& symbol, int symbolSide, int side, int radius, const QColor& from, const QColor& to,
+                     QWidget* parent)
 {
     // One style sheet, set once: each sheet set on a widget re-polishes it under the style
     // sheet engine, which costs the window's start a little for every tile.
@@ -131,7 +127,8 @@ QPushButton* flatButton(const QString& objectName, const QString& text, const QS
     button->setFlat(true);
     button->setStyleSheet(styleSheet);
     if (!symbol.isEmpty()) {
-        button->setIcon(WidgetStyle::symbolWithGap(symbol, symbolSide, 5, symbolColor, parent ? parent->devicePixelRatioF() : 1.0));
+        button->setIcon(
+            WidgetStyle::symbolWithGap(symbol, symbolSide, 5, symbolColor, parent ? parent->devicePixelRatioF() : 1.0));
         button->setIconSize(QSize(symbolSide + 5, symbolSide));
     }
     return button;

@@ -40,8 +40,8 @@ QColor mint();
 QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent);
 // A symbol on a rounded square of `side` pixels filled with a gradient (top-leading to
 // bottom-trailing).
-QLabel* gradientTile(const QString& symbol, int symbolSide, int side, int radius, const QColor& from,
-                     const QColor& to, QWidget* parent);
+QLabel* gradientTile(const QString& symbol, int symbolSide, int side, int radius, const QColor& from, const QColor& to,
+                     QWidget* parent);
 // A flat button whose whole look comes from `styleSheet` rules for QPushButton; a pointing
 // cursor, an accessible name and, when given, a symbol beside its text.
 QPushButton* flatButton(const QString& objectName, const QString& text, const QString& styleSheet, QWidget* parent,

@@ -44,7 +44,8 @@ QString hardwareSummary(const std::optional<SystemHardwareInfo>& info)
         return AppLocalization::string(QStringLiteral("mac.subtitle"));
     // Memory that could not be read is left out rather than shown as none.
     if (info->physicalMemoryBytes == 0)
-        return AppLocalization::format(QStringLiteral("home.hardware.no-memory.format"), {info->chipName, info->coreCount});
+        return AppLocalization::format(QStringLiteral("home.hardware.no-memory.format"),
+                                       {info->chipName, info->coreCount});
     return AppLocalization::format(QStringLiteral("home.hardware.format"),
                                    {info->chipName, info->coreCount,
                                     ByteCountFormatter::memoryString(qint64(std::min<quint64>(
@@ -92,12 +93,14 @@ Banner banner(const BannerFigures& figures)
     case Banner::Kind::disk:
         result.title = AppLocalization::format(QStringLiteral("磁盘空间告急（已用 %lld%%，仅剩 %@）"),
                                                {figures.percent, figures.freeSpace});
-        result.detail = AppLocalization::string(QStringLiteral("系统剩余空间较低，建议立即扫描并清除应用日志、构建缓存与无用大文件。"));
+        result.detail = AppLocalization::string(
+            QStringLiteral("系统剩余空间较低，建议立即扫描并清除应用日志、构建缓存与无用大文件。"));
         result.buttonText = AppLocalization::string(QStringLiteral("立即清理"));
         break;
     case Banner::Kind::memory:
         result.title = AppLocalization::format(QStringLiteral("运行内存压力较高（已用 %lld%%）"), {figures.percent});
-        result.detail = AppLocalization::string(QStringLiteral("当前多个后台应用驻留，可使用一键极速涡轮加速压缩非活跃虚拟内存。"));
+        result.detail =
+            AppLocalization::string(QStringLiteral("当前多个后台应用驻留，可使用一键极速涡轮加速压缩非活跃虚拟内存。"));
         result.buttonText = AppLocalization::string(QStringLiteral("一键加速"));
         break;
     case Banner::Kind::unreadable:
@@ -105,7 +108,8 @@ Banner banner(const BannerFigures& figures)
         result.detail = AppLocalization::string(QStringLiteral("home.banner.unreadable.detail"));
         break;
     case Banner::Kind::healthy:
-        result.title = AppLocalization::string(QStringLiteral("Mac 运行状态健康平稳，各部件负荷与可用存储均处于理想区间。"));
+        result.title =
+            AppLocalization::string(QStringLiteral("Mac 运行状态健康平稳，各部件负荷与可用存储均处于理想区间。"));
         break;
     }
     return result;
@@ -132,9 +136,9 @@ std::optional<qint64> memoryEstimate(const SystemResourceSnapshot& snapshot)
 
 const QStringList& quickToolIds()
 {
-    static const QStringList ids{QStringLiteral("mac-junk-cleaner"),      QStringLiteral("mac-app-uninstaller"),
-                                 QStringLiteral("large-file-discovery"),  QStringLiteral("disk-duplicate-finder"),
-                                 QStringLiteral("pdf-compress"),          QStringLiteral("scan-ocr")};
+    static const QStringList ids{QStringLiteral("mac-junk-cleaner"),     QStringLiteral("mac-app-uninstaller"),
+                                 QStringLiteral("large-file-discovery"), QStringLiteral("disk-duplicate-finder"),
+                                 QStringLiteral("pdf-compress"),         QStringLiteral("scan-ocr")};
     return ids;
 }
 
@@ -153,10 +157,14 @@ QList<ToolDefinition> quickTools(const QList<ToolDefinition>& catalogue)
 QString categorySymbol(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return QStringLiteral("doc.text");
-    case ToolCategory::Enhancement: return QStringLiteral("wand.and.stars");
-    case ToolCategory::Organization: return QStringLiteral("internaldrive");
-    case ToolCategory::Conversion: return QStringLiteral("arrow.triangle.2.circlepath");
+    case ToolCategory::Documents:
+        return QStringLiteral("doc.text");
+    case ToolCategory::Enhancement:
+        return QStringLiteral("wand.and.stars");
+    case ToolCategory::Organization:
+        return QStringLiteral("internaldrive");
+    case ToolCategory::Conversion:
+        return QStringLiteral("arrow.triangle.2.circlepath");
     }
     return QStringLiteral("doc.text");
 }
@@ -184,7 +192,8 @@ QList<RecentCard> recentCards(const QList<ProcessedItemPtr>& newestFirst)
                           ? ByteCountFormatter::fileString(item->fileSize())
                           : AppLocalization::string(QStringLiteral("home.recent.file-missing"));
         if (!card.fileExists && item->storedFileSize() > 0)
-            card.detail = AppLocalization::format(QStringLiteral("home.recent.file-missing.size.format"), {card.detail});
+            card.detail =
+                AppLocalization::format(QStringLiteral("home.recent.file-missing.size.format"), {card.detail});
         cards.append(card);
     }
     return cards;

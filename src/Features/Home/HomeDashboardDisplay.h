@@ -64,8 +64,8 @@ int categoryCount(const QList<ToolDefinition>& catalogue, ToolCategory category)
 // One card of the recent-items row.
 struct RecentCard {
     ProcessedItemPtr item;
-    QString symbol;   // "doc.richtext" for PDF tools, else "photo"
-    QString detail;   // the size, or why no size is shown
+    QString symbol; // "doc.richtext" for PDF tools, else "photo"
+    QString detail; // the size, or why no size is shown
     bool fileExists = true;
 };
 // The three newest records (the list comes newest first). A record whose file is gone says

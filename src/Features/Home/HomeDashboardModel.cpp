@@ -21,10 +21,8 @@ HomeDashboardModel::HomeDashboardModel(QObject* parent)
 }
 
 HomeDashboardModel::HomeDashboardModel(JunkCleanerJobs jobs, MonitorDataSource monitor, QObject* parent)
-    : QObject(parent)
-    , m_jobs(std::move(jobs))
-    , m_monitor(monitor)
-    , m_poller(new MonitorPoller(std::move(monitor), this))
+    : QObject(parent), m_jobs(std::move(jobs)), m_monitor(monitor),
+      m_poller(new MonitorPoller(std::move(monitor), this))
 {
     // The folded pulse card shows no processes: its samples need not read them.
     m_poller->setProcessesWanted(m_state.isExpanded);

@@ -30,15 +30,15 @@ struct HomeHealthScanState {
     // Scanned: what the junk cleaner would preselect (safe and not modified within a day).
     QList<JunkItem> items;
     qint64 junkBytes = 0;
-    std::optional<QString> junkError;         // the scan failed: nothing is offered for removal
+    std::optional<QString> junkError;          // the scan failed: nothing is offered for removal
     std::optional<qint64> memoryEstimateBytes; // none: memory could not be read
     // Cleaned.
     qint64 removedBytes = 0;
     int removedCount = 0;
     int failedCount = 0;
-    QStringList failures;                     // one line per item left in place, with the reason
-    std::optional<QString> cleanError;        // the removal job itself failed
-    std::optional<qint64> memoryDropBytes;    // measured drop in used memory after the boost
+    QStringList failures;                  // one line per item left in place, with the reason
+    std::optional<QString> cleanError;     // the removal job itself failed
+    std::optional<qint64> memoryDropBytes; // measured drop in used memory after the boost
 
     friend bool operator==(const HomeHealthScanState&, const HomeHealthScanState&) = default;
 };

@@ -22,17 +22,14 @@
 #include <QScrollArea>
 
 HomeDashboardView::HomeDashboardView(const QList<ToolDefinition>& catalogue, QWidget* parent)
-    : QWidget(parent)
-    , m_model(new HomeDashboardModel(this))
+    : QWidget(parent), m_model(new HomeDashboardModel(this))
 {
     build(catalogue, HistoryContainer::sharedMainContext());
 }
 
 HomeDashboardView::HomeDashboardView(HomeDashboardModel* model, const QList<ToolDefinition>& catalogue,
-                                           HistoryContext* history, std::function<int()> hour, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_hour(std::move(hour))
+                                     HistoryContext* history, std::function<int()> hour, QWidget* parent)
+    : QWidget(parent), m_model(model), m_hour(std::move(hour))
 {
     if (!m_model->parent())
         m_model->setParent(this);

@@ -29,7 +29,7 @@ public:
     // Over a model and a history of the caller's (tests); `hour` gives the hour of the
     // greeting (the current time when empty).
     HomeDashboardView(HomeDashboardModel* model, const QList<ToolDefinition>& catalogue, HistoryContext* history,
-                         std::function<int()> hour = {}, QWidget* parent = nullptr);
+                      std::function<int()> hour = {}, QWidget* parent = nullptr);
 
     HomeDashboardModel* model() const { return m_model; }
     HomeHealthScanCard* healthScanCard() const { return m_scanCard; }

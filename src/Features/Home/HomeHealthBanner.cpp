@@ -18,10 +18,14 @@ using BannerKind = HomeDashboardDisplay::Banner::Kind;
 QColor bannerColor(BannerKind kind)
 {
     switch (kind) {
-    case BannerKind::disk: return MonitorDisplay::orange();
-    case BannerKind::memory: return MonitorDisplay::red();
-    case BannerKind::healthy: return MonitorDisplay::green();
-    case BannerKind::unreadable: return MonitorDisplay::gray();
+    case BannerKind::disk:
+        return MonitorDisplay::orange();
+    case BannerKind::memory:
+        return MonitorDisplay::red();
+    case BannerKind::healthy:
+        return MonitorDisplay::green();
+    case BannerKind::unreadable:
+        return MonitorDisplay::gray();
     }
     return MonitorDisplay::green();
 }
@@ -29,18 +33,21 @@ QColor bannerColor(BannerKind kind)
 QString bannerSymbol(BannerKind kind)
 {
     switch (kind) {
-    case BannerKind::disk: return QStringLiteral("exclamationmark.triangle.fill");
-    case BannerKind::memory: return QStringLiteral("flame.fill");
-    case BannerKind::healthy: return QStringLiteral("checkmark.seal.fill");
-    case BannerKind::unreadable: return QStringLiteral("questionmark.circle.fill");
+    case BannerKind::disk:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case BannerKind::memory:
+        return QStringLiteral("flame.fill");
+    case BannerKind::healthy:
+        return QStringLiteral("checkmark.seal.fill");
+    case BannerKind::unreadable:
+        return QStringLiteral("questionmark.circle.fill");
     }
     return QStringLiteral("checkmark.seal.fill");
 }
 
 } // namespace
 
-HomeHealthBanner::HomeHealthBanner(QWidget* parent)
-    : HomeCardFrame(Qt::transparent, Qt::NoBrush, 1, 10, parent)
+HomeHealthBanner::HomeHealthBanner(QWidget* parent) : HomeCardFrame(Qt::transparent, Qt::NoBrush, 1, 10, parent)
 {
     setObjectName(QStringLiteral("home-health-banner"));
     auto* row = new QHBoxLayout(this);
@@ -98,7 +105,8 @@ void HomeHealthBanner::setSnapshot(const SystemResourceSnapshot& snapshot)
     m_action->setVisible(!banner.buttonText.isEmpty());
     m_action->setText(ButtonText::escaped(banner.buttonText));
     m_action->setAccessibleName(banner.buttonText);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                                           " padding: 6px 12px; }")
-                                .arg(WidgetStyle::rgba(color)));
+    m_action->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                       " padding: 6px 12px; }")
+            .arg(WidgetStyle::rgba(color)));
 }

@@ -55,8 +55,7 @@ JunkCleanConfirmationDialog* HomeHealthScanCard::confirmation() const
 }
 
 HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* parent)
-    : HomeCardFrame(HomeCardStyle::cardFill(), scanCardOutline(), 1.5, 14, parent)
-    , m_model(model)
+    : HomeCardFrame(HomeCardStyle::cardFill(), scanCardOutline(), 1.5, 14, parent), m_model(model)
 {
     setObjectName(QStringLiteral("home-health-scan"));
     auto* column = new QVBoxLayout(this);
@@ -65,8 +64,8 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addWidget(HomeCardStyle::gradientTile(QStringLiteral("sparkles.rectangle.stack.fill"), 22, 48, 14, MonitorDisplay::green(),
-                                HomeCardStyle::mint(), this));
+    row->addWidget(HomeCardStyle::gradientTile(QStringLiteral("sparkles.rectangle.stack.fill"), 22, 48, 14,
+                                               MonitorDisplay::green(), HomeCardStyle::mint(), this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
@@ -95,9 +94,11 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     m_controls = new QStackedWidget(this);
     m_controls->setObjectName(QStringLiteral("home-health-controls"));
     const QColor green = MonitorDisplay::green();
-    m_start = HomeCardStyle::flatButton(QStringLiteral("home-health-start"), AppLocalization::string(QStringLiteral("开始全面体检")),
-                         HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::srgb(0.1, 0.75, 0.45)), 10, 10, 18), this,
-                         QStringLiteral("play.fill"));
+    m_start = HomeCardStyle::flatButton(
+        QStringLiteral("home-health-start"), AppLocalization::string(QStringLiteral("开始全面体检")),
+        HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::srgb(0.1, 0.75, 0.45)), 10, 10,
+                                   18),
+        this, QStringLiteral("play.fill"));
     m_start->setFont(AppFont::font(13, QFont::Bold));
     connect(m_start, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
     m_progress = scanProgressBar(QStringLiteral("home-health-progress"), this);
@@ -106,22 +107,25 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     auto* scannedRow = new QHBoxLayout(scannedControls);
     scannedRow->setContentsMargins(0, 0, 0, 0);
     scannedRow->setSpacing(8);
-    m_rescan = HomeCardStyle::flatButton(QStringLiteral("home-health-rescan"), AppLocalization::string(QStringLiteral("重新体检")),
-                          HomeCardStyle::buttonStyle(AppTheme::mutedInk(), QStringLiteral("transparent"), 6, 6, 8), scannedControls);
+    m_rescan = HomeCardStyle::flatButton(
+        QStringLiteral("home-health-rescan"), AppLocalization::string(QStringLiteral("重新体检")),
+        HomeCardStyle::buttonStyle(AppTheme::mutedInk(), QStringLiteral("transparent"), 6, 6, 8), scannedControls);
     m_rescan->setFont(AppFont::font(12));
     connect(m_rescan, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
-    m_clean = HomeCardStyle::flatButton(QStringLiteral("home-health-clean"), AppLocalization::string(QStringLiteral("一键极速清理")),
-                         HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::systemTeal()), 10, 9, 16), scannedControls,
-                         QStringLiteral("bolt.fill"));
+    m_clean = HomeCardStyle::flatButton(
+        QStringLiteral("home-health-clean"), AppLocalization::string(QStringLiteral("一键极速清理")),
+        HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::systemTeal()), 10, 9, 16),
+        scannedControls, QStringLiteral("bolt.fill"));
     m_clean->setFont(AppFont::font(13, QFont::Bold));
     connect(m_clean, &QPushButton::clicked, this, &HomeHealthScanCard::requestClean);
     scannedRow->addWidget(m_rescan);
     scannedRow->addWidget(m_clean);
     m_spinner = scanProgressBar(QStringLiteral("home-health-spinner"), this);
     m_spinner->setRange(0, 0);
-    m_again = HomeCardStyle::flatButton(QStringLiteral("home-health-again"), AppLocalization::string(QStringLiteral("再次体检")),
-                         HomeCardStyle::buttonStyle(green, WidgetStyle::rgba(green, 0.12), 15, 8, 14), this,
-                         QStringLiteral("arrow.clockwise"), green);
+    m_again = HomeCardStyle::flatButton(QStringLiteral("home-health-again"),
+                                        AppLocalization::string(QStringLiteral("再次体检")),
+                                        HomeCardStyle::buttonStyle(green, WidgetStyle::rgba(green, 0.12), 15, 8, 14),
+                                        this, QStringLiteral("arrow.clockwise"), green);
     m_again->setFont(AppFont::font(12, QFont::DemiBold));
     connect(m_again, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
     for (QWidget* control : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_progress), scannedControls,
@@ -143,13 +147,15 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     chips->setSpacing(12);
     auto* junkChip = new QHBoxLayout;
     junkChip->setSpacing(4);
-    junkChip->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("trash.fill"), 10, MonitorDisplay::orange(), m_details));
+    junkChip->addWidget(
+        HomeCardStyle::symbolLabel(QStringLiteral("trash.fill"), 10, MonitorDisplay::orange(), m_details));
     m_junkChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
     m_junkChip->setObjectName(QStringLiteral("home-health-junk-chip"));
     junkChip->addWidget(m_junkChip);
     auto* memoryChip = new QHBoxLayout;
     memoryChip->setSpacing(4);
-    memoryChip->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("bolt.circle.fill"), 10, AppTheme::systemTeal(), m_details));
+    memoryChip->addWidget(
+        HomeCardStyle::symbolLabel(QStringLiteral("bolt.circle.fill"), 10, AppTheme::systemTeal(), m_details));
     m_memoryChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
     m_memoryChip->setObjectName(QStringLiteral("home-health-memory-chip"));
     memoryChip->addWidget(m_memoryChip);
@@ -178,7 +184,8 @@ void HomeHealthScanCard::requestClean()
         m_model->executeQuickClean();
         return;
     }
-    m_dialog = new JunkCleanConfirmationDialog(int(scan.items.size()), scan.junkBytes, m_model->cleanPreviewPaths(), this);
+    m_dialog =
+        new JunkCleanConfirmationDialog(int(scan.items.size()), scan.junkBytes, m_model->cleanPreviewPaths(), this);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_dialog, &QDialog::accepted, m_model, &HomeDashboardModel::executeQuickClean);
     m_dialog->open();
@@ -199,7 +206,8 @@ void HomeHealthScanCard::render()
     switch (s.phase) {
     case ScanCardPhase::idle:
         m_title->setText(AppLocalization::string(QStringLiteral("一键全能系统体检与清理")));
-        m_subtitle->setText(AppLocalization::string(QStringLiteral("快速排查应用与系统垃圾缓存、废弃安装包与内存碎片")));
+        m_subtitle->setText(
+            AppLocalization::string(QStringLiteral("快速排查应用与系统垃圾缓存、废弃安装包与内存碎片")));
         m_controls->setCurrentIndex(0);
         break;
     case ScanCardPhase::scanning:
@@ -216,11 +224,13 @@ void HomeHealthScanCard::render()
             m_subtitle->setText(AppLocalization::format(QStringLiteral("home.scan.junk-error.format"), {*s.junkError}));
             subtitleColor = MonitorDisplay::red();
         } else {
-            m_subtitle->setText(AppLocalization::string(QStringLiteral("已智能筛选完全安全的数据，清理不会影响任何个人文件与系统稳定")));
+            m_subtitle->setText(AppLocalization::string(
+                QStringLiteral("已智能筛选完全安全的数据，清理不会影响任何个人文件与系统稳定")));
         }
         m_controls->setCurrentIndex(2);
         m_clean->setToolTip(AppLocalization::formatCount(s.items.size(), L10N_KEY("home.clean.items.one.format"),
-                                                         L10N_KEY("home.clean.items.format"), {qint64(s.items.size())}));
+                                                         L10N_KEY("home.clean.items.format"),
+                                                         {qint64(s.items.size())}));
         break;
     case ScanCardPhase::cleaning:
         m_title->setText(AppLocalization::string(QStringLiteral("正在深度清理与释放空间…")));
@@ -235,7 +245,8 @@ void HomeHealthScanCard::render()
                                                         {qint64(s.removedCount), qint64(s.failedCount)}));
             subtitleColor = MonitorDisplay::orange();
         } else {
-            m_subtitle->setText(AppLocalization::string(QStringLiteral("系统运转已恢复轻盈状态，定期体检让 Mac 始终如新")));
+            m_subtitle->setText(
+                AppLocalization::string(QStringLiteral("系统运转已恢复轻盈状态，定期体检让 Mac 始终如新")));
         }
         m_controls->setCurrentIndex(4);
         break;
@@ -243,8 +254,8 @@ void HomeHealthScanCard::render()
     WidgetStyle::setTextColor(m_subtitle, subtitleColor);
 
     // The chips: the junk found on disk, and the memory figure as the estimate it is.
-    m_junkChip->setText(AppLocalization::format(QStringLiteral("系统与应用缓存: %@"),
-                                                {ByteCountFormatter::fileString(s.junkBytes)}));
+    m_junkChip->setText(
+        AppLocalization::format(QStringLiteral("系统与应用缓存: %@"), {ByteCountFormatter::fileString(s.junkBytes)}));
     m_memoryChip->setText(s.memoryEstimateBytes
                               ? AppLocalization::format(QStringLiteral("home.scan.memory-estimate.format"),
                                                         {ByteCountFormatter::memoryString(*s.memoryEstimateBytes)})

@@ -20,7 +20,8 @@ namespace {
 
 QLabel* launcherHeading(const QString& key, QWidget* parent)
 {
-    return WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(15, QFont::Bold), AppTheme::ink(), parent);
+    return WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(15, QFont::Bold), AppTheme::ink(),
+                                  parent);
 }
 
 // A white card that is one button: its labels let the clicks through.
@@ -56,8 +57,7 @@ LineLimitedLabel* launcherOneLine(const QString& text, double size, QWidget* par
 
 } // namespace
 
-HomeLauncherSection::HomeLauncherSection(const QList<ToolDefinition>& catalogue, QWidget* parent)
-    : QWidget(parent)
+HomeLauncherSection::HomeLauncherSection(const QList<ToolDefinition>& catalogue, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("home-launcher"));
     auto* column = new QVBoxLayout(this);
@@ -77,12 +77,15 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
     auto* header = new QHBoxLayout;
     header->addWidget(launcherHeading(QStringLiteral("快捷效率工作台"), section));
     header->addStretch(1);
-    const QString allTools = AppLocalization::format(QStringLiteral("mac.home.all-tools.format"), {qint64(catalogue.size())});
-    auto* link = HomeCardStyle::flatButton(QStringLiteral("home-all-tools"), allTools,
-                            HomeCardStyle::buttonStyle(AppTheme::systemTeal(), QStringLiteral("transparent"), 0, 0, 0), section);
+    const QString allTools =
+        AppLocalization::format(QStringLiteral("mac.home.all-tools.format"), {qint64(catalogue.size())});
+    auto* link = HomeCardStyle::flatButton(
+        QStringLiteral("home-all-tools"), allTools,
+        HomeCardStyle::buttonStyle(AppTheme::systemTeal(), QStringLiteral("transparent"), 0, 0, 0), section);
     link->setFont(AppFont::font(12, QFont::Medium));
     link->setLayoutDirection(Qt::RightToLeft); // the chevron after the text
-    link->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(), devicePixelRatioF()));
+    link->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(),
+                                             devicePixelRatioF()));
     connect(link, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::allTools()); });
     header->addWidget(link);
     column->addLayout(header);
@@ -98,13 +101,16 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         const IconGradient colors = AppTheme::iconGradient(tool.id, tool.category);
-        row->addWidget(passThrough(HomeCardStyle::gradientTile(tool.systemImage, 17, 38, 10, colors.first, colors.second, tile)));
+        row->addWidget(
+            passThrough(HomeCardStyle::gradientTile(tool.systemImage, 17, 38, 10, colors.first, colors.second, tile)));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(passThrough(WidgetStyle::textLabel(tool.title(), AppFont::font(13, QFont::Bold), AppTheme::ink(), tile)));
+        texts->addWidget(
+            passThrough(WidgetStyle::textLabel(tool.title(), AppFont::font(13, QFont::Bold), AppTheme::ink(), tile)));
         texts->addWidget(launcherOneLine(tool.subtitle(), 11, tile));
         row->addLayout(texts, 1);
-        row->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::srgb(0.24, 0.24, 0.26, 0.42), tile));
+        row->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("chevron.right"), 11,
+                                                  AppTheme::srgb(0.24, 0.24, 0.26, 0.42), tile));
         tile->setMinimumHeight(row->sizeHint().height());
         const QString id = tool.id;
         connect(tile, &QPushButton::clicked, this, [this, id] { emit toolRequested(id); });
@@ -128,7 +134,8 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
     int index = 0;
     for (ToolCategory category : ToolCategories::allCases()) {
         const QString title = ToolCategories::title(category);
-        QPushButton* card = launcherCard(QStringLiteral("home-category-") + ToolCategories::id(category), title, section);
+        QPushButton* card =
+            launcherCard(QStringLiteral("home-category-") + ToolCategories::id(category), title, section);
         // As tall as its row: the cards of the row share the height the tallest needs.
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* stack = new QVBoxLayout(card);
@@ -136,11 +143,12 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
         stack->setSpacing(10);
         auto* top = new QHBoxLayout;
         const IconGradient colors = AppTheme::iconGradient(std::nullopt, category);
-        top->addWidget(passThrough(HomeCardStyle::gradientTile(HomeDashboardDisplay::categorySymbol(category), 14, 30, 8, colors.first,
-                                                colors.second, card)));
+        top->addWidget(passThrough(HomeCardStyle::gradientTile(HomeDashboardDisplay::categorySymbol(category), 14, 30,
+                                                               8, colors.first, colors.second, card)));
         top->addStretch(1);
-        auto* count = passThrough(WidgetStyle::textLabel(QString::number(HomeDashboardDisplay::categoryCount(catalogue, category)),
-                                                         AppFont::font(11, QFont::Bold), AppTheme::mutedInk(), card));
+        auto* count = passThrough(
+            WidgetStyle::textLabel(QString::number(HomeDashboardDisplay::categoryCount(catalogue, category)),
+                                   AppFont::font(11, QFont::Bold), AppTheme::mutedInk(), card));
         count->setObjectName(QStringLiteral("home-category-count"));
         count->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;")
                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));

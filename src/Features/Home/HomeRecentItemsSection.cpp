@@ -35,7 +35,8 @@ QWidget* recentEmptyCard(QWidget* parent)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("clock.arrow.circlepath"), 20, AppTheme::mutedInk(), card));
+    row->addWidget(
+        HomeCardStyle::symbolLabel(QStringLiteral("clock.arrow.circlepath"), 20, AppTheme::mutedInk(), card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("recent.empty-title")),
@@ -54,9 +55,7 @@ HomeRecentItemsSection::Services HomeRecentItemsSection::Services::platform()
 }
 
 HomeRecentItemsSection::HomeRecentItemsSection(HistoryContext* context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_services(Services::platform())
+    : QWidget(parent), m_context(context), m_services(Services::platform())
 {
     setObjectName(QStringLiteral("home-recent-items"));
     auto* column = new QVBoxLayout(this);
@@ -66,11 +65,13 @@ HomeRecentItemsSection::HomeRecentItemsSection(HistoryContext* context, QWidget*
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("recent.title")),
                                              AppFont::font(15, QFont::Bold), AppTheme::ink(), this));
     header->addStretch(1);
-    auto* viewAll = HomeCardStyle::flatButton(QStringLiteral("home-recent-view-all"), AppLocalization::string(QStringLiteral("common.view-all")),
-                               HomeCardStyle::buttonStyle(AppTheme::systemTeal(), QStringLiteral("transparent"), 0, 0, 0), this);
+    auto* viewAll = HomeCardStyle::flatButton(
+        QStringLiteral("home-recent-view-all"), AppLocalization::string(QStringLiteral("common.view-all")),
+        HomeCardStyle::buttonStyle(AppTheme::systemTeal(), QStringLiteral("transparent"), 0, 0, 0), this);
     viewAll->setFont(AppFont::font(12, QFont::Medium));
     viewAll->setLayoutDirection(Qt::RightToLeft);
-    viewAll->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(), devicePixelRatioF()));
+    viewAll->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(),
+                                                devicePixelRatioF()));
     connect(viewAll, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::recent()); });
     header->addWidget(viewAll);
     column->addLayout(header);
@@ -115,8 +116,9 @@ void HomeRecentItemsSection::refresh()
         card->setToolTip(AppLocalization::string(QStringLiteral("result.reveal-finder")));
         card->setCursor(Qt::PointingHandCursor);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        card->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 10px; }")
-                                .arg(WidgetStyle::rgba(Qt::black, 0.05)));
+        card->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 10px; }")
+                .arg(WidgetStyle::rgba(Qt::black, 0.05)));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
@@ -127,16 +129,18 @@ void HomeRecentItemsSection::refresh()
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* name = recentPassThrough(WidgetStyle::textLabel(recent.item->fileName(), AppFont::font(12, QFont::Medium),
-                                                                AppTheme::ink(), card));
+        QLabel* name = recentPassThrough(
+            WidgetStyle::textLabel(recent.item->fileName(), AppFont::font(12, QFont::Medium), AppTheme::ink(), card));
         name->setMinimumWidth(40);
         texts->addWidget(name);
-        QLabel* detail = recentPassThrough(WidgetStyle::textLabel(
-            recent.detail, AppFont::font(10), recent.fileExists ? AppTheme::mutedInk() : AppTheme::systemOrange(), card));
+        QLabel* detail = recentPassThrough(
+            WidgetStyle::textLabel(recent.detail, AppFont::font(10),
+                                   recent.fileExists ? AppTheme::mutedInk() : AppTheme::systemOrange(), card));
         detail->setObjectName(QStringLiteral("home-recent-detail"));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
-        row->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("arrow.up.forward.square"), 12, AppTheme::mutedInk(), card));
+        row->addWidget(
+            HomeCardStyle::symbolLabel(QStringLiteral("arrow.up.forward.square"), 12, AppTheme::mutedInk(), card));
         card->setMinimumHeight(row->sizeHint().height());
         const int index = int(m_cards.size());
         connect(card, &QPushButton::clicked, this, [this, path] {
@@ -165,8 +169,9 @@ QMenu* HomeRecentItemsSection::createCardMenu(int index, QWidget* parent)
         return menu;
     const QString path = m_paths.at(index);
     const QColor symbolColor = AppTheme::ink();
-    QAction* reveal = menu->addAction(SymbolImage::icon(QStringLiteral("folder"), symbolColor),
-                                      ButtonText::escaped(AppLocalization::string(QStringLiteral("result.reveal-finder"))));
+    QAction* reveal =
+        menu->addAction(SymbolImage::icon(QStringLiteral("folder"), symbolColor),
+                        ButtonText::escaped(AppLocalization::string(QStringLiteral("result.reveal-finder"))));
     reveal->setObjectName(QStringLiteral("home-recent-reveal"));
     connect(reveal, &QAction::triggered, this, [this, path] {
         if (m_services.reveal)

@@ -33,8 +33,9 @@ QFrame* pulseDivider(QWidget* parent)
 
 QPushButton* pulseLink(const QString& name, const QString& key, QWidget* parent)
 {
-    auto* link = HomeCardStyle::flatButton(name, AppLocalization::string(key),
-                            HomeCardStyle::buttonStyle(AppTheme::teal(), QStringLiteral("transparent"), 0, 0, 0), parent);
+    auto* link = HomeCardStyle::flatButton(
+        name, AppLocalization::string(key),
+        HomeCardStyle::buttonStyle(AppTheme::teal(), QStringLiteral("transparent"), 0, 0, 0), parent);
     link->setFont(AppFont::font(11, QFont::Medium));
     return link;
 }
@@ -56,8 +57,10 @@ QWidget* pulseProcessRow(const ProcessMemoryInfo& process, HomeSystemPulseCard* 
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(WidgetStyle::rgba(teal, 0.12)));
     layout->addWidget(icon);
-    layout->addWidget(WidgetStyle::textLabel(process.displayName, AppFont::font(12, QFont::Medium), AppTheme::ink(), row));
-    auto* tag = WidgetStyle::textLabel(AppLocalization::string(process.category), AppFont::font(9), AppTheme::mutedInk(), row);
+    layout->addWidget(
+        WidgetStyle::textLabel(process.displayName, AppFont::font(12, QFont::Medium), AppTheme::ink(), row));
+    auto* tag =
+        WidgetStyle::textLabel(AppLocalization::string(process.category), AppFont::font(9), AppTheme::mutedInk(), row);
     tag->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 1px 5px;")
                            .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));
     layout->addWidget(tag);
@@ -66,8 +69,9 @@ QWidget* pulseProcessRow(const ProcessMemoryInfo& process, HomeSystemPulseCard* 
                                              AppFont::font(12, QFont::Bold), AppTheme::ink(), row));
     if (process.associatedCachePath && !process.associatedCachePath->isEmpty()) {
         const QColor orange = MonitorDisplay::orange();
-        auto* clean = HomeCardStyle::flatButton(QStringLiteral("home-pulse-clean-cache"), AppLocalization::string(QStringLiteral("清理缓存")),
-                                 HomeCardStyle::buttonStyle(orange, WidgetStyle::rgba(orange, 0.12), 7, 2, 6), row);
+        auto* clean = HomeCardStyle::flatButton(
+            QStringLiteral("home-pulse-clean-cache"), AppLocalization::string(QStringLiteral("清理缓存")),
+            HomeCardStyle::buttonStyle(orange, WidgetStyle::rgba(orange, 0.12), 7, 2, 6), row);
         clean->setFont(AppFont::font(10, QFont::Medium));
         QObject::connect(clean, &QPushButton::clicked, card,
                          [card] { emit card->toolRequested(QStringLiteral("mac-junk-cleaner")); });
@@ -79,8 +83,7 @@ QWidget* pulseProcessRow(const ProcessMemoryInfo& process, HomeSystemPulseCard* 
 } // namespace
 
 HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* parent)
-    : HomeCardFrame(HomeCardStyle::cardFill(), QBrush(AppTheme::srgb(0, 0, 0, 0.06)), 1, 14, parent)
-    , m_model(model)
+    : HomeCardFrame(HomeCardStyle::cardFill(), QBrush(AppTheme::srgb(0, 0, 0, 0.06)), 1, 14, parent), m_model(model)
 {
     setObjectName(QStringLiteral("home-system-pulse"));
     auto* column = new QVBoxLayout(this);
@@ -96,8 +99,9 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     spinner->setTextVisible(false);
     spinner->setFixedSize(60, 4);
     loading->addWidget(spinner);
-    loading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在同步 Mac 实时硬件与系统资源…")),
-                                              AppFont::font(12), AppTheme::mutedInk(), m_loading));
+    loading->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在同步 Mac 实时硬件与系统资源…")),
+                               AppFont::font(12), AppTheme::mutedInk(), m_loading));
     loading->addStretch(1);
     column->addWidget(m_loading);
 
@@ -108,9 +112,11 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     m_cpu = addGauge(gauges, QStringLiteral("home-gauge-cpu"), QStringLiteral("CPU 负荷"));
     gauges->addWidget(pulseDivider(m_gauges));
     m_memory = addGauge(gauges, QStringLiteral("home-gauge-memory"), QStringLiteral("运行内存"));
-    m_boost = HomeCardStyle::flatButton(QStringLiteral("home-pulse-boost"), {},
-                         HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red()), 12, 5, 9),
-                         m_gauges);
+    m_boost = HomeCardStyle::flatButton(
+        QStringLiteral("home-pulse-boost"), {},
+        HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red()),
+                                   12, 5, 9),
+        m_gauges);
     m_boost->setFont(AppFont::font(11, QFont::Bold));
     connect(m_boost, &QPushButton::clicked, m_model, &HomeDashboardModel::triggerTurboBoost);
     m_spin = new QVariantAnimation(this);
@@ -125,8 +131,9 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     gauges->addWidget(pulseDivider(m_gauges));
     m_disk = addGauge(gauges, QStringLiteral("home-gauge-disk"), QStringLiteral("磁盘空间"));
     const QColor purple = MonitorDisplay::purple();
-    auto* junk = HomeCardStyle::flatButton(QStringLiteral("home-pulse-junk"), AppLocalization::string(QStringLiteral("清理垃圾")),
-                            HomeCardStyle::buttonStyle(purple, WidgetStyle::rgba(purple, 0.12), 10, 4, 8), m_gauges);
+    auto* junk = HomeCardStyle::flatButton(
+        QStringLiteral("home-pulse-junk"), AppLocalization::string(QStringLiteral("清理垃圾")),
+        HomeCardStyle::buttonStyle(purple, WidgetStyle::rgba(purple, 0.12), 10, 4, 8), m_gauges);
     junk->setFont(AppFont::font(11, QFont::DemiBold));
     connect(junk, &QPushButton::clicked, this, [this] { emit toolRequested(QStringLiteral("mac-junk-cleaner")); });
     gauges->addWidget(junk);
@@ -175,7 +182,8 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     auto* feedback = new QHBoxLayout(m_feedback);
     feedback->setContentsMargins(10, 6, 10, 6);
     feedback->setSpacing(6);
-    feedback->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 13, MonitorDisplay::green(), m_feedback));
+    feedback->addWidget(
+        HomeCardStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 13, MonitorDisplay::green(), m_feedback));
     m_feedbackText = WidgetStyle::textLabel({}, AppFont::font(11, QFont::Medium), AppTheme::ink(), m_feedback);
     m_feedbackText->setObjectName(QStringLiteral("home-pulse-feedback-text"));
     m_feedbackText->setWordWrap(true);
@@ -206,7 +214,8 @@ HomeSystemPulseCard::Gauge HomeSystemPulseCard::addGauge(QLayout* row, const QSt
     layout->addWidget(gauge.ring);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey), AppFont::font(10), AppTheme::mutedInk(), box));
+    texts->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(titleKey), AppFont::font(10), AppTheme::mutedInk(), box));
     gauge.value = WidgetStyle::textLabel({}, AppFont::font(14, QFont::Bold), AppTheme::ink(), box);
     gauge.value->setObjectName(name + QStringLiteral("-value"));
     holdSize(gauge.value, QStringLiteral("100%"));
@@ -225,13 +234,15 @@ QWidget* HomeSystemPulseCard::buildDetails()
     auto* network = new QVBoxLayout;
     network->setSpacing(6);
     auto* networkHeader = new QHBoxLayout;
-    networkHeader->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("30 秒实时网络流量波形走势")),
-                                                    AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), details));
+    networkHeader->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("30 秒实时网络流量波形走势")),
+                               AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), details));
     networkHeader->addStretch(1);
     for (const auto& [key, color] : {std::pair{QStringLiteral("下行数据流"), MonitorDisplay::green()},
                                      std::pair{QStringLiteral("上行数据流"), MonitorDisplay::cyan()}}) {
         networkHeader->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("circle.fill"), 8, color, details));
-        networkHeader->addWidget(WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(10), color, details));
+        networkHeader->addWidget(
+            WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(10), color, details));
         networkHeader->addSpacing(6);
     }
     network->addLayout(networkHeader);
@@ -246,8 +257,10 @@ QWidget* HomeSystemPulseCard::buildDetails()
     topHeader->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("当前运行中高占用应用 Top 3")),
                                                 AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), details));
     topHeader->addStretch(1);
-    QPushButton* ranking = pulseLink(QStringLiteral("home-pulse-ranking"), QStringLiteral("查看完整 20+ 应用内存排行 →"), details);
-    connect(ranking, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
+    QPushButton* ranking =
+        pulseLink(QStringLiteral("home-pulse-ranking"), QStringLiteral("查看完整 20+ 应用内存排行 →"), details);
+    connect(ranking, &QPushButton::clicked, this,
+            [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
     topHeader->addWidget(ranking);
     top->addLayout(topHeader);
     m_processRows = new QVBoxLayout;
@@ -258,11 +271,14 @@ QWidget* HomeSystemPulseCard::buildDetails()
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, 4, 0, 0);
     footer->addStretch(1);
-    auto* monitor = HomeCardStyle::flatButton(QStringLiteral("home-pulse-monitor"), AppLocalization::string(QStringLiteral("进入系统全景监控大盘 →")),
-                               HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red(), false), 12, 7, 14),
-                               details, QStringLiteral("gauge.with.dots.needle.bottom.50percent"), Qt::white, 11);
+    auto* monitor = HomeCardStyle::flatButton(
+        QStringLiteral("home-pulse-monitor"), AppLocalization::string(QStringLiteral("进入系统全景监控大盘 →")),
+        HomeCardStyle::buttonStyle(
+            Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red(), false), 12, 7, 14),
+        details, QStringLiteral("gauge.with.dots.needle.bottom.50percent"), Qt::white, 11);
     monitor->setFont(AppFont::font(11, QFont::DemiBold));
-    connect(monitor, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
+    connect(monitor, &QPushButton::clicked, this,
+            [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
     footer->addWidget(monitor);
     column->addLayout(footer);
     return details;
@@ -309,7 +325,8 @@ void HomeSystemPulseCard::render()
     // Samples change neither the boost nor the expansion: their texts and symbols are set
     // when those change, not with every sample.
     if (m_shownBoosting != s.isBoosting) {
-        const QString boostText = AppLocalization::string(s.isBoosting ? QStringLiteral("释放中") : QStringLiteral("极速释放"));
+        const QString boostText =
+            AppLocalization::string(s.isBoosting ? QStringLiteral("释放中") : QStringLiteral("极速释放"));
         m_boost->setText(ButtonText::escaped(boostText));
         m_boost->setAccessibleName(boostText);
         m_boost->setEnabled(!s.isBoosting);
@@ -326,7 +343,8 @@ void HomeSystemPulseCard::render()
         m_expand->setIcon(SymbolImage::icon(s.isExpanded ? QStringLiteral("chevron.up.circle.fill")
                                                          : QStringLiteral("chevron.down.circle.fill"),
                                             AppTheme::systemTeal()));
-        const QString expandName = AppLocalization::string(s.isExpanded ? QStringLiteral("收起监控详情") : QStringLiteral("展开监控详情"));
+        const QString expandName =
+            AppLocalization::string(s.isExpanded ? QStringLiteral("收起监控详情") : QStringLiteral("展开监控详情"));
         m_expand->setAccessibleName(expandName);
         m_expand->setToolTip(expandName);
         m_shownExpanded = s.isExpanded;

@@ -24,8 +24,8 @@ RecentEmptyFilterView::RecentEmptyFilterView(QWidget* parent) : QWidget(parent)
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setFont(AppFont::font(13));
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedInk().name()));
-    auto* viewAll = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.view-all-files"))), this);
+    auto* viewAll =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.view-all-files"))), this);
     viewAll->setObjectName(QStringLiteral("recent-view-all-files"));
     viewAll->setCursor(Qt::PointingHandCursor);
     viewAll->setFont(AppFont::font(12, QFont::DemiBold));
@@ -40,9 +40,8 @@ RecentEmptyFilterView::RecentEmptyFilterView(QWidget* parent) : QWidget(parent)
 
 void RecentEmptyFilterView::setCategory(ProcessedFileCategory category)
 {
-    m_symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(RecentFileDescription::categorySymbol(category),
-                                                              QSize(32, 32), AppTheme::mutedInk(),
-                                                              devicePixelRatioF())));
+    m_symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(
+        RecentFileDescription::categorySymbol(category), QSize(32, 32), AppTheme::mutedInk(), devicePixelRatioF())));
     m_message->setText(AppLocalization::format(QStringLiteral("recent.empty-filter.format"),
                                                {ProcessedFileCategories::title(category)}));
 }

@@ -25,20 +25,24 @@ QPushButton* quickToolCard(const RecentEmptyStateView::QuickTool& tool, QWidget*
     card->setObjectName(QStringLiteral("quick-tool-") + tool.id);
     card->setCursor(Qt::PointingHandCursor);
     card->setAccessibleName(title);
-    card->setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 16px; }"
-                                       "QPushButton#%1:hover { background: %3; }")
-                            .arg(card->objectName(), rgba(AppTheme::ink(), 0.06), rgba(AppTheme::ink(), 0.02)));
+    card->setStyleSheet(
+        QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 16px; }"
+                       "QPushButton#%1:hover { background: %3; }")
+            .arg(card->objectName(), rgba(AppTheme::ink(), 0.06), rgba(AppTheme::ink(), 0.02)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     auto* icon = new QLabel(card);
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(tool.symbol, QSize(17, 17), tool.color, card->devicePixelRatioF())));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;").arg(rgba(tool.color, 0.12)));
+    icon->setPixmap(
+        QPixmap::fromImage(SymbolImage::image(tool.symbol, QSize(17, 17), tool.color, card->devicePixelRatioF())));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px; border: none;").arg(rgba(tool.color, 0.12)));
     auto* label = new QLabel(title, card);
     label->setFont(AppFont::font(13, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::ink().name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::ink().name()));
     row->addWidget(icon);
     row->addWidget(label, 1);
     card->setMinimumHeight(60);

@@ -74,11 +74,16 @@ QColor RecentFileDescription::iconTint(const ProcessedItem& item)
 QString RecentFileDescription::categorySymbol(ProcessedFileCategory category)
 {
     switch (category) {
-    case ProcessedFileCategory::All: return QStringLiteral("square.grid.2x2");
-    case ProcessedFileCategory::Documents: return QStringLiteral("doc.richtext");
-    case ProcessedFileCategory::Images: return QStringLiteral("photo");
-    case ProcessedFileCategory::Videos: return QStringLiteral("video");
-    case ProcessedFileCategory::Others: return QStringLiteral("archivebox");
+    case ProcessedFileCategory::All:
+        return QStringLiteral("square.grid.2x2");
+    case ProcessedFileCategory::Documents:
+        return QStringLiteral("doc.richtext");
+    case ProcessedFileCategory::Images:
+        return QStringLiteral("photo");
+    case ProcessedFileCategory::Videos:
+        return QStringLiteral("video");
+    case ProcessedFileCategory::Others:
+        return QStringLiteral("archivebox");
     }
     return QStringLiteral("archivebox");
 }
@@ -100,7 +105,7 @@ QString RecentFileDescription::dateText(const QDateTime& dateTime)
     dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     const QDateTime local = dateTime.toLocalTime();
     return locale.toString(local.date(), dateFormat.trimmed()) + u' '
-        + locale.toString(local.time(), QLocale::ShortFormat);
+           + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 QString RecentFileDescription::metadataLine(qint64 bytes, const QDateTime& createdAt)

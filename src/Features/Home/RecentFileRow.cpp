@@ -53,12 +53,17 @@ QRect RecentFileRow::partRect(const QRect& rect, Part part) const
     const int top = card.center().y() - kButton / 2 + 1;
     const int right = card.right() - 14;
     switch (part) {
-    case Part::Check: return QRect(right - kButton + 1, top, kButton, kButton);
-    case Part::More: return QRect(right - kButton + 1, top, kButton, kButton);
-    case Part::Share: return QRect(right - 2 * kButton - 8 + 1, top, kButton, kButton);
-    case Part::Reveal: return QRect(right - 3 * kButton - 16 + 1, top, kButton, kButton);
+    case Part::Check:
+        return QRect(right - kButton + 1, top, kButton, kButton);
+    case Part::More:
+        return QRect(right - kButton + 1, top, kButton, kButton);
+    case Part::Share:
+        return QRect(right - 2 * kButton - 8 + 1, top, kButton, kButton);
+    case Part::Reveal:
+        return QRect(right - 3 * kButton - 16 + 1, top, kButton, kButton);
     case Part::Card:
-    case Part::None: break;
+    case Part::None:
+        break;
     }
     return {};
 }
@@ -66,13 +71,18 @@ QRect RecentFileRow::partRect(const QRect& rect, Part part) const
 QString RecentFileRow::partTitle(Part part, bool selected)
 {
     switch (part) {
-    case Part::Reveal: return AppLocalization::string(QStringLiteral("result.reveal-finder"));
-    case Part::Share: return AppLocalization::string(QStringLiteral("result.share"));
-    case Part::More: return AppLocalization::string(QStringLiteral("recent.more-actions"));
+    case Part::Reveal:
+        return AppLocalization::string(QStringLiteral("result.reveal-finder"));
+    case Part::Share:
+        return AppLocalization::string(QStringLiteral("result.share"));
+    case Part::More:
+        return AppLocalization::string(QStringLiteral("recent.more-actions"));
     case Part::Check:
-        return AppLocalization::string(selected ? QStringLiteral("recent.deselect") : QStringLiteral("recent.select-file"));
+        return AppLocalization::string(selected ? QStringLiteral("recent.deselect")
+                                                : QStringLiteral("recent.select-file"));
     case Part::Card:
-    case Part::None: break;
+    case Part::None:
+        break;
     }
     return {};
 }
@@ -122,8 +132,8 @@ void RecentFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              tint);
 
     const bool selecting = m_controller->isSelecting();
-    const int trailingLeft = selecting ? partRect(option.rect, Part::Check).left()
-                                       : partRect(option.rect, Part::Reveal).left();
+    const int trailingLeft =
+        selecting ? partRect(option.rect, Part::Check).left() : partRect(option.rect, Part::Reveal).left();
     const int textLeft = int(thumb.right()) + 12;
     const int textWidth = std::max(10, trailingLeft - 4 - textLeft);
 

@@ -46,7 +46,8 @@ QVariant RecentItemsListModel::data(const QModelIndex& index, int role) const
     if (!record)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return record->fileName();
+    case Qt::DisplayRole:
+        return record->fileName();
     // What a screen reader says of the row: what the painted card shows, then what a click
     // does in selection mode, or that more actions are at hand (the row's context menu).
     case Qt::AccessibleTextRole:
@@ -62,9 +63,12 @@ QVariant RecentItemsListModel::data(const QModelIndex& index, int role) const
         if (!m_controller->isSelecting())
             return {};
         return m_controller->isSelected(record->filePath()) ? Qt::Checked : Qt::Unchecked;
-    case ItemRole: return QVariant::fromValue(static_cast<void*>(record.get()));
-    case FilePathRole: return record->filePath();
-    case SelectedRole: return m_controller->isSelected(record->filePath());
+    case ItemRole:
+        return QVariant::fromValue(static_cast<void*>(record.get()));
+    case FilePathRole:
+        return record->filePath();
+    case SelectedRole:
+        return m_controller->isSelected(record->filePath());
     case ThumbnailRole: {
         const QString path = record->filePath();
         if (!FileThumbnailLoader::hasThumbnail(path))
@@ -74,7 +78,8 @@ QVariant RecentItemsListModel::data(const QModelIndex& index, int role) const
         m_waiting.insert(path, QPersistentModelIndex(index));
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

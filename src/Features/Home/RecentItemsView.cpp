@@ -56,12 +56,12 @@ QPushButton* borderedButton(const QString& objectName, const QString& text, cons
         button->setIconSize(QSize(14, 14));
     }
     const QString color = objectName.endsWith(u"delete") ? AppTheme::systemRed().name() : accent.name();
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 7px;"
-                                         " padding: 5px 10px; }"
-                                         "QPushButton:hover { background: %3; }"
-                                         "QPushButton:disabled { color: %4; }")
-                              .arg(color, rgba(AppTheme::ink(), 0.06), rgba(AppTheme::ink(), 0.1),
-                                   rgba(AppTheme::ink(), 0.3)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 7px;"
+                       " padding: 5px 10px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { color: %4; }")
+            .arg(color, rgba(AppTheme::ink(), 0.06), rgba(AppTheme::ink(), 0.1), rgba(AppTheme::ink(), 0.3)));
     return button;
 }
 
@@ -107,8 +107,8 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
     bar->setSpacing(10);
-    m_backButton = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))), m_pushedContainer);
+    m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
+                                   m_pushedContainer);
     m_backButton->setObjectName(QStringLiteral("recent-back-button"));
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setFont(AppFont::font(12, QFont::Medium));
@@ -255,9 +255,9 @@ QWidget* RecentItemsView::buildSelectionActions()
                                   QStringLiteral("square.and.arrow.up"), row);
     connect(m_batchShare, &QPushButton::clicked, this,
             [this] { m_services.share(m_batchShare, pathsOf(m_controller->selectedItems())); });
-    m_batchReveal = borderedButton(QStringLiteral("recent-batch-reveal"),
-                                   AppLocalization::string(QStringLiteral("result.reveal-finder")),
-                                   QStringLiteral("folder"), row);
+    m_batchReveal =
+        borderedButton(QStringLiteral("recent-batch-reveal"),
+                       AppLocalization::string(QStringLiteral("result.reveal-finder")), QStringLiteral("folder"), row);
     connect(m_batchReveal, &QPushButton::clicked, this, [this] {
         const QList<ProcessedItemPtr> selected = m_controller->selectedItems();
         if (!selected.isEmpty())
@@ -279,8 +279,8 @@ void RecentItemsView::render()
     RecentItemsController& c = *m_controller;
     const bool hasFiles = !c.availableItems().isEmpty();
     m_content->setCurrentWidget(hasFiles ? m_listPage : m_emptyPage);
-    m_selectButton->setText(ButtonText::escaped(AppLocalization::string(
-        c.isSelecting() ? QStringLiteral("recent.done") : QStringLiteral("recent.select"))));
+    m_selectButton->setText(ButtonText::escaped(
+        AppLocalization::string(c.isSelecting() ? QStringLiteral("recent.done") : QStringLiteral("recent.select"))));
     m_summary->setSummary(c.storageSummary());
     for (RecentFilterChip* chip : std::as_const(m_chips))
         chip->setState(c.count(chip->category()), chip->category() == c.filter());
@@ -288,9 +288,8 @@ void RecentItemsView::render()
     m_selectionActions->setVisible(c.isSelecting());
     if (c.isSelecting()) {
         const QList<ProcessedItemPtr> selected = c.selectedItems();
-        m_selectAll->setText(ButtonText::escaped(
-            AppLocalization::string(c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all")
-                                                               : QStringLiteral("recent.select-all"))));
+        m_selectAll->setText(ButtonText::escaped(AppLocalization::string(
+            c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all") : QStringLiteral("recent.select-all"))));
         m_batchSave->setVisible(!c.selectedMediaItems().isEmpty());
         m_batchShare->setVisible(!selected.isEmpty());
         m_batchReveal->setVisible(!selected.isEmpty());
@@ -356,16 +355,23 @@ void RecentItemsView::rowActivated(const QModelIndex& index, RecentFileRow::Part
         else
             openItem(item);
         break;
-    case RecentFileRow::Part::Check: m_controller->toggleSelection(item->filePath()); break;
-    case RecentFileRow::Part::Reveal: m_services.reveal(item->filePath()); break;
-    case RecentFileRow::Part::Share: m_services.share(m_list, {item->filePath()}); break;
+    case RecentFileRow::Part::Check:
+        m_controller->toggleSelection(item->filePath());
+        break;
+    case RecentFileRow::Part::Reveal:
+        m_services.reveal(item->filePath());
+        break;
+    case RecentFileRow::Part::Share:
+        m_services.share(m_list, {item->filePath()});
+        break;
     case RecentFileRow::Part::More: {
         QMenu* menu = createActionsMenu(item, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor);
         break;
     }
-    case RecentFileRow::Part::None: break;
+    case RecentFileRow::Part::None:
+        break;
     }
 }
 
@@ -374,10 +380,9 @@ QMenu* RecentItemsView::createActionsMenu(const ProcessedItemPtr& item, QWidget*
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("recent-actions-menu"));
     const QColor ink = AppTheme::ink();
-    auto add = [&](const QString& name, const QString& key, const QString& symbol,
-                   std::function<void()> action) {
-        QAction* entry = menu->addAction(SymbolImage::icon(symbol, ink),
-                                         ButtonText::escaped(AppLocalization::string(key)));
+    auto add = [&](const QString& name, const QString& key, const QString& symbol, std::function<void()> action) {
+        QAction* entry =
+            menu->addAction(SymbolImage::icon(symbol, ink), ButtonText::escaped(AppLocalization::string(key)));
         entry->setObjectName(name);
         connect(entry, &QAction::triggered, this, std::move(action));
         return entry;
@@ -452,10 +457,8 @@ void RecentItemsView::startRenaming(const ProcessedItemPtr& item)
     prompt->setWindowTitle(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setLabelText(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setTextValue(item->fileName());
-    prompt->setOkButtonText(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.rename-confirm"))));
-    prompt->setCancelButtonText(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))));
+    prompt->setOkButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.rename-confirm"))));
+    prompt->setCancelButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))));
     if (auto* field = prompt->findChild<QLineEdit*>())
         field->setPlaceholderText(AppLocalization::string(QStringLiteral("recent.rename-prompt")));
     connect(prompt, &QInputDialog::textValueSelected, this,
@@ -490,9 +493,8 @@ void RecentItemsView::requestDeletion(const QList<ProcessedItemPtr>& items)
                                                     {int(m_controller->pendingDeletionPaths().size())})),
         QMessageBox::DestructiveRole);
     destroy->setObjectName(QStringLiteral("recent-delete-confirm-button"));
-    QPushButton* cancel =
-        confirm->addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
-                           QMessageBox::RejectRole);
+    QPushButton* cancel = confirm->addButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("recent-delete-cancel-button"));
     confirm->setDefaultButton(cancel);
     connect(destroy, &QPushButton::clicked, this, &RecentItemsView::deletePendingItems);

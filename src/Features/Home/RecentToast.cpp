@@ -23,8 +23,7 @@ QMargins shadowMargins()
 }
 } // namespace
 
-RecentToast::RecentToast(QWidget* parent)
-    : QWidget(parent), m_check(new QLabel(this)), m_text(new QLabel(this))
+RecentToast::RecentToast(QWidget* parent) : QWidget(parent), m_check(new QLabel(this)), m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("recent-toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -33,9 +32,8 @@ RecentToast::RecentToast(QWidget* parent)
     const int symbol = int(std::lround(AppFont::scaled(AppFont::kHeadline)));
     m_check->setObjectName(QStringLiteral("recent-toast-check"));
     m_check->setFixedSize(symbol, symbol);
-    QPixmap check = QPixmap::fromImage(SymbolImage::image(QStringLiteral("checkmark.circle.fill"),
-                                                          QSize(symbol, symbol), AppTheme::systemGreen(),
-                                                          devicePixelRatioF()));
+    QPixmap check = QPixmap::fromImage(SymbolImage::image(
+        QStringLiteral("checkmark.circle.fill"), QSize(symbol, symbol), AppTheme::systemGreen(), devicePixelRatioF()));
     m_check->setPixmap(check);
 
     m_text->setObjectName(QStringLiteral("recent-toast-text"));
@@ -76,8 +74,7 @@ void RecentToast::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(capsuleRect());
     const qreal radius = capsule.height() / 2;
-    SoftShadow::paint(p, capsule, radius, AppTheme::srgb(0, 0, 0, 0.15), kShadowRadius,
-                      QPointF(0, kShadowOffset));
+    SoftShadow::paint(p, capsule, radius, AppTheme::srgb(0, 0, 0, 0.15), kShadowRadius, QPointF(0, kShadowOffset));
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::srgb(0, 0, 0, 0.85));
     p.drawRoundedRect(capsule, radius, radius);

@@ -30,12 +30,18 @@ SidebarDestination SidebarDestination::fromRawString(const QString& raw)
 QString SidebarDestination::rawString() const
 {
     switch (m_kind) {
-    case Kind::HomeDashboard: return QStringLiteral("homeDashboard");
-    case Kind::SystemMonitor: return QStringLiteral("systemMonitor");
-    case Kind::AllTools: return QStringLiteral("allTools");
-    case Kind::Category: return kCategoryPrefix + ToolCategories::rawValue(*m_category);
-    case Kind::Recent: return QStringLiteral("recent");
-    case Kind::Settings: return QStringLiteral("settings");
+    case Kind::HomeDashboard:
+        return QStringLiteral("homeDashboard");
+    case Kind::SystemMonitor:
+        return QStringLiteral("systemMonitor");
+    case Kind::AllTools:
+        return QStringLiteral("allTools");
+    case Kind::Category:
+        return kCategoryPrefix + ToolCategories::rawValue(*m_category);
+    case Kind::Recent:
+        return QStringLiteral("recent");
+    case Kind::Settings:
+        return QStringLiteral("settings");
     }
     return QStringLiteral("homeDashboard");
 }
@@ -43,12 +49,18 @@ QString SidebarDestination::rawString() const
 QString SidebarDestination::title() const
 {
     switch (m_kind) {
-    case Kind::HomeDashboard: return AppLocalization::string(QStringLiteral("mac.home-dashboard.title"));
-    case Kind::SystemMonitor: return AppLocalization::string(QStringLiteral("mac.system-monitor.title"));
-    case Kind::AllTools: return AppLocalization::string(QStringLiteral("mac.all-tools"));
-    case Kind::Category: return ToolCategories::title(*m_category);
-    case Kind::Recent: return AppLocalization::string(QStringLiteral("recent.title"));
-    case Kind::Settings: return AppLocalization::string(QStringLiteral("settings.title"));
+    case Kind::HomeDashboard:
+        return AppLocalization::string(QStringLiteral("mac.home-dashboard.title"));
+    case Kind::SystemMonitor:
+        return AppLocalization::string(QStringLiteral("mac.system-monitor.title"));
+    case Kind::AllTools:
+        return AppLocalization::string(QStringLiteral("mac.all-tools"));
+    case Kind::Category:
+        return ToolCategories::title(*m_category);
+    case Kind::Recent:
+        return AppLocalization::string(QStringLiteral("recent.title"));
+    case Kind::Settings:
+        return AppLocalization::string(QStringLiteral("settings.title"));
     }
     return {};
 }
@@ -56,19 +68,28 @@ QString SidebarDestination::title() const
 QString SidebarDestination::symbol() const
 {
     switch (m_kind) {
-    case Kind::HomeDashboard: return QStringLiteral("house.fill");
-    case Kind::SystemMonitor: return QStringLiteral("gauge.with.dots.needle.bottom.50percent");
-    case Kind::AllTools: return QStringLiteral("square.grid.2x2.fill");
+    case Kind::HomeDashboard:
+        return QStringLiteral("house.fill");
+    case Kind::SystemMonitor:
+        return QStringLiteral("gauge.with.dots.needle.bottom.50percent");
+    case Kind::AllTools:
+        return QStringLiteral("square.grid.2x2.fill");
     case Kind::Category:
         switch (*m_category) {
-        case ToolCategory::Documents: return QStringLiteral("doc.text");
-        case ToolCategory::Enhancement: return QStringLiteral("wand.and.stars");
-        case ToolCategory::Organization: return QStringLiteral("internaldrive");
-        case ToolCategory::Conversion: return QStringLiteral("arrow.triangle.2.circlepath");
+        case ToolCategory::Documents:
+            return QStringLiteral("doc.text");
+        case ToolCategory::Enhancement:
+            return QStringLiteral("wand.and.stars");
+        case ToolCategory::Organization:
+            return QStringLiteral("internaldrive");
+        case ToolCategory::Conversion:
+            return QStringLiteral("arrow.triangle.2.circlepath");
         }
         break;
-    case Kind::Recent: return QStringLiteral("clock.arrow.circlepath");
-    case Kind::Settings: return QStringLiteral("gearshape.fill");
+    case Kind::Recent:
+        return QStringLiteral("clock.arrow.circlepath");
+    case Kind::Settings:
+        return QStringLiteral("gearshape.fill");
     }
     return {};
 }
@@ -76,12 +97,18 @@ QString SidebarDestination::symbol() const
 IconGradient SidebarDestination::iconGradient() const
 {
     switch (m_kind) {
-    case Kind::HomeDashboard: return {AppTheme::systemTeal(), AppTheme::systemBlue()};
-    case Kind::SystemMonitor: return {AppTheme::systemOrange(), AppTheme::systemRed()};
-    case Kind::AllTools: return AppTheme::iconGradient(QStringLiteral("all-tools"), std::nullopt);
-    case Kind::Category: return AppTheme::iconGradient(std::nullopt, m_category);
-    case Kind::Recent: return AppTheme::iconGradient(QStringLiteral("recent"), std::nullopt);
-    case Kind::Settings: return AppTheme::iconGradient(QStringLiteral("settings"), std::nullopt);
+    case Kind::HomeDashboard:
+        return {AppTheme::systemTeal(), AppTheme::systemBlue()};
+    case Kind::SystemMonitor:
+        return {AppTheme::systemOrange(), AppTheme::systemRed()};
+    case Kind::AllTools:
+        return AppTheme::iconGradient(QStringLiteral("all-tools"), std::nullopt);
+    case Kind::Category:
+        return AppTheme::iconGradient(std::nullopt, m_category);
+    case Kind::Recent:
+        return AppTheme::iconGradient(QStringLiteral("recent"), std::nullopt);
+    case Kind::Settings:
+        return AppTheme::iconGradient(QStringLiteral("settings"), std::nullopt);
     }
     return AppTheme::iconGradient(std::nullopt, std::nullopt);
 }
@@ -99,12 +126,18 @@ std::optional<int> SidebarDestination::count(const QList<ToolDefinition>& availa
 QKeySequence SidebarDestination::shortcut() const
 {
     switch (m_kind) {
-    case Kind::HomeDashboard: return QKeySequence(Qt::CTRL | Qt::Key_1);
-    case Kind::SystemMonitor: return QKeySequence(Qt::CTRL | Qt::Key_2);
-    case Kind::AllTools: return QKeySequence(Qt::CTRL | Qt::Key_3);
-    case Kind::Recent: return QKeySequence(Qt::CTRL | Qt::Key_4);
-    case Kind::Settings: return QKeySequence(Qt::CTRL | Qt::Key_Comma);
-    case Kind::Category: break;
+    case Kind::HomeDashboard:
+        return QKeySequence(Qt::CTRL | Qt::Key_1);
+    case Kind::SystemMonitor:
+        return QKeySequence(Qt::CTRL | Qt::Key_2);
+    case Kind::AllTools:
+        return QKeySequence(Qt::CTRL | Qt::Key_3);
+    case Kind::Recent:
+        return QKeySequence(Qt::CTRL | Qt::Key_4);
+    case Kind::Settings:
+        return QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    case Kind::Category:
+        break;
     }
     return {};
 }
@@ -124,9 +157,13 @@ SidebarDestination SidebarDestination::stored()
     return fromRawString(SettingsStore::shared().string(settingsKey, QStringLiteral("homeDashboard")));
 }
 
-void SidebarDestination::store() const { SettingsStore::shared().setString(settingsKey, rawString()); }
+void SidebarDestination::store() const
+{
+    SettingsStore::shared().setString(settingsKey, rawString());
+}
 
 size_t qHash(const SidebarDestination& destination, size_t seed)
 {
-    return qHashMulti(seed, int(destination.kind()), destination.toolCategory() ? int(*destination.toolCategory()) : -1);
+    return qHashMulti(seed, int(destination.kind()),
+                      destination.toolCategory() ? int(*destination.toolCategory()) : -1);
 }

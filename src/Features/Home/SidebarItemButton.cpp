@@ -9,14 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SidebarItemButton::SidebarItemButton(const QString& title, const QString& systemImage,
-                                           const IconGradient& gradient, std::optional<int> count,
-                                           const QKeySequence& shortcut, QWidget* parent)
+SidebarItemButton::SidebarItemButton(const QString& title, const QString& systemImage, const IconGradient& gradient,
+                                     std::optional<int> count, const QKeySequence& shortcut, QWidget* parent)
     : QAbstractButton(parent), m_systemImage(systemImage), m_gradient(gradient), m_count(count)
 {
     setText(ButtonText::escaped(title));
-    setToolTip(shortcut.isEmpty() ? title : title + QStringLiteral("  (") +
-                                                shortcut.toString(QKeySequence::NativeText) + u')');
+    setToolTip(shortcut.isEmpty() ? title
+                                  : title + QStringLiteral("  (") + shortcut.toString(QKeySequence::NativeText) + u')');
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     // The rows are one radio group: the shown page's row is the checked one and the group's
@@ -137,7 +136,8 @@ void SidebarItemButton::paintEvent(QPaintEvent*)
     p.setBrush(g);
     p.drawRoundedRect(tileRect, 6, 6);
     const double glyph = AppFont::scaled(12);
-    const QImage symbol = SymbolImage::image(m_systemImage, QSize(int(glyph), int(glyph)), Qt::white, devicePixelRatioF());
+    const QImage symbol =
+        SymbolImage::image(m_systemImage, QSize(int(glyph), int(glyph)), Qt::white, devicePixelRatioF());
     p.drawImage(QPointF(tileRect.center().x() - glyph / 2.0, tileRect.center().y() - glyph / 2.0), symbol);
 
     // Count capsule.

@@ -13,7 +13,7 @@ class SidebarItemButton : public QAbstractButton {
     Q_OBJECT
 public:
     SidebarItemButton(const QString& title, const QString& systemImage, const IconGradient& gradient,
-                         std::optional<int> count, const QKeySequence& shortcut, QWidget* parent = nullptr);
+                      std::optional<int> count, const QKeySequence& shortcut, QWidget* parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

@@ -24,7 +24,8 @@ QLabel* sidebarSymbol(const QString& name, double size, const QColor& color, QWi
 {
     auto* label = new QLabel(parent);
     const int side = int(AppFont::scaled(size));
-    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF())));
+    label->setPixmap(
+        QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF())));
     label->setFixedSize(side, side);
     return label;
 }
@@ -125,7 +126,8 @@ QWidget* SidebarView::makeHeader()
     row->addWidget(new AppIconTile(header));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = textLabel(AppLocalization::string(QStringLiteral("Tolvane")), 14, QFont::Bold, AppTheme::ink(), header);
+    auto* name =
+        textLabel(AppLocalization::string(QStringLiteral("Tolvane")), 14, QFont::Bold, AppTheme::ink(), header);
     name->setObjectName(QStringLiteral("sidebar-app-name"));
     texts->addWidget(name);
     texts->addWidget(textLabel(AppLocalization::string(QStringLiteral("mac.subtitle")), 11, QFont::Normal,
@@ -154,8 +156,7 @@ QWidget* SidebarView::makeSearchField(int toolCount)
     m_search->setFrame(false);
     m_search->setFont(AppFont::font(12));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    const QString placeholder =
-        AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount});
+    const QString placeholder = AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount});
     m_search->setPlaceholderText(placeholder);
     // Screen readers announce the field by what its placeholder says, also once text is typed.
     m_search->setAccessibleName(placeholder);
@@ -208,15 +209,15 @@ QString SidebarView::rowObjectName(const SidebarDestination& destination)
     switch (destination.kind()) {
     case SidebarDestination::Kind::Category:
         return QStringLiteral("sidebar-row-category-") + ToolCategories::id(*destination.toolCategory());
-    default: return QStringLiteral("sidebar-row-") + destination.rawString();
+    default:
+        return QStringLiteral("sidebar-row-") + destination.rawString();
     }
 }
 
-SidebarItemButton* SidebarView::makeRow(const SidebarDestination& destination,
-                                              const QList<ToolDefinition>& tools)
+SidebarItemButton* SidebarView::makeRow(const SidebarDestination& destination, const QList<ToolDefinition>& tools)
 {
     auto* button = new SidebarItemButton(destination.title(), destination.symbol(), destination.iconGradient(),
-                                            destination.count(tools), destination.shortcut(), this);
+                                         destination.count(tools), destination.shortcut(), this);
     button->setObjectName(rowObjectName(destination));
     connect(button, &QAbstractButton::clicked, this, [this, destination] { Q_EMIT destinationChosen(destination); });
     if (!destination.shortcut().isEmpty()) {
@@ -251,14 +252,19 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (plainKey()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: Q_EMIT searchSubmitted(); return true;
-    case Qt::Key_Down: Q_EMIT searchLeftDownwards(); return true;
+    case Qt::Key_Enter:
+        Q_EMIT searchSubmitted();
+        return true;
+    case Qt::Key_Down:
+        Q_EMIT searchLeftDownwards();
+        return true;
     case Qt::Key_Escape:
         if (m_search->text().isEmpty())
             break;
         m_search->clear();
         return true;
-    default: break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,11 +12,19 @@ StorageSummary StorageSummary::from(const QList<ProcessedItemPtr>& items)
         ++summary.count;
         summary.totalFileSize += size;
         switch (item->category()) {
-        case ProcessedFileCategory::Documents: summary.documentsSize += size; break;
-        case ProcessedFileCategory::Images: summary.imagesSize += size; break;
-        case ProcessedFileCategory::Videos: summary.videosSize += size; break;
+        case ProcessedFileCategory::Documents:
+            summary.documentsSize += size;
+            break;
+        case ProcessedFileCategory::Images:
+            summary.imagesSize += size;
+            break;
+        case ProcessedFileCategory::Videos:
+            summary.videosSize += size;
+            break;
         case ProcessedFileCategory::All:
-        case ProcessedFileCategory::Others: summary.othersSize += size; break;
+        case ProcessedFileCategory::Others:
+            summary.othersSize += size;
+            break;
         }
     }
     return summary;
@@ -32,11 +40,15 @@ const QList<ProcessedFileCategory>& StorageSummary::categories()
 QColor StorageSummary::color(ProcessedFileCategory category)
 {
     switch (category) {
-    case ProcessedFileCategory::Documents: return AppTheme::systemBlue();
-    case ProcessedFileCategory::Images: return AppTheme::systemTeal();
-    case ProcessedFileCategory::Videos: return AppTheme::srgb(88 / 255.0, 86 / 255.0, 214 / 255.0); // system indigo
+    case ProcessedFileCategory::Documents:
+        return AppTheme::systemBlue();
+    case ProcessedFileCategory::Images:
+        return AppTheme::systemTeal();
+    case ProcessedFileCategory::Videos:
+        return AppTheme::srgb(88 / 255.0, 86 / 255.0, 214 / 255.0); // system indigo
     case ProcessedFileCategory::All:
-    case ProcessedFileCategory::Others: return AppTheme::systemOrange();
+    case ProcessedFileCategory::Others:
+        return AppTheme::systemOrange();
     }
     return AppTheme::systemOrange();
 }
@@ -44,11 +56,15 @@ QColor StorageSummary::color(ProcessedFileCategory category)
 QString StorageSummary::legendKey(ProcessedFileCategory category)
 {
     switch (category) {
-    case ProcessedFileCategory::Documents: return QStringLiteral("recent.filter.documents");
-    case ProcessedFileCategory::Images: return QStringLiteral("recent.filter.images");
-    case ProcessedFileCategory::Videos: return QStringLiteral("recent.filter.videos");
+    case ProcessedFileCategory::Documents:
+        return QStringLiteral("recent.filter.documents");
+    case ProcessedFileCategory::Images:
+        return QStringLiteral("recent.filter.images");
+    case ProcessedFileCategory::Videos:
+        return QStringLiteral("recent.filter.videos");
     case ProcessedFileCategory::All:
-    case ProcessedFileCategory::Others: return QStringLiteral("recent.filter.others");
+    case ProcessedFileCategory::Others:
+        return QStringLiteral("recent.filter.others");
     }
     return QStringLiteral("recent.filter.others");
 }
@@ -56,11 +72,16 @@ QString StorageSummary::legendKey(ProcessedFileCategory category)
 qint64 StorageSummary::size(ProcessedFileCategory category) const
 {
     switch (category) {
-    case ProcessedFileCategory::All: return totalFileSize;
-    case ProcessedFileCategory::Documents: return documentsSize;
-    case ProcessedFileCategory::Images: return imagesSize;
-    case ProcessedFileCategory::Videos: return videosSize;
-    case ProcessedFileCategory::Others: return othersSize;
+    case ProcessedFileCategory::All:
+        return totalFileSize;
+    case ProcessedFileCategory::Documents:
+        return documentsSize;
+    case ProcessedFileCategory::Images:
+        return imagesSize;
+    case ProcessedFileCategory::Videos:
+        return videosSize;
+    case ProcessedFileCategory::Others:
+        return othersSize;
     }
     return 0;
 }

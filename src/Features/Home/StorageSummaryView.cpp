@@ -50,9 +50,9 @@ void StorageSummaryView::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tileFill);
     painter.drawRoundedRect(tile, 14, 14);
-    painter.drawImage(QRectF(tile.center() - QPointF(10, 10), QSizeF(20, 20)),
-                      SymbolImage::image(QStringLiteral("externaldrive.fill"), QSize(20, 20), accent,
-                                         devicePixelRatioF()));
+    painter.drawImage(
+        QRectF(tile.center() - QPointF(10, 10), QSizeF(20, 20)),
+        SymbolImage::image(QStringLiteral("externaldrive.fill"), QSize(20, 20), accent, devicePixelRatioF()));
     const QFont headline = AppFont::font(15, QFont::DemiBold);
     const QFont footnote = AppFont::font(12);
     const qreal textLeft = tile.right() + 12;
@@ -79,7 +79,8 @@ void StorageSummaryView::paintEvent(QPaintEvent*)
     } else {
         qreal x = bar.left();
         for (const StorageSummary::Segment& segment : segments) {
-            painter.fillRect(QRectF(x, bar.top(), segment.width, bar.height()), StorageSummary::color(segment.category));
+            painter.fillRect(QRectF(x, bar.top(), segment.width, bar.height()),
+                             StorageSummary::color(segment.category));
             x += segment.width + 2;
         }
     }
@@ -93,7 +94,7 @@ void StorageSummaryView::paintEvent(QPaintEvent*)
     const qreal legendTop = bar.bottom() + 14;
     for (ProcessedFileCategory category : m_summary.legendCategories()) {
         const QString text = AppLocalization::string(StorageSummary::legendKey(category)) + u' '
-            + RecentFileDescription::sizeText(m_summary.size(category));
+                             + RecentFileDescription::sizeText(m_summary.size(category));
         painter.setPen(Qt::NoPen);
         painter.setBrush(StorageSummary::color(category));
         painter.drawEllipse(QRectF(x, legendTop + metrics.height() / 2.0 - 3, 6, 6));

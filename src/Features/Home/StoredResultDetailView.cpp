@@ -83,9 +83,8 @@ void StoredResultDetailView::rebuild()
         column->setContentsMargins(20, 80, 20, 20);
         column->setSpacing(10);
         auto* symbol = new QLabel(body);
-        symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("exclamationmark.triangle"),
-                                                                QSize(40, 40), AppTheme::mutedInk(),
-                                                                devicePixelRatioF())));
+        symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(
+            QStringLiteral("exclamationmark.triangle"), QSize(40, 40), AppTheme::mutedInk(), devicePixelRatioF())));
         auto* title = new QLabel(AppLocalization::string(QStringLiteral("recent.file-unavailable")), body);
         title->setObjectName(QStringLiteral("stored-result-unavailable"));
         title->setFont(AppFont::font(20, QFont::Bold));

@@ -52,8 +52,8 @@ QColor withAlpha(QColor color, double alpha)
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
-                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
 }
 
 QPainterPath roundedRect(const QRectF& rect, double radius)
@@ -110,8 +110,7 @@ QImage blurredShadow(const QImage& shape, double radius, int pad)
         int lower = int(std::floor(ideal));
         if (lower % 2 == 0)
             --lower;
-        const double m =
-            (12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9.0) / (-4.0 * lower - 4.0);
+        const double m = (12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9.0) / (-4.0 * lower - 4.0);
         for (int pass = 0; pass < 3; ++pass) {
             const int width = pass < std::lround(m) ? lower : lower + 2;
             const int r = (width - 1) / 2;
@@ -124,8 +123,7 @@ QImage blurredShadow(const QImage& shape, double radius, int pad)
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < w; ++x)
-            line[x] = qRgba(0, 0, 0,
-                            std::clamp(int(std::lround(alpha[size_t(y) * size_t(w) + size_t(x)])), 0, 255));
+            line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(alpha[size_t(y) * size_t(w) + size_t(x)])), 0, 255));
     }
     result.setDevicePixelRatio(source.devicePixelRatio());
     return result;
@@ -135,12 +133,8 @@ QImage blurredShadow(const QImage& shape, double radius, int pad)
 QImage roundedRectShadow(const QSizeF& size, double cornerRadius, double radius, qreal dpr)
 {
     static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1x%2/%3/%4@%5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(cornerRadius)
-                            .arg(radius)
-                            .arg(dpr);
+    const QString key =
+        QStringLiteral("%1x%2/%3/%4@%5").arg(size.width()).arg(size.height()).arg(cornerRadius).arg(radius).arg(dpr);
     auto it = cache.find(key);
     if (it != cache.end())
         return it.value();
@@ -159,8 +153,7 @@ QImage roundedRectShadow(const QSizeF& size, double cornerRadius, double radius,
 }
 
 // Draws a shadow image made for a shape whose top-left corner is at `origin`.
-void drawShadow(QPainter& p, const QImage& shadow, const QPointF& origin, const ShadowStyle& style,
-                double opacity)
+void drawShadow(QPainter& p, const QImage& shadow, const QPointF& origin, const ShadowStyle& style, double opacity)
 {
     if (opacity <= 0.0 || shadow.isNull())
         return;
@@ -173,14 +166,14 @@ void drawShadow(QPainter& p, const QImage& shadow, const QPointF& origin, const 
 }
 
 // Crossfades the resting and hovered shadows of a rounded rectangle.
-void drawRoundedShadow(QPainter& p, const QRectF& rect, double cornerRadius, const ShadowStyle (&styles)[2],
-                       double t, qreal dpr)
+void drawRoundedShadow(QPainter& p, const QRectF& rect, double cornerRadius, const ShadowStyle (&styles)[2], double t,
+                       qreal dpr)
 {
     for (int hovered = 0; hovered < 2; ++hovered) {
         const double weight = hovered ? t : 1.0 - t;
         if (weight > 0.0)
-            drawShadow(p, roundedRectShadow(rect.size(), cornerRadius, styles[hovered].radius, dpr),
-                       rect.topLeft(), styles[hovered], weight);
+            drawShadow(p, roundedRectShadow(rect.size(), cornerRadius, styles[hovered].radius, dpr), rect.topLeft(),
+                       styles[hovered], weight);
     }
 }
 
@@ -251,8 +244,7 @@ struct ToolCard::Layout {
     QRectF tile;
 };
 
-ToolCard::ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()> onSelect,
-                         QWidget* parent)
+ToolCard::ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()> onSelect, QWidget* parent)
     : QAbstractButton(parent), m_tool(tool), m_isNew(isNew), m_onSelect(std::move(onSelect)),
       m_title(AppLocalization::string(tool.titleKey)), m_subtitle(AppLocalization::string(tool.subtitleKey))
 {
@@ -270,17 +262,14 @@ ToolCard::ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()>
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badge->setAlignment(Qt::AlignCenter);
     const QColor badgeColor = isNew ? AppTheme::systemOrange() : AppTheme::mutedInk();
-    const QColor badgeFill =
-        isNew ? withAlpha(AppTheme::systemOrange(), 0.12) : withAlpha(AppTheme::ink(), 0.05);
+    const QColor badgeFill = isNew ? withAlpha(AppTheme::systemOrange(), 0.12) : withAlpha(AppTheme::ink(), 0.05);
     m_badge->setFont(AppFont::font(10, isNew ? QFont::Bold : QFont::Medium));
     const int badgeHeight = int(std::lround(QFontMetricsF(m_badge->font()).height() + 5));
     m_badge->setFixedHeight(badgeHeight);
-    m_badge->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 0 6px; }")
-            .arg(badgeColor.name(QColor::HexArgb), badgeFill.name(QColor::HexArgb))
-            .arg(badgeHeight / 2));
-    m_badge->setObjectName(isNew ? QStringLiteral("tool-card-new-badge")
-                                 : QStringLiteral("tool-card-category"));
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 0 6px; }")
+                               .arg(badgeColor.name(QColor::HexArgb), badgeFill.name(QColor::HexArgb))
+                               .arg(badgeHeight / 2));
+    m_badge->setObjectName(isNew ? QStringLiteral("tool-card-new-badge") : QStringLiteral("tool-card-category"));
     m_badge->setText(badgeText());
 
     m_hoverAnimation = new QVariantAnimation(this);
@@ -347,9 +336,8 @@ ToolCard::Layout ToolCard::layout() const
     const double rowCentre = content.top() + rowHeight / 2;
     l.iconTile = QRectF(left, rowCentre - kIconTile / 2, kIconTile, kIconTile);
     const double badgeLeft = l.iconTile.right() + 8;
-    const double badgeWidth =
-        std::min(std::ceil(QFontMetricsF(m_badge->font()).horizontalAdvance(badgeText())) + 12,
-                 std::max(0.0, left + columnWidth - badgeLeft));
+    const double badgeWidth = std::min(std::ceil(QFontMetricsF(m_badge->font()).horizontalAdvance(badgeText())) + 12,
+                                       std::max(0.0, left + columnWidth - badgeLeft));
     l.badge = QRectF(badgeLeft, rowCentre - m_badge->height() / 2.0, badgeWidth, m_badge->height());
 
     const QFontMetricsF title(titleFont());
@@ -358,8 +346,7 @@ ToolCard::Layout ToolCard::layout() const
     l.title = QRectF(left, content.top() + rowHeight + 8, columnWidth, title.height());
     l.subtitleLines = subtitleLines(m_subtitle, columnWidth);
     const double subtitleHeight =
-        l.subtitleLines.isEmpty() ? 0
-                                  : (l.subtitleLines.size() - 1) * subtitle.lineSpacing() + subtitle.height();
+        l.subtitleLines.isEmpty() ? 0 : (l.subtitleLines.size() - 1) * subtitle.lineSpacing() + subtitle.height();
     l.subtitle = QRectF(left, l.title.bottom() + 4, columnWidth, subtitleHeight);
     const double footerHeight = std::max(footer.height(), AppFont::scaled(11.5));
     l.footer = QRectF(left, content.bottom() - footerHeight, columnWidth, footerHeight);
@@ -373,8 +360,7 @@ bool ToolCard::isTitleElided() const
 
 QString ToolCard::badgeText() const
 {
-    return m_isNew ? AppLocalization::string(QStringLiteral("mac.tag.new"))
-                   : ToolCategories::title(m_tool.category);
+    return m_isNew ? AppLocalization::string(QStringLiteral("mac.tag.new")) : ToolCategories::title(m_tool.category);
 }
 
 void ToolCard::placeBadge()
@@ -385,10 +371,10 @@ void ToolCard::placeBadge()
     const QPointF centre = l.card.center() + (l.badge.center() - l.card.center()) * scale;
     const QSize size(int(std::lround(l.badge.width())), int(std::lround(l.badge.height())));
     m_badge->setFixedWidth(size.width());
-    m_badge->setText(QFontMetricsF(m_badge->font())
-                         .elidedText(badgeText(), Qt::ElideRight, std::max(0, size.width() - 12)));
-    m_badge->move(QPoint(int(std::lround(centre.x() - size.width() / 2.0)),
-                         int(std::lround(centre.y() - size.height() / 2.0))));
+    m_badge->setText(
+        QFontMetricsF(m_badge->font()).elidedText(badgeText(), Qt::ElideRight, std::max(0, size.width() - 12)));
+    m_badge->move(
+        QPoint(int(std::lround(centre.x() - size.width() / 2.0)), int(std::lround(centre.y() - size.height() / 2.0))));
 }
 
 void ToolCard::prepareTile(qreal dpr)
@@ -423,8 +409,8 @@ void ToolCard::prepareTile(qreal dpr)
     }
     // The shadow follows what the tile shows: faint for the tint, fuller under the artwork.
     for (int hovered = 0; hovered < 2; ++hovered)
-        m_tileShadows[hovered] = blurredShadow(m_tileImage, kTileShadow[hovered].radius,
-                                               shadowPad(kTileShadow[hovered].radius, dpr));
+        m_tileShadows[hovered] =
+            blurredShadow(m_tileImage, kTileShadow[hovered].radius, shadowPad(kTileShadow[hovered].radius, dpr));
 }
 
 void ToolCard::paintEvent(QPaintEvent*)
@@ -479,8 +465,8 @@ void ToolCard::paintEvent(QPaintEvent*)
     p.setFont(subtitleFont());
     const QFontMetricsF subtitleMetrics(p.font());
     for (qsizetype i = 0; i < l.subtitleLines.size(); ++i)
-        p.drawText(QPointF(l.subtitle.left(), l.subtitle.top() + subtitleMetrics.ascent() +
-                                                  double(i) * subtitleMetrics.lineSpacing()),
+        p.drawText(QPointF(l.subtitle.left(),
+                           l.subtitle.top() + subtitleMetrics.ascent() + double(i) * subtitleMetrics.lineSpacing()),
                    l.subtitleLines.at(i));
 
     // Footer.
@@ -488,14 +474,11 @@ void ToolCard::paintEvent(QPaintEvent*)
     const QFontMetricsF footerMetrics(p.font());
     const QString openTool = AppLocalization::string(QStringLiteral("mac.open-tool"));
     const double arrowSize = AppFont::scaled(11.5);
-    const double textWidth =
-        std::min(footerMetrics.horizontalAdvance(openTool), l.footer.width() - 4 - arrowSize);
+    const double textWidth = std::min(footerMetrics.horizontalAdvance(openTool), l.footer.width() - 4 - arrowSize);
     p.setPen(mix(AppTheme::mutedInk(), AppTheme::teal(), t));
-    p.drawText(
-        QPointF(l.footer.left(), l.footer.center().y() - footerMetrics.height() / 2 + footerMetrics.ascent()),
-        footerMetrics.elidedText(openTool, Qt::ElideRight, textWidth));
-    const QRectF arrow(l.footer.left() + textWidth + 4, l.footer.center().y() - arrowSize / 2, arrowSize,
-                       arrowSize);
+    p.drawText(QPointF(l.footer.left(), l.footer.center().y() - footerMetrics.height() / 2 + footerMetrics.ascent()),
+               footerMetrics.elidedText(openTool, Qt::ElideRight, textWidth));
+    const QRectF arrow(l.footer.left() + textWidth + 4, l.footer.center().y() - arrowSize / 2, arrowSize, arrowSize);
     const QSize arrowPixels(int(std::ceil(arrowSize)), int(std::ceil(arrowSize)));
     p.drawImage(arrow, m_hovered ? SymbolImage::image(QStringLiteral("arrow.right.circle.fill"), arrowPixels,
                                                       AppTheme::teal(), dpr)
@@ -576,8 +559,8 @@ void ToolCard::focusOutEvent(QFocusEvent* event)
 
 void ToolCard::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
     }

@@ -20,8 +20,7 @@ class QVariantAnimation;
 class ToolCard : public QAbstractButton {
     Q_OBJECT
 public:
-    ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()> onSelect,
-                QWidget* parent = nullptr);
+    ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()> onSelect, QWidget* parent = nullptr);
     ~ToolCard() override;
 
     const ToolDefinition& tool() const { return m_tool; }

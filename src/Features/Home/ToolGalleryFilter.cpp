@@ -13,9 +13,9 @@ QList<ToolDefinition> filteredTools(const QList<ToolDefinition>& tools, const QS
 
     QList<ToolDefinition> shown;
     for (const ToolDefinition& tool : tools) {
-        if (AppLocalization::string(tool.titleKey).contains(query, Qt::CaseInsensitive) ||
-            AppLocalization::string(tool.subtitleKey).contains(query, Qt::CaseInsensitive) ||
-            ToolCategories::title(tool.category).contains(query, Qt::CaseInsensitive))
+        if (AppLocalization::string(tool.titleKey).contains(query, Qt::CaseInsensitive)
+            || AppLocalization::string(tool.subtitleKey).contains(query, Qt::CaseInsensitive)
+            || ToolCategories::title(tool.category).contains(query, Qt::CaseInsensitive))
             shown.append(tool);
     }
     return shown;

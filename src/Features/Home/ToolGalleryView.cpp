@@ -56,12 +56,10 @@ QPixmap bannerTile(const QString& systemImage, const IconGradient& gradient, qre
 
 } // namespace
 
-ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle,
-                                       const QString& systemImage, const IconGradient& gradient,
-                                       const QList<ToolDefinition>& tools, const QString& searchText,
-                                       std::function<void(QString)> onSelectTool,
-                                       const QSet<QString>& newToolIDs, const Columns& columns,
-                                       QWidget* parent)
+ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle, const QString& systemImage,
+                                 const IconGradient& gradient, const QList<ToolDefinition>& tools,
+                                 const QString& searchText, std::function<void(QString)> onSelectTool,
+                                 const QSet<QString>& newToolIDs, const Columns& columns, QWidget* parent)
     : QScrollArea(parent), m_tools(tools), m_onSelectTool(std::move(onSelectTool)), m_columns(columns)
 {
     setObjectName(QStringLiteral("tool-gallery"));
@@ -124,8 +122,8 @@ ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle,
 
 ToolGalleryView::~ToolGalleryView() = default;
 
-QWidget* ToolGalleryView::makeHeader(const QString& title, const QString& subtitle,
-                                        const QString& systemImage, const IconGradient& gradient)
+QWidget* ToolGalleryView::makeHeader(const QString& title, const QString& subtitle, const QString& systemImage,
+                                     const IconGradient& gradient)
 {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
@@ -197,8 +195,7 @@ void ToolGalleryView::render()
 {
     m_state.shownTools = ToolGalleryFilter::filteredTools(m_tools, m_state.searchText);
 
-    const std::optional<QString> count =
-        ToolGalleryFilter::countText(m_state.searchText, m_state.shownTools.size());
+    const std::optional<QString> count = ToolGalleryFilter::countText(m_state.searchText, m_state.shownTools.size());
     m_countLabel->setText(count.value_or(QString()));
     m_countLabel->setVisible(count.has_value());
 
@@ -244,8 +241,8 @@ void ToolGalleryView::layoutCards()
     const int available = std::max(0, width - 2 * kSidePadding);
     m_columnCount = columnCount(available, m_columns);
     const int spacing = m_columns.spacing;
-    const int columnWidth = std::max(
-        1, std::min(m_columns.maximumWidth, (available - (m_columnCount - 1) * spacing) / m_columnCount));
+    const int columnWidth =
+        std::max(1, std::min(m_columns.maximumWidth, (available - (m_columnCount - 1) * spacing) / m_columnCount));
     // Columns held at their maximum width are centred.
     const int used = m_columnCount * columnWidth + (m_columnCount - 1) * spacing;
     const int left = kSidePadding + std::max(0, (available - used) / 2);
@@ -292,11 +289,16 @@ std::optional<qsizetype> ToolGalleryView::arrowTarget(qsizetype index, int key) 
 {
     // The grid reads in rows: Up and Down keep the column, Left and Right step through the order.
     switch (key) {
-    case Qt::Key_Left: return index - 1;
-    case Qt::Key_Right: return index + 1;
-    case Qt::Key_Up: return index - m_columnCount;
-    case Qt::Key_Down: return index + m_columnCount;
-    default: return std::nullopt;
+    case Qt::Key_Left:
+        return index - 1;
+    case Qt::Key_Right:
+        return index + 1;
+    case Qt::Key_Up:
+        return index - m_columnCount;
+    case Qt::Key_Down:
+        return index + m_columnCount;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -32,10 +32,9 @@ public:
     static Columns defaultColumns() { return Columns(); }
 
     ToolGalleryView(const QString& title, const QString& subtitle, const QString& systemImage,
-                       const IconGradient& gradient, const QList<ToolDefinition>& tools,
-                       const QString& searchText, std::function<void(QString)> onSelectTool,
-                       const QSet<QString>& newToolIDs, const Columns& columns = defaultColumns(),
-                       QWidget* parent = nullptr);
+                    const IconGradient& gradient, const QList<ToolDefinition>& tools, const QString& searchText,
+                    std::function<void(QString)> onSelectTool, const QSet<QString>& newToolIDs,
+                    const Columns& columns = defaultColumns(), QWidget* parent = nullptr);
     ~ToolGalleryView() override;
 
     QString searchText() const { return m_state.searchText; }

@@ -63,9 +63,15 @@ ToolPageView::ToolPageView(const QString& toolID, const QString& backButtonLabel
     column->addLayout(centred, 1);
 }
 
-QWidget* ToolPageView::screen() const { return m_stack->currentWidget(); }
+QWidget* ToolPageView::screen() const
+{
+    return m_stack->currentWidget();
+}
 
-int ToolPageView::depth() const { return m_stack->count(); }
+int ToolPageView::depth() const
+{
+    return m_stack->count();
+}
 
 void ToolPageView::pushScreen(QWidget* screen)
 {

@@ -19,14 +19,14 @@ public:
 
     struct Record {
         Kind kind = Kind::desktopEntry;
-        QString path;        // the entry file, the AppImage file or the Flatpak's deployment
+        QString path; // the entry file, the AppImage file or the Flatpak's deployment
         QString displayName;
-        QString fileName;    // the file name without its extension
+        QString fileName; // the file name without its extension
         QString version;
         std::optional<QString> appId;
         std::optional<QString> iconPath;
         QStringList aliases;
-        qint64 size = 0;     // the file, the package's installed size or the Flatpak's
+        qint64 size = 0; // the file, the package's installed size or the Flatpak's
         // Belongs to the system or a package: listed, never removed here.
         bool isProtected = false;
         // The package of a protected entry, or of the program a user's launcher runs (such a
@@ -41,7 +41,7 @@ public:
         QString flatpakRef;
         // The user's launchers of an AppImage, which go with it.
         QStringList launchers;
-        QString scanRoot;    // the folder it was found in
+        QString scanRoot; // the folder it was found in
     };
 
     virtual ~AppCatalogue() = default;
@@ -55,8 +55,8 @@ class LinuxAppCatalogue : public AppCatalogue {
 public:
     struct Folders {
         QString home;
-        QString dataHome;          // $XDG_DATA_HOME
-        QStringList dataDirs;      // $XDG_DATA_DIRS
+        QString dataHome;     // $XDG_DATA_HOME
+        QStringList dataDirs; // $XDG_DATA_DIRS
         QStringList appImageFolders;
         QStringList preferredLanguages; // "zh-Hans-CN", "en-GB"…
         // The process's own values below `home` and `dataHome`.

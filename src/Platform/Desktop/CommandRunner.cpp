@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-CommandRunner::Result ProcessCommandRunner::run(const QString& program, const QStringList& arguments, int timeoutMs) const
+CommandRunner::Result ProcessCommandRunner::run(const QString& program, const QStringList& arguments,
+                                                int timeoutMs) const
 {
     Result result;
     QProcess process;

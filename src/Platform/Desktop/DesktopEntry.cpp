@@ -86,7 +86,8 @@ QString DesktopEntry::translatedString(const QString& key, const QString& locale
 {
     const QByteArray rawKey = key.toUtf8();
     const QByteArray rawLocale = locale.toUtf8();
-    gchar* found = g_key_file_get_locale_for_key(m_handle->file, desktopEntryGroup, rawKey.constData(), rawLocale.constData());
+    gchar* found =
+        g_key_file_get_locale_for_key(m_handle->file, desktopEntryGroup, rawKey.constData(), rawLocale.constData());
     if (!found)
         return {};
     g_free(found);

@@ -54,7 +54,8 @@ void appendInstalled(FlatpakInstallation* installation, const QString& path, boo
                      QList<FlatpakInstallations::App>& apps)
 {
     GError* error = nullptr;
-    GPtrArray* refs = flatpak_installation_list_installed_refs_by_kind(installation, FLATPAK_REF_KIND_APP, nullptr, &error);
+    GPtrArray* refs =
+        flatpak_installation_list_installed_refs_by_kind(installation, FLATPAK_REF_KIND_APP, nullptr, &error);
     takeFlatpakError(error);
     if (!refs)
         return;
@@ -85,7 +86,8 @@ LibflatpakInstallations::Locations LibflatpakInstallations::Locations::fromEnvir
     const QString userDir = qEnvironmentVariable("FLATPAK_USER_DIR");
     locations.user = QDir::cleanPath(QDir::isAbsolutePath(userDir) ? userDir : dataHome + QStringLiteral("/flatpak"));
     const QString systemDir = qEnvironmentVariable("FLATPAK_SYSTEM_DIR");
-    locations.system.append(QDir::isAbsolutePath(systemDir) ? QDir::cleanPath(systemDir) : QStringLiteral("/var/lib/flatpak"));
+    locations.system.append(QDir::isAbsolutePath(systemDir) ? QDir::cleanPath(systemDir)
+                                                            : QStringLiteral("/var/lib/flatpak"));
     const QString configDir = qEnvironmentVariable("FLATPAK_CONFIG_DIR");
     const QDir installations((QDir::isAbsolutePath(configDir) ? configDir : QStringLiteral("/etc/flatpak"))
                              + QStringLiteral("/installations.d"));
@@ -152,8 +154,9 @@ QList<FlatpakInstallations::App> LibflatpakInstallations::installedApps() const
 QString LibflatpakInstallations::uninstall(const App& app) const
 {
     GError* error = nullptr;
-    const QString path = app.installationPath.isEmpty() ? (app.systemInstallation ? m_locations.system.value(0) : m_locations.user)
-                                                        : app.installationPath;
+    const QString path = app.installationPath.isEmpty()
+                             ? (app.systemInstallation ? m_locations.system.value(0) : m_locations.user)
+                             : app.installationPath;
     FlatpakObject<FlatpakInstallation> installation = openFlatpakInstallation(path, !app.systemInstallation, &error);
     if (!installation) {
         const QString message = takeFlatpakError(error);

@@ -8,10 +8,10 @@
 class FlatpakInstallations {
 public:
     struct App {
-        QString id;        // "org.example.Editor"
-        QString name;      // from the app's metadata; may be empty
+        QString id;   // "org.example.Editor"
+        QString name; // from the app's metadata; may be empty
         QString version;
-        QString ref;       // "app/<id>/<arch>/<branch>"
+        QString ref; // "app/<id>/<arch>/<branch>"
         QString deployPath;
         qint64 installedBytes = 0;
         bool systemInstallation = false;
@@ -35,10 +35,10 @@ public:
 class LibflatpakInstallations : public FlatpakInstallations {
 public:
     struct Locations {
-        QString user;          // $FLATPAK_USER_DIR, else $XDG_DATA_HOME/flatpak
-        QStringList system;    // $FLATPAK_SYSTEM_DIR (else /var/lib/flatpak), then the Path of
-                               // each /etc/flatpak/installations.d/*.conf installation
-        QString program;       // the flatpak program, empty when it is not installed
+        QString user;       // $FLATPAK_USER_DIR, else $XDG_DATA_HOME/flatpak
+        QStringList system; // $FLATPAK_SYSTEM_DIR (else /var/lib/flatpak), then the Path of
+                            // each /etc/flatpak/installations.d/*.conf installation
+        QString program;    // the flatpak program, empty when it is not installed
         // This process's own values; `dataHome` stands for $XDG_DATA_HOME.
         static Locations fromEnvironment(const QString& dataHome);
     };

@@ -68,7 +68,7 @@ QString catalogueLocaleName(const QString& language)
     if (locale.language() == QLocale::C)
         return {};
     return language.contains(QLatin1Char('-')) || language.contains(QLatin1Char('_')) ? locale.name()
-                                                                                       : language.toLower();
+                                                                                      : language.toLower();
 }
 
 QString catalogueResolveProgram(const QString& program)
@@ -109,10 +109,10 @@ QString catalogueFolded(const QString& name)
 // says nothing about the application.
 bool catalogueIsStarter(const QString& program)
 {
-    static const QStringList starters{QStringLiteral("env"),  QStringLiteral("sh"),     QStringLiteral("bash"),
-                                      QStringLiteral("dash"), QStringLiteral("python"), QStringLiteral("python3"),
-                                      QStringLiteral("perl"), QStringLiteral("ruby"),   QStringLiteral("java"),
-                                      QStringLiteral("node"), QStringLiteral("wine"),   QStringLiteral("mono"),
+    static const QStringList starters{QStringLiteral("env"),  QStringLiteral("sh"),      QStringLiteral("bash"),
+                                      QStringLiteral("dash"), QStringLiteral("python"),  QStringLiteral("python3"),
+                                      QStringLiteral("perl"), QStringLiteral("ruby"),    QStringLiteral("java"),
+                                      QStringLiteral("node"), QStringLiteral("wine"),    QStringLiteral("mono"),
                                       QStringLiteral("gjs"),  QStringLiteral("xdg-open")};
     return starters.contains(QFileInfo(program).fileName());
 }
@@ -155,10 +155,12 @@ LinuxAppCatalogue::Folders LinuxAppCatalogue::Folders::forHome(const QString& ho
     folders.home = QDir::cleanPath(home);
     folders.dataHome = QDir::cleanPath(dataHome);
     const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    for (const QString& dir : (dirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dirs).split(QLatin1Char(':')))
+    for (const QString& dir :
+         (dirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dirs).split(QLatin1Char(':')))
         if (QDir::isAbsolutePath(dir) && !folders.dataDirs.contains(QDir::cleanPath(dir)))
             folders.dataDirs.append(QDir::cleanPath(dir));
-    folders.appImageFolders = {folders.home + QStringLiteral("/Applications"), folders.home + QStringLiteral("/AppImages"),
+    folders.appImageFolders = {folders.home + QStringLiteral("/Applications"),
+                               folders.home + QStringLiteral("/AppImages"),
                                folders.home + QStringLiteral("/.local/bin"), QStringLiteral("/opt")};
     folders.preferredLanguages = QStringList{AppLocalization::currentLanguageCode()} + QLocale::system().uiLanguages();
     return folders;
@@ -258,13 +260,14 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
             return catalogueIsRegularFile(icon) ? std::optional<QString>(QDir::cleanPath(icon)) : std::nullopt;
         if (icon.contains(QLatin1Char('/')) || icon.startsWith(QLatin1Char('.')))
             return std::nullopt;
-        static const QStringList sizes{QStringLiteral("256x256"), QStringLiteral("128x128"), QStringLiteral("96x96"),
-                                       QStringLiteral("64x64"), QStringLiteral("48x48"), QStringLiteral("scalable")};
+        static const QStringList sizes{QStringLiteral("256x256"), QStringLiteral("128x128"),
+                                       QStringLiteral("96x96"),   QStringLiteral("64x64"),
+                                       QStringLiteral("48x48"),   QStringLiteral("scalable")};
         for (const QString& folder : dataFolders) {
             for (const QString& size : sizes)
                 for (const char* extension : {".png", ".svg"}) {
-                    const QString candidate = folder + QStringLiteral("/icons/hicolor/") + size + QStringLiteral("/apps/")
-                                              + icon + QLatin1String(extension);
+                    const QString candidate = folder + QStringLiteral("/icons/hicolor/") + size
+                                              + QStringLiteral("/apps/") + icon + QLatin1String(extension);
                     if (QFileInfo(candidate).isFile())
                         return candidate;
                 }
@@ -361,7 +364,8 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
         return std::nullopt;
     };
     auto programFolderNames = [](const CatalogueEntry& entry, const QString& displayName) {
-        QStringList names{QFileInfo(entry.program).completeBaseName(), entry.id.section(QLatin1Char('.'), -1), displayName};
+        QStringList names{QFileInfo(entry.program).completeBaseName(), entry.id.section(QLatin1Char('.'), -1),
+                          displayName};
         names += entry.names;
         return names;
     };
@@ -375,7 +379,8 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
     QStringList keepOut{m_folders.dataHome, m_folders.home + QStringLiteral("/.config"),
                         m_folders.home + QStringLiteral("/.cache"), m_folders.home + QStringLiteral("/.local/state")};
     keepOut += m_folders.appImageFolders;
-    const QList<FlatpakInstallations::App> flatpaks = m_flatpaks ? m_flatpaks->installedApps() : QList<FlatpakInstallations::App>{};
+    const QList<FlatpakInstallations::App> flatpaks =
+        m_flatpaks ? m_flatpaks->installedApps() : QList<FlatpakInstallations::App>{};
     QSet<QString> flatpakIds;
     for (const auto& app : flatpaks)
         flatpakIds.insert(app.id);
@@ -383,7 +388,8 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
     for (const CatalogueEntry& entry : entries) {
         if (isCancelled && isCancelled())
             return {};
-        if (!entry.flatpakId.isEmpty() || flatpakIds.contains(entry.id) || entry.path.contains(QLatin1String("/flatpak/exports/"))) {
+        if (!entry.flatpakId.isEmpty() || flatpakIds.contains(entry.id)
+            || entry.path.contains(QLatin1String("/flatpak/exports/"))) {
             const QString id = entry.flatpakId.isEmpty() ? entry.id : entry.flatpakId;
             if (!flatpakEntries.contains(id))
                 flatpakEntries.insert(id, entry);
@@ -436,7 +442,8 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
     for (const QString& folder : m_folders.appImageFolders) {
         QStringList files;
         const QDir dir(folder);
-        for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        for (const QFileInfo& info :
+             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
             if (info.isDir() && folder == QLatin1String("/opt")) {
                 for (const QFileInfo& inner : QDir(info.filePath()).entryInfoList(QDir::Files | QDir::NoSymLinks))
                     files.append(inner.filePath());

@@ -16,7 +16,8 @@ QHash<QString, QString> DpkgPackageOwnership::parseSearchOutput(const QByteArray
     QHash<QString, QString> owners;
     for (const QByteArray& rawLine : output.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("diversion by")) || line.startsWith(QLatin1String("local diversion")))
+        if (line.isEmpty() || line.startsWith(QLatin1String("diversion by"))
+            || line.startsWith(QLatin1String("local diversion")))
             continue;
         const qsizetype separator = line.indexOf(QLatin1String(": /"));
         if (separator <= 0)
@@ -55,7 +56,8 @@ QHash<QString, PackageOwnership::Package> DpkgPackageOwnership::ownersInFolder(c
 {
     QHash<QString, Package> result;
     const QString pattern = QDir::cleanPath(folder) + QStringLiteral("/*");
-    const CommandRunner::Result search = m_runner->run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), pattern});
+    const CommandRunner::Result search =
+        m_runner->run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), pattern});
     // dpkg-query exits with 1 when nothing matched; what it printed still counts.
     if (!search.started || search.timedOut)
         return result;
@@ -66,7 +68,8 @@ QHash<QString, PackageOwnership::Package> DpkgPackageOwnership::ownersInFolder(c
             names.insert(it.value());
     if (names.isEmpty())
         return result;
-    QStringList arguments{QStringLiteral("--show"), QStringLiteral("--showformat=${Package}\\t${Version}\\t${Installed-Size}\\n")};
+    QStringList arguments{QStringLiteral("--show"),
+                          QStringLiteral("--showformat=${Package}\\t${Version}\\t${Installed-Size}\\n")};
     arguments += QStringList(names.cbegin(), names.cend());
     const QHash<QString, Package> packages =
         parseStatusOutput(m_runner->run(QStringLiteral("dpkg-query"), arguments).standardOutput);
@@ -82,6 +85,7 @@ QHash<QString, PackageOwnership::Package> DpkgPackageOwnership::ownersInFolder(c
 
 QString DpkgPackageOwnership::ownerOfFile(const QString& path) const
 {
-    const CommandRunner::Result search = m_runner->run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), path});
+    const CommandRunner::Result search =
+        m_runner->run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), path});
     return parseSearchOutput(search.standardOutput).value(QDir::cleanPath(path));
 }

@@ -30,10 +30,10 @@ bool DBusPowerInhibitor::acquire()
     release();
     const QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
-        const QDBusMessage reply = inhibitorCall(system, QStringLiteral("org.freedesktop.login1"),
-                                                 QStringLiteral("/org/freedesktop/login1"),
-                                                 QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"),
-                                                 {QStringLiteral("idle"), holderName(), holdReason(), QStringLiteral("block")});
+        const QDBusMessage reply =
+            inhibitorCall(system, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                          QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"),
+                          {QStringLiteral("idle"), holderName(), holdReason(), QStringLiteral("block")});
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             const auto descriptor = reply.arguments().constFirst().value<QDBusUnixFileDescriptor>();
             // The message's copy closes with it; the hold lasts as long as our own duplicate.
@@ -43,10 +43,9 @@ bool DBusPowerInhibitor::acquire()
     }
     const QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        const QDBusMessage reply = inhibitorCall(session, QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                 QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                 QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"),
-                                                 {holderName(), holdReason()});
+        const QDBusMessage reply = inhibitorCall(
+            session, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {holderName(), holdReason()});
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             bool ok = false;
             const uint cookie = reply.arguments().constFirst().toUInt(&ok);
@@ -66,8 +65,9 @@ void DBusPowerInhibitor::release()
     if (m_screenSaverCookie) {
         const QDBusConnection session = QDBusConnection::sessionBus();
         if (session.isConnected())
-            inhibitorCall(session, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                          QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"), {*m_screenSaverCookie});
+            inhibitorCall(session, QStringLiteral("org.freedesktop.ScreenSaver"),
+                          QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
+                          QStringLiteral("UnInhibit"), {*m_screenSaverCookie});
         m_screenSaverCookie.reset();
     }
 }

@@ -145,8 +145,8 @@ private:
 
     void takeDecoded()
     {
-        const qint64 pts = m_decoded->best_effort_timestamp != AV_NOPTS_VALUE ? m_decoded->best_effort_timestamp
-                                                                               : m_decoded->pts;
+        const qint64 pts =
+            m_decoded->best_effort_timestamp != AV_NOPTS_VALUE ? m_decoded->best_effort_timestamp : m_decoded->pts;
         if (pts == AV_NOPTS_VALUE)
             return;
         const double time = double(pts) * av_q2d(m_stream->time_base) - double(m_origin) / AV_TIME_BASE;
@@ -164,7 +164,8 @@ private:
         av_frame_ref(m_held.get(), m_decoded.get());
         m_hasHeld = true;
         m_heldTime = time;
-        const double frameDuration = m_decoded->pkt_duration > 0 ? double(m_decoded->pkt_duration) * av_q2d(m_stream->time_base) : 0;
+        const double frameDuration =
+            m_decoded->pkt_duration > 0 ? double(m_decoded->pkt_duration) * av_q2d(m_stream->time_base) : 0;
         m_heldDuration = std::max(frameDuration, 1.0 / std::max(1, m_request.fps));
     }
 
@@ -179,7 +180,8 @@ private:
 
     void emitHeld()
     {
-        if (!m_graph || m_held->width != m_graphWidth || m_held->height != m_graphHeight || m_held->format != m_graphFormat)
+        if (!m_graph || m_held->width != m_graphWidth || m_held->height != m_graphHeight
+            || m_held->format != m_graphFormat)
             buildGraph();
         if (!m_encoder)
             openOutput();
@@ -224,8 +226,8 @@ private:
         filters << QStringLiteral("scale=%1:%2:flags=lanczos").arg(m_size.width()).arg(m_size.height())
                 << QStringLiteral("split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1");
         const QByteArray chain = filters.join(u',').toUtf8();
-        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", arguments.constData(), nullptr,
-                                         m_graph.get())
+        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", arguments.constData(),
+                                         nullptr, m_graph.get())
                 < 0
             || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                             m_graph.get())
@@ -240,7 +242,7 @@ private:
             inputs->name = av_strdup("out");
             inputs->filter_ctx = m_sink;
             ok = avfilter_graph_parse_ptr(m_graph.get(), chain.constData(), &inputs, &outputs, nullptr) >= 0
-                && avfilter_graph_config(m_graph.get(), nullptr) >= 0;
+                 && avfilter_graph_config(m_graph.get(), nullptr) >= 0;
         }
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);

@@ -27,8 +27,8 @@ struct GifWriteRequest {
 };
 
 struct GifWriteResult {
-    QSize dimensions;     // of the first frame
-    int writtenFrames = 0; // planned frames past the video's end are skipped
+    QSize dimensions;           // of the first frame
+    int writtenFrames = 0;      // planned frames past the video's end are skipped
     double durationSeconds = 0; // the delays of the frames written, the last one's included
 };
 

@@ -25,13 +25,29 @@ const char* demuxerName(QStringView extension)
         const char* demuxer;
     };
     static constexpr Entry entries[] = {
-        {"mov", "mov"},  {"mp4", "mov"},       {"m4v", "mov"},  {"m4a", "mov"},  {"3gp", "mov"},
-        {"mkv", "matroska"}, {"webm", "matroska"}, {"avi", "avi"}, {"wav", "wav"}, {"mp3", "mp3"},
-        {"aac", "aac"},  {"flac", "flac"},     {"ogg", "ogg"},  {"oga", "ogg"},  {"opus", "ogg"},
-        {"aif", "aiff"}, {"aiff", "aiff"},     {"caf", "caf"},
+        {"mov", "mov"},
+        {"mp4", "mov"},
+        {"m4v", "mov"},
+        {"m4a", "mov"},
+        {"3gp", "mov"},
+        {"mkv", "matroska"},
+        {"webm", "matroska"},
+        {"avi", "avi"},
+        {"wav", "wav"},
+        {"mp3", "mp3"},
+        {"aac", "aac"},
+        {"flac", "flac"},
+        {"ogg", "ogg"},
+        {"oga", "ogg"},
+        {"opus", "ogg"},
+        {"aif", "aiff"},
+        {"aiff", "aiff"},
+        {"caf", "caf"},
         // MPEG transport streams: broadcast recordings and camcorder files (AVCHD .mts/.m2ts,
         // whose 192-byte packets the demuxer tells apart itself).
-        {"ts", "mpegts"}, {"m2ts", "mpegts"}, {"mts", "mpegts"},
+        {"ts", "mpegts"},
+        {"m2ts", "mpegts"},
+        {"mts", "mpegts"},
     };
     for (const Entry& entry : entries)
         if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0)
@@ -41,9 +57,9 @@ const char* demuxerName(QStringView extension)
 
 const QStringList& videoExtensions()
 {
-    static const QStringList extensions{QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("m4v"),
-                                        QStringLiteral("3gp"),  QStringLiteral("mkv"), QStringLiteral("webm"),
-                                        QStringLiteral("avi"),  QStringLiteral("ts"),  QStringLiteral("m2ts"),
+    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                        QStringLiteral("3gp"), QStringLiteral("mkv"), QStringLiteral("webm"),
+                                        QStringLiteral("avi"), QStringLiteral("ts"),  QStringLiteral("m2ts"),
                                         QStringLiteral("mts")};
     return extensions;
 }

@@ -65,7 +65,8 @@ QString filterChain(const QTransform& turn)
         rotation = QTransform(-1, 0, 0, 1, 0, 0) * turn;
     }
     // In device coordinates (y down) a positive quarter turn is clockwise.
-    const int degrees = int(((std::lround(std::atan2(rotation.m12(), rotation.m11()) * 180.0 / M_PI / 90.0) % 4) + 4) % 4) * 90;
+    const int degrees =
+        int(((std::lround(std::atan2(rotation.m12(), rotation.m11()) * 180.0 / M_PI / 90.0) % 4) + 4) % 4) * 90;
     if (degrees == 90)
         filters << QStringLiteral("transpose=clock");
     else if (degrees == 180)

@@ -56,8 +56,8 @@ MediaProbe MediaProbe::of(const AVFormatContext* context)
             probe.storedSize = QSize(parameters->width, parameters->height);
             if (const auto matrix = MediaOrientation::displayMatrix(stream))
                 probe.turn = MediaOrientation::displayTransform(*matrix);
-            probe.uprightSize = MediaOrientation::isQuarterTurn(probe.turn) ? probe.storedSize.transposed()
-                                                                            : probe.storedSize;
+            probe.uprightSize =
+                MediaOrientation::isQuarterTurn(probe.turn) ? probe.storedSize.transposed() : probe.storedSize;
         } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && probe.audioStreamIndex < 0
                    && parameters->ch_layout.nb_channels > 0 && parameters->sample_rate > 0) {
             probe.audioStreamIndex = int(i);

@@ -83,7 +83,7 @@ struct TranscodeFilter {
             inputs->name = av_strdup("out");
             inputs->filter_ctx = sink;
             ok = avfilter_graph_parse_ptr(graph.get(), chain.constData(), &inputs, &outputs, nullptr) >= 0
-                && avfilter_graph_config(graph.get(), nullptr) >= 0;
+                 && avfilter_graph_config(graph.get(), nullptr) >= 0;
         }
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);
@@ -287,7 +287,8 @@ private:
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
         codec->sample_aspect_ratio = AVRational{1, 1};
         codec->time_base = av_buffersink_get_time_base(m_videoFilter->sink);
-        const AVRational rate = thirtyFrames ? AVRational{30, 1} : av_guess_frame_rate(m_input.get(), m_videoStream, nullptr);
+        const AVRational rate =
+            thirtyFrames ? AVRational{30, 1} : av_guess_frame_rate(m_input.get(), m_videoStream, nullptr);
         if (rate.num > 0 && rate.den > 0)
             codec->framerate = rate;
         codec->thread_count = 0;
@@ -313,8 +314,9 @@ private:
         const char* formatName = av_get_sample_fmt_name(AVSampleFormat(format));
         if (!formatName)
             return false;
-        const QByteArray arguments = "time_base=1/" + QByteArray::number(sampleRate) + ":sample_rate="
-            + QByteArray::number(sampleRate) + ":sample_fmt=" + formatName + ":channel_layout=" + transcodeLayoutName(layout);
+        const QByteArray arguments = "time_base=1/" + QByteArray::number(sampleRate)
+                                     + ":sample_rate=" + QByteArray::number(sampleRate) + ":sample_fmt=" + formatName
+                                     + ":channel_layout=" + transcodeLayoutName(layout);
         if (!m_audioFilter->build("abuffer", arguments, m_audioChain))
             return false;
         if (!(m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && m_audioEncoder->frame_size > 0)
@@ -326,8 +328,8 @@ private:
     {
         const bool wave = m_request.container == MediaTranscodeRequest::Container::Wav;
         const bool deep = wave && m_probe.audioBitsPerSample > 16;
-        const AVCodec* encoder = avcodec_find_encoder(wave ? (deep ? AV_CODEC_ID_PCM_S24LE : AV_CODEC_ID_PCM_S16LE)
-                                                           : AV_CODEC_ID_AAC);
+        const AVCodec* encoder =
+            avcodec_find_encoder(wave ? (deep ? AV_CODEC_ID_PCM_S24LE : AV_CODEC_ID_PCM_S16LE) : AV_CODEC_ID_AAC);
         if (!encoder)
             unwritable();
         m_audioEncoder.reset(avcodec_alloc_context3(encoder));
@@ -359,8 +361,9 @@ private:
             unwritable();
         stream->time_base = codec->time_base;
         m_audioOut = stream;
-        m_audioChain = "aresample=" + QByteArray::number(rate) + ",aformat=sample_fmts="
-            + av_get_sample_fmt_name(codec->sample_fmt) + ":channel_layouts=" + transcodeLayoutName(codec->ch_layout);
+        m_audioChain = "aresample=" + QByteArray::number(rate)
+                       + ",aformat=sample_fmts=" + av_get_sample_fmt_name(codec->sample_fmt)
+                       + ":channel_layouts=" + transcodeLayoutName(codec->ch_layout);
         if (!buildAudioFilter(decoder->sample_rate, decoder->sample_fmt, decoder->ch_layout))
             unreadable();
     }
@@ -369,10 +372,7 @@ private:
 
     // Where the file's clock starts (AV_TIME_BASE): a transport stream's first picture is
     // stamped 1.4 s, not 0. The kept range counts from here.
-    qint64 originMicroseconds() const
-    {
-        return m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
-    }
+    qint64 originMicroseconds() const { return m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0; }
     qint64 origin(const AVStream* stream) const
     {
         return av_rescale_q(originMicroseconds(), AVRational{1, AV_TIME_BASE}, stream->time_base);
@@ -438,7 +438,8 @@ private:
     {
         if (m_lastInputPts == AV_NOPTS_VALUE)
             return AV_NOPTS_VALUE;
-        const qint64 rangeEnd = av_rescale_q(qint64(std::llround(m_end * 1e6)), AVRational{1, 1000000}, m_videoStream->time_base);
+        const qint64 rangeEnd =
+            av_rescale_q(qint64(std::llround(m_end * 1e6)), AVRational{1, 1000000}, m_videoStream->time_base);
         return std::min(m_lastInputPts + std::max<qint64>(m_lastInputDuration, 1), rangeEnd);
     }
 
@@ -484,7 +485,8 @@ private:
         if (flush && av_buffersrc_close(m_videoFilter->source, videoInputEnd(), 0) < 0)
             return;
         const AVRational sinkBase = av_buffersink_get_time_base(m_videoFilter->sink);
-        const qint64 startInSink = av_rescale_q(qint64(std::llround(m_request.start * 1e6)), AVRational{1, 1000000}, sinkBase);
+        const qint64 startInSink =
+            av_rescale_q(qint64(std::llround(m_request.start * 1e6)), AVRational{1, 1000000}, sinkBase);
         while (av_buffersink_get_frame(m_videoFilter->sink, m_filtered.get()) >= 0) {
             qint64 pts = m_filtered->pts == AV_NOPTS_VALUE ? m_lastVideoPts + 1 : m_filtered->pts - startInSink;
             pts = av_rescale_q(pts, sinkBase, m_videoEncoder->time_base);
@@ -510,8 +512,8 @@ private:
         if (m_videoHeld)
             encodeHeldVideo(m_filtered->pts - m_heldVideo->pts);
         m_heldOwnDuration = m_filtered->pkt_duration > 0
-            ? av_rescale_q(m_filtered->pkt_duration, sinkBase, m_videoEncoder->time_base)
-            : 0;
+                                ? av_rescale_q(m_filtered->pkt_duration, sinkBase, m_videoEncoder->time_base)
+                                : 0;
         av_frame_move_ref(m_heldVideo.get(), m_filtered.get());
         m_videoHeld = true;
     }
@@ -545,7 +547,8 @@ private:
             duration = av_rescale_q(1, av_inv_q(streamRate), base);
         else
             duration = av_rescale_q(1, AVRational{1, 30}, base);
-        const qint64 rangeEnd = av_rescale_q(qint64(std::llround(m_request.duration * 1e6)), AVRational{1, 1000000}, base);
+        const qint64 rangeEnd =
+            av_rescale_q(qint64(std::llround(m_request.duration * 1e6)), AVRational{1, 1000000}, base);
         if (rangeEnd > m_heldVideo->pts)
             duration = std::min(duration, rangeEnd - m_heldVideo->pts);
         encodeHeldVideo(std::max<qint64>(1, duration));
@@ -689,7 +692,8 @@ private:
 
 namespace MediaTranscoder {
 
-MediaTranscodeResult run(const MediaTranscodeRequest& request, const CancellationToken& cancel, const Progress& progress)
+MediaTranscodeResult run(const MediaTranscodeRequest& request, const CancellationToken& cancel,
+                         const Progress& progress)
 {
     if (!std::isfinite(request.start) || !std::isfinite(request.duration) || request.start < 0 || request.duration <= 0)
         throw ProcessingError::invalidVideoRange();

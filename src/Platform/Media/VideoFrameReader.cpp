@@ -75,11 +75,11 @@ QImage frameAt(const QString& path, double seconds, const CancellationToken& can
                 av_frame_unref(decoded.get());
                 continue;
             }
-            const qint64 pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp
-                                                                                 : decoded->pts;
+            const qint64 pts =
+                decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : decoded->pts;
             const double time = pts == AV_NOPTS_VALUE
-                ? target
-                : double(pts) * av_q2d(stream->time_base) - double(origin) / AV_TIME_BASE;
+                                    ? target
+                                    : double(pts) * av_q2d(stream->time_base) - double(origin) / AV_TIME_BASE;
             // A later picture ends the search once one is held; before that it is the best there is.
             if (time > target + kFrameOnTime && hasHeld) {
                 done = true;

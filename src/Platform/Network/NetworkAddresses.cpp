@@ -11,8 +11,8 @@ QList<NetworkInterfaceAddress> SystemNetworkAddressSource::addresses() const
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& interface : interfaces) {
         const auto flags = interface.flags();
-        const bool ethernetType = interface.type() == QNetworkInterface::Ethernet
-                                  || interface.type() == QNetworkInterface::Wifi;
+        const bool ethernetType =
+            interface.type() == QNetworkInterface::Ethernet || interface.type() == QNetworkInterface::Wifi;
         const NetworkInterfaceAddress::Kind kind = kindOf(interface.name(), ethernetType);
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
             const QHostAddress ip = entry.ip();
@@ -62,6 +62,7 @@ QList<NetworkInterfaceAddress> NetworkAddresses::reachable(const QList<NetworkIn
         }
         return 3;
     };
-    std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) { return rank(a.kind) < rank(b.kind); });
+    std::stable_sort(result.begin(), result.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.kind) < rank(b.kind); });
     return result;
 }

@@ -29,7 +29,9 @@ public:
 class SystemNetworkAddressSource : public NetworkAddressSource {
 public:
     explicit SystemNetworkAddressSource(QString sysClassNet = QStringLiteral("/sys/class/net"))
-        : m_sysClassNet(std::move(sysClassNet)) {}
+        : m_sysClassNet(std::move(sysClassNet))
+    {
+    }
     QList<NetworkInterfaceAddress> addresses() const override;
     NetworkInterfaceAddress::Kind kindOf(const QString& interfaceName, bool ethernetType) const;
 
@@ -43,5 +45,8 @@ namespace NetworkAddresses {
 // group in the system's order.
 QList<NetworkInterfaceAddress> reachable(const QList<NetworkInterfaceAddress>& all);
 // Shown when no interface qualifies: only this machine can reach it.
-inline QString fallbackAddress() { return QStringLiteral("127.0.0.1"); }
+inline QString fallbackAddress()
+{
+    return QStringLiteral("127.0.0.1");
+}
 } // namespace NetworkAddresses

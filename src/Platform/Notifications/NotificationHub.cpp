@@ -16,5 +16,6 @@ NotificationHub& NotificationHub::shared()
 
 void NotificationHub::post(const QString& name, const QVariant& object)
 {
-    QMetaObject::invokeMethod(this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::AutoConnection);
 }

@@ -19,11 +19,7 @@ constexpr quint32 kMaxMakerNoteTextLength = 256;
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, bool bigEndian)
-        : m_bytes(bytes)
-        , m_bigEndian(bigEndian)
-    {
-    }
+    Reader(QByteArrayView bytes, bool bigEndian) : m_bytes(bytes), m_bigEndian(bigEndian) {}
 
     // All arithmetic in 64 bits, so a huge offset or count cannot wrap into range.
     bool contains(qint64 offset, qint64 length) const

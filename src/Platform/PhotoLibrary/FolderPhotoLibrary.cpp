@@ -120,13 +120,9 @@ std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary()
     return std::make_shared<FolderPhotoLibrary>();
 }
 
-FolderPhotoLibrary::FolderPhotoLibrary()
-    : FolderPhotoLibrary(Options{})
-{
-}
+FolderPhotoLibrary::FolderPhotoLibrary() : FolderPhotoLibrary(Options{}) {}
 
-FolderPhotoLibrary::FolderPhotoLibrary(Options options)
-    : m_options(std::move(options))
+FolderPhotoLibrary::FolderPhotoLibrary(Options options) : m_options(std::move(options))
 {
     if (m_options.databasePath.isEmpty())
         m_options.databasePath = PhotoLibraryIndex::defaultDatabasePath();
@@ -221,7 +217,8 @@ void FolderPhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizat
         handler(authorizationStatus());
     };
     const QString proposed = libraryFolder();
-    QMetaObject::invokeMethod(app, [prompt, proposed, answer] { prompt(proposed, answer); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        app, [prompt, proposed, answer] { prompt(proposed, answer); }, Qt::AutoConnection);
 }
 
 void FolderPhotoLibrary::refresh()
@@ -540,9 +537,8 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
         if (!entry)
             continue;
         const QString path = listing->absolute(entry->relativePath);
-        const QString movie = entry->pairedMovieRelativePath.isEmpty()
-            ? QString()
-            : listing->absolute(entry->pairedMovieRelativePath);
+        const QString movie =
+            entry->pairedMovieRelativePath.isEmpty() ? QString() : listing->absolute(entry->pairedMovieRelativePath);
         // The asset's own files: the file, a Live Photo's movie and the sidecars that describe
         // them. Another movie or picture that merely shares the base name is an asset of its own.
         QStringList group{path};

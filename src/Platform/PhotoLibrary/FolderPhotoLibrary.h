@@ -37,9 +37,9 @@ using PhotoLibraryAccessPrompt =
 class FolderPhotoLibrary : public PhotoLibrary {
 public:
     struct Options {
-        QString libraryFolder;        // empty: the folder the settings or the environment name
-        QString databasePath;         // empty: PhotoLibraryIndex::defaultDatabasePath()
-        QString thumbnailCacheFolder; // empty: the user's cache folder
+        QString libraryFolder;             // empty: the folder the settings or the environment name
+        QString databasePath;              // empty: PhotoLibraryIndex::defaultDatabasePath()
+        QString thumbnailCacheFolder;      // empty: the user's cache folder
         SettingsStore* settings = nullptr; // empty: SettingsStore::shared()
     };
 
@@ -67,8 +67,7 @@ public:
                                      PhotoImageContentMode contentMode, const PhotoImageRequestOptions& options,
                                      std::function<void(const PhotoImageResult&)> handler) override;
     void cancelImageRequest(PhotoImageRequestID requestID) override;
-    void requestPlayerItem(const PhotoAsset& asset,
-                           std::function<void(const PhotoPlayerItemResult&)> handler) override;
+    void requestPlayerItem(const PhotoAsset& asset, std::function<void(const PhotoPlayerItemResult&)> handler) override;
     void requestLivePhoto(const PhotoAsset& asset, const QSize& targetSize,
                           std::function<void(const std::optional<PhotoLivePhoto>&)> handler) override;
 
@@ -110,11 +109,11 @@ private:
     Options m_options;
     // Lets an answer that comes after the library is gone see that it is gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    mutable std::mutex m_refreshMutex;   // one folder walk at a time
-    mutable std::mutex m_snapshotMutex;  // guards m_snapshot and m_refreshedAt
+    mutable std::mutex m_refreshMutex;  // one folder walk at a time
+    mutable std::mutex m_snapshotMutex; // guards m_snapshot and m_refreshedAt
     mutable std::shared_ptr<const Snapshot> m_snapshot;
     mutable QElapsedTimer m_refreshedAt;
-    mutable QThreadPool m_refresher;          // background re-reads, one at a time
+    mutable QThreadPool m_refresher; // background re-reads, one at a time
     mutable std::atomic_bool m_refreshing{false};
     mutable std::atomic<qint64> m_lastWalkMs{0}; // how long the last folder walk took
     // Counts the program's own changes, so a walk that began before one is not installed over it.

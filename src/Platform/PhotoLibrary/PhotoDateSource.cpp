@@ -17,7 +17,8 @@ QString rawValue(PhotoDateSource source)
 
 std::optional<PhotoDateSource> fromRawValue(QStringView raw)
 {
-    for (const PhotoDateSource source : {PhotoDateSource::metadata, PhotoDateSource::fileName, PhotoDateSource::fileTime})
+    for (const PhotoDateSource source :
+         {PhotoDateSource::metadata, PhotoDateSource::fileName, PhotoDateSource::fileTime})
         if (raw == rawValue(source))
             return source;
     return std::nullopt;

@@ -15,5 +15,8 @@ namespace PhotoDateSources {
 QString rawValue(PhotoDateSource source);
 std::optional<PhotoDateSource> fromRawValue(QStringView raw);
 // Whether the date may say that two pictures were taken together.
-inline bool isCaptureDate(PhotoDateSource source) { return source != PhotoDateSource::fileTime; }
+inline bool isCaptureDate(PhotoDateSource source)
+{
+    return source != PhotoDateSource::fileTime;
+}
 } // namespace PhotoDateSources

@@ -109,17 +109,14 @@ struct NameDatePattern {
 const NameDatePattern kNameDatePatterns[] = {
     // Android screenshots: "Screenshot_20250101-101010", older ones "Screenshot_2014-01-02-10-11-12";
     // KDE's: "Screenshot_20250101_101010".
-    {R"(^Screenshot_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})[-_](?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
-     false},
-    {R"(^Screenshot_(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})-(?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
-     false},
+    {R"(^Screenshot_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})[-_](?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))", false},
+    {R"(^Screenshot_(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})-(?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))", false},
     // Android cameras: "IMG_20240102_030405", "VID_20240102_030405", "PANO_…", "MVIMG_…".
     {R"(^(?:IMG|VID|PANO|MVIMG)_)"
      R"((?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
      false},
     // Pixel phones: "PXL_20240102_030405123", in UTC, with milliseconds.
-    {R"(^PXL_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?<ms>\d{3})(?!\d))",
-     true},
+    {R"(^PXL_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?<ms>\d{3})(?!\d))", true},
     // Samsung cameras: "20240102_030405".
     {R"(^(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))", false},
     // macOS and WhatsApp: "Screenshot 2024-01-02 at 10.11.12", "Screen Shot 2020-01-02 at 1.02.03 PM"
@@ -133,8 +130,7 @@ const NameDatePattern kNameDatePatterns[] = {
      R"((?<ap>\x{4E0A}\x{5348}|\x{4E0B}\x{5348})?(?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))",
      false},
     // GNOME: "Screenshot from 2024-01-02 10-11-12".
-    {R"(^Screenshot from (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
-     false},
+    {R"(^Screenshot from (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))", false},
     // Windows: "Screenshot 2024-01-02 101112", "屏幕截图 2024-01-02 101112".
     {R"(^(?:Screenshot|\x{5C4F}\x{5E55}\x{622A}\x{56FE}) (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
      false},
@@ -291,7 +287,7 @@ void readVideo(const QString& path, PhotoFileMetadata& facts)
     int streamIndex = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const auto hasSize = [&] {
         return streamIndex >= 0 && context->streams[streamIndex]->codecpar->width > 0
-            && context->streams[streamIndex]->codecpar->height > 0;
+               && context->streams[streamIndex]->codecpar->height > 0;
     };
     // The movie header usually says everything; only when it does not are frames looked at.
     if (!hasSize() || !durationOf(context.get(), streamIndex >= 0 ? context->streams[streamIndex] : nullptr)) {
@@ -314,8 +310,8 @@ void readVideo(const QString& path, PhotoFileMetadata& facts)
     facts.contentIdentifier = metadataValue(context.get(), stream, "com.apple.quicktime.content.identifier");
     const QString lensModel = metadataValue(context.get(), stream, "com.apple.quicktime.camera.lens_model");
     const QString camera = metadataValue(context.get(), stream, "com.apple.quicktime.camera.identifier");
-    facts.isSelfPortrait = PhotoFileMetadata::namesFrontCamera(lensModel)
-        || camera.compare(u"Front", Qt::CaseInsensitive) == 0;
+    facts.isSelfPortrait =
+        PhotoFileMetadata::namesFrontCamera(lensModel) || camera.compare(u"Front", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -394,8 +390,8 @@ QDateTime PhotoFileMetadata::dateFromName(const QString& baseName)
     static const QList<QRegularExpression> patterns = [] {
         QList<QRegularExpression> compiled;
         for (const NameDatePattern& entry : kNameDatePatterns)
-            compiled.append(QRegularExpression(QString::fromUtf8(entry.pattern),
-                                               QRegularExpression::CaseInsensitiveOption));
+            compiled.append(
+                QRegularExpression(QString::fromUtf8(entry.pattern), QRegularExpression::CaseInsensitiveOption));
         return compiled;
     }();
     for (qsizetype i = 0; i < patterns.size(); ++i) {

@@ -9,11 +9,7 @@ bool grantsAccess(PhotoAuthorizationStatus status)
 }
 } // namespace PhotoAuthorizationStatuses
 
-PhotoLibraryError::PhotoLibraryError(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8())
-{
-}
+PhotoLibraryError::PhotoLibraryError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
 PhotoLibrary::~PhotoLibrary() = default;
 

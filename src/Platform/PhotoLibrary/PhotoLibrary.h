@@ -83,8 +83,8 @@ struct PhotoAssetResource {
 enum class PhotoSmartAlbum { selfPortraits = 210, screenshots = 211, screenRecordings = 220 };
 
 struct PhotoFetchOptions {
-    bool newestFirst = false;               // sorted on the creation date, newest first
-    std::optional<QDateTime> createdSince;  // only assets created at or after this instant
+    bool newestFirst = false;              // sorted on the creation date, newest first
+    std::optional<QDateTime> createdSince; // only assets created at or after this instant
 };
 
 enum class PhotoImageContentMode { aspectFit = 0, aspectFill = 1 };
@@ -169,8 +169,7 @@ public:
     // `cancelImageRequest` it runs once more with a cancelled final delivery unless the final
     // delivery was already made.
     virtual PhotoImageRequestID requestImage(const PhotoAsset& asset, const QSize& targetSize,
-                                             PhotoImageContentMode contentMode,
-                                             const PhotoImageRequestOptions& options,
+                                             PhotoImageContentMode contentMode, const PhotoImageRequestOptions& options,
                                              std::function<void(const PhotoImageResult&)> handler) = 0;
     virtual void cancelImageRequest(PhotoImageRequestID requestID) = 0;
     // Handlers of these two run exactly once.
@@ -182,9 +181,9 @@ public:
     // Moves the assets to the library's Recently Deleted place in one change: all of them or
     // none. The completion runs exactly once, with the library's error when it failed (or
     // none when it failed without one).
-    virtual void deleteAssets(const QList<PhotoAsset>& assets,
-                              std::function<void(bool success, const std::optional<PhotoLibraryError>& error)>
-                                  completion) = 0;
+    virtual void
+    deleteAssets(const QList<PhotoAsset>& assets,
+                 std::function<void(bool success, const std::optional<PhotoLibraryError>& error)> completion) = 0;
 
     // Where the user sees and restores deleted items in the desktop's file manager; empty when
     // the library has no such place.

@@ -17,8 +17,7 @@ QString PhotoLibrarySaver::libraryFolder(const SettingsStore& settings)
 {
     if (const QString fromEnvironment = qEnvironmentVariable("TOLVANE_PHOTO_LIBRARY"); !fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (const QString chosen = settings.string(QStringLiteral("photo-library.folder"));
-        !chosen.isEmpty())
+    if (const QString chosen = settings.string(QStringLiteral("photo-library.folder")); !chosen.isEmpty())
         return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }

@@ -122,7 +122,7 @@ struct FoundFile {
     qint64 byteSize = 0;
     qint64 modifiedMs = 0;
     bool image = true;
-    const StoredRow* stored = nullptr; // none for a new file
+    const StoredRow* stored = nullptr;      // none for a new file
     std::optional<PhotoFileMetadata> facts; // read by this refresh
     QString contentId;
     QString pairedPath;      // a still's movie
@@ -131,10 +131,7 @@ struct FoundFile {
     bool decodable() const { return facts ? facts->decodable : stored->decodable; }
     bool listed() const { return decodable() && pairedStillPath.isEmpty(); }
     // Read because the file is new or changed, not only because its row predates the schema.
-    bool isNewOrChanged() const
-    {
-        return !stored || stored->byteSize != byteSize || stored->modifiedMs != modifiedMs;
-    }
+    bool isNewOrChanged() const { return !stored || stored->byteSize != byteSize || stored->modifiedMs != modifiedMs; }
 };
 
 // Pairs each still of one folder with at most one movie, and each movie with at most one still:
@@ -210,10 +207,16 @@ PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
     return asset;
 }
 
-QVariant nullable(const QVariant& value, bool present) { return present ? value : QVariant(); }
+QVariant nullable(const QVariant& value, bool present)
+{
+    return present ? value : QVariant();
+}
 
 // Text columns are NOT NULL; the SQL driver would bind a null QString as NULL.
-QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 bool exec(QSqlQuery& query, const QString& statement = QString())
 {
@@ -256,9 +259,8 @@ bool PhotoLibraryIndex::isIndexedFileName(const QString& fileName)
 }
 
 PhotoLibraryIndex::PhotoLibraryIndex(const QString& databasePath, const QString& libraryFolder)
-    : m_libraryFolder(QDir::cleanPath(QDir(libraryFolder.isEmpty() ? PhotoLibrarySaver::libraryFolder()
-                                                                    : libraryFolder)
-                                          .absolutePath()))
+    : m_libraryFolder(QDir::cleanPath(
+        QDir(libraryFolder.isEmpty() ? PhotoLibrarySaver::libraryFolder() : libraryFolder).absolutePath()))
 {
     static QAtomicInt counter;
     m_connectionName = QStringLiteral("tolvane-photo-library-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -490,8 +492,8 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
                 return fail();
         } else if (file.stored->pairedPath != file.pairedPath || file.stored->pairedStillPath != file.pairedStillPath
                    || file.stored->sequence != sequence) {
-            query.prepare(QStringLiteral(
-                "UPDATE asset SET paired_path = ?, paired_still_path = ?, sequence = ? WHERE id = ?"));
+            query.prepare(
+                QStringLiteral("UPDATE asset SET paired_path = ?, paired_still_path = ?, sequence = ? WHERE id = ?"));
             query.addBindValue(notNull(file.pairedPath));
             query.addBindValue(notNull(file.pairedStillPath));
             query.addBindValue(sequence);
@@ -509,7 +511,7 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
         } else if (listed) {
             const int movie = file.pairedPath.isEmpty() ? -1 : indexByPath.value(file.pairedPath, -1);
             const bool changed = file.facts || file.stored->pairedPath != file.pairedPath
-                || (movie >= 0 && files[movie].facts.has_value());
+                                 || (movie >= 0 && files[movie].facts.has_value());
             ++(changed ? result.updated : result.unchanged);
         }
     }

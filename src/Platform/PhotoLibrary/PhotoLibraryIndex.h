@@ -18,7 +18,7 @@ struct PhotoLibraryAsset {
     PhotoMediaKind kind = PhotoMediaKind::photo;
     QDateTime creationDate; // invalid when the file could not be read
     PhotoDateSource dateSource = PhotoDateSource::fileTime;
-    int pixelWidth = 0;     // 0 when unknown
+    int pixelWidth = 0; // 0 when unknown
     int pixelHeight = 0;
     qint64 byteSize = 0;
     std::optional<double> durationSeconds; // videos only

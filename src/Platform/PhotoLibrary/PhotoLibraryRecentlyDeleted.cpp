@@ -29,7 +29,6 @@ const QString kPrimaryKey = QStringLiteral("primary");
 constexpr qint64 kMaxManifestBytes = 64ll * 1024 * 1024;
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
 
-
 bool isDirectoryEntry(const QString& path)
 {
     struct stat status {};
@@ -38,8 +37,8 @@ bool isDirectoryEntry(const QString& path)
 
 bool isMovieOrSidecarSuffix(const QString& suffix)
 {
-    static const QSet<QString> suffixes = { QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-        QStringLiteral("xmp"), QStringLiteral("aae"), QStringLiteral("json") };
+    static const QSet<QString> suffixes = {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"),
+                                           QStringLiteral("xmp"), QStringLiteral("aae"), QStringLiteral("json")};
     return suffixes.contains(suffix.toLower());
 }
 
@@ -163,7 +162,7 @@ int PhotoLibraryRecentlyDeleted::Item::daysLeft(const QDateTime& now) const
 QStringList PhotoLibraryRecentlyDeleted::filesWithSidecars(const QString& filePath)
 {
     const QFileInfo file(filePath);
-    QStringList files { filePath };
+    QStringList files{filePath};
     const QString base = file.completeBaseName();
     const QString fileName = file.fileName();
     const QStringList names = file.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -171,11 +170,11 @@ QStringList PhotoLibraryRecentlyDeleted::filesWithSidecars(const QString& filePa
         if (name == fileName)
             continue;
         const QFileInfo other(name);
-        const bool sameBase = other.completeBaseName().compare(base, Qt::CaseInsensitive) == 0
-            && isMovieOrSidecarSuffix(other.suffix());
+        const bool sameBase =
+            other.completeBaseName().compare(base, Qt::CaseInsensitive) == 0 && isMovieOrSidecarSuffix(other.suffix());
         // "IMG_1.HEIC.xmp": sidecars that keep the whole file name.
-        const bool wholeName = other.completeBaseName().compare(fileName, Qt::CaseInsensitive) == 0
-            && isSidecarSuffix(other.suffix());
+        const bool wholeName =
+            other.completeBaseName().compare(fileName, Qt::CaseInsensitive) == 0 && isSidecarSuffix(other.suffix());
         if (sameBase || wholeName)
             files.append(file.dir().filePath(name));
     }
@@ -225,7 +224,8 @@ bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, Director
 {
     library = DirectoryHandle::open(m_libraryPath);
     if (!library.isOpen()) {
-        error = QStringLiteral("Cannot open the photo library %1: %2").arg(m_libraryPath, FileSystemError::describe(library.error()));
+        error = QStringLiteral("Cannot open the photo library %1: %2")
+                    .arg(m_libraryPath, FileSystemError::describe(library.error()));
         return false;
     }
     deleted = create ? library.folderOrCreate(folderName(), 0777) : library.folder(folderName());
@@ -236,7 +236,8 @@ bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, Director
     else if (deleted.error() == ENOTDIR)
         error = QStringLiteral("%1 is not a folder").arg(folderPath());
     else
-        error = QStringLiteral("Cannot use the folder %1: %2").arg(folderPath(), FileSystemError::describe(deleted.error()));
+        error = QStringLiteral("Cannot use the folder %1: %2")
+                    .arg(folderPath(), FileSystemError::describe(deleted.error()));
     return false;
 }
 
@@ -248,8 +249,9 @@ std::optional<QJsonObject> PhotoLibraryRecentlyDeleted::readManifest(const Direc
     if (!bytes) {
         if (readError == ENOENT)
             return QJsonObject{};
-        error = readError == ELOOP ? QStringLiteral("The manifest %1 is a link; it is not read").arg(manifestPath())
-                                   : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), FileSystemError::describe(readError));
+        error = readError == ELOOP
+                    ? QStringLiteral("The manifest %1 is a link; it is not read").arg(manifestPath())
+                    : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), FileSystemError::describe(readError));
         return std::nullopt;
     }
     QJsonParseError parseError;
@@ -353,8 +355,8 @@ std::optional<QList<PhotoLibraryRecentlyDeleted::Item>> PhotoLibraryRecentlyDele
     return items;
 }
 
-PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(
-    const QList<QStringList>& groups, const QStringList& assetIds)
+PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QStringList>& groups,
+                                                                                       const QStringList& assetIds)
 {
     Result result;
     struct Source {
@@ -442,7 +444,8 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             error = parent.moveNoReplace(source.name, deleted, target);
         }
         if (error) {
-            result.error = QStringLiteral("Cannot move %1: %2").arg(m_libraryPath + u'/' + source.relative, FileSystemError::describe(error));
+            result.error = QStringLiteral("Cannot move %1: %2")
+                               .arg(m_libraryPath + u'/' + source.relative, FileSystemError::describe(error));
             moveBack();
             return result;
         }
@@ -525,7 +528,8 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
             if (!next.isOpen()) {
                 if (next.error() != ENOENT) {
                     result.failure = Failure::outsideLibrary;
-                    result.error = QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
+                    result.error =
+                        QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
                     return result;
                 }
                 current = DirectoryHandle();
@@ -557,9 +561,11 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
         QStringList failures;
         for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
             const DirectoryHandle parent = openBelow(library, (*it)->parent);
-            const int error = parent.isOpen() ? parent.moveNoReplace((*it)->name, deleted, (*it)->entry.name) : parent.error();
+            const int error =
+                parent.isOpen() ? parent.moveNoReplace((*it)->name, deleted, (*it)->entry.name) : parent.error();
             if (error)
-                failures.append(QStringLiteral("%1 (%2)").arg((*it)->entry.originalPath, FileSystemError::describe(error)));
+                failures.append(
+                    QStringLiteral("%1 (%2)").arg((*it)->entry.originalPath, FileSystemError::describe(error)));
         }
         for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
             openBelow(library, it->parent).removeEmptyFolder(it->name);
@@ -583,8 +589,9 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
         if (error) {
             result.failure = error == EEXIST ? Failure::placeTaken : Failure::other;
             result.error = error == EEXIST
-                ? QStringLiteral("The original place is taken: %1").arg(step.entry.originalPath)
-                : QStringLiteral("Cannot restore %1: %2").arg(step.entry.originalPath, FileSystemError::describe(error));
+                               ? QStringLiteral("The original place is taken: %1").arg(step.entry.originalPath)
+                               : QStringLiteral("Cannot restore %1: %2")
+                                     .arg(step.entry.originalPath, FileSystemError::describe(error));
             undo();
             return result;
         }
@@ -601,7 +608,8 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
     }
     result.ok = true;
     result.failure = Failure::none;
-    const auto primary = std::find_if(steps.cbegin(), steps.cend(), [](const Step& step) { return step.entry.primary; });
+    const auto primary =
+        std::find_if(steps.cbegin(), steps.cend(), [](const Step& step) { return step.entry.primary; });
     const Step& own = primary != steps.cend() ? *primary : steps.first();
     result.originalPath = own.entry.originalPath;
     for (const Step& step : std::as_const(steps)) {
@@ -619,13 +627,12 @@ PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::remove(const Q
 
 PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeExpired(const QDateTime& now)
 {
-    return removeWhere([&now](const Entry& entry) {
-        return entry.deletedAt.addSecs(qint64(kRetentionDays) * kDaySeconds) <= now;
-    });
+    return removeWhere(
+        [&now](const Entry& entry) { return entry.deletedAt.addSecs(qint64(kRetentionDays) * kDaySeconds) <= now; });
 }
 
-PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeWhere(
-    const std::function<bool(const Entry&)>& chosen)
+PhotoLibraryRecentlyDeleted::Removal
+PhotoLibraryRecentlyDeleted::removeWhere(const std::function<bool(const Entry&)>& chosen)
 {
     Removal removal;
     DirectoryHandle library;
@@ -666,7 +673,8 @@ PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeWhere(
             }
         } else {
             groupGone[entry.group] = false;
-            removal.errors.append(QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
+            removal.errors.append(
+                QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
         }
     }
     for (auto it = groupGone.cbegin(); it != groupGone.cend(); ++it) {

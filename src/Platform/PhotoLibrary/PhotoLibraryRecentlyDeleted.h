@@ -46,8 +46,8 @@ public:
         QString name;         // its own file inside the Recently Deleted folder
         QString originalPath; // where that file came from, relative to the library
         QDateTime deletedAt;
-        QStringList names;    // every file of the item present in the folder, its own first
-        qint64 byteSize = 0;  // of those files
+        QStringList names;   // every file of the item present in the folder, its own first
+        qint64 byteSize = 0; // of those files
 
         QDateTime expiresAt() const;
         // Whole days until it is removed, rounded up: kRetentionDays just after the deletion,

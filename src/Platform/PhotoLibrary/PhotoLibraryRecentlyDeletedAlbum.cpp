@@ -8,8 +8,7 @@
 Q_LOGGING_CATEGORY(lcRecentlyDeletedAlbum, "tolvane.photolibrary.recentlydeleted")
 
 PhotoLibraryRecentlyDeletedAlbum::PhotoLibraryRecentlyDeletedAlbum(Options options)
-    : m_options(std::move(options))
-    , m_files(m_options.libraryFolder)
+    : m_options(std::move(options)), m_files(m_options.libraryFolder)
 {
 }
 
@@ -28,7 +27,8 @@ QString PhotoLibraryRecentlyDeletedAlbum::thumbnailSource(const Item& item) cons
     return m_files.folderPath() + u'/' + item.name;
 }
 
-std::optional<QList<PhotoLibraryRecentlyDeletedAlbum::Item>> PhotoLibraryRecentlyDeletedAlbum::items(QString* error) const
+std::optional<QList<PhotoLibraryRecentlyDeletedAlbum::Item>>
+PhotoLibraryRecentlyDeletedAlbum::items(QString* error) const
 {
     return m_files.items(error);
 }
@@ -41,8 +41,8 @@ PhotoLibraryRecentlyDeletedAlbum::Restoration PhotoLibraryRecentlyDeletedAlbum::
     if (!restored.assetId.isEmpty() && !m_options.indexDatabasePath.isEmpty()) {
         PhotoLibraryIndex index(m_options.indexDatabasePath, m_options.libraryFolder);
         if (!index.refresh().success || !index.giveId(restored.originalPath, restored.assetId))
-            qCWarning(lcRecentlyDeletedAlbum) << "a restored file is listed under a new identifier"
-                                              << restored.originalPath;
+            qCWarning(lcRecentlyDeletedAlbum)
+                << "a restored file is listed under a new identifier" << restored.originalPath;
     }
     if (m_options.libraryChanged)
         m_options.libraryChanged();

@@ -20,8 +20,8 @@ public:
     using Removal = PhotoLibraryRecentlyDeleted::Removal;
 
     struct Options {
-        QString libraryFolder;     // as the library's index knows it
-        QString indexDatabasePath; // the library's index, which gives restored assets their ids
+        QString libraryFolder;                // as the library's index knows it
+        QString indexDatabasePath;            // the library's index, which gives restored assets their ids
         std::function<void()> libraryChanged; // after a restore put files back into the library
     };
 

@@ -5,8 +5,7 @@
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
 
-PhotoLibraryRecentlyDeletedExpiry::PhotoLibraryRecentlyDeletedExpiry(QObject* parent)
-    : QObject(parent)
+PhotoLibraryRecentlyDeletedExpiry::PhotoLibraryRecentlyDeletedExpiry(QObject* parent) : QObject(parent)
 {
     m_timer.setInterval(kIntervalMs);
     m_timer.setTimerType(Qt::VeryCoarseTimer);

@@ -33,7 +33,6 @@ bool decodesAsImage(const QString& path)
     return SharedImageProcessingContext::downsampledImage(path, 64).has_value();
 }
 
-
 // Copies one file into the folder under a free name; the copy appears complete or not at all.
 QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* error)
 {

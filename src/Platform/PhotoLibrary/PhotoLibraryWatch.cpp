@@ -12,18 +12,21 @@ PhotoLibraryAnnouncer& PhotoLibraryAnnouncer::shared()
 PhotoLibraryWatch::PhotoLibraryWatch(QObject* parent, std::shared_ptr<PhotoLibrary> library)
     : QObject(parent), m_library(std::move(library))
 {
-    connect(&PhotoLibraryAnnouncer::shared(), &PhotoLibraryAnnouncer::listingChanged, this, [this] {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_pending = false;
-                emit changed();
-            },
-            Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    connect(
+        &PhotoLibraryAnnouncer::shared(), &PhotoLibraryAnnouncer::listingChanged, this,
+        [this] {
+            if (m_pending)
+                return;
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    emit changed();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     connect(&m_checks, &QTimer::timeout, this, &PhotoLibraryWatch::check);
     m_checks.start(checkIntervalMs);
 }

@@ -59,7 +59,6 @@ bool isLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-
 bool isLossless(const QImage& image)
 {
     return qMax(image.width(), image.height()) <= kLosslessLongestSide || image.hasAlphaChannel();
@@ -84,14 +83,10 @@ QString PhotoThumbnailCache::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/photo-thumbnails");
 }
 
-PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder)
-    : PhotoThumbnailCache(folder, Limits{})
-{
-}
+PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder) : PhotoThumbnailCache(folder, Limits{}) {}
 
 PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder, const Limits& limits)
-    : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()))
-    , m_limits(limits)
+    : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath())), m_limits(limits)
 {
     m_memory.setMaxCost(qMax<qint64>(0, m_limits.memoryBytes));
     if (m_folder.isEmpty())
@@ -112,7 +107,8 @@ DirectoryHandle PhotoThumbnailCache::openRoot() const
         return {};
     DirectoryHandle root = DirectoryHandle::openOrCreate(m_folder, kPrivateFolderMode);
     if (!root.isOpen() && !m_rootFailureLogged.exchange(true))
-        qCWarning(lcThumbnailCache) << "cannot use the thumbnail folder" << m_folder << FileSystemError::describe(root.error());
+        qCWarning(lcThumbnailCache) << "cannot use the thumbnail folder" << m_folder
+                                    << FileSystemError::describe(root.error());
     return root;
 }
 
@@ -241,14 +237,16 @@ qint64 PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage
         // writes in progress start with a dot and are left alone.
         const QString prefix = variantPrefix(key);
         for (const DirectoryHandle::Entry& sibling : folder.entries().value_or(QList<DirectoryHandle::Entry>{})) {
-            if (sibling.name != name && sibling.name.startsWith(prefix) && sibling.kind != DirectoryHandle::Kind::folder)
+            if (sibling.name != name && sibling.name.startsWith(prefix)
+                && sibling.kind != DirectoryHandle::Kind::folder)
                 folder.removeFile(sibling.name);
         }
         error = folder.writeFile(name, encoded, kPrivateFileMode);
         if (!error)
             return encoded.size();
     }
-    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << folderName + u'/' + name << FileSystemError::describe(error);
+    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << folderName + u'/' + name
+                                << FileSystemError::describe(error);
     return -1;
 }
 

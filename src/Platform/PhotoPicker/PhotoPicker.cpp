@@ -40,13 +40,15 @@ void PhotoPicker::pickFor(PhotoPicker* picker, QObject* receiver, int maximum, P
 {
     if (!picker)
         return;
-    picker->pick(maximum, [guard = QPointer<QObject>(receiver), handlers = std::move(handlers)](const PhotoPickerResult& result) {
+    picker->pick(maximum, [guard = QPointer<QObject>(receiver),
+                           handlers = std::move(handlers)](const PhotoPickerResult& result) {
         if (guard)
             answerHandlers(result, handlers);
     });
 }
 
-void PhotoPicker::pickOneFor(PhotoPicker* picker, QObject* receiver, std::function<void(const PhotoPickerItemPtr&)> load,
+void PhotoPicker::pickOneFor(PhotoPicker* picker, QObject* receiver,
+                             std::function<void(const PhotoPickerItemPtr&)> load,
                              std::function<void(const ProcessingError&)> fail)
 {
     pickFor(picker, receiver, 1,
@@ -82,7 +84,7 @@ QStringList PhotoPicker::imageNameFilters()
 
 QStringList PhotoPicker::videoNameFilters()
 {
-    static const QStringList patterns{QStringLiteral("*.mp4"), QStringLiteral("*.mov"), QStringLiteral("*.m4v"),
+    static const QStringList patterns{QStringLiteral("*.mp4"), QStringLiteral("*.mov"),  QStringLiteral("*.m4v"),
                                       QStringLiteral("*.mkv"), QStringLiteral("*.webm"), QStringLiteral("*.avi")};
     QStringList withUpper = patterns;
     for (const QString& p : patterns)
@@ -92,7 +94,8 @@ QStringList PhotoPicker::videoNameFilters()
 
 LibraryAssetPickerItem::LibraryAssetPickerItem(std::shared_ptr<PhotoLibrary> library, QString assetIdentifier,
                                                QString displayName)
-    : m_library(std::move(library)), m_assetIdentifier(std::move(assetIdentifier)), m_displayName(std::move(displayName))
+    : m_library(std::move(library)), m_assetIdentifier(std::move(assetIdentifier)),
+      m_displayName(std::move(displayName))
 {
 }
 
@@ -117,7 +120,10 @@ std::optional<qint64> LibraryAssetPickerItem::copyTo(const QString& destination)
     return std::nullopt;
 }
 
-QString FilePhotoPickerItem::displayName() const { return QFileInfo(m_path).fileName(); }
+QString FilePhotoPickerItem::displayName() const
+{
+    return QFileInfo(m_path).fileName();
+}
 
 std::optional<qint64> FilePhotoPickerItem::copyTo(const QString& destination) const
 {

@@ -60,11 +60,20 @@ SymbolRendererCache& symbolRendererCache()
 }
 } // namespace
 
-bool SymbolImage::hasMapping(const QString& name) { return table().contains(name); }
+bool SymbolImage::hasMapping(const QString& name)
+{
+    return table().contains(name);
+}
 
-QString SymbolImage::iconName(const QString& name) { return table().value(name); }
+QString SymbolImage::iconName(const QString& name)
+{
+    return table().value(name);
+}
 
-QStringList SymbolImage::mappedNames() { return table().keys(); }
+QStringList SymbolImage::mappedNames()
+{
+    return table().keys();
+}
 
 QString SymbolImage::resourcePath(const QString& name)
 {

@@ -23,11 +23,11 @@ struct ProcessDescription {
 class KnownProcessTable {
 public:
     // The description of one ranked row; cache folders lie under the user's home folder.
-    static ProcessDescription describe(const QString& rawName, const QString& bundleId, qint64 memory,
-                                       bool isRegular, int processCount);
+    static ProcessDescription describe(const QString& rawName, const QString& bundleId, qint64 memory, bool isRegular,
+                                       int processCount);
     // The same with an explicit home folder.
-    static ProcessDescription describe(const QString& rawName, const QString& bundleId, qint64 memory,
-                                       bool isRegular, int processCount, const QString& home);
+    static ProcessDescription describe(const QString& rawName, const QString& bundleId, qint64 memory, bool isRegular,
+                                       int processCount, const QString& home);
 
     // "2.0 GB" from 1024 MiB on, else "500 MB".
     static QString memoryText(qint64 memory);

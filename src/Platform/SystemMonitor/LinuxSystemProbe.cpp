@@ -389,9 +389,9 @@ std::optional<SystemProbe::MemoryReading> LinuxSystemProbe::memory() const
 {
     const QByteArray text = readKept(path(QStringLiteral("/proc/meminfo")));
     std::pair<std::string_view, std::optional<quint64>> fields[] = {
-        {"MemTotal", {}},     {"MemFree", {}},    {"MemAvailable", {}}, {"Buffers", {}},
-        {"Cached", {}},       {"SReclaimable", {}}, {"SUnreclaim", {}}, {"KernelStack", {}},
-        {"PageTables", {}},   {"Zswap", {}},      {"Inactive", {}}};
+        {"MemTotal", {}},   {"MemFree", {}},      {"MemAvailable", {}}, {"Buffers", {}},
+        {"Cached", {}},     {"SReclaimable", {}}, {"SUnreclaim", {}},   {"KernelStack", {}},
+        {"PageTables", {}}, {"Zswap", {}},        {"Inactive", {}}};
     readMeminfo(std::string_view(text.constData(), size_t(text.size())), fields);
     const auto field = [&fields](std::string_view name) {
         for (const auto& [key, value] : fields)
@@ -517,10 +517,12 @@ std::optional<QList<SystemProbe::InterfaceAddress>> LinuxSystemProbe::interfaceA
                                  .arg((address >> 16) & 0xff)
                                  .arg((address >> 8) & 0xff)
                                  .arg(address & 0xff);
-        const QString name = owner ? owner->interfaceName : (text.startsWith(QLatin1String("127.")) ? QStringLiteral("lo") : QString());
+        const QString name =
+            owner ? owner->interfaceName : (text.startsWith(QLatin1String("127.")) ? QStringLiteral("lo") : QString());
         const QString netDir = path(QStringLiteral("/sys/class/net/")) + name;
-        const bool wireless = !name.isEmpty() && (QFileInfo::exists(netDir + QStringLiteral("/wireless"))
-                                                  || QFileInfo::exists(netDir + QStringLiteral("/phy80211")));
+        const bool wireless = !name.isEmpty()
+                              && (QFileInfo::exists(netDir + QStringLiteral("/wireless"))
+                                  || QFileInfo::exists(netDir + QStringLiteral("/phy80211")));
         result.append({name, text, wireless});
     }
     return result;
@@ -589,7 +591,8 @@ std::optional<SystemProbe::PowerReading> LinuxSystemProbe::battery() const
             continue;
         }
         // Batteries of mice and keyboards report the scope "Device"; only the machine's own count.
-        if (type != QLatin1String("Battery") || reading || readLine(dir + QStringLiteral("/scope")) == QLatin1String("Device"))
+        if (type != QLatin1String("Battery") || reading
+            || readLine(dir + QStringLiteral("/scope")) == QLatin1String("Device"))
             continue;
         PowerReading battery;
         battery.capacity = readInteger(dir + QStringLiteral("/capacity"));
@@ -609,7 +612,8 @@ std::optional<SystemProbe::PowerReading> LinuxSystemProbe::battery() const
         return std::nullopt;
     if (sawMains)
         reading->externalPowerOnline = mainsOnline;
-    reading->lowPowerProfile = readLine(path(QStringLiteral("/sys/firmware/acpi/platform_profile"))) == QLatin1String("low-power");
+    reading->lowPowerProfile =
+        readLine(path(QStringLiteral("/sys/firmware/acpi/platform_profile"))) == QLatin1String("low-power");
     return reading;
 }
 
@@ -783,7 +787,7 @@ qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, 
 // descriptors the process may hold (the rest of the program needs them more).
 qsizetype keptStatCapacity(qsizetype most)
 {
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
     if (limit.rlim_cur == RLIM_INFINITY)
@@ -848,9 +852,9 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     if (procFd < 0)
         return result;
     constexpr qint64 extrasLifetimeMs = 30000;
-    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+    const qint64 nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     QMutexLocker guard(&m_knownLock);
     const quint64 sample = ++m_sample;
     // Only on procfs: a fixture's plain files may be replaced between reads.
@@ -879,8 +883,7 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         const size_t open = line.find('(');
         const size_t close = line.rfind(')');
         std::string_view fields[24];
-        if (open == std::string_view::npos || close == std::string_view::npos || close < open
-            || close + 2 > line.size()
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open || close + 2 > line.size()
             || statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22) {
             // Ended, or unreadable for now: the next sample lists /proc again rather than trust
             // that the process is gone.
@@ -893,8 +896,8 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         reading.pid = pid;
         const QByteArrayView rawName(stat + open + 1, qsizetype(close - open - 1));
         const quint64 ticks = boundedSum(statNumber<quint64>(fields[11]), statNumber<quint64>(fields[12]));
-        reading.cpuTimeNs = boundedProduct(ticks, 1000000000ULL / quint64(m_clockTicksPerSecond),
-                                           std::numeric_limits<quint64>::max());
+        reading.cpuTimeNs =
+            boundedProduct(ticks, 1000000000ULL / quint64(m_clockTicksPerSecond), std::numeric_limits<quint64>::max());
         reading.residentBytes =
             qint64(boundedProduct(quint64(std::max<qint64>(0, statNumber<qint64>(fields[21]))), quint64(m_pageSize)));
         const QByteArrayView startTime(fields[19].data(), qsizetype(fields[19].size()));
@@ -989,7 +992,8 @@ std::optional<SystemProbe::DesktopApplication> LinuxSystemProbe::desktopApplicat
         DesktopApplication application;
         application.name = entry.value(QStringLiteral("Name[%1]").arg(locale.name()));
         if (application.name.isEmpty())
-            application.name = entry.value(QStringLiteral("Name[%1]").arg(locale.name().section(QLatin1Char('_'), 0, 0)));
+            application.name =
+                entry.value(QStringLiteral("Name[%1]").arg(locale.name().section(QLatin1Char('_'), 0, 0)));
         if (application.name.isEmpty())
             application.name = entry.value(QStringLiteral("Name"));
         application.shownInMenus = entry.value(QStringLiteral("NoDisplay")) != QLatin1String("true")

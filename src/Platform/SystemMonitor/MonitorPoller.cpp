@@ -2,9 +2,7 @@
 
 #include "Core/Services/FutureDelivery.h"
 
-MonitorPoller::MonitorPoller(MonitorDataSource source, QObject* parent)
-    : QObject(parent)
-    , m_source(std::move(source))
+MonitorPoller::MonitorPoller(MonitorDataSource source, QObject* parent) : QObject(parent), m_source(std::move(source))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kIntervalMs);
@@ -87,12 +85,13 @@ void MonitorPoller::fetchSnapshot()
     m_waiting = true;
     const quint64 generation = m_generation;
     const bool summary = !m_processesWanted && m_source.fetchSummary;
-    deliverResult(summary ? m_source.fetchSummary() : m_source.fetchSnapshot(), this, [this, generation](const SystemResourceSnapshot& snapshot) {
-        if (generation != m_generation)
-            return;
-        m_waiting = false;
-        Q_EMIT snapshotArrived(snapshot);
-        // The pause counts from the arrival, so a slow sample never makes samples pile up.
-        m_timer.start();
-    });
+    deliverResult(summary ? m_source.fetchSummary() : m_source.fetchSnapshot(), this,
+                  [this, generation](const SystemResourceSnapshot& snapshot) {
+                      if (generation != m_generation)
+                          return;
+                      m_waiting = false;
+                      Q_EMIT snapshotArrived(snapshot);
+                      // The pause counts from the arrival, so a slow sample never makes samples pile up.
+                      m_timer.start();
+                  });
 }

@@ -132,7 +132,8 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
         if (!record.isRegular)
             continue;
         const QString key = record.bundleId.isEmpty() ? record.rawName : record.bundleId;
-        const Aggregate aggregate{record.pid, record.rawName, record.bundleId, record.resident, record.cpuPercent, 1, true};
+        const Aggregate aggregate{record.pid, record.rawName, record.bundleId, record.resident, record.cpuPercent, 1,
+                                  true};
         const auto existing = indexOf.constFind(key);
         if (existing != indexOf.cend()) {
             aggregates[*existing] = aggregate;
@@ -174,7 +175,8 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
             } else {
                 indexOf.insert(ownKey, aggregates.size());
                 keys.append(ownKey);
-                aggregates.append({record.pid, record.rawName, record.bundleId, record.resident, record.cpuPercent, 1, false});
+                aggregates.append(
+                    {record.pid, record.rawName, record.bundleId, record.resident, record.cpuPercent, 1, false});
                 continue;
             }
         }

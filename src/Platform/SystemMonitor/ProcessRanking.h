@@ -25,7 +25,7 @@ public:
     struct Entry {
         qint32 pid = 0;
         QString name;
-        QString bundleId;      // the desktop-file id of its application, empty for a plain process
+        QString bundleId;       // the desktop-file id of its application, empty for a plain process
         bool isRegular = false; // the main process of an application shown in the menus
         qint64 residentBytes = 0;
         quint64 cpuTimeNs = 0;
@@ -52,7 +52,8 @@ public:
     // Applications (processes in an application's systemd scope, the scope's first process
     // being the regular one when its desktop file is shown in menus), then the other
     // processes; each identifier once, processes without a name left out.
-    static QList<Entry> collectRunningProcesses(const SystemProbe& probe, const QList<SystemProbe::ProcessReading>& readings);
+    static QList<Entry> collectRunningProcesses(const SystemProbe& probe,
+                                                const QList<SystemProbe::ProcessReading>& readings);
 
     // Processor use since each process's baseline; `nextBaselines` receives the baselines of
     // this sample and replaces the old ones.

@@ -44,7 +44,7 @@ void appendBounded(QList<double>& history, double value)
 // Time since boot from the clock itself, for when /proc/uptime cannot be read.
 double bootClockSeconds()
 {
-    timespec now {};
+    timespec now{};
     return ::clock_gettime(CLOCK_BOOTTIME, &now) == 0 ? double(now.tv_sec) : 0.0;
 }
 
@@ -74,7 +74,7 @@ void SystemMonitorService::setShared(SystemMonitorService* service)
 }
 
 SystemMonitorService::SystemMonitorService(std::shared_ptr<const SystemProbe> probe, const QString& homePath,
-                                                 std::function<qint64()> wallClockMs)
+                                           std::function<qint64()> wallClockMs)
     : m_probe(probe ? std::move(probe) : std::make_shared<LinuxSystemProbe>()),
       m_homePath(homePath.isEmpty() ? QDir::homePath() : homePath), m_wallClockMs(std::move(wallClockMs)),
       m_downloadSpeedHistory(kInitialHistoryLength, 0.0), m_uploadSpeedHistory(kInitialHistoryLength, 0.0)
@@ -172,8 +172,9 @@ SystemMonitorService::MemoryStats SystemMonitorService::memoryStats()
     }
     const quint64 total = reading->total;
     // Without MemAvailable (kernels before 3.14) the reclaimable caches count as available.
-    const quint64 available = std::min(
-        total, reading->available.value_or(reading->free + reading->buffers + reading->cached + reading->reclaimableSlab));
+    const quint64 available =
+        std::min(total, reading->available.value_or(reading->free + reading->buffers + reading->cached
+                                                    + reading->reclaimableSlab));
     const quint64 wired = reading->unreclaimableSlab + reading->kernelStack + reading->pageTables;
     const quint64 compressed = reading->compressed;
     const quint64 inUse = total - available;
@@ -224,7 +225,8 @@ double SystemMonitorService::cpuUsage()
     return clampRatio((user + system + nice) / total, 0.01);
 }
 
-std::pair<quint64, quint64> SystemMonitorService::totalNetworkBytes(const QList<SystemProbe::InterfaceCounters>& counters)
+std::pair<quint64, quint64>
+SystemMonitorService::totalNetworkBytes(const QList<SystemProbe::InterfaceCounters>& counters)
 {
     quint64 in = 0;
     quint64 out = 0;
@@ -313,8 +315,8 @@ std::optional<BatteryPowerInfo> SystemMonitorService::batteryInfo() const
     const bool full = reading->status == QLatin1String("Full");
     BatteryPowerInfo info;
     info.capacity = std::clamp<qint64>(reading->capacity.value_or(100), 0, 100);
-    info.isACPowered = reading->externalPowerOnline.value_or(charging || full
-                                                             || reading->status == QLatin1String("Not charging"));
+    info.isACPowered =
+        reading->externalPowerOnline.value_or(charging || full || reading->status == QLatin1String("Not charging"));
     info.isCharging = charging;
     info.isCharged = full;
     // Below 80 % of its design charge a battery wants servicing, as a failed health does.
@@ -334,11 +336,11 @@ QList<ProcessMemoryInfo> SystemMonitorService::topProcesses()
     m_previousProcessCpuTimes = std::move(next);
     const int processors = int(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
     const QString home = QDir::homePath();
-    return ProcessRanking::rank(records, processors,
-                                [&home](const QString& name, const QString& bundleId, qint64 memory, bool isRegular,
-                                        int count) {
-                                    return KnownProcessTable::describe(name, bundleId, memory, isRegular, count, home);
-                                });
+    return ProcessRanking::rank(
+        records, processors,
+        [&home](const QString& name, const QString& bundleId, qint64 memory, bool isRegular, int count) {
+            return KnownProcessTable::describe(name, bundleId, memory, isRegular, count, home);
+        });
 }
 
 SystemResourceSnapshot SystemMonitorService::snapshot(bool full)

@@ -50,7 +50,7 @@ public:
     // the disk figures describe (the user's home when empty); `wallClockMs` gives the time for
     // network speeds (the system clock when empty).
     explicit SystemMonitorService(std::shared_ptr<const SystemProbe> probe = nullptr, const QString& homePath = {},
-                                     std::function<qint64()> wallClockMs = {});
+                                  std::function<qint64()> wallClockMs = {});
     ~SystemMonitorService();
     SystemMonitorService(const SystemMonitorService&) = delete;
     SystemMonitorService& operator=(const SystemMonitorService&) = delete;

@@ -6,7 +6,8 @@ namespace {
 
 QString days(qint64 n)
 {
-    return AppLocalization::formatCount(n, L10N_KEY("monitor.uptime.day.one"), L10N_KEY("monitor.uptime.day.other"), {n});
+    return AppLocalization::formatCount(n, L10N_KEY("monitor.uptime.day.one"), L10N_KEY("monitor.uptime.day.other"),
+                                        {n});
 }
 
 QString hours(qint64 n)

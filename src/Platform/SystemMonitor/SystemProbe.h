@@ -58,16 +58,16 @@ public:
     // The first battery of the machine as the power-supply class reports it.
     struct PowerReading {
         std::optional<qint64> capacity;
-        QString status; // "Charging", "Discharging", "Full", "Not charging", …
-        QString health; // empty when not reported
-        std::optional<double> wearRatio; // full charge ÷ design charge
+        QString status;                          // "Charging", "Discharging", "Full", "Not charging", …
+        QString health;                          // empty when not reported
+        std::optional<double> wearRatio;         // full charge ÷ design charge
         std::optional<bool> externalPowerOnline; // absent when the machine lists no mains supply
         bool lowPowerProfile = false;
     };
 
     struct HardwareReading {
         QString vendor;
-        QString productName;   // model identifier
+        QString productName; // model identifier
         QString cpuBrand;
         int logicalProcessors = 0;
         int physicalCores = 0;

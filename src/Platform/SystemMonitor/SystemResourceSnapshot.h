@@ -68,13 +68,13 @@ inline size_t qHash(const ProcessMemoryInfo& value, size_t seed = 0)
 struct SystemHardwareInfo {
     QString modelName;
     QString chipName;
-    qint64 coreCount = 0;           // logical processors
+    qint64 coreCount = 0; // logical processors
     quint64 physicalMemoryBytes = 0;
     QString osVersion;
     // The hardware tiles name physical cores and the real file system, so both are carried
     // beside the logical count.
     qint64 physicalCoreCount = 0;
-    QString storageDescription;     // e.g. "ext4 (SSD)"
+    QString storageDescription; // e.g. "ext4 (SSD)"
 
     friend bool operator==(const SystemHardwareInfo&, const SystemHardwareInfo&) = default;
 };
@@ -102,9 +102,9 @@ struct SystemResourceSnapshot {
     std::optional<QString> localIP;
     QString primaryInterface;
     std::optional<BatteryPowerInfo> battery; // absent on machines without one
-    QString uptimeString;     // in the language chosen when sampled
-    QString thermalStateText; // a Chinese source text, looked up when shown
-    QList<ProcessMemoryInfo> topProcesses; // at most 35, largest resident size first
+    QString uptimeString;                    // in the language chosen when sampled
+    QString thermalStateText;                // a Chinese source text, looked up when shown
+    QList<ProcessMemoryInfo> topProcesses;   // at most 35, largest resident size first
     // Whether each figure was read from the machine. When it was not, the figures above hold
     // the monitor's stand-in values, which a screen that reports amounts must not show.
     bool memoryMeasured = true;

@@ -17,8 +17,14 @@ namespace BarcodeReader {
 
 namespace {
 
-QString readerText(const std::string& text) { return QString::fromStdString(text); }
-[[maybe_unused]] QString readerText(const std::wstring& text) { return QString::fromStdWString(text); }
+QString readerText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+[[maybe_unused]] QString readerText(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
 
 // The box around a code's corners, scaled by `scale` into the pixels of the picture asked about.
 QRectF boxOf(const ZXing::Position& position, double scale)

@@ -23,8 +23,8 @@ constexpr int analysedSide = 1024;
 int sidesTouched(const cv::Rect& box, cv::Size size)
 {
     const int margin = std::max(2, std::min(size.width, size.height) / 100);
-    return int(box.x <= margin) + int(box.y <= margin) + int(box.x + box.width >= size.width - margin) +
-           int(box.y + box.height >= size.height - margin);
+    return int(box.x <= margin) + int(box.y <= margin) + int(box.x + box.width >= size.width - margin)
+           + int(box.y + box.height >= size.height - margin);
 }
 
 // Whether a side of the outline runs along the picture's border: the frame cut the region off, so
@@ -33,9 +33,9 @@ bool followsTheFrame(const std::array<cv::Point2f, 4>& corners, cv::Size size)
 {
     const float margin = float(std::max(2, std::min(size.width, size.height) / 100));
     const auto along = [&](const cv::Point2f& a, const cv::Point2f& b) {
-        return (a.x <= margin && b.x <= margin) || (a.y <= margin && b.y <= margin) ||
-               (a.x >= size.width - margin && b.x >= size.width - margin) ||
-               (a.y >= size.height - margin && b.y >= size.height - margin);
+        return (a.x <= margin && b.x <= margin) || (a.y <= margin && b.y <= margin)
+               || (a.x >= size.width - margin && b.x >= size.width - margin)
+               || (a.y >= size.height - margin && b.y >= size.height - margin);
     };
     for (size_t i = 0; i < 4; ++i)
         if (along(corners[i], corners[(i + 1) % 4]))
@@ -112,7 +112,8 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
             return {};
         // A sheet has edges; a bright patch where the light merely fades has none.
         cv::Mat support;
-        cv::dilate(VisionAnalysis::thickEdges(blurred), support, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        cv::dilate(VisionAnalysis::thickEdges(blurred), support,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         const std::optional<double> edges = VisionAnalysis::edgeSupport(support, named);
         if (!edges)
             return {};

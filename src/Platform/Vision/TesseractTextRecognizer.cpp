@@ -28,8 +28,7 @@ std::atomic_bool warnedPartial = false;
 // models (slow), and an engine must never be used by two threads at once.
 class TextEngine {
 public:
-    TextEngine(const std::string& languages, TextRecognitionRequest::Level level)
-        : m_languages(languages)
+    TextEngine(const std::string& languages, TextRecognitionRequest::Level level) : m_languages(languages)
     {
         // Tesseract asks OpenMP for a team of threads on every line. Callers already recognise on
         // several worker threads, and teams on top of them oversubscribe the cores and spin, making
@@ -51,8 +50,8 @@ public:
         try {
             auto api = std::make_unique<tesseract::TessBaseAPI>();
             // The LSTM models of the Debian language packages, found at the library's own data path.
-            if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                          false) == 0) {
+            if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
+                == 0) {
                 api->SetPageSegMode(tesseract::PSM_AUTO);
                 warnAboutMissingLanguages(*api);
                 m_api = std::move(api);
@@ -61,8 +60,8 @@ public:
             qWarning() << "Text recognition engine failed:" << error.what();
         }
         if (!m_api && !warnedUnavailable.exchange(true))
-            qWarning() << "Text recognition is unavailable: Tesseract could not load the languages"
-                       << languages.c_str() << "(is their tesseract-ocr language package installed?)";
+            qWarning() << "Text recognition is unavailable: Tesseract could not load the languages" << languages.c_str()
+                       << "(is their tesseract-ocr language package installed?)";
     }
 
     ~TextEngine()
@@ -84,7 +83,8 @@ public:
 
     static TextEngine& forThisThread(const std::string& languages, TextRecognitionRequest::Level level)
     {
-        thread_local std::map<std::pair<std::string, TextRecognitionRequest::Level>, std::unique_ptr<TextEngine>> engines;
+        thread_local std::map<std::pair<std::string, TextRecognitionRequest::Level>, std::unique_ptr<TextEngine>>
+            engines;
         std::unique_ptr<TextEngine>& engine = engines[{languages, level}];
         if (!engine)
             engine = std::make_unique<TextEngine>(languages, level);
@@ -166,8 +166,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     const int status = api.Recognize(&monitor);
     cancellation.throwIfCancelled();
     if (status != 0)
-        throw TextRecognitionFailed("Tesseract could not recognise a " + std::to_string(gray.width()) + " x " +
-                                    std::to_string(gray.height()) + " picture");
+        throw TextRecognitionFailed("Tesseract could not recognise a " + std::to_string(gray.width()) + " x "
+                                    + std::to_string(gray.height()) + " picture");
 
     QList<RecognizedTextLine> lines;
     const std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
@@ -190,10 +190,10 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
             const std::unique_ptr<char[]> word(line->GetUTF8Text(tesseract::RIL_WORD));
             const QString wordText = word ? QString::fromUtf8(word.get()).trimmed() : QString();
             if (!wordText.isEmpty() && line->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
-                found.words.append({wordText, QRectF(left / width, top / height, (right - left) / width,
-                                                     (bottom - top) / height)});
-        } while (!line->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
-                 line->Next(tesseract::RIL_WORD));
+                found.words.append(
+                    {wordText, QRectF(left / width, top / height, (right - left) / width, (bottom - top) / height)});
+        } while (!line->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)
+                 && line->Next(tesseract::RIL_WORD));
         lines.append(found);
     } while (line->Next(tesseract::RIL_TEXTLINE));
     return lines;
@@ -210,11 +210,11 @@ std::optional<QString> TesseractTextRecognizer::tesseractLanguage(const QString&
     const QString lowered = tag.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     if (lowered == QLatin1String("en") || lowered.startsWith(QLatin1String("en-")))
         return QStringLiteral("eng");
-    if (lowered == QLatin1String("zh-hans") || lowered.startsWith(QLatin1String("zh-hans-")) ||
-        lowered == QLatin1String("zh-cn") || lowered == QLatin1String("zh-sg"))
+    if (lowered == QLatin1String("zh-hans") || lowered.startsWith(QLatin1String("zh-hans-"))
+        || lowered == QLatin1String("zh-cn") || lowered == QLatin1String("zh-sg"))
         return QStringLiteral("chi_sim");
-    if (lowered == QLatin1String("zh-hant") || lowered.startsWith(QLatin1String("zh-hant-")) ||
-        lowered == QLatin1String("zh-tw") || lowered == QLatin1String("zh-hk") || lowered == QLatin1String("zh-mo"))
+    if (lowered == QLatin1String("zh-hant") || lowered.startsWith(QLatin1String("zh-hant-"))
+        || lowered == QLatin1String("zh-tw") || lowered == QLatin1String("zh-hk") || lowered == QLatin1String("zh-mo"))
         return QStringLiteral("chi_tra");
     return std::nullopt;
 }

@@ -172,11 +172,12 @@ std::optional<std::array<cv::Point2f, 4>> quadOfSides(const std::vector<cv::Poin
     const auto turn = [](double from, double to) { return std::abs(std::remainder(to - from, 2 * std::numbers::pi)); };
     const auto point = [&](size_t i) { return cv::Point2f(hull[i % n]); };
     // Whether the edge from hull point i to the next runs along the frame.
-    const float low = frameWidth, right = float(picture.width - 1 - frameWidth), bottom = float(picture.height - 1 - frameWidth);
+    const float low = frameWidth, right = float(picture.width - 1 - frameWidth),
+                bottom = float(picture.height - 1 - frameWidth);
     const auto alongFrame = [&](size_t i) {
         const cv::Point2f a = point(i), b = point(i + 1);
-        return (a.x <= low && b.x <= low) || (a.y <= low && b.y <= low) || (a.x >= right && b.x >= right) ||
-               (a.y >= bottom && b.y >= bottom);
+        return (a.x <= low && b.x <= low) || (a.y <= low && b.y <= low) || (a.x >= right && b.x >= right)
+               || (a.y >= bottom && b.y >= bottom);
     };
     // A straight run bends by at most this much from its first edge to any later one: a side's
     // pixel steps leave a hull of nearly straight pieces, a rounded corner many short turning ones.
@@ -202,8 +203,8 @@ std::optional<std::array<cv::Point2f, 4>> quadOfSides(const std::vector<cv::Poin
         const double heading = direction(point(first), point(first + 1));
         const bool frame = alongFrame(first);
         size_t last = first + 1;
-        while (last < start + n && alongFrame(last) == frame &&
-               turn(heading, direction(point(last), point(last + 1))) <= straight)
+        while (last < start + n && alongFrame(last) == frame
+               && turn(heading, direction(point(last), point(last + 1))) <= straight)
             ++last;
         const Run run{point(first), point(last)};
         perimeter += run.length();
@@ -217,7 +218,8 @@ std::optional<std::array<cv::Point2f, 4>> quadOfSides(const std::vector<cv::Poin
     std::vector<size_t> order(runs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return runs[a].length() > runs[b].length(); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return runs[a].length() > runs[b].length(); });
     order.resize(4);
     std::sort(order.begin(), order.end());
     double sides = 0;

@@ -13,8 +13,16 @@ public:
     ~AdaptiveGridLayout() override;
 
     double minimumColumnWidth() const { return m_minimumColumnWidth; }
-    void setColumnSpacing(int spacing) { m_columnSpacing = spacing; invalidate(); }
-    void setRowSpacing(int spacing) { m_rowSpacing = spacing; invalidate(); }
+    void setColumnSpacing(int spacing)
+    {
+        m_columnSpacing = spacing;
+        invalidate();
+    }
+    void setRowSpacing(int spacing)
+    {
+        m_rowSpacing = spacing;
+        invalidate();
+    }
     int columnSpacing() const { return m_columnSpacing; }
     int rowSpacing() const { return m_rowSpacing; }
     // The number of columns for the current width (or `width`).

@@ -33,12 +33,13 @@ AudioResultPreview::AudioResultPreview(const QString& path, QWidget* parent)
     layout->addWidget(icon);
     layout->addWidget(m_text, 1);
 
-    deliverResult(QtConcurrent::run([path] { return MediaInfo::durationSeconds(path); }), this, [this](std::optional<double> seconds) {
-            m_text->setText(AppLocalization::format(QStringLiteral("result.audio-summary.format"),
-                                                    {durationText(seconds)}));
-            m_loaded = true;
-            emit loaded();
-        });
+    deliverResult(QtConcurrent::run([path] { return MediaInfo::durationSeconds(path); }), this,
+                  [this](std::optional<double> seconds) {
+                      m_text->setText(AppLocalization::format(QStringLiteral("result.audio-summary.format"),
+                                                              {durationText(seconds)}));
+                      m_loaded = true;
+                      emit loaded();
+                  });
 }
 
 QString AudioResultPreview::summaryText() const

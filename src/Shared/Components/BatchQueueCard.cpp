@@ -138,7 +138,8 @@ void BatchQueueCard::setRows(const QList<Row>& rows)
             row->addWidget(widgets.bar, 1);
             auto* statusColumn = new QVBoxLayout;
             statusColumn->setSpacing(3);
-            widgets.status = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), rowWidget);
+            widgets.status =
+                WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), rowWidget);
             widgets.status->setObjectName(m_prefix + QStringLiteral("-row-status-%1").arg(i));
             widgets.status->setTextFormat(Qt::PlainText);
             widgets.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

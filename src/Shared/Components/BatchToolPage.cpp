@@ -33,9 +33,9 @@ BatchToolPage::BatchToolPage(QWidget* view, const Setup& setup) : QObject(view),
     m_column->setSpacing(20);
 
     const std::optional<ToolDefinition> tool = ToolDefinition::lookup(setup.toolId);
-    auto* hero = new ToolScreenHero(setup.titleKey, setup.subtitleKey, tool ? tool->systemImage : QString(),
-                                    tool ? tool->category : ToolCategory::Documents, std::nullopt,
-                                    setup.toolId, m_page);
+    auto* hero =
+        new ToolScreenHero(setup.titleKey, setup.subtitleKey, tool ? tool->systemImage : QString(),
+                           tool ? tool->category : ToolCategory::Documents, std::nullopt, setup.toolId, m_page);
     hero->setObjectName(setup.prefix + QStringLiteral("-hero"));
     m_column->addWidget(hero);
 }

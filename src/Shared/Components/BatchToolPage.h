@@ -27,7 +27,7 @@ class BatchToolPage : public QObject {
 public:
     struct Setup {
         QString prefix;
-        QString toolId;      // the catalogue entry: the hero's symbol, tint and illustration
+        QString toolId; // the catalogue entry: the hero's symbol, tint and illustration
         QString titleKey;
         QString subtitleKey;
         QString runningText; // localised

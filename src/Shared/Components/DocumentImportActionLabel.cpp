@@ -13,8 +13,7 @@ constexpr int kImportSpacing = 8;
 constexpr qreal kImportCorner = 16;
 } // namespace
 
-DocumentImportActionLabel::DocumentImportActionLabel(const QString& title, const QString& systemImage,
-                                                     QWidget* parent)
+DocumentImportActionLabel::DocumentImportActionLabel(const QString& title, const QString& systemImage, QWidget* parent)
     : QWidget(parent), m_text(AppLocalization::string(title)), m_systemImage(systemImage)
 {
     setObjectName(QStringLiteral("document-import-action"));
@@ -53,8 +52,7 @@ void DocumentImportActionLabel::paintEvent(QPaintEvent*)
     const QString label = fm.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 32 - icon - kImportSpacing));
     const qreal left = (width() - (icon + kImportSpacing + fm.horizontalAdvance(label))) / 2.0;
     const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);
-    p.drawImage(iconRect,
-                SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
+    p.drawImage(iconRect, SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
     p.setPen(Qt::white);
     p.drawText(QRectF(iconRect.right() + kImportSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                label);

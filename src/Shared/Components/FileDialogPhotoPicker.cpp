@@ -23,7 +23,8 @@ void FileDialogPhotoPicker::pick(int maximum, std::function<void(const PhotoPick
         dialog->setNameFilter(videos);
         break;
     case Media::ImagesAndVideos:
-        dialog->setNameFilter(AppLocalization::string(QStringLiteral("photo-picker.images-and-videos")) + QStringLiteral(" (")
+        dialog->setNameFilter(AppLocalization::string(QStringLiteral("photo-picker.images-and-videos"))
+                              + QStringLiteral(" (")
                               + (PhotoPicker::imageNameFilters() + PhotoPicker::videoNameFilters()).join(u' ') + u')');
         break;
     }

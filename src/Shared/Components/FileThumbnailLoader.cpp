@@ -23,7 +23,10 @@ QThreadPool& thumbnailPool()
         p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
         // Renders still running when the application object goes must end before the PDF
         // and image libraries' own globals are torn down.
-        qAddPostRoutine([] { thumbnailPool().clear(); thumbnailPool().waitForDone(); });
+        qAddPostRoutine([] {
+            thumbnailPool().clear();
+            thumbnailPool().waitForDone();
+        });
         return p;
     }();
     return *pool;
@@ -51,8 +54,7 @@ std::optional<QImage> renderPdfFirstPage(const QString& path)
 
 } // namespace
 
-FileThumbnailLoader::FileThumbnailLoader(QObject* parent)
-    : QObject(parent), m_alive(std::make_shared<bool>(true))
+FileThumbnailLoader::FileThumbnailLoader(QObject* parent) : QObject(parent), m_alive(std::make_shared<bool>(true))
 {
     m_cache.setMaxCost(kCacheBytes);
 }
@@ -74,8 +76,7 @@ QString FileThumbnailLoader::cacheKey(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
-    return path + u'|' + QString::number(info.size()) + u'|'
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
+    return path + u'|' + QString::number(info.size()) + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 std::optional<QImage> FileThumbnailLoader::render(const QString& path)
@@ -119,7 +120,8 @@ void FileThumbnailLoader::startNext()
         (void)QtConcurrent::run(&thumbnailPool(), [self, alive, job] {
             std::optional<QImage> image = render(job.path);
             QMetaObject::invokeMethod(
-                qApp, [self, alive, job, image = std::move(image)] {
+                qApp,
+                [self, alive, job, image = std::move(image)] {
                     if (!*alive || !self)
                         return;
                     self->m_inFlight.remove(job.key);

@@ -14,15 +14,10 @@ constexpr double kLineWidth = 4.5;
 constexpr int kArcSteps = 720;
 } // namespace
 
-GaugeRingView::GaugeRingView(QWidget* parent)
-    : GaugeRingView(kSide, kLineWidth, 17, parent)
-{
-}
+GaugeRingView::GaugeRingView(QWidget* parent) : GaugeRingView(kSide, kLineWidth, 17, parent) {}
 
 GaugeRingView::GaugeRingView(int side, double lineWidth, int iconSide, QWidget* parent)
-    : QWidget(parent)
-    , m_lineWidth(lineWidth)
-    , m_iconSide(iconSide)
+    : QWidget(parent), m_lineWidth(lineWidth), m_iconSide(iconSide)
 {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -53,12 +53,11 @@ ImageZoomPreviewScreen::ImageZoomPreviewScreen(const QString& path, QWidget* win
     noticeLayout->setSpacing(10);
     auto* noticeSymbol = new QLabel(m_unavailableNotice);
     const int symbolSide = int(AppFont::scaled(40));
-    noticeSymbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("exclamationmark.triangle"),
-                                                                  QSize(symbolSide, symbolSide), Qt::white,
-                                                                  devicePixelRatioF())));
+    noticeSymbol->setPixmap(QPixmap::fromImage(SymbolImage::image(
+        QStringLiteral("exclamationmark.triangle"), QSize(symbolSide, symbolSide), Qt::white, devicePixelRatioF())));
     noticeSymbol->setAlignment(Qt::AlignCenter);
-    auto* noticeText = new QLabel(AppLocalization::string(QStringLiteral("result.unable-to-open-image")),
-                                  m_unavailableNotice);
+    auto* noticeText =
+        new QLabel(AppLocalization::string(QStringLiteral("result.unable-to-open-image")), m_unavailableNotice);
     noticeText->setObjectName(QStringLiteral("image-zoom-unavailable"));
     noticeText->setFont(AppFont::font(22, QFont::Bold));
     noticeText->setStyleSheet(QStringLiteral("color: white;"));
@@ -91,18 +90,20 @@ ImageZoomPreviewScreen::ImageZoomPreviewScreen(const QString& path, QWidget* win
     QScreen* screen = window ? window->screen() : nullptr;
     const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
     const double dimension = std::max(screenSize.width(), screenSize.height()) * devicePixelRatioF();
-    deliverResult(QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }), this, [this](const std::optional<QImage>& image) {
-            if (image && !image->isNull()) {
-                m_imageView->setImage(*image);
-            } else {
-                m_unavailable = true;
-                m_imageView->hide();
-                m_unavailableNotice->show();
-            }
-            m_closeButton->raise();
-            m_loaded = true;
-            emit loaded();
-        });
+    deliverResult(QtConcurrent::run(
+                      [path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }),
+                  this, [this](const std::optional<QImage>& image) {
+                      if (image && !image->isNull()) {
+                          m_imageView->setImage(*image);
+                      } else {
+                          m_unavailable = true;
+                          m_imageView->hide();
+                          m_unavailableNotice->show();
+                      }
+                      m_closeButton->raise();
+                      m_loaded = true;
+                      emit loaded();
+                  });
 }
 
 void ImageZoomPreviewScreen::layoutChildren()

@@ -6,9 +6,7 @@
 #include <QVariantAnimation>
 
 JunkActivitySpinner::JunkActivitySpinner(int side, const QColor& color, QWidget* parent)
-    : QWidget(parent)
-    , m_color(color)
-    , m_animation(WidgetStyle::spinnerTurn(this))
+    : QWidget(parent), m_color(color), m_animation(WidgetStyle::spinnerTurn(this))
 {
     setFixedSize(side, side);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -43,7 +43,8 @@ bool isTextBox(const QObject* object)
 // Called while Qt hands the focus to another control: the move made here reaches screen
 // readers first, and Qt's own notice for that other control follows it. Told again once the
 // handing is over, the reader names where the keyboard really is.
-void announceFocusLater(QWidget* widget) {
+void announceFocusLater(QWidget* widget)
+{
     QTimer::singleShot(0, widget, [widget] {
         if (QApplication::focusWidget() != widget)
             return;
@@ -111,7 +112,8 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
+                       const QWidget* widget) const override
+    {
         if (qobject_cast<const QAbstractButton*>(widget) && option && (option->state & State_HasFocus)) {
             if (element == PE_FrameFocusRect)
                 return;
@@ -221,14 +223,16 @@ bool KeyboardAccess::focusFirstControl(QWidget* root)
     return true;
 }
 
-void KeyboardAccess::focusFirstControlOnceShown(QWidget* root, QWidget* holder) {
+void KeyboardAccess::focusFirstControlOnceShown(QWidget* root, QWidget* holder)
+{
     if (!s_instance || !root || !holder || QApplication::focusWidget() != holder)
         return;
     s_instance->m_awaitedRoot = root;
     s_instance->m_awaitHolder = holder;
 }
 
-void KeyboardAccess::placeAwaitedFocus() {
+void KeyboardAccess::placeAwaitedFocus()
+{
     m_awaitCheckPosted = false;
     if (!m_awaitedRoot || QApplication::focusWidget() != m_awaitHolder)
         return;
@@ -239,7 +243,8 @@ void KeyboardAccess::placeAwaitedFocus() {
     }
 }
 
-bool KeyboardAccess::handToResult(QWidget* control) {
+bool KeyboardAccess::handToResult(QWidget* control)
+{
     if (!control || !control->isVisible() || !control->isEnabled() || !control->isActiveWindow())
         return false;
     // Typing counts only within the result's own screen (the scrolling page it sits in).
@@ -250,8 +255,8 @@ bool KeyboardAccess::handToResult(QWidget* control) {
     // A box the keyboard was only parked in while the run went (its button was disabled) is
     // not typing.
     const bool typing =
-        focus && scope->isAncestorOf(focus) && !(s_instance && focus == s_instance->m_placedAt) &&
-        (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) || isTextBox(focus));
+        focus && scope->isAncestorOf(focus) && !(s_instance && focus == s_instance->m_placedAt)
+        && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) || isTextBox(focus));
     if (typing)
         return false;
     control->setFocus(Qt::OtherFocusReason);
@@ -264,12 +269,14 @@ namespace {
 class ResultFocusHandoff : public QObject {
 public:
     ResultFocusHandoff(QWidget* result, std::function<QWidget*()> firstAction)
-        : QObject(result), m_result(result), m_firstAction(std::move(firstAction)) {
+        : QObject(result), m_result(result), m_firstAction(std::move(firstAction))
+    {
         result->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == m_awaitedWindow && event->type() == QEvent::WindowActivate) {
             m_awaitedWindow->removeEventFilter(this);
             m_awaitedWindow.clear();
@@ -298,13 +305,15 @@ protected:
             else
                 m_kept.clear();
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    void handOnceShown() {
+    void handOnceShown()
+    {
         m_pending = false;
         if (m_scheduled)
             return;
@@ -335,12 +344,14 @@ private:
 };
 } // namespace
 
-void KeyboardAccess::handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction) {
+void KeyboardAccess::handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction)
+{
     if (result && firstAction)
         new ResultFocusHandoff(result, std::move(firstAction));
 }
 
-void KeyboardAccess::scrollIntoView(QWidget* widget) {
+void KeyboardAccess::scrollIntoView(QWidget* widget)
+{
     if (!widget)
         return;
     // Innermost page first, so a page inside a page brings the widget into the outer view too.
@@ -388,7 +399,8 @@ void KeyboardAccess::keepFocusInScreen(QScrollArea* screen, QWidget* old, QWidge
 
 bool KeyboardAccess::ringShownAround(const QWidget* widget)
 {
-    return s_instance && s_instance->m_ring && s_instance->m_ring->target() == widget && s_instance->m_ring->isVisible();
+    return s_instance && s_instance->m_ring && s_instance->m_ring->target() == widget
+           && s_instance->m_ring->isVisible();
 }
 
 bool KeyboardAccess::wantsRing(const QWidget* widget) const
@@ -472,8 +484,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Show:
-        if (m_awaitedRoot && !m_awaitCheckPosted && watched->isWidgetType() &&
-            m_awaitedRoot->isAncestorOf(static_cast<QWidget*>(watched))) {
+        if (m_awaitedRoot && !m_awaitCheckPosted && watched->isWidgetType()
+            && m_awaitedRoot->isAncestorOf(static_cast<QWidget*>(watched))) {
             // Once the showing is over: the control's siblings and its Tab order are in place.
             m_awaitCheckPosted = true;
             QTimer::singleShot(0, this, &KeyboardAccess::placeAwaitedFocus);
@@ -497,7 +509,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
                 m_ring->reposition();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

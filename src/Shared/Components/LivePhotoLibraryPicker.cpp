@@ -119,10 +119,9 @@ void LivePhotoLibraryPicker::open(int maximum, std::function<void(const PhotoPic
     // The picks in the order they were chosen; a choice past the maximum is not taken.
     auto chosen = std::make_shared<QStringList>();
     auto update = [=] {
-        status->setText(livePhotos.isEmpty()
-                            ? AppLocalization::string(QStringLiteral("live-photo.picker.empty"))
-                            : AppLocalization::format(QStringLiteral("live-photo.picker.count.format"),
-                                                      {int(chosen->size()), maximum}));
+        status->setText(livePhotos.isEmpty() ? AppLocalization::string(QStringLiteral("live-photo.picker.empty"))
+                                             : AppLocalization::format(QStringLiteral("live-photo.picker.count.format"),
+                                                                       {int(chosen->size()), maximum}));
         buttons->button(QDialogButtonBox::Ok)->setEnabled(!chosen->isEmpty());
     };
     QObject::connect(list, &QListWidget::itemSelectionChanged, dialog, [=] {

@@ -35,7 +35,7 @@ MediaImportFeedbackBanner::MediaImportFeedbackBanner(const MediaImportFeedback& 
 bool MediaImportFeedbackBanner::isPartial(const MediaImportFeedback& feedback)
 {
     return feedback.requestedCount > 0 && feedback.importedCount > 0
-        && feedback.importedCount < feedback.requestedCount;
+           && feedback.importedCount < feedback.requestedCount;
 }
 
 void MediaImportFeedbackBanner::setFeedback(const MediaImportFeedback& feedback)

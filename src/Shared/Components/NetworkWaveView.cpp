@@ -14,8 +14,7 @@ QColor withOpacity(QColor color, double opacity)
 }
 } // namespace
 
-NetworkWaveView::NetworkWaveView(QWidget* parent)
-    : QWidget(parent)
+NetworkWaveView::NetworkWaveView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("monitor-network-wave"));
     setAttribute(Qt::WA_TranslucentBackground);

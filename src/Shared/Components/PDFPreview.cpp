@@ -92,33 +92,34 @@ void PDFPreview::scheduleLoad()
     const QString path = m_path;
     QThread* guiThread = thread();
     deliverResult(QtConcurrent::run([path, guiThread] {
-        auto handover = std::make_shared<Handover>();
-        handover->document = new QPdfDocument;
-        PDFDocumentLoader::load(*handover->document, path);
-        handover->document->moveToThread(guiThread);
-        return handover;
-    }), this, [this, generation](const std::shared_ptr<Handover>& handover) {
-        m_loadScheduled = false;
-        if (generation != m_generation) {
-            scheduleLoad();
-            return;
-        }
-        QPdfDocument* document = std::exchange(handover->document, nullptr);
-        document->setParent(this);
-        m_view->setDocument(document);
-        delete m_document;
-        m_document = document;
-        m_loaded = true;
-        if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1)
-            showUnavailable(unavailableSymbolFor(*document));
-        emit loaded();
-    });
+                      auto handover = std::make_shared<Handover>();
+                      handover->document = new QPdfDocument;
+                      PDFDocumentLoader::load(*handover->document, path);
+                      handover->document->moveToThread(guiThread);
+                      return handover;
+                  }),
+                  this, [this, generation](const std::shared_ptr<Handover>& handover) {
+                      m_loadScheduled = false;
+                      if (generation != m_generation) {
+                          scheduleLoad();
+                          return;
+                      }
+                      QPdfDocument* document = std::exchange(handover->document, nullptr);
+                      document->setParent(this);
+                      m_view->setDocument(document);
+                      delete m_document;
+                      m_document = document;
+                      m_loaded = true;
+                      if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1)
+                          showUnavailable(unavailableSymbolFor(*document));
+                      emit loaded();
+                  });
 }
 
 QString PDFPreview::unavailableSymbolFor(const QPdfDocument& document)
 {
     return document.error() == QPdfDocument::Error::IncorrectPassword ? QStringLiteral("lock.doc")
-                                                                       : QStringLiteral("doc");
+                                                                      : QStringLiteral("doc");
 }
 
 void PDFPreview::showUnavailable(const QString& symbol)

@@ -5,10 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-PageExposure::PageExposure(QWidget* page)
-    : QObject(page)
-    , m_page(page)
-    , m_shown(page->isVisible())
+PageExposure::PageExposure(QWidget* page) : QObject(page), m_page(page), m_shown(page->isVisible())
 {
     page->installEventFilter(this);
     followWindow();

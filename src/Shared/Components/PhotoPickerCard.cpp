@@ -35,16 +35,14 @@ QLabel* symbolLabel(const QString& name, int frame, int side, double opacity, qr
     auto* label = new QLabel(parent);
     label->setFixedSize(frame, frame);
     label->setAlignment(Qt::AlignCenter);
-    QImage image =
-        SymbolImage::image(name, QSize(side, side), QColor::fromRgbF(1, 1, 1, float(opacity)), dpr);
+    QImage image = SymbolImage::image(name, QSize(side, side), QColor::fromRgbF(1, 1, 1, float(opacity)), dpr);
     label->setPixmap(QPixmap::fromImage(image));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 } // namespace
 
-PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint,
-                                 QWidget* parent)
+PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint, QWidget* parent)
     : QAbstractButton(parent), m_tint(tint)
 {
     setObjectName(QStringLiteral("media-picker-action"));
@@ -63,8 +61,8 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     column->setSpacing(4);
     auto* titleLabel = whiteLabel(text(), AppFont::font(17, QFont::DemiBold), 1.0, this);
     titleLabel->setObjectName(QStringLiteral("media-picker-action-title"));
-    auto* subtitleLabel = whiteLabel(subtitle.isEmpty() ? QString() : AppLocalization::string(subtitle), AppFont::font(13),
-                                     0.82, this);
+    auto* subtitleLabel =
+        whiteLabel(subtitle.isEmpty() ? QString() : AppLocalization::string(subtitle), AppFont::font(13), 0.82, this);
     subtitleLabel->setObjectName(QStringLiteral("media-picker-action-subtitle"));
     subtitleLabel->setVisible(!subtitleLabel->text().isEmpty());
     column->addWidget(titleLabel);
@@ -113,8 +111,8 @@ bool PhotoPickerCard::hasHeightForWidth() const
 
 int PhotoPickerCard::heightForWidth(int width) const
 {
-    return std::max(kMinimumHeight, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
-                                                                  : layout()->sizeHint().height());
+    return std::max(kMinimumHeight,
+                    layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
 }
 
 void PhotoPickerCard::paintEvent(QPaintEvent*)

@@ -17,8 +17,7 @@ public:
     static constexpr int kMinimumHeight = 62;
 
     // `title` and `subtitle` are localisation keys; texts without an entry show unchanged.
-    PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint,
-                    QWidget* parent = nullptr);
+    PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint, QWidget* parent = nullptr);
 
     QColor tint() const { return m_tint; }
     // The local files of a drag or drop (other URLs are left out).

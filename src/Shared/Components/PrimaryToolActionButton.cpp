@@ -17,10 +17,9 @@ constexpr qreal kActionCorner = 8;
 constexpr qreal kDimmedOpacity = 0.6;
 } // namespace
 
-PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QString& systemImage,
-                                                 const QColor& tint, QWidget* parent)
-    : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint),
-      m_spinner(WidgetStyle::spinnerTurn(this))
+PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QString& systemImage, const QColor& tint,
+                                                 QWidget* parent)
+    : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint), m_spinner(WidgetStyle::spinnerTurn(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -136,8 +135,7 @@ void PrimaryToolActionButton::paintEvent(QPaintEvent*)
         const int start = int(-m_spinner->currentValue().toDouble() * 16);
         p.drawArc(arc, start, 100 * 16);
     } else {
-        p.drawImage(iconRect,
-                    SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
+        p.drawImage(iconRect, SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
     }
     p.setPen(Qt::white);
     p.setFont(font());

@@ -12,8 +12,7 @@ namespace {
 constexpr int kMessageWidth = 280;
 } // namespace
 
-ProcessingErrorView::ProcessingErrorView(const ProcessingError& error, std::function<void()> dismiss,
-                                         QWidget* parent)
+ProcessingErrorView::ProcessingErrorView(const ProcessingError& error, std::function<void()> dismiss, QWidget* parent)
     : QMessageBox(parent), m_dismiss(std::move(dismiss))
 {
     setObjectName(QStringLiteral("processing-error-alert"));
@@ -29,8 +28,8 @@ ProcessingErrorView::ProcessingErrorView(const ProcessingError& error, std::func
         message->setFont(AppFont::font(13));
         message->setMinimumWidth(kMessageWidth);
     }
-    m_acknowledge = addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("知道了"))),
-                              QMessageBox::AcceptRole);
+    m_acknowledge =
+        addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("知道了"))), QMessageBox::AcceptRole);
     // A locked PDF can be opened in the password tool straight away.
     if (error.errorCase() == ProcessingError::Case::LockedPDF && !error.filePath().isEmpty()) {
         m_openPasswordTool = addButton(

@@ -26,8 +26,8 @@ public:
     // error while none is shown (dismissing it clears the model's error while the model lives)
     // and, with `closeWhenCleared`, closes the one shown once the error has gone.
     template <typename Model>
-    static void follow(QPointer<ProcessingErrorView>& shown, QWidget* parent, const std::optional<ProcessingError>& error,
-                       Model* model, bool closeWhenCleared = false)
+    static void follow(QPointer<ProcessingErrorView>& shown, QWidget* parent,
+                       const std::optional<ProcessingError>& error, Model* model, bool closeWhenCleared = false)
     {
         if (error && !shown) {
             shown = present(parent, *error, [model = QPointer<Model>(model)] {

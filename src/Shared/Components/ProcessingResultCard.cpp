@@ -218,11 +218,11 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
         segments->setContentsMargins(2, 2, 2, 2);
         segments->setSpacing(2);
         auto* group = new QButtonGroup(m_compare);
-        m_effectSegment = new QPushButton(
-            ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
+        m_effectSegment =
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
         m_effectSegment->setObjectName(QStringLiteral("result-compare-effect"));
-        m_originalSegment = new QPushButton(
-            ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
+        m_originalSegment =
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
         m_originalSegment->setObjectName(QStringLiteral("result-compare-original"));
         for (QPushButton* segment : {m_effectSegment, m_originalSegment}) {
             segment->setCheckable(true);
@@ -473,15 +473,16 @@ QWidget* ProcessingResultCard::imagePreview(const QString& path)
 
     // A file that is no image shows nothing at all, summary included.
     connect(image, &TappableImagePreview::unavailable, stack, [stack] { stack->hide(); });
-    deliverResult(QtConcurrent::run([path] { return ImageResultSummary::read(path); }), stack, [image, summary](const std::optional<ImageResultSummary>& result) {
-            image->setFixedHeight(int(std::lround(ResultPreviewLayout::imageHeight(result))));
-            if (!result)
-                return;
-            summary->setText(AppLocalization::format(QStringLiteral("result.image-summary.format"),
-                                                     {result->pixelWidth, result->pixelHeight,
-                                                      ByteCountFormatter::fileString(result->fileSize)}));
-            summary->show();
-        });
+    deliverResult(QtConcurrent::run([path] { return ImageResultSummary::read(path); }), stack,
+                  [image, summary](const std::optional<ImageResultSummary>& result) {
+                      image->setFixedHeight(int(std::lround(ResultPreviewLayout::imageHeight(result))));
+                      if (!result)
+                          return;
+                      summary->setText(AppLocalization::format(
+                          QStringLiteral("result.image-summary.format"),
+                          {result->pixelWidth, result->pixelHeight, ByteCountFormatter::fileString(result->fileSize)}));
+                      summary->show();
+                  });
     return stack;
 }
 
@@ -510,8 +511,8 @@ QWidget* ProcessingResultCard::pdfPreview(const QString& path)
     size->setFont(AppFont::font(13));
     size->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedInk().name()));
     row->addWidget(size);
-    auto* open = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("result.open-preview"))), summary);
+    auto* open =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.open-preview"))), summary);
     open->setObjectName(QStringLiteral("result-open-preview"));
     open->setFont(AppFont::font(13, QFont::Medium));
     open->setMinimumHeight(28);
@@ -522,21 +523,24 @@ QWidget* ProcessingResultCard::pdfPreview(const QString& path)
     summary->hide();
     layout->addWidget(summary);
 
-    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), stack, [pdf, summary, pages, size](const std::optional<PDFResultSummary>& result) {
-            pdf->setFixedHeight(int(std::lround(ResultPreviewLayout::pdfHeight(result))));
-            if (!result)
-                return;
-            pages->setText(AppLocalization::format(QStringLiteral("result.page-count.format"), {result->pageCount}));
-            size->setText(ByteCountFormatter::fileString(result->fileSize));
-            summary->show();
-        });
+    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), stack,
+                  [pdf, summary, pages, size](const std::optional<PDFResultSummary>& result) {
+                      pdf->setFixedHeight(int(std::lround(ResultPreviewLayout::pdfHeight(result))));
+                      if (!result)
+                          return;
+                      pages->setText(
+                          AppLocalization::format(QStringLiteral("result.page-count.format"), {result->pageCount}));
+                      size->setText(ByteCountFormatter::fileString(result->fileSize));
+                      summary->show();
+                  });
     return stack;
 }
 
 QWidget* ProcessingResultCard::fileSummary(const QString& path)
 {
-    const QString text = AppLocalization::format(QStringLiteral("result.file-summary.format"),
-                                                 {QFileInfo(path).fileName(), ByteCountFormatter::fileSizeString(path)});
+    const QString text =
+        AppLocalization::format(QStringLiteral("result.file-summary.format"),
+                                {QFileInfo(path).fileName(), ByteCountFormatter::fileSizeString(path)});
     QLabel* label = nullptr;
     auto* row = symbolLabel(QStringLiteral("doc"), text, AppFont::font(13), AppTheme::mutedInk(), this, &label);
     row->setObjectName(QStringLiteral("file-summary"));
@@ -577,7 +581,8 @@ void ProcessingResultCard::buildTiles(int count)
         if (kind == ProcessingResultKind::PDF) {
             tile->setProperty("kind", QStringLiteral("pdf"));
             tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            tileLayout->addWidget(new TappablePDFThumbnailPreview(path, index, [this, path] { openPDF(path); }, tile));
+            tileLayout->addWidget(new TappablePDFThumbnailPreview(
+                path, index, [this, path] { openPDF(path); }, tile));
         } else {
             if (kind == ProcessingResultKind::Image) {
                 tile->setProperty("kind", QStringLiteral("image"));
@@ -612,8 +617,10 @@ void ProcessingResultCard::watchScrolling()
             if (m_watchedScroll == scroll)
                 return;
             m_watchedScroll = scroll;
-            connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProcessingResultCard::buildVisibleTiles);
-            connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProcessingResultCard::buildVisibleTiles);
+            connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &ProcessingResultCard::buildVisibleTiles);
+            connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                    &ProcessingResultCard::buildVisibleTiles);
             buildVisibleTiles();
             return;
         }
@@ -656,26 +663,28 @@ void ProcessingResultCard::saveImages()
     render();
     auto save = m_services.save;
     const QStringList paths = m_paths;
-    deliverResult(QtConcurrent::run(savePool(), [save, paths] {
-        try {
-            return save(paths);
-        } catch (const std::exception& error) {
-            PhotoLibrarySaveResult failed;
-            failed.errorMessage = QString::fromUtf8(error.what());
-            return failed;
-        }
-    }), this, [this](const PhotoLibrarySaveResult& result) {
-        m_state.isSaving = false;
-        // The reason itself is not shown; the line says only whether it worked.
-        if (result.success) {
-            m_state.isSaved = true;
-            m_state.message = AppLocalization::string(QStringLiteral("result.save-success"));
-        } else {
-            m_state.message = AppLocalization::string(QStringLiteral("result.save-failed"));
-        }
-        render();
-        emit saveFinished(result.success);
-    });
+    deliverResult(QtConcurrent::run(savePool(),
+                                    [save, paths] {
+                                        try {
+                                            return save(paths);
+                                        } catch (const std::exception& error) {
+                                            PhotoLibrarySaveResult failed;
+                                            failed.errorMessage = QString::fromUtf8(error.what());
+                                            return failed;
+                                        }
+                                    }),
+                  this, [this](const PhotoLibrarySaveResult& result) {
+                      m_state.isSaving = false;
+                      // The reason itself is not shown; the line says only whether it worked.
+                      if (result.success) {
+                          m_state.isSaved = true;
+                          m_state.message = AppLocalization::string(QStringLiteral("result.save-success"));
+                      } else {
+                          m_state.message = AppLocalization::string(QStringLiteral("result.save-failed"));
+                      }
+                      render();
+                      emit saveFinished(result.success);
+                  });
 }
 
 void ProcessingResultCard::render()
@@ -707,9 +716,9 @@ void ProcessingResultCard::render()
     if (m_state.message) {
         const QColor color = m_state.isSaved ? AppTheme::systemGreen() : AppTheme::mutedInk();
         const int side = QFontMetrics(m_messageText->font()).ascent();
-        m_messageIcon->setPixmap(cardSymbol(m_state.isSaved ? QStringLiteral("checkmark.circle.fill")
-                                                              : QStringLiteral("info.circle.fill"),
-                                            side, color, devicePixelRatioF()));
+        m_messageIcon->setPixmap(
+            cardSymbol(m_state.isSaved ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle.fill"),
+                       side, color, devicePixelRatioF()));
         m_messageText->setText(*m_state.message);
         m_messageText->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
         m_messageRow->setProperty("saved", m_state.isSaved);

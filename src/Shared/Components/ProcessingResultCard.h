@@ -46,8 +46,8 @@ public:
     // `title` is a localisation key or a finished text; `inputPath` enables the
     // result/original switch for a single output; `onRetry` adds the run-again button.
     ProcessingResultCard(const QStringList& paths, const QString& title,
-                         const std::optional<QString>& inputPath = std::nullopt,
-                         std::function<void()> onRetry = {}, QWidget* parent = nullptr);
+                         const std::optional<QString>& inputPath = std::nullopt, std::function<void()> onRetry = {},
+                         QWidget* parent = nullptr);
 
     void setServices(Services services);
 

@@ -38,8 +38,7 @@ QWidget* QuickLookPreview::present(QWidget* anchor, const QString& path)
     return dialog;
 }
 
-TextQuickLookDialog::TextQuickLookDialog(const QString& path, QWidget* parent)
-    : QDialog(parent)
+TextQuickLookDialog::TextQuickLookDialog(const QString& path, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("quick-look-text"));
     setWindowTitle(QFileInfo(path).fileName());
@@ -70,8 +69,8 @@ TextQuickLookDialog::TextQuickLookDialog(const QString& path, QWidget* parent)
         layout->addWidget(notice, 1);
     }
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* done = buttons->addButton(AppLocalization::string(QStringLiteral("common.done")),
-                                           QDialogButtonBox::AcceptRole);
+    QPushButton* done =
+        buttons->addButton(AppLocalization::string(QStringLiteral("common.done")), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("quick-look-done"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

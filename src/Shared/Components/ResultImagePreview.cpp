@@ -8,8 +8,7 @@
 
 ResultImagePreview::ResultImagePreview(const QImage& image, bool usesTransparencyBackdrop, ContentMode contentMode,
                                        QWidget* parent)
-    : QWidget(parent), m_image(image), m_usesTransparencyBackdrop(usesTransparencyBackdrop),
-      m_contentMode(contentMode)
+    : QWidget(parent), m_image(image), m_usesTransparencyBackdrop(usesTransparencyBackdrop), m_contentMode(contentMode)
 {
 }
 

@@ -9,7 +9,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-SegmentedControl::SegmentedControl(const QString& name, const QString& label, const QStringList& titles, QWidget* parent)
+SegmentedControl::SegmentedControl(const QString& name, const QString& label, const QStringList& titles,
+                                   QWidget* parent)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
@@ -27,10 +28,9 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(AppFont::kFootnote));
         button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: transparent; border: none; padding: 5px 10px; color: %1; }"
-                "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
-                "QPushButton:disabled { color: rgba(60,60,67,0.4); }")
+            QStringLiteral("QPushButton { background: transparent; border: none; padding: 5px 10px; color: %1; }"
+                           "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                           "QPushButton:disabled { color: rgba(60,60,67,0.4); }")
                 .arg(WidgetStyle::rgba(AppTheme::ink())));
         m_group->addButton(button, i);
         row->addWidget(button, 1);
@@ -40,7 +40,10 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedControl::activated);
 }
 
-int SegmentedControl::currentIndex() const { return m_group->checkedId(); }
+int SegmentedControl::currentIndex() const
+{
+    return m_group->checkedId();
+}
 
 void SegmentedControl::setCurrentIndex(int index)
 {
@@ -48,6 +51,12 @@ void SegmentedControl::setCurrentIndex(int index)
         button->setChecked(true);
 }
 
-QPushButton* SegmentedControl::segment(int index) const { return qobject_cast<QPushButton*>(m_group->button(index)); }
+QPushButton* SegmentedControl::segment(int index) const
+{
+    return qobject_cast<QPushButton*>(m_group->button(index));
+}
 
-int SegmentedControl::count() const { return int(m_group->buttons().size()); }
+int SegmentedControl::count() const
+{
+    return int(m_group->buttons().size());
+}

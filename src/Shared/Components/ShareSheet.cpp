@@ -20,17 +20,15 @@ QMenu* ShareSheet::createMenu(QWidget* parent, const QStringList& paths)
     menu->setObjectName(QStringLiteral("share-menu"));
     const QColor iconColor = AppTheme::ink();
 
-    QAction* copy =
-        menu->addAction(SymbolImage::icon(QStringLiteral("doc.on.doc"), iconColor),
-                        ButtonText::escaped(AppLocalization::string(QStringLiteral("share.copy"))));
+    QAction* copy = menu->addAction(SymbolImage::icon(QStringLiteral("doc.on.doc"), iconColor),
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("share.copy"))));
     copy->setObjectName(QStringLiteral("share-copy"));
     QObject::connect(copy, &QAction::triggered, [paths] {
         QGuiApplication::clipboard()->setMimeData(ShareActions::clipboardData(paths).release());
     });
 
-    QAction* open =
-        menu->addAction(SymbolImage::icon(QStringLiteral("arrow.up.forward.app"), iconColor),
-                        ButtonText::escaped(AppLocalization::string(QStringLiteral("share.open"))));
+    QAction* open = menu->addAction(SymbolImage::icon(QStringLiteral("arrow.up.forward.app"), iconColor),
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("share.open"))));
     open->setObjectName(QStringLiteral("share-open"));
     QObject::connect(open, &QAction::triggered, [paths] {
         for (const QUrl& url : ShareActions::fileUrls(paths))
@@ -39,13 +37,11 @@ QMenu* ShareSheet::createMenu(QWidget* parent, const QStringList& paths)
 
     QList<QAction*> actions{copy, open};
     if (const QString mailer = ShareActions::mailProgram(); !mailer.isEmpty()) {
-        QAction* mail =
-            menu->addAction(SymbolImage::icon(QStringLiteral("envelope"), iconColor),
-                            ButtonText::escaped(AppLocalization::string(QStringLiteral("share.mail"))));
+        QAction* mail = menu->addAction(SymbolImage::icon(QStringLiteral("envelope"), iconColor),
+                                        ButtonText::escaped(AppLocalization::string(QStringLiteral("share.mail"))));
         mail->setObjectName(QStringLiteral("share-mail"));
-        QObject::connect(mail, &QAction::triggered, [mailer, paths] {
-            QProcess::startDetached(mailer, ShareActions::mailDraftArguments(paths));
-        });
+        QObject::connect(mail, &QAction::triggered,
+                         [mailer, paths] { QProcess::startDetached(mailer, ShareActions::mailDraftArguments(paths)); });
         actions << mail;
     }
     for (QAction* action : actions)
@@ -75,8 +71,9 @@ QMenu* ShareSheet::createTextMenu(QWidget* parent, const QString& text)
         QAction* mail = menu->addAction(SymbolImage::icon(QStringLiteral("envelope"), iconColor),
                                         ButtonText::escaped(AppLocalization::string(QStringLiteral("share.mail"))));
         mail->setObjectName(QStringLiteral("share-mail"));
-        QObject::connect(mail, &QAction::triggered,
-                         [mailer, text] { QProcess::startDetached(mailer, ShareActions::mailTextDraftArguments(text)); });
+        QObject::connect(mail, &QAction::triggered, [mailer, text] {
+            QProcess::startDetached(mailer, ShareActions::mailTextDraftArguments(text));
+        });
     }
     return menu;
 }

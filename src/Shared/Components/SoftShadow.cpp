@@ -13,8 +13,7 @@
 namespace {
 // One pass of a running-sum box blur over a line of `count` values `stride` apart;
 // values outside the line count as zero.
-void boxBlurLine(std::vector<float>& data, int start, int count, int stride, int radius,
-                 std::vector<float>& line)
+void boxBlurLine(std::vector<float>& data, int start, int count, int stride, int radius, std::vector<float>& line)
 {
     line.resize(count);
     for (int i = 0; i < count; ++i)
@@ -88,10 +87,9 @@ QImage blurredShape(const QSize& pixels, const QSizeF& size, qreal pad, qreal co
     for (int y = 0; y < pixels.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
-            const float a =
-                std::clamp(alpha[size_t(y) * pixels.width() + x] * opacity, 0.0f, 255.0f) / 255.0f;
-            row[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f),
-                           int(color.blue() * a + 0.5f), int(a * 255.0f + 0.5f));
+            const float a = std::clamp(alpha[size_t(y) * pixels.width() + x] * opacity, 0.0f, 255.0f) / 255.0f;
+            row[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f), int(color.blue() * a + 0.5f),
+                           int(a * 255.0f + 0.5f));
         }
     }
     return out;
@@ -103,9 +101,9 @@ QImage blurredShape(const QSize& pixels, const QSizeF& size, qreal pad, qreal co
 // middle row and column repeat `extra` more times: the same pixels for a fraction of the work,
 // and one narrow copy serves cards of every size.
 struct NarrowShadow {
-    QSize pixels;     // the whole shadow, padding included, in device pixels
+    QSize pixels;      // the whole shadow, padding included, in device pixels
     QSizeF narrowSize; // the narrow copy's rectangle, device-independent
-    int edge = 0;     // the narrow copy's flat middle row and column
+    int edge = 0;      // the narrow copy's flat middle row and column
     int extraX = 0;
     int extraY = 0;
 };
@@ -115,19 +113,18 @@ NarrowShadow narrowShadow(const QSizeF& size, qreal cornerRadius, qreal radius, 
     NarrowShadow n;
     const qreal pad = SoftShadow::extent(radius);
     n.pixels = (QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * devicePixelRatio).toSize();
-    n.edge = int(std::ceil((pad + std::max<qreal>(0, cornerRadius)) * devicePixelRatio)) + 1 +
-             3 * shadowBlurRadius(radius, devicePixelRatio);
+    n.edge = int(std::ceil((pad + std::max<qreal>(0, cornerRadius)) * devicePixelRatio)) + 1
+             + 3 * shadowBlurRadius(radius, devicePixelRatio);
     n.extraX = std::max(0, n.pixels.width() - (2 * n.edge + 1));
     n.extraY = std::max(0, n.pixels.height() - (2 * n.edge + 1));
     n.narrowSize = QSizeF(size.width() - n.extraX / devicePixelRatio, size.height() - n.extraY / devicePixelRatio);
     return n;
 }
 
-QImage narrowImage(const NarrowShadow& n, qreal cornerRadius, const QColor& color, qreal radius,
-                   qreal devicePixelRatio)
+QImage narrowImage(const NarrowShadow& n, qreal cornerRadius, const QColor& color, qreal radius, qreal devicePixelRatio)
 {
-    return blurredShape(n.pixels - QSize(n.extraX, n.extraY), n.narrowSize, SoftShadow::extent(radius),
-                        cornerRadius, color, shadowBlurRadius(radius, devicePixelRatio), devicePixelRatio);
+    return blurredShape(n.pixels - QSize(n.extraX, n.extraY), n.narrowSize, SoftShadow::extent(radius), cornerRadius,
+                        color, shadowBlurRadius(radius, devicePixelRatio), devicePixelRatio);
 }
 
 // Copies a narrow line into a line `extra` pixels wider, repeating its flat middle pixel.
@@ -172,8 +169,7 @@ QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& c
     const auto line = [&](int y) { return reinterpret_cast<QRgb*>(out.scanLine(y)); };
     for (int y = 0; y < narrow.height(); ++y) {
         const int to = (n.extraY == 0 || y <= n.edge) ? y : y + n.extraY;
-        widenLine(reinterpret_cast<const QRgb*>(narrow.constScanLine(y)), line(to), n.edge, n.extraX,
-                  narrow.width());
+        widenLine(reinterpret_cast<const QRgb*>(narrow.constScanLine(y)), line(to), n.edge, n.extraX, narrow.width());
     }
     if (n.extraY > 0)
         for (int y = n.edge + 1; y <= n.edge + n.extraY; ++y)
@@ -182,8 +178,8 @@ QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& c
     return out;
 }
 
-void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
-                       qreal radius, const QPointF& offset, const QRectF& covered)
+void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal radius,
+                       const QPointF& offset, const QRectF& covered)
 {
     if (rect.isEmpty() || color.alpha() == 0)
         return;
@@ -196,8 +192,7 @@ void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius
     const QTransform device = painter.deviceTransform();
     // Only an unturned, unscaled painter can lay the pieces on whole device pixels; anything
     // else draws the widened picture whole.
-    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), dpr) ||
-        !qFuzzyCompare(device.m22(), dpr)) {
+    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), dpr) || !qFuzzyCompare(device.m22(), dpr)) {
         painter.drawImage(origin, image(rect.size(), cornerRadius, color, radius, dpr));
         return;
     }
@@ -239,8 +234,7 @@ void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius
                 const QRectF logical(origin + QPointF(column.target, row.target) / dpr,
                                      QSizeF(column.targetLength, row.targetLength) / dpr);
                 if (!covered.contains(logical.adjusted(-1, -1, 1, 1)))
-                    painter.fillRect(target,
-                                     QColor::fromRgba(qUnpremultiply(narrow.pixel(column.source, row.source))));
+                    painter.fillRect(target, QColor::fromRgba(qUnpremultiply(narrow.pixel(column.source, row.source))));
             } else {
                 painter.drawImage(target, narrow,
                                   QRectF(column.source, row.source, column.sourceLength, row.sourceLength));

@@ -15,8 +15,8 @@ public:
     // `radius` device-independent pixels and moved by `offset`. The shadow reaches up to
     // `extent(radius)` beyond the moved rectangle. Where the caller paints `covered` opaquely
     // right after, the shadow's plain middle may be left out there.
-    static void paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
-                      qreal radius, const QPointF& offset = {}, const QRectF& covered = {});
+    static void paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal radius,
+                      const QPointF& offset = {}, const QRectF& covered = {});
     // How far beyond its rectangle a shadow of this radius reaches.
     static qreal extent(qreal radius);
     // The blurred shape, padded by `extent(radius)` on every side, at `devicePixelRatio`.

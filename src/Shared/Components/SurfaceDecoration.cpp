@@ -140,8 +140,8 @@ bool SurfaceDecoration::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ChildAdded:
         // A child added later would otherwise cover the outline.
-        if (m_outline && static_cast<QChildEvent*>(event)->child() != m_outline.data() &&
-            static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        if (m_outline && static_cast<QChildEvent*>(event)->child() != m_outline.data()
+            && static_cast<QChildEvent*>(event)->child()->isWidgetType())
             m_outline->raise();
         break;
     default:
@@ -163,8 +163,9 @@ void SurfaceDecoration::paintUnderneath(QPaintEvent* event)
     if (m_style.shadow.isValid()) {
         // An opaque fill hides the shadow inside the largest rectangle its rounded shape holds.
         const qreal inset = m_style.cornerRadius * (1 - M_SQRT1_2) + 1;
-        const QRectF covered =
-            m_style.fill.isValid() && m_style.fill.alpha() == 255 ? rect.adjusted(inset, inset, -inset, -inset) : QRectF();
+        const QRectF covered = m_style.fill.isValid() && m_style.fill.alpha() == 255
+                                   ? rect.adjusted(inset, inset, -inset, -inset)
+                                   : QRectF();
         SoftShadow::paint(painter, rect, m_style.cornerRadius, m_style.shadow, m_style.shadowRadius,
                           m_style.shadowOffset, covered);
     }

@@ -128,24 +128,26 @@ void TappableImagePreview::requestDecode()
     const quint64 generation = m_generation;
     const QString path = m_path;
     const qreal dpr = devicePixelRatioF();
-    deliverResult(QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }), this, [this, generation, dimension, dpr](const std::optional<QImage>& image) {
-            // A smaller decode that finishes after a larger one must not replace it.
-            if (generation != m_generation || dimension < m_appliedDimension)
-                return;
-            if (!image || image->isNull()) {
-                m_unavailable = true;
-                hide();
-                emit unavailable();
-                return;
-            }
-            m_appliedDimension = dimension;
-            QImage picture = *image;
-            picture.setDevicePixelRatio(dpr);
-            m_complete = std::max(picture.width(), picture.height()) < dimension;
-            m_preview->setImage(picture);
-            if (!m_loaded) {
-                m_loaded = true;
-                emit loaded();
-            }
-        });
+    deliverResult(QtConcurrent::run(
+                      [path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }),
+                  this, [this, generation, dimension, dpr](const std::optional<QImage>& image) {
+                      // A smaller decode that finishes after a larger one must not replace it.
+                      if (generation != m_generation || dimension < m_appliedDimension)
+                          return;
+                      if (!image || image->isNull()) {
+                          m_unavailable = true;
+                          hide();
+                          emit unavailable();
+                          return;
+                      }
+                      m_appliedDimension = dimension;
+                      QImage picture = *image;
+                      picture.setDevicePixelRatio(dpr);
+                      m_complete = std::max(picture.width(), picture.height()) < dimension;
+                      m_preview->setImage(picture);
+                      if (!m_loaded) {
+                          m_loaded = true;
+                          emit loaded();
+                      }
+                  });
 }

@@ -26,8 +26,8 @@ constexpr qreal kCorner = 8;
 constexpr QSizeF kRenderBox(180, 254);
 } // namespace
 
-TappablePDFThumbnailPreview::TappablePDFThumbnailPreview(const QString& path, int index,
-                                                         std::function<void()> onOpen, QWidget* parent)
+TappablePDFThumbnailPreview::TappablePDFThumbnailPreview(const QString& path, int index, std::function<void()> onOpen,
+                                                         QWidget* parent)
     : QAbstractButton(parent), m_path(path), m_index(index), m_onOpen(std::move(onOpen)),
       m_spinner(WidgetStyle::spinnerTurn(this))
 {
@@ -117,36 +117,38 @@ void TappablePDFThumbnailPreview::load()
         QString unavailableSymbol;
     };
     deliverResult(QtConcurrent::run([path, dpr] {
-        Rendered rendered{renderFirstPage(path, dpr), {}};
-        if (rendered.image.isNull()) {
-            QPdfDocument document;
-            PDFDocumentLoader::load(document, path);
-            rendered.unavailableSymbol = PDFPreview::unavailableSymbolFor(document);
-        }
-        return rendered;
-    }), this, [this, generation](const Rendered& rendered) {
-        if (generation != m_generation)
-            return;
-        // A page that cannot be drawn gets a symbol, not a spinner that never ends.
-        if (rendered.image.isNull()) {
-            m_thumbnail = {};
-            m_unavailableSymbol = rendered.unavailableSymbol;
-        } else {
-            m_thumbnail = rendered.image;
-        }
-        m_spinner->stop();
-        update();
-        emit thumbnailLoaded();
-    });
-    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), this, [this, generation](const std::optional<PDFResultSummary>& summary) {
-            if (generation != m_generation)
-                return;
-            if (summary)
-                m_pageCount = summary->pageCount;
-            m_summaryLoaded = true;
-            update();
-            emit summaryLoaded();
-        });
+                      Rendered rendered{renderFirstPage(path, dpr), {}};
+                      if (rendered.image.isNull()) {
+                          QPdfDocument document;
+                          PDFDocumentLoader::load(document, path);
+                          rendered.unavailableSymbol = PDFPreview::unavailableSymbolFor(document);
+                      }
+                      return rendered;
+                  }),
+                  this, [this, generation](const Rendered& rendered) {
+                      if (generation != m_generation)
+                          return;
+                      // A page that cannot be drawn gets a symbol, not a spinner that never ends.
+                      if (rendered.image.isNull()) {
+                          m_thumbnail = {};
+                          m_unavailableSymbol = rendered.unavailableSymbol;
+                      } else {
+                          m_thumbnail = rendered.image;
+                      }
+                      m_spinner->stop();
+                      update();
+                      emit thumbnailLoaded();
+                  });
+    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), this,
+                  [this, generation](const std::optional<PDFResultSummary>& summary) {
+                      if (generation != m_generation)
+                          return;
+                      if (summary)
+                          m_pageCount = summary->pageCount;
+                      m_summaryLoaded = true;
+                      update();
+                      emit summaryLoaded();
+                  });
 }
 
 void TappablePDFThumbnailPreview::showEvent(QShowEvent* event)
@@ -194,9 +196,9 @@ void TappablePDFThumbnailPreview::paintEvent(QPaintEvent*)
         p.restore();
     } else if (!m_unavailableSymbol.isEmpty()) {
         const int side = 36;
-        p.drawImage(QRectF(frame.center().x() - side / 2.0, frame.center().y() - side / 2.0, side, side),
-                    SymbolImage::image(m_unavailableSymbol, QSize(side, side), AppTheme::mutedInk(),
-                                       devicePixelRatioF()));
+        p.drawImage(
+            QRectF(frame.center().x() - side / 2.0, frame.center().y() - side / 2.0, side, side),
+            SymbolImage::image(m_unavailableSymbol, QSize(side, side), AppTheme::mutedInk(), devicePixelRatioF()));
     } else {
         // A small indeterminate spinner.
         const qreal side = 16;

@@ -9,8 +9,8 @@
 class QVariantAnimation;
 
 // A tile for one PDF among several results: the first page (rendered away from the GUI
-// thread; a spinner until then, a symbol if it cannot be drawn), an expand badge, the page count once known, and below it
-// the one-based position with the file name. A press calls the open action.
+// thread; a spinner until then, a symbol if it cannot be drawn), an expand badge, the page count once known, and below
+// it the one-based position with the file name. A press calls the open action.
 class TappablePDFThumbnailPreview : public QAbstractButton {
     Q_OBJECT
 public:

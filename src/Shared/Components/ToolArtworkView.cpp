@@ -4,8 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ToolArtworkView::ToolArtworkView(const ToolArtwork& artwork, QWidget* parent)
-    : QWidget(parent), m_artwork(artwork)
+ToolArtworkView::ToolArtworkView(const ToolArtwork& artwork, QWidget* parent) : QWidget(parent), m_artwork(artwork)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -31,8 +30,7 @@ QImage ToolArtworkView::sheet(const QString& imageName)
     static QHash<QString, QImage> cache;
     auto it = cache.find(imageName);
     if (it == cache.end())
-        it = cache.insert(imageName,
-                          QImage(QStringLiteral(":/toolart/") + imageName + QStringLiteral(".png")));
+        it = cache.insert(imageName, QImage(QStringLiteral(":/toolart/") + imageName + QStringLiteral(".png")));
     return it.value();
 }
 
@@ -60,8 +58,7 @@ void ToolArtworkView::paintCell(QPainter& painter, const QRectF& target, const T
     const QPointF boxOrigin(target.left() + (w - side) / 2.0 - column * side,
                             target.top() + (h - side) / 2.0 - row * side);
     const QRectF imageRect(boxOrigin.x() + (box.width() - drawn.width()) / 2.0,
-                           boxOrigin.y() + (box.height() - drawn.height()) / 2.0, drawn.width(),
-                           drawn.height());
+                           boxOrigin.y() + (box.height() - drawn.height()) / 2.0, drawn.width(), drawn.height());
 
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);

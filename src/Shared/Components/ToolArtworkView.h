@@ -25,8 +25,7 @@ public:
     // Paints the cell into `target` (clipped to it), as the widget does.
     static void paintCell(QPainter& painter, const QRectF& target, const ToolArtwork& artwork);
     // The same with a given sheet image in place of the named one.
-    static void paintCell(QPainter& painter, const QRectF& target, const ToolArtwork& artwork,
-                          const QImage& sheet);
+    static void paintCell(QPainter& painter, const QRectF& target, const ToolArtwork& artwork, const QImage& sheet);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,14 +5,14 @@
 
 #include <QVBoxLayout>
 
-ToolScreenColumn ToolScreenColumn::make(QWidget* page, const QString& scrollName, const Hero& hero,
-                                        int bottomMargin) {
+ToolScreenColumn ToolScreenColumn::make(QWidget* page, const QString& scrollName, const Hero& hero, int bottomMargin)
+{
     ToolScreenColumn made;
     made.content = WidgetStyle::canvasScrollPage(page, scrollName);
     made.column = new QVBoxLayout(made.content);
     made.column->setContentsMargins(20, 20, 20, bottomMargin);
     made.column->setSpacing(20);
-    made.column->addWidget(new ToolScreenHero(hero.title, hero.subtitle, hero.systemImage, hero.category,
-                                              std::nullopt, hero.toolID, made.content));
+    made.column->addWidget(new ToolScreenHero(hero.title, hero.subtitle, hero.systemImage, hero.category, std::nullopt,
+                                              hero.toolID, made.content));
     return made;
 }

@@ -21,6 +21,5 @@ struct ToolScreenColumn {
     QWidget* content = nullptr; // the parent of the column's rows
     QVBoxLayout* column = nullptr;
 
-    static ToolScreenColumn make(QWidget* page, const QString& scrollName, const Hero& hero,
-                                 int bottomMargin = 100);
+    static ToolScreenColumn make(QWidget* page, const QString& scrollName, const Hero& hero, int bottomMargin = 100);
 };

@@ -31,11 +31,10 @@ QPalette textPalette(const QColor& color, QPalette palette)
 } // namespace
 
 ToolScreenHero::ToolScreenHero(const QString& title, const QString& subtitle, const QString& systemImage,
-                               ToolCategory category, const std::optional<ToolArtwork>& artwork,
-                               const QString& toolId, QWidget* parent)
+                               ToolCategory category, const std::optional<ToolArtwork>& artwork, const QString& toolId,
+                               QWidget* parent)
     : QWidget(parent), m_systemImage(systemImage), m_category(category),
-      m_artwork(ToolArtworkResolver::resolve(title, systemImage, artwork, toolId)),
-      m_iconSlot(new QWidget(this))
+      m_artwork(ToolArtworkResolver::resolve(title, systemImage, artwork, toolId)), m_iconSlot(new QWidget(this))
 {
     setObjectName(QStringLiteral("tool-screen-hero"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -99,10 +98,10 @@ void ToolScreenHero::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(tile, kIconCorner, kIconCorner);
     const int symbolSide = std::min(30, int(std::lround(AppFont::scaled(21))));
-    const QRectF symbolRect(tile.center().x() - symbolSide / 2.0, tile.center().y() - symbolSide / 2.0,
-                            symbolSide, symbolSide);
-    p.drawImage(symbolRect, SymbolImage::image(m_systemImage, QSize(symbolSide, symbolSide), Qt::white,
-                                               devicePixelRatioF()));
+    const QRectF symbolRect(tile.center().x() - symbolSide / 2.0, tile.center().y() - symbolSide / 2.0, symbolSide,
+                            symbolSide);
+    p.drawImage(symbolRect,
+                SymbolImage::image(m_systemImage, QSize(symbolSide, symbolSide), Qt::white, devicePixelRatioF()));
 
     if (m_artworkSlot) {
         QColor tint = AppTheme::accent(m_category);

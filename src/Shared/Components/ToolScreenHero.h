@@ -19,9 +19,9 @@ public:
     // `title` and `subtitle` are localisation keys (a plain text shows unchanged). A screen
     // that knows its tool passes its id, so tools that share a symbol keep their own
     // illustration.
-    ToolScreenHero(const QString& title, const QString& subtitle, const QString& systemImage,
-                   ToolCategory category, const std::optional<ToolArtwork>& artwork = std::nullopt,
-                   const QString& toolId = {}, QWidget* parent = nullptr);
+    ToolScreenHero(const QString& title, const QString& subtitle, const QString& systemImage, ToolCategory category,
+                   const std::optional<ToolArtwork>& artwork = std::nullopt, const QString& toolId = {},
+                   QWidget* parent = nullptr);
 
     // The illustration shown, or none.
     const std::optional<ToolArtwork>& resolvedArtwork() const { return m_artwork; }

@@ -117,8 +117,8 @@ void VideoResultPreview::createPlayer()
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia) {
             setUnavailable();
-        } else if (!m_unavailable && !m_playable &&
-                   (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
+        } else if (!m_unavailable && !m_playable
+                   && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
             m_playable = true;
             m_stack->setCurrentWidget(m_videoWidget);
             updatePlayButton();

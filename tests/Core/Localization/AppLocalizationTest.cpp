@@ -100,7 +100,8 @@ TEST(AppLocalizationCode, PreferredLanguagesPickTheTable)
     };
     for (const Case& c : cases) {
         setPreferredLanguages(c.preferred);
-        EXPECT_EQ(AppLocalization::currentLanguageCode(), QString::fromUtf8(c.code)) << c.preferred.join(u',').toStdString();
+        EXPECT_EQ(AppLocalization::currentLanguageCode(), QString::fromUtf8(c.code))
+            << c.preferred.join(u',').toStdString();
     }
 }
 
@@ -112,7 +113,7 @@ TEST(AppLocalizationCode, StoredLanguageWinsAndUnknownTextMeansSystem)
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hant"));
     EXPECT_EQ(AppLocalization::currentLanguageCode(), u"zh-Hant");
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-hans"));
-    EXPECT_EQ(AppLocalization::currentLanguageCode(), u"zh-Hans"); // from the preferred list
+    EXPECT_EQ(AppLocalization::currentLanguageCode(), u"zh-Hans");                         // from the preferred list
     EXPECT_EQ(SettingsStore::shared().string(QStringLiteral("app.language")), u"zh-hans"); // left as stored
 }
 
@@ -250,8 +251,8 @@ TEST(AppLocalizationBadTables, DamagedOrMissingTablesFallBackWithOneWarning)
         // The table stays in use, so the one key it lacks is logged as well.
         {"value not text", "zh-Hant", english, QByteArray(R"({"greeting": 7, "farewell": "再見"})"), "Hello", "再見",
          "zh-Hant", 2},
-        {"English damaged", "zh-Hans", QByteArray("{\"greeting\": "), QByteArray(R"({"farewell": "再见"})"),
-         "greeting", "再见", "en"},
+        {"English damaged", "zh-Hans", QByteArray("{\"greeting\": "), QByteArray(R"({"farewell": "再见"})"), "greeting",
+         "再见", "en"},
         {"English missing", "en", std::nullopt, std::nullopt, "greeting", "farewell", "en"},
         {"English missing under Chinese", "zh-Hant", std::nullopt, QByteArray(R"({"greeting": "您好"})"), "您好",
          "farewell", "en"},
@@ -287,5 +288,6 @@ TEST_F(FixtureTables, ObserverSeesEveryLookedUpKey)
     AppLocalization::string(QStringLiteral("没有翻译的文字"), QLocale(QStringLiteral("zh_TW")));
     AppLocalization::setLookupObserver({});
     AppLocalization::string(QStringLiteral("after"));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("greeting"), QStringLiteral("count.format"), QStringLiteral("没有翻译的文字")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("greeting"), QStringLiteral("count.format"),
+                                 QStringLiteral("没有翻译的文字")}));
 }

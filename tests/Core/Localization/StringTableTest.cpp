@@ -34,8 +34,8 @@ QJsonObject table(const QString& code)
 // Every key literal the sources pass to the lookup or mark with L10N_KEY.
 QSet<QString> keysUsedInSources()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re((?:AppLocalization::(?:string|format)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re((?:AppLocalization::(?:string|format)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
     QSet<QString> keys;
     QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
@@ -113,9 +113,9 @@ QList<SourceLiteral> stringLiterals(const QString& source)
             ++i;
             continue;
         }
-        const bool raw = i > 0 && source.at(i - 1) == u'R'
-                         && (i < 2 || !isIdentifierCharacter(source.at(i - 2))
-                             || QStringView(u"uUL8").contains(source.at(i - 2)));
+        const bool raw =
+            i > 0 && source.at(i - 1) == u'R'
+            && (i < 2 || !isIdentifierCharacter(source.at(i - 2)) || QStringView(u"uUL8").contains(source.at(i - 2)));
         QString text;
         qsizetype end = 0;
         if (raw) {
@@ -195,7 +195,8 @@ QSet<QString> keysFromData()
 
 QStringList conversions(const QString& text)
 {
-    static const QRegularExpression conv(QStringLiteral(R"(%(?:\d+\$)?[-+ 0#']*\d*(?:\.\d+)?(?:hh|h|ll|l|q|z)?([@sdiuxXofeEgGc]))"));
+    static const QRegularExpression conv(
+        QStringLiteral(R"(%(?:\d+\$)?[-+ 0#']*\d*(?:\.\d+)?(?:hh|h|ll|l|q|z)?([@sdiuxXofeEgGc]))"));
     QStringList found;
     for (auto m = conv.globalMatch(QString(text).replace(QStringLiteral("%%"), QString())); m.hasNext();)
         found << m.next().captured(1);
@@ -204,13 +205,13 @@ QStringList conversions(const QString& text)
 }
 
 // The "many" keys of every formatCount call in the sources: the second key literal of the call.
-QSet<QString> countKeysWithASingular() {
+QSet<QString> countKeysWithASingular()
+{
     static const QRegularExpression call(QStringLiteral(
         R"re(formatCount\((?:[^;"]|"(?:[^"\\]|\\.)*")*?"((?:[^"\\]|\\.)+)"[^;"]*?"((?:[^"\\]|\\.)+)")re"));
     QSet<QString> keys;
-    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
@@ -241,11 +242,11 @@ TEST(StringTables, EveryUsedKeyIsInEveryTable)
 
 TEST(StringTables, SourceLiteralsAreReadAsTheCompilerJoinsThem)
 {
-    const QList<SourceLiteral> literals = stringLiterals(QStringLiteral(
-        "// \"注释\"\n"
-        "a = QStringLiteral(\"第一\" \"段\\n\");\n"
-        "b = L10N_VERBATIM(\"原样\"); c = 1'000'000; d = 'x'; e = u'\\'';\n"
-        "f = QStringLiteral(R\"re(\"引号\")re\"); /* \"块\" */ g = u\"后\";"));
+    const QList<SourceLiteral> literals =
+        stringLiterals(QStringLiteral("// \"注释\"\n"
+                                      "a = QStringLiteral(\"第一\" \"段\\n\");\n"
+                                      "b = L10N_VERBATIM(\"原样\"); c = 1'000'000; d = 'x'; e = u'\\'';\n"
+                                      "f = QStringLiteral(R\"re(\"引号\")re\"); /* \"块\" */ g = u\"后\";"));
     ASSERT_EQ(literals.size(), 4);
     EXPECT_EQ(literals[0].text, QStringLiteral("第一段\n"));
     EXPECT_EQ(literals[0].line, 2);
@@ -294,7 +295,7 @@ TEST(StringTables, CompiledTablesAnswerInEachLanguage)
 {
     for (const QString& code : kLanguages) {
         const QString text = AppLocalization::string(QStringLiteral("tool.image-format.title"),
-                                                     QLocale(code == u"en" ? QStringLiteral("en_US")
+                                                     QLocale(code == u"en"        ? QStringLiteral("en_US")
                                                              : code == u"zh-Hans" ? QStringLiteral("zh_CN")
                                                                                   : QStringLiteral("zh_TW")));
         EXPECT_EQ(text, table(code).value(QStringLiteral("tool.image-format.title")).toString()) << code.toStdString();
@@ -305,9 +306,10 @@ TEST(StringTables, CompiledTablesAnswerInEachLanguage)
 // An English text that puts a count before a plural noun ("%lld files") reads wrong for one
 // ("1 files"), so it is the "many" key of a formatCount call, or has a ".one" key beside it,
 // or is listed here as never shown with one.
-TEST(StringTables, EnglishCountsBeforeAPluralNounHaveASingular) {
-    static const QRegularExpression countedPlural(QStringLiteral(
-        R"(%(?:\d+\$)?(?:ll|l)?d (?:[A-Za-z]+ )?(?!(?:[Tt]his|is|was|has|as)\b)[A-Za-z]+s\b)"));
+TEST(StringTables, EnglishCountsBeforeAPluralNounHaveASingular)
+{
+    static const QRegularExpression countedPlural(
+        QStringLiteral(R"(%(?:\d+\$)?(?:ll|l)?d (?:[A-Za-z]+ )?(?!(?:[Tt]his|is|was|has|as)\b)[A-Za-z]+s\b)"));
     const QSet<QString> neverOne{
         QStringLiteral("batch-rename.clash-summary.format"), // a clash takes two files
         QStringLiteral("error.image-too-large.format"),      // a limit in megapixels
@@ -336,8 +338,8 @@ TEST(StringTables, EnglishCountsBeforeAPluralNounHaveASingular) {
         QString one = key;
         one.replace(QStringLiteral(".other"), QStringLiteral(".one"));
         const bool hasSingular =
-            english.contains(key + QStringLiteral(".one")) || (one != key && english.contains(one)) ||
-            english.contains(QString(key).replace(QStringLiteral(".format"), QStringLiteral(".one.format")));
+            english.contains(key + QStringLiteral(".one")) || (one != key && english.contains(one))
+            || english.contains(QString(key).replace(QStringLiteral(".format"), QStringLiteral(".one.format")));
         if (!hasSingular && !counted.contains(key) && !neverOne.contains(key))
             wrong << key + QStringLiteral(" → ") + it.value().toString();
     }

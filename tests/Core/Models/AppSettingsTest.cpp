@@ -28,8 +28,8 @@ TEST(AppLanguage, BadgeLooksUpOnlyTheSystemName)
 {
     SettingsStore::shared().setString(AppLanguages::settingsKey, QStringLiteral("zh-Hans"));
     EXPECT_EQ(AppLanguages::toolbarBadgeTitle(AppLanguage::System),
-              QStringLiteral("🌐 ") + AppLocalization::string(QStringLiteral("language.system")) +
-                  QStringLiteral(" (Auto)"));
+              QStringLiteral("🌐 ") + AppLocalization::string(QStringLiteral("language.system"))
+                  + QStringLiteral(" (Auto)"));
     EXPECT_NE(AppLocalization::string(QStringLiteral("language.system")), u"language.system");
     EXPECT_EQ(AppLanguages::toolbarBadgeTitle(AppLanguage::English), u"🌐 English");
     EXPECT_EQ(AppLanguages::toolbarBadgeTitle(AppLanguage::TraditionalChinese), u"🌐 繁體中文");
@@ -58,16 +58,14 @@ TEST(AppInterfaceTextSize, SteppingHoldsAtTheEnds)
         const char* smaller;
     };
     const Case cases[] = {
-        {"compact", "standard", "compact"},
-        {"standard", "large", "compact"},
-        {"large", "extraLarge", "standard"},
-        {"extraLarge", "extraLarge", "large"},
-        {"nonsense", "large", "compact"},
-        {"", "large", "compact"},
+        {"compact", "standard", "compact"},    {"standard", "large", "compact"}, {"large", "extraLarge", "standard"},
+        {"extraLarge", "extraLarge", "large"}, {"nonsense", "large", "compact"}, {"", "large", "compact"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AppInterfaceTextSizes::steppedUp(QString::fromUtf8(c.current)), QString::fromUtf8(c.larger)) << c.current;
-        EXPECT_EQ(AppInterfaceTextSizes::steppedDown(QString::fromUtf8(c.current)), QString::fromUtf8(c.smaller)) << c.current;
+        EXPECT_EQ(AppInterfaceTextSizes::steppedUp(QString::fromUtf8(c.current)), QString::fromUtf8(c.larger))
+            << c.current;
+        EXPECT_EQ(AppInterfaceTextSizes::steppedDown(QString::fromUtf8(c.current)), QString::fromUtf8(c.smaller))
+            << c.current;
     }
 }
 

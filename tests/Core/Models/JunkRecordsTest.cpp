@@ -47,10 +47,12 @@ TEST(JunkRecordsTest, SumsFollowTheGroupLevelAndPreselectionSkipsRecentItems)
 {
     EXPECT_EQ(JunkScanResult(QList<JunkGroup>{}).totalBytes, 0);
     const JunkScanResult result({
-        JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean,
+        JunkGroup{JunkCategoryType::appCaches,
+                  JunkSafetyLevel::safeToClean,
                   {item(QStringLiteral("/h/c1"), 1000, JunkCategoryType::appCaches),
                    item(QStringLiteral("/h/c2"), 2000, JunkCategoryType::appCaches, true)}},
-        JunkGroup{JunkCategoryType::trashBin, JunkSafetyLevel::reviewNeeded,
+        JunkGroup{JunkCategoryType::trashBin,
+                  JunkSafetyLevel::reviewNeeded,
                   {item(QStringLiteral("/h/t"), 7000, JunkCategoryType::trashBin)}},
     });
     EXPECT_EQ(result.totalBytes, 10000);
@@ -71,9 +73,9 @@ TEST(JunkRecordsTest, PathContainmentComparesComponents)
         bool inside;
     };
     const Case cases[]{
-        {"/home/alice/x", "/home/alice", true},   {"/home/alice", "/home/al", false},
-        {"/home/alice/x", "/home/al", false},     {"/home/al/../alice", "/home/al", false},
-        {"/home/alice/", "/home/alice", true},    {"/etc", "/", true},
+        {"/home/alice/x", "/home/alice", true}, {"/home/alice", "/home/al", false},
+        {"/home/alice/x", "/home/al", false},   {"/home/al/../alice", "/home/al", false},
+        {"/home/alice/", "/home/alice", true},  {"/etc", "/", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RemovalGuard::isSameOrInside(QString::fromLatin1(c.path), QString::fromLatin1(c.root)), c.inside)
@@ -105,10 +107,10 @@ TEST(JunkRecordsTest, EnvironmentFollowsXdgVariablesAndUserDirs)
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
     dirs.close();
-    const JunkEnvironment custom = JunkEnvironment::forHome(
-        home.root(), {{QStringLiteral("XDG_CONFIG_HOME"), home.path(QStringLiteral("cfg"))},
-                      {QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("relative/ignored")},
-                      {QStringLiteral("GOCACHE"), QStringLiteral("off")}});
+    const JunkEnvironment custom =
+        JunkEnvironment::forHome(home.root(), {{QStringLiteral("XDG_CONFIG_HOME"), home.path(QStringLiteral("cfg"))},
+                                               {QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("relative/ignored")},
+                                               {QStringLiteral("GOCACHE"), QStringLiteral("off")}});
     EXPECT_EQ(custom.downloads, home.path(QStringLiteral("Téléchargements")));
     EXPECT_EQ(custom.cacheHome, home.path(QStringLiteral(".cache")));
     EXPECT_TRUE(custom.goBuildCache.isEmpty());
@@ -124,8 +126,10 @@ TEST(JunkRecordsTest, BookmarkKeepsThePickedFolderPath)
 
     home.folder(QStringLiteral("Projects"));
     JunkCleanerService::saveBookmark(home.path(QStringLiteral("Projects")), settings);
-    EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_data")), home.path(QStringLiteral("Projects")));
-    EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_path")), home.path(QStringLiteral("Projects")));
+    EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_data")),
+              home.path(QStringLiteral("Projects")));
+    EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_path")),
+              home.path(QStringLiteral("Projects")));
     EXPECT_EQ(JunkCleanerService::loadSavedBookmark(settings), home.path(QStringLiteral("Projects")));
     JunkCleanerService::clearSavedBookmark(settings);
     EXPECT_FALSE(settings.contains(JunkCleanerService::bookmarkDefaultsKey()));

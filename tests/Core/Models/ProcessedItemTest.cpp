@@ -24,7 +24,7 @@ TEST(ProcessedFileCategory, ExtensionsDecideTheCategory)
         C category;
     };
     const Case cases[] = {
-        {"/x/report.PDF", C::Documents}, {"/x/a.HEIC", C::Images},  {"/x/a.jpeg", C::Images},
+        {"/x/report.PDF", C::Documents}, {"/x/a.HEIC", C::Images},   {"/x/a.jpeg", C::Images},
         {"/x/a.webp", C::Images},        {"/x/clip.M4V", C::Videos}, {"/x/clip.mov", C::Videos},
         {"/x/a.zip", C::Others},         {"/x/a.avi", C::Others},    {"/x/noextension", C::Others},
     };
@@ -33,8 +33,7 @@ TEST(ProcessedFileCategory, ExtensionsDecideTheCategory)
         EXPECT_EQ(item.category(), c.category) << c.path;
         EXPECT_EQ(item.isMediaFile(), c.category == C::Images || c.category == C::Videos) << c.path;
     }
-    EXPECT_EQ(ProcessedFileCategories::allCases(),
-              (QList<C>{C::All, C::Documents, C::Images, C::Videos, C::Others}));
+    EXPECT_EQ(ProcessedFileCategories::allCases(), (QList<C>{C::All, C::Documents, C::Images, C::Videos, C::Others}));
     EXPECT_EQ(ProcessedFileCategories::fromRawValue(u"Images"), std::nullopt);
     EXPECT_EQ(ProcessedFileCategories::fromRawValue(u"images"), C::Images);
 }

@@ -19,29 +19,21 @@ TEST(ProcessingResultKind, KindsByLowerCasedExtension)
         const char* name;
         ProcessingResultKind kind;
     } rows[] = {
-        {"Photo.JPG", ProcessingResultKind::Image},
-        {"scan.HEIC", ProcessingResultKind::Image},
-        {"clip.MOV", ProcessingResultKind::Video},
-        {"archive.tar.gz", ProcessingResultKind::Other},
-        {"README", ProcessingResultKind::Other},
-        {"picture.webp", ProcessingResultKind::Other},
-        {"voice.m4a", ProcessingResultKind::Audio},
-        {"song.wav", ProcessingResultKind::Audio},
-        {"movie.m4v", ProcessingResultKind::Video},
-        {"a.jpeg", ProcessingResultKind::Image},
-        {"b.png", ProcessingResultKind::Image},
-        {"c.gif", ProcessingResultKind::Image},
-        {"Report.PDF", ProcessingResultKind::PDF},
-        {"d.mp4", ProcessingResultKind::Video},
-        {"e.mp3", ProcessingResultKind::Audio},
-        {"f.tiff", ProcessingResultKind::Other},
-        {"g.bmp", ProcessingResultKind::Other},
-        {"h.ico", ProcessingResultKind::Other},
+        {"Photo.JPG", ProcessingResultKind::Image}, {"scan.HEIC", ProcessingResultKind::Image},
+        {"clip.MOV", ProcessingResultKind::Video},  {"archive.tar.gz", ProcessingResultKind::Other},
+        {"README", ProcessingResultKind::Other},    {"picture.webp", ProcessingResultKind::Other},
+        {"voice.m4a", ProcessingResultKind::Audio}, {"song.wav", ProcessingResultKind::Audio},
+        {"movie.m4v", ProcessingResultKind::Video}, {"a.jpeg", ProcessingResultKind::Image},
+        {"b.png", ProcessingResultKind::Image},     {"c.gif", ProcessingResultKind::Image},
+        {"Report.PDF", ProcessingResultKind::PDF},  {"d.mp4", ProcessingResultKind::Video},
+        {"e.mp3", ProcessingResultKind::Audio},     {"f.tiff", ProcessingResultKind::Other},
+        {"g.bmp", ProcessingResultKind::Other},     {"h.ico", ProcessingResultKind::Other},
         {"trailing.", ProcessingResultKind::Other},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ProcessingResultKinds::forPath(QString::fromLatin1(row.name)), row.kind) << row.name;
-        EXPECT_EQ(ProcessingResultKinds::forPath(QStringLiteral("/tmp/some.dir/") + QString::fromLatin1(row.name)), row.kind)
+        EXPECT_EQ(ProcessingResultKinds::forPath(QStringLiteral("/tmp/some.dir/") + QString::fromLatin1(row.name)),
+                  row.kind)
             << row.name;
     }
     // Only the last path component counts.
@@ -109,10 +101,10 @@ TEST(PDFResultSummary, CropBoxElseMediaBox)
     QTemporaryDir dir;
     // An empty crop box: the shape comes from the media box (200 × 100 → 0.5).
     const QString emptyCrop = dir.filePath(QStringLiteral("empty-crop.pdf"));
-    ASSERT_TRUE(writeHandMadePdf(emptyCrop,
-                                 {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
-                                  QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
-                                  QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [0 0 0 0] >>")}));
+    ASSERT_TRUE(writeHandMadePdf(
+        emptyCrop, {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
+                    QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                    QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [0 0 0 0] >>")}));
     const auto e = PDFResultSummary::read(emptyCrop);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->pageCount, 1);
@@ -120,11 +112,11 @@ TEST(PDFResultSummary, CropBoxElseMediaBox)
 
     // A crop box inside the media box decides the shape (300 × 600 → 2.0).
     const QString cropped = dir.filePath(QStringLiteral("cropped.pdf"));
-    ASSERT_TRUE(writeHandMadePdf(cropped,
-                                 {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
-                                  QStringLiteral("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"),
-                                  QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [100 100 400 700] >>"),
-                                  QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 600] >>")}));
+    ASSERT_TRUE(writeHandMadePdf(
+        cropped, {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
+                  QStringLiteral("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"),
+                  QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [100 100 400 700] >>"),
+                  QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 600] >>")}));
     const auto c = PDFResultSummary::read(cropped);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->pageCount, 2);

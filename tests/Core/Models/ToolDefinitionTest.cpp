@@ -19,7 +19,8 @@ TEST(ToolCatalogue, DesktopListHasTheTablesToolsInFourCategories)
     EXPECT_EQ(desktop.first().id, u"scan-ocr");
     EXPECT_EQ(desktop.last().id, u"mac-system-tweaks");
     for (ToolCategory c : ToolCategories::allCases())
-        EXPECT_EQ(countIn(desktop, c), ToolDescriptors::count(ToolList::Desktop, c)) << ToolCategories::id(c).toStdString();
+        EXPECT_EQ(countIn(desktop, c), ToolDescriptors::count(ToolList::Desktop, c))
+            << ToolCategories::id(c).toStdString();
     EXPECT_EQ(desktop.at(35).id, u"mac-junk-cleaner");
 }
 
@@ -56,8 +57,8 @@ TEST(ToolCatalogue, EntriesFollowTheKeyPatternAndIdsAreUnique)
 // each in its older category and with its art.
 TEST(ToolCatalogue, WindowListAddsOlderToolsOnceTheirScreensExist)
 {
-    const QSet<QString> built{QStringLiteral("image-enhance"), QStringLiteral("zip-tool"),
-                              QStringLiteral("blur-photo-review"), QStringLiteral("burst-photo-review"),
+    const QSet<QString> built{QStringLiteral("image-enhance"),          QStringLiteral("zip-tool"),
+                              QStringLiteral("blur-photo-review"),      QStringLiteral("burst-photo-review"),
                               QStringLiteral("photo-library-overview"), QStringLiteral("pdf-compress")};
     const QList<ToolDefinition> listed =
         ToolDefinition::windowCatalogue([&built](const QString& id) { return built.contains(id); });
@@ -90,7 +91,8 @@ TEST(ToolCatalogue, WindowListAddsOlderToolsOnceTheirScreensExist)
             << ToolCategories::id(c).toStdString();
 
     // Every older-only tool joins once its screen is built, none before.
-    EXPECT_EQ(ToolDefinition::windowCatalogue([](const QString&) { return true; }).size(), ToolDescriptors::listedCount());
+    EXPECT_EQ(ToolDefinition::windowCatalogue([](const QString&) { return true; }).size(),
+              ToolDescriptors::listedCount());
     EXPECT_EQ(ToolDefinition::windowCatalogue([](const QString&) { return false; }), ToolDefinition::desktopRelease());
 }
 
@@ -128,9 +130,8 @@ TEST(ToolCategory, RawValuesKeysAndOrder)
 {
     EXPECT_EQ(ToolCategories::fromRawValue(u"相册整理"), ToolCategory::Organization);
     EXPECT_EQ(ToolCategories::fromRawValue(u"organization"), std::nullopt);
-    EXPECT_EQ(ToolCategories::allCases(),
-              (QList<ToolCategory>{ToolCategory::Documents, ToolCategory::Enhancement, ToolCategory::Organization,
-                                   ToolCategory::Conversion}));
+    EXPECT_EQ(ToolCategories::allCases(), (QList<ToolCategory>{ToolCategory::Documents, ToolCategory::Enhancement,
+                                                               ToolCategory::Organization, ToolCategory::Conversion}));
     EXPECT_EQ(ToolCategories::titleKey(ToolCategory::Enhancement), u"category.enhancement.mac");
     EXPECT_EQ(ToolCategories::subtitleKey(ToolCategory::Enhancement), u"category.enhancement.subtitle");
     EXPECT_EQ(ToolCategories::titleKey(ToolCategory::Organization), u"category.cleanup.mac");
@@ -188,12 +189,14 @@ TEST(ToolDescriptors, TheOlderListKeepsItsOwnFilingOfTwoTools)
         ToolCategory olderCategory;
         const char* olderSymbol;
     } cases[] = {
-        {"video-to-audio", ToolCategory::Enhancement, "waveform.badge.plus", ToolCategory::Conversion, "waveform.badge.plus"},
+        {"video-to-audio", ToolCategory::Enhancement, "waveform.badge.plus", ToolCategory::Conversion,
+         "waveform.badge.plus"},
         {"large-file-discovery", ToolCategory::Organization, "internaldrive.fill", ToolCategory::Conversion,
          "folder.badge.gearshape"},
     };
     const auto in = [](const QList<ToolDefinition>& list, const char* id) {
-        return *std::find_if(list.begin(), list.end(), [id](const ToolDefinition& t) { return t.id == QLatin1String(id); });
+        return *std::find_if(list.begin(), list.end(),
+                             [id](const ToolDefinition& t) { return t.id == QLatin1String(id); });
     };
     for (const auto& c : cases) {
         const ToolDefinition desktop = in(ToolDefinition::desktopRelease(), c.id);
@@ -206,10 +209,11 @@ TEST(ToolDescriptors, TheOlderListKeepsItsOwnFilingOfTwoTools)
     }
     // Every other tool of both lists is filed alike in each.
     for (const ToolDefinition& older : ToolDefinition::firstRelease()) {
-        const auto desktop = std::find_if(ToolDefinition::desktopRelease().begin(), ToolDefinition::desktopRelease().end(),
-                                          [&older](const ToolDefinition& t) { return t.id == older.id; });
-        if (desktop == ToolDefinition::desktopRelease().end() || older.id == u"video-to-audio" ||
-            older.id == u"large-file-discovery")
+        const auto desktop =
+            std::find_if(ToolDefinition::desktopRelease().begin(), ToolDefinition::desktopRelease().end(),
+                         [&older](const ToolDefinition& t) { return t.id == older.id; });
+        if (desktop == ToolDefinition::desktopRelease().end() || older.id == u"video-to-audio"
+            || older.id == u"large-file-discovery")
             continue;
         EXPECT_EQ(*desktop, older) << older.id.toStdString();
     }
@@ -242,11 +246,16 @@ TEST(ToolDescriptors, RegistrationFindsMissingUnknownAndTwiceBuiltScreens)
         {"every row once", all, {}},
         {"another order", reversed, {}},
         {"a row without a screen", withoutRecent, {QStringLiteral("no screen for \"recent\"")}},
-        {"a screen without a row", all + QStringList{QStringLiteral("grid-tiles")},
+        {"a screen without a row",
+         all + QStringList{QStringLiteral("grid-tiles")},
          {QStringLiteral("a screen for the unknown id \"grid-tiles\"")}},
-        {"a row built twice", all + QStringList{QStringLiteral("qr-code")}, {QStringLiteral("two screens for \"qr-code\"")}},
-        {"an id in other letter case", caseSlip,
-         {QStringLiteral("no screen for \"image-format\""), QStringLiteral("a screen for the unknown id \"Image-Format\"")}},
+        {"a row built twice",
+         all + QStringList{QStringLiteral("qr-code")},
+         {QStringLiteral("two screens for \"qr-code\"")}},
+        {"an id in other letter case",
+         caseSlip,
+         {QStringLiteral("no screen for \"image-format\""),
+          QStringLiteral("a screen for the unknown id \"Image-Format\"")}},
         {"nothing", {}, {}},
     };
     for (const auto& c : cases) {

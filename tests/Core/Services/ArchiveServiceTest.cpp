@@ -273,10 +273,8 @@ TEST_F(ArchiveServiceTest, DamagedEncryptedAndForeignFilesSayWhich)
     lyingSize[central + 25] = 0;
     using R = ArchiveRefusal;
     const QList<std::tuple<const char*, QByteArray, ArchiveRefusal>> cases = {
-        {"bad checksum", badCrc, R::damaged},
-        {"truncated", bytes.left(payloadAt + 2000), R::damaged},
-        {"lying size", lyingSize, R::damaged},
-        {"not a zip", QByteArray("plain text, not an archive"), R::notZip},
+        {"bad checksum", badCrc, R::damaged},  {"truncated", bytes.left(payloadAt + 2000), R::damaged},
+        {"lying size", lyingSize, R::damaged}, {"not a zip", QByteArray("plain text, not an archive"), R::notZip},
         {"empty", QByteArray(), R::notZip},
     };
     for (const auto& [label, data, why] : cases) {
@@ -288,7 +286,8 @@ TEST_F(ArchiveServiceTest, DamagedEncryptedAndForeignFilesSayWhich)
     }
 
     writeFixtureArchive(path("locked.zip"), {{"secret.txt", "s"}}, "password");
-    EXPECT_EQ(refusalText([&] { service().extract(path("locked.zip")); }), refusalFor(R::encrypted, QStringLiteral("locked.zip")))
+    EXPECT_EQ(refusalText([&] { service().extract(path("locked.zip")); }),
+              refusalFor(R::encrypted, QStringLiteral("locked.zip")))
         << "the file's own name when none is given";
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.zip")).constData(), 0600), 0);
     EXPECT_EQ(refusalText([&] { service().extract(path("pipe.zip")); }),
@@ -310,7 +309,8 @@ TEST_F(ArchiveServiceTest, ExtractedPermissionsFollowTheUmask)
     ::umask(previous);
     const auto modeOf = [&](const char* name) {
         struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(QDir(folder).filePath(QString::fromUtf8(name))).constData(), &info), 0) << name;
+        EXPECT_EQ(::lstat(QFile::encodeName(QDir(folder).filePath(QString::fromUtf8(name))).constData(), &info), 0)
+            << name;
         return info.st_mode & 07777;
     };
     EXPECT_EQ(modeOf("open"), 0755u);

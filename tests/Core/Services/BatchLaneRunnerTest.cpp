@@ -35,7 +35,8 @@ QString laneRunnerFile(const QTemporaryDir& dir, const QString& name, qint64 byt
 TEST(BatchLaneRunner, LanesStartInTurnAndResultsKeepInputOrder)
 {
     QTemporaryDir dir;
-    const QStringList inputs{laneRunnerFile(dir, QStringLiteral("a.jpg"), 100), laneRunnerFile(dir, QStringLiteral("b.jpg"), 200),
+    const QStringList inputs{laneRunnerFile(dir, QStringLiteral("a.jpg"), 100),
+                             laneRunnerFile(dir, QStringLiteral("b.jpg"), 200),
                              laneRunnerFile(dir, QStringLiteral("c.jpg"), 300)};
     std::mutex lock;
     QStringList events;
@@ -70,7 +71,9 @@ TEST(BatchLaneRunner, LanesStartInTurnAndResultsKeepInputOrder)
                 throw ProcessingError::invalidImageDimensions();
             return Outcome{laneRunnerFile(dir, name + QStringLiteral("_out.png"), 40), name == QStringLiteral("a")};
         },
-        [&](const QString& input, double fraction) { log(QFileInfo(input).baseName() + u' ' + QString::number(fraction)); });
+        [&](const QString& input, double fraction) {
+            log(QFileInfo(input).baseName() + u' ' + QString::number(fraction));
+        });
 
     EXPECT_EQ(mostAtOnce.load(), 2);
     EXPECT_LT(events.indexOf(QStringLiteral("end a")), events.indexOf(QStringLiteral("start c")));
@@ -84,10 +87,14 @@ TEST(BatchLaneRunner, LanesStartInTurnAndResultsKeepInputOrder)
     ItemResult c{inputs[2], std::nullopt, ProcessingError::invalidImageDimensions().errorDescription(), 300, 0, false};
     EXPECT_EQ(results, (QList<ItemResult>{a, b, c}));
 
-    EXPECT_TRUE(BatchLaneRunner::run({}, 4, [](const QString&, const ProgressSink&, const CancellationToken&) -> Outcome {
-                    ADD_FAILURE();
-                    return {};
-                }, [](const QString&, double) { ADD_FAILURE(); }).isEmpty());
+    EXPECT_TRUE(BatchLaneRunner::run(
+                    {}, 4,
+                    [](const QString&, const ProgressSink&, const CancellationToken&) -> Outcome {
+                        ADD_FAILURE();
+                        return {};
+                    },
+                    [](const QString&, double) { ADD_FAILURE(); })
+                    .isEmpty());
 }
 
 // Cancelling while the first item of each lane runs: those end as their steps end (one

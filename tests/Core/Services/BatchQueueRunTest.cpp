@@ -37,7 +37,8 @@ struct State {
 
 class BatchQueueRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_dir.isValid());
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
         m_environment.history = &m_history->mainContext();
@@ -49,22 +50,24 @@ protected:
         }
     }
     // Copies the input beside it as "<name>.out", reporting half way; "bad" fails.
-    BatchLaneRunner::Process copyStep(std::shared_ptr<QSemaphore> gate = {}) {
-        return [gate](const QString& input, const BatchLaneRunner::ProgressSink& sink,
-                      const CancellationToken& cancel) {
-            sink.report(0.5);
-            if (gate)
-                gate->acquire();
-            cancel.throwIfCancelled();
-            if (input.contains(u"bad"))
-                throw ProcessingError::unreadableFile(input);
-            const QString output = input + QStringLiteral(".out");
-            if (!QFile::copy(input, output))
-                throw ProcessingError::unableToWrite();
-            return BatchLaneRunner::Outcome{output, false};
-        };
+    BatchLaneRunner::Process copyStep(std::shared_ptr<QSemaphore> gate = {})
+    {
+        return
+            [gate](const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
+                sink.report(0.5);
+                if (gate)
+                    gate->acquire();
+                cancel.throwIfCancelled();
+                if (input.contains(u"bad"))
+                    throw ProcessingError::unreadableFile(input);
+                const QString output = input + QStringLiteral(".out");
+                if (!QFile::copy(input, output))
+                    throw ProcessingError::unableToWrite();
+                return BatchLaneRunner::Outcome{output, false};
+            };
     }
-    QStringList recorded() const {
+    QStringList recorded() const
+    {
         QStringList paths;
         for (const ProcessedItemPtr& item : ProcessingHistoryStore(m_history->mainContext()).items())
             paths << item->filePath();
@@ -82,19 +85,19 @@ protected:
 
 // One result per input in input order, every output recorded once under the tool's id; a run
 // whose screen closed meanwhile still records.
-TEST_F(BatchQueueRunTest, OutputsAreRecordedOnceEvenAfterTheScreenClosed) {
+TEST_F(BatchQueueRunTest, OutputsAreRecordedOnceEvenAfterTheScreenClosed)
+{
     auto receiver = std::make_unique<QObject>();
     auto gate = std::make_shared<QSemaphore>();
     std::optional<BatchQueueRun::Results> results;
-    BatchQueueRun::run(receiver.get(), m_environment, QStringLiteral("tool"), m_inputs, 2, copyStep(gate), 0,
-                       {}, [&results](const BatchQueueRun::Results& finished) { results = finished; });
+    BatchQueueRun::run(receiver.get(), m_environment, QStringLiteral("tool"), m_inputs, 2, copyStep(gate), 0, {},
+                       [&results](const BatchQueueRun::Results& finished) { results = finished; });
     receiver.reset(); // the screen closes while the lanes work
     gate->release(int(m_inputs.size()));
     ASSERT_TRUE(RealWait::until([&] { return recorded().size() == 3; }));
     EXPECT_FALSE(results) << "nobody is told once the screen has gone";
-    EXPECT_EQ(recorded(),
-              (QStringList{m_inputs[0] + QStringLiteral(".out"), m_inputs[1] + QStringLiteral(".out"),
-                           m_inputs[3] + QStringLiteral(".out")}));
+    EXPECT_EQ(recorded(), (QStringList{m_inputs[0] + QStringLiteral(".out"), m_inputs[1] + QStringLiteral(".out"),
+                                       m_inputs[3] + QStringLiteral(".out")}));
     for (const ProcessedItemPtr& item : ProcessingHistoryStore(m_history->mainContext()).items())
         EXPECT_EQ(item->toolID(), QStringLiteral("tool"));
 }
@@ -102,7 +105,8 @@ TEST_F(BatchQueueRunTest, OutputsAreRecordedOnceEvenAfterTheScreenClosed) {
 // A cancel ends the files not started as cancelled and keeps, and records, what finished
 // before it; rows under way say they are being cancelled, and reports of the run no longer
 // move them once it has ended.
-TEST_F(BatchQueueRunTest, ACancelledRunKeepsWhatFinished) {
+TEST_F(BatchQueueRunTest, ACancelledRunKeepsWhatFinished)
+{
     QObject receiver;
     State state;
     for (const QString& input : std::as_const(m_inputs))

@@ -72,8 +72,8 @@ TEST_F(DirectoryHandleTest, NothingIsFollowedThroughALink)
         {"touch a linked file", [&] { return own.touch(QStringLiteral("file-link")); }, 0},
         {"remove a folder holding links", [&] { return own.removeAll(QStringLiteral("real")); }, 0},
         {"remove a linked folder", [&] { return own.removeAll(QStringLiteral("folder-link")); }, 0},
-        {"replace a linked file by writing",
-         [&] { return own.writeFile(QStringLiteral("file-link"), "new", 0600); }, 0},
+        {"replace a linked file by writing", [&] { return own.writeFile(QStringLiteral("file-link"), "new", 0600); },
+         0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(), c.expected) << c.what;

@@ -33,7 +33,8 @@ TEST(DirectorySizeTest, CountsAllocatedSizeOfVisibleFiles)
     writeFile(root + QStringLiteral("/.hidden"), 5);
     writeFile(root + QStringLiteral("/sub/deeper/b.bin"), 20000);
     writeFile(root + QStringLiteral("/.cache/c.bin"), 9000);
-    const qint64 expected = allocated(root + QStringLiteral("/a.txt")) + allocated(root + QStringLiteral("/sub/deeper/b.bin"));
+    const qint64 expected =
+        allocated(root + QStringLiteral("/a.txt")) + allocated(root + QStringLiteral("/sub/deeper/b.bin"));
     EXPECT_EQ(DirectorySize::calculateDirectorySize(root), expected);
     EXPECT_EQ(DirectorySize::calculateDirectorySize(root + QStringLiteral("/missing")), 0);
     EXPECT_EQ(DirectorySize::calculateDirectorySize(root + QStringLiteral("/a.txt")), 0) << "not a folder";

@@ -74,15 +74,23 @@ TEST_F(ImageConversionServiceTest, EveryKindOfPhotoCompresses)
     QList<Case> cases{
         {"png named jpg", [&](const QString& p) { return marked.save(p, "PNG"); }, {64, 40}},
         {"cmyk", [&](const QString& p) { return writeCmykJpeg(p, marked); }, {64, 40}},
-        {"16-bit png", [&](const QString& p) { return marked.convertToFormat(QImage::Format_RGBA64).save(p, "PNG"); }, {64, 40}},
-        {"grey jpeg", [&](const QString& p) { return marked.convertToFormat(QImage::Format_Grayscale8).save(p, "JPEG"); }, {64, 40}},
-        {"palette png", [&](const QString& p) { return marked.convertToFormat(QImage::Format_Indexed8).save(p, "PNG"); }, {64, 40}},
+        {"16-bit png",
+         [&](const QString& p) { return marked.convertToFormat(QImage::Format_RGBA64).save(p, "PNG"); },
+         {64, 40}},
+        {"grey jpeg",
+         [&](const QString& p) { return marked.convertToFormat(QImage::Format_Grayscale8).save(p, "JPEG"); },
+         {64, 40}},
+        {"palette png",
+         [&](const QString& p) { return marked.convertToFormat(QImage::Format_Indexed8).save(p, "PNG"); },
+         {64, 40}},
     };
     for (int orientation = 2; orientation <= 8; ++orientation)
         cases.append({"exif", [&, orientation](const QString& p) { return writeOrientedJpeg(p, marked, orientation); },
                       orientation >= 5 ? QSize(40, 64) : QSize(64, 40)});
     if (canEncodeHeic())
-        cases.append({"heic named jpg", [&](const QString& p) { return writeHeic(p, marked, heif_orientation_normal); }, {64, 40}});
+        cases.append({"heic named jpg",
+                      [&](const QString& p) { return writeHeic(p, marked, heif_orientation_normal); },
+                      {64, 40}});
 
     QStringList inputs;
     for (int i = 0; i < cases.size(); ++i) {
@@ -93,8 +101,10 @@ TEST_F(ImageConversionServiceTest, EveryKindOfPhotoCompresses)
     ASSERT_EQ(written.size(), inputs.size());
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].name) + " " + std::to_string(i));
-        EXPECT_TRUE(QFileInfo(written[i]).fileName().contains(
-            QRegularExpression(QStringLiteral("^compressed-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.jpg$"))));
+        EXPECT_TRUE(QFileInfo(written[i])
+                        .fileName()
+                        .contains(QRegularExpression(
+                            QStringLiteral("^compressed-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.jpg$"))));
         QImageReader reader(written[i]);
         EXPECT_EQ(reader.format(), "jpeg");
         EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
@@ -188,8 +198,8 @@ TEST_F(ImageConversionServiceTest, BudgetBelowTheFullSizeReadsThePhotoReduced)
     ASSERT_LT(first.width() * 2, whole.width());
     for (const QString& path : {photo, png}) {
         SCOPED_TRACE(path.toStdString());
-        const JpegBudgetFit::Result plain =
-            JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), budget, ImageFileRenderer::uprightChromaSampling(path));
+        const JpegBudgetFit::Result plain = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), budget,
+                                                               ImageFileRenderer::uprightChromaSampling(path));
         const QString written = service().compress(path, budget);
         EXPECT_LE(QFileInfo(written).size(), budget);
         const QImage ours = readBack(written).convertToFormat(QImage::Format_RGB32);
@@ -202,7 +212,8 @@ TEST_F(ImageConversionServiceTest, BudgetBelowTheFullSizeReadsThePhotoReduced)
         for (int y = 0; y < ours.height(); ++y)
             for (int x = 0; x < ours.width(); ++x) {
                 const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
-                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
             }
         EXPECT_LT(double(difference) / (3.0 * ours.width() * ours.height()), 4.0) << "mean difference a channel";
     }
@@ -335,20 +346,21 @@ TEST_F(ImageConversionServiceTest, ConversionsGetFreshNamesAndPdfGoesToTheInstal
     QStringList handedPaths;
     ImagePDFLayout handedLayout{ImagePDFLayout::Paper::A4, 12, ImagePDFLayout::Quality::Original};
     QString handedFolder;
-    ImageConversionService::installPDFMaker([&](const QStringList& paths, const ImagePDFLayout& layout,
-                                                const FileExportService& exporter) -> QString {
-        handedPaths = paths;
-        handedLayout = layout;
-        handedFolder = exporter.directoryPath();
-        if (paths.first().endsWith(u"bad"))
-            throw ProcessingError::noInput();
-        return exporter.uniqueFilePath(QStringLiteral("images-to-pdf"), QStringLiteral("pdf"));
-    });
+    ImageConversionService::installPDFMaker(
+        [&](const QStringList& paths, const ImagePDFLayout& layout, const FileExportService& exporter) -> QString {
+            handedPaths = paths;
+            handedLayout = layout;
+            handedFolder = exporter.directoryPath();
+            if (paths.first().endsWith(u"bad"))
+                throw ProcessingError::noInput();
+            return exporter.uniqueFilePath(QStringLiteral("images-to-pdf"), QStringLiteral("pdf"));
+        });
     EXPECT_TRUE(ImageConversionService::canConvert(ImageOutputFormat::Pdf));
     const QString pdf = service().convert(photo, ImageOutputFormat::Pdf);
     EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(u"images-to-pdf-"));
     EXPECT_EQ(handedPaths, QStringList{photo});
-    EXPECT_EQ(handedLayout, (ImagePDFLayout{ImagePDFLayout::Paper::Original, 0, ImagePDFLayout::Quality::SuitableForSharing}));
+    EXPECT_EQ(handedLayout,
+              (ImagePDFLayout{ImagePDFLayout::Paper::Original, 0, ImagePDFLayout::Quality::SuitableForSharing}));
     EXPECT_EQ(handedFolder, QDir(outputFolder()).absolutePath());
     EXPECT_EQ(caseOf([&] { service().convert(input(QStringLiteral("bad")), ImageOutputFormat::Pdf); }),
               ProcessingError::Case::NoInput)
@@ -385,7 +397,7 @@ TEST(ImageConversionServiceParser, TypedBudgets)
         {"   ", 1000, std::nullopt},
         {"0", 1000, std::nullopt},
         {"５００", 1000, std::nullopt}, // full-width digits
-        {"٥", 1000, std::nullopt},    // other scripts' digits
+        {"٥", 1000, std::nullopt},      // other scripts' digits
         {"500", 0, std::nullopt},
         {"500", -1000, std::nullopt},
         {"9223372036854775806", 1, 9223372036854775806},
@@ -407,9 +419,15 @@ TEST(ImageConversionServiceParser, TypedBudgets)
 
 TEST_F(ImageConversionServiceTest, BadgesAndSummaries)
 {
-    for (const auto& [name, badge] : {std::pair{"a.JPEG", "JPG"}, {"a.jpg", "JPG"}, {"a.png", "PNG"}, {"a.heic", "HEIC"},
-                                      {"a.pdf", "PDF"}, {"a.webp", "WEBP"}, {"noextension", ""}})
-        EXPECT_EQ(ImageConversionResultSummary{input(QString::fromUtf8(name))}.formatBadge(), QString::fromUtf8(badge)) << name;
+    for (const auto& [name, badge] : {std::pair{"a.JPEG", "JPG"},
+                                      {"a.jpg", "JPG"},
+                                      {"a.png", "PNG"},
+                                      {"a.heic", "HEIC"},
+                                      {"a.pdf", "PDF"},
+                                      {"a.webp", "WEBP"},
+                                      {"noextension", ""}})
+        EXPECT_EQ(ImageConversionResultSummary{input(QString::fromUtf8(name))}.formatBadge(), QString::fromUtf8(badge))
+            << name;
 
     const QString photo = input(QStringLiteral("photo.png"));
     ASSERT_TRUE(noisyImage(30, 20).save(photo));

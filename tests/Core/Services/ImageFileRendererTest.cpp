@@ -129,7 +129,8 @@ TEST(ImageFileRenderer, DecodesAtTheSizeThatCoversTheRequest)
 TEST(ImageFileRenderer, AllocationLimitFitsTheCap)
 {
     SharedImageProcessingContext::installImageAllocationLimit();
-    EXPECT_GE(qint64(QImageReader::allocationLimit()) * 1024 * 1024, SharedImageProcessingContext::maxDecodedPixels * 4);
+    EXPECT_GE(qint64(QImageReader::allocationLimit()) * 1024 * 1024,
+              SharedImageProcessingContext::maxDecodedPixels * 4);
     EXPECT_LE(qint64(QImageReader::allocationLimit()), 1025);
 }
 
@@ -228,7 +229,8 @@ TEST(SharedImageProcessingContext, DownsampledToTheLongestSide)
     EXPECT_EQ(png300->size(), QSize(300, 100));
 
     EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(big, 0).has_value());
-    EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(dir.filePath(QStringLiteral("missing.jpg")), 100).has_value());
+    EXPECT_FALSE(
+        SharedImageProcessingContext::downsampledImage(dir.filePath(QStringLiteral("missing.jpg")), 100).has_value());
 }
 
 TEST(SharedImageProcessingContext, RotatedPhotoComesBackUpright)
@@ -316,7 +318,8 @@ TEST(ImageFileRenderer, RecompressedJpegMatchesDecodingThenEncoding)
     QTemporaryDir dir;
     const QString leaves = QStringLiteral("/usr/share/wallpapers/FallenLeaf/contents/images/2560x1600.jpg");
     const QString bark = QStringLiteral("/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg");
-    const QImage photo = ImageFileRenderer::normalizedImage(QStringLiteral("/usr/share/backgrounds/mate/nature/Blinds.jpg"));
+    const QImage photo =
+        ImageFileRenderer::normalizedImage(QStringLiteral("/usr/share/backgrounds/mate/nature/Blinds.jpg"));
     const QString full = dir.filePath(QStringLiteral("full-colour.jpg"));
     ASSERT_TRUE(writeText(full, JpegCodec::encodeFitted(photo, 0.9, JpegCodec::fullChroma)));
     const QString grey = dir.filePath(QStringLiteral("grey.jpg"));

@@ -13,7 +13,7 @@ TEST(ImageMosaicTest, GridCountsWholeBlocksAndAtLeastOne)
         QSize expected;
     } cases[] = {
         {{200, 100}, 16, {12, 6}},
-        {{15, 15}, 16, {1, 1}},   // smaller than a block: one flat colour
+        {{15, 15}, 16, {1, 1}}, // smaller than a block: one flat colour
         {{400, 66.6}, 66.7, {5, 1}},
         {{0, 0}, 16, {1, 1}},
     };
@@ -38,8 +38,7 @@ TEST(ImageMosaicTest, EachBlockIsTheMeanOfItsOwnPixels)
     const QImage one = ImageMosaic::grid(picture, QRectF(0, 0, 40, 40), QSize(1, 1));
     EXPECT_EQ(QColor(one.pixel(0, 0)), QColor(75, 75, 75));
     // Only the part on the picture counts; nothing on it gives nothing.
-    EXPECT_EQ(QColor(ImageMosaic::grid(picture, QRectF(-20, -20, 40, 40), QSize(1, 1)).pixel(0, 0)),
-              QColor(200, 0, 0));
+    EXPECT_EQ(QColor(ImageMosaic::grid(picture, QRectF(-20, -20, 40, 40), QSize(1, 1)).pixel(0, 0)), QColor(200, 0, 0));
     EXPECT_TRUE(ImageMosaic::grid(picture, QRectF(50, 50, 10, 10), QSize(1, 1)).isNull());
 }
 

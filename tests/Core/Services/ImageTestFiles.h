@@ -53,8 +53,14 @@ inline QRect inkBounds(const QImage& image, int gray)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-inline bool isMarker(QRgb c) { return qRed(c) > 160 && qBlue(c) < 100; }
-inline bool isFill(QRgb c) { return qBlue(c) > 160 && qRed(c) < 100; }
+inline bool isMarker(QRgb c)
+{
+    return qRed(c) > 160 && qBlue(c) < 100;
+}
+inline bool isFill(QRgb c)
+{
+    return qBlue(c) > 160 && qRed(c) < 100;
+}
 
 inline bool setExifOrientation(const QString& path, int orientation)
 {
@@ -140,7 +146,7 @@ inline bool writeHandMadePdf(const QString& path, const QStringList& objects)
     for (qsizetype o : offsets)
         pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return writeText(path, pdf);
 }
 
@@ -160,8 +166,12 @@ inline bool writeHeic(const QString& path, const QImage& source, heif_orientatio
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     heif_context* context = heif_context_alloc();
     heif_image* picture = nullptr;
-    bool ok = heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture).code == heif_error_Ok
-        && heif_image_add_plane(picture, heif_channel_interleaved, image.width(), image.height(), 8).code == heif_error_Ok;
+    bool ok =
+        heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture)
+                .code
+            == heif_error_Ok
+        && heif_image_add_plane(picture, heif_channel_interleaved, image.width(), image.height(), 8).code
+               == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
@@ -177,9 +187,10 @@ inline bool writeHeic(const QString& path, const QImage& source, heif_orientatio
         options->macOS_compatibility_workaround = 0; // one coded item, no grid wrapper
         heif_image_handle* handle = nullptr;
         ok = heif_context_encode_image(context, picture, encoder, options, &handle).code == heif_error_Ok
-            && (exif.isEmpty()
-                || heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code == heif_error_Ok)
-            && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+             && (exif.isEmpty()
+                 || heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code
+                        == heif_error_Ok)
+             && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
         if (handle)
             heif_image_handle_release(handle);
         heif_encoding_options_free(options);
@@ -202,8 +213,9 @@ inline QImage noisyImage(int width, int height, unsigned seed = 7)
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            line[x] = qRgb(qBound(0, x * 255 / qMax(1, width) + noise(random), 255),
-                           qBound(0, y * 255 / qMax(1, height) + noise(random), 255), qBound(0, 128 + noise(random), 255));
+            line[x] =
+                qRgb(qBound(0, x * 255 / qMax(1, width) + noise(random), 255),
+                     qBound(0, y * 255 / qMax(1, height) + noise(random), 255), qBound(0, 128 + noise(random), 255));
     }
     return image;
 }
@@ -223,9 +235,9 @@ inline bool writeCmykJpeg(const QString& path, const QImage& source)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok = handle
-        && tjCompress2(handle, reinterpret_cast<const unsigned char*>(cmyk.constData()), image.width(), image.width() * 4,
-                       image.height(), TJPF_CMYK, &buffer, &size, TJSAMP_444, 95, 0)
-            == 0;
+                    && tjCompress2(handle, reinterpret_cast<const unsigned char*>(cmyk.constData()), image.width(),
+                                   image.width() * 4, image.height(), TJPF_CMYK, &buffer, &size, TJSAMP_444, 95, 0)
+                           == 0;
     const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : QByteArray();
     tjFree(buffer);
     if (handle)
@@ -251,8 +263,14 @@ inline bool writeWav(const QString& path, double seconds, int rate = 8000)
         const qint16 s = qToLittleEndian(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)));
         data.append(reinterpret_cast<const char*>(&s), 2);
     }
-    auto le32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    auto le32 = [](quint32 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 4);
+    };
+    auto le16 = [](quint16 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 2);
+    };
     QByteArray wav = "RIFF" + le32(quint32(36 + data.size())) + "WAVE";
     wav += "fmt " + le32(16) + le16(1) + le16(1) + le32(quint32(rate)) + le32(quint32(rate * 2)) + le16(2) + le16(16);
     wav += "data" + le32(quint32(data.size())) + data;

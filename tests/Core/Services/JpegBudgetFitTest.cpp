@@ -169,9 +169,9 @@ TEST(JpegBudgetFit, RefusesBudgetsNothingFits)
         qint64 budget;
         ProcessingError::Case expected;
     };
-    for (const Case& c : {Case{0, ProcessingError::Case::InvalidImageDimensions},
-                          Case{-5, ProcessingError::Case::InvalidImageDimensions},
-                          Case{100, ProcessingError::Case::UnableToWrite}}) {
+    for (const Case& c :
+         {Case{0, ProcessingError::Case::InvalidImageDimensions},
+          Case{-5, ProcessingError::Case::InvalidImageDimensions}, Case{100, ProcessingError::Case::UnableToWrite}}) {
         SCOPED_TRACE(c.budget);
         try {
             JpegBudgetFit::fit(photo, c.budget);
@@ -204,7 +204,8 @@ TEST(JpegBudgetFit, KeepsThePhotosOwnColourSampling)
         const qint64 low = JpegCodec::encodeFitted(photo, 0.05, chroma).size();
         const qint64 high = JpegCodec::encodeFitted(photo, 0.98, chroma).size();
         for (const qint64 budget : {(low + high) / 2, high - (high - low) / 20}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(chroma.width()).arg(chroma.height()).arg(budget).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2 at %3").arg(chroma.width()).arg(chroma.height()).arg(budget).toStdString());
             const QByteArray bytes = JpegBudgetFit::fit(photo, budget, chroma).bytes;
             EXPECT_LE(bytes.size(), budget);
             EXPECT_GE(bytes.size(), budget * 9 / 10);

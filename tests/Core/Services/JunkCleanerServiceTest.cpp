@@ -24,15 +24,15 @@ protected:
     {
         h.file(QStringLiteral("Documents/secret.txt"), 100);
         h.file(QStringLiteral(".cache/oldapp/data.bin"), 8000);
-        h.file(QStringLiteral(".cache/oldapp/inner.log"), 100);        // inside a listed cache: once
+        h.file(QStringLiteral(".cache/oldapp/inner.log"), 100); // inside a listed cache: once
         h.file(QStringLiteral(".cache/vim/undo.dat"), 100);
-        h.file(QStringLiteral(".cache/vim/.notes.md.swp"), 100, 0);    // in use: not preselected
+        h.file(QStringLiteral(".cache/vim/.notes.md.swp"), 100, 0); // in use: not preselected
         h.file(QStringLiteral(".cache/linked/blob"), 5000);
         h.link(QStringLiteral(".cache/linked/docs"), h.path(QStringLiteral("Documents")));
         h.age(QStringLiteral(".cache/linked/docs"), 72);
         h.link(QStringLiteral(".cache/docs-link"), h.path(QStringLiteral("Documents")));
-        h.file(QStringLiteral(".cache/Tolvane/own.bin"), 5000);        // our own cache
-        h.file(QStringLiteral(".cache/go-build/ab/obj"), 5000);        // Go's cache: developer
+        h.file(QStringLiteral(".cache/Tolvane/own.bin"), 5000); // our own cache
+        h.file(QStringLiteral(".cache/go-build/ab/obj"), 5000); // Go's cache: developer
         h.file(QStringLiteral(".local/state/app/app.log"), 300);
         h.file(QStringLiteral(".local/state/app/empty.log"), 0);
         h.file(QStringLiteral(".local/share/Trash/files/old.txt"), 10);
@@ -43,7 +43,7 @@ protected:
         h.file(QStringLiteral("Downloads/tool.AppImage"), 2000);
         h.folder(QStringLiteral("Downloads/folder.iso"));
         h.link(QStringLiteral("Downloads/linked.iso"), h.path(QStringLiteral("Documents/secret.txt")));
-        h.file(QStringLiteral("Downloads/movie.mkv.part"), 100, 0);     // downloading now
+        h.file(QStringLiteral("Downloads/movie.mkv.part"), 100, 0); // downloading now
         h.file(QStringLiteral("Downloads/old.crdownload"), 100);
         h.file(QStringLiteral(".gradle/caches/modules-2/x.jar"), 5000);
         h.file(QStringLiteral(".m2/repository/org/x.pom"), 5000);
@@ -56,9 +56,8 @@ protected:
     JunkScanResult scan(const std::optional<QString>& folder = std::nullopt)
     {
         JunkCleanerService service([this] { return env; });
-        QFuture<JunkScanResult> future = service.scanJunk(folder, [this](double f, const QString&) {
-            fractions.append(f);
-        });
+        QFuture<JunkScanResult> future =
+            service.scanJunk(folder, [this](double f, const QString&) { fractions.append(f); });
         future.waitForFinished();
         return future.result();
     }
@@ -91,11 +90,14 @@ TEST_F(JunkCleanerServiceTest, HomeScanClassifiesEachLocation)
 {
     const JunkScanResult result = scan();
     EXPECT_EQ(fractions, (QList<double>{0.10, 0.30, 0.50, 0.70, 0.85, 0.95, 1.0}));
-    EXPECT_EQ(relativeIds(result, JunkCategoryType::appCaches),
-              (QStringList{QStringLiteral(".cache/linked"), QStringLiteral(".cache/oldapp"), QStringLiteral(".cache/vim")}));
-    EXPECT_EQ(relativeIds(result, JunkCategoryType::logsAndDiagnostics), QStringList{QStringLiteral(".local/state/app/app.log")});
+    EXPECT_EQ(
+        relativeIds(result, JunkCategoryType::appCaches),
+        (QStringList{QStringLiteral(".cache/linked"), QStringLiteral(".cache/oldapp"), QStringLiteral(".cache/vim")}));
+    EXPECT_EQ(relativeIds(result, JunkCategoryType::logsAndDiagnostics),
+              QStringList{QStringLiteral(".local/state/app/app.log")});
     EXPECT_EQ(relativeIds(result, JunkCategoryType::trashBin),
-              (QStringList{QStringLiteral(".local/share/Trash/files/dir"), QStringLiteral(".local/share/Trash/files/old.txt")}));
+              (QStringList{QStringLiteral(".local/share/Trash/files/dir"),
+                           QStringLiteral(".local/share/Trash/files/old.txt")}));
     EXPECT_EQ(relativeIds(result, JunkCategoryType::leftoverInstallers),
               (QStringList{QStringLiteral("Downloads/tool.AppImage"), QStringLiteral("Downloads/ubuntu.iso")}));
     EXPECT_EQ(relativeIds(result, JunkCategoryType::developerCaches),
@@ -109,8 +111,9 @@ TEST_F(JunkCleanerServiceTest, HomeScanClassifiesEachLocation)
     for (const QString& id : result.recommendedSelection())
         preselected.append(QDir(h.root()).relativeFilePath(id));
     preselected.sort();
-    EXPECT_EQ(preselected, (QStringList{QStringLiteral(".cache/linked"), QStringLiteral(".cache/oldapp"),
-                                        QStringLiteral(".local/state/app/app.log"), QStringLiteral("Downloads/old.crdownload")}));
+    EXPECT_EQ(preselected,
+              (QStringList{QStringLiteral(".cache/linked"), QStringLiteral(".cache/oldapp"),
+                           QStringLiteral(".local/state/app/app.log"), QStringLiteral("Downloads/old.crdownload")}));
 }
 
 TEST_F(JunkCleanerServiceTest, CleaningThePreselectionRemovesExactlyItAndNeverALinksTarget)
@@ -119,9 +122,8 @@ TEST_F(JunkCleanerServiceTest, CleaningThePreselectionRemovesExactlyItAndNeverAL
     const QList<JunkItem> selected = result.selectedItems(result.recommendedSelection());
     QList<int> numbers;
     JunkCleanerService service([this] { return env; });
-    QFuture<JunkCleanResult> future = service.cleanItems(selected, true, [&](double, const QString&, qint64, int n, int) {
-        numbers.append(n);
-    });
+    QFuture<JunkCleanResult> future =
+        service.cleanItems(selected, true, [&](double, const QString&, qint64, int n, int) { numbers.append(n); });
     future.waitForFinished();
     const JunkCleanResult cleaned = future.result();
     EXPECT_EQ(cleaned.successCount, 4);
@@ -131,9 +133,9 @@ TEST_F(JunkCleanerServiceTest, CleaningThePreselectionRemovesExactlyItAndNeverAL
 
     for (const char* gone : {".cache/linked", ".cache/oldapp", ".local/state/app/app.log", "Downloads/old.crdownload"})
         EXPECT_FALSE(h.exists(QString::fromLatin1(gone))) << gone;
-    for (const char* kept : {"Documents/secret.txt", ".cache/docs-link", ".cache/vim/.notes.md.swp",
-                             "Downloads/movie.mkv.part", "Downloads/ubuntu.iso", ".cache/Tolvane/own.bin",
-                             ".local/share/Trash/files/old.txt"})
+    for (const char* kept :
+         {"Documents/secret.txt", ".cache/docs-link", ".cache/vim/.notes.md.swp", "Downloads/movie.mkv.part",
+          "Downloads/ubuntu.iso", ".cache/Tolvane/own.bin", ".local/share/Trash/files/old.txt"})
         EXPECT_TRUE(h.exists(QString::fromLatin1(kept))) << kept;
 }
 
@@ -146,9 +148,9 @@ TEST_F(JunkCleanerServiceTest, ReviewItemsTakeTheirTrashInfoAndInstallersGoToThe
             review += group.items;
     const JunkCleanResult cleaned = clean(review);
     EXPECT_EQ(cleaned.successCount, 4);
-    for (const char* gone : {".local/share/Trash/files/old.txt", ".local/share/Trash/info/old.txt.trashinfo",
-                             ".local/share/Trash/files/dir", ".local/share/Trash/info/dir.trashinfo",
-                             "Downloads/ubuntu.iso"})
+    for (const char* gone :
+         {".local/share/Trash/files/old.txt", ".local/share/Trash/info/old.txt.trashinfo",
+          ".local/share/Trash/files/dir", ".local/share/Trash/info/dir.trashinfo", "Downloads/ubuntu.iso"})
         EXPECT_FALSE(h.exists(QString::fromLatin1(gone))) << gone;
     EXPECT_TRUE(h.exists(QStringLiteral(".local/share/Trash/files/ubuntu.iso")));
     EXPECT_TRUE(h.exists(QStringLiteral(".local/share/Trash/info/ubuntu.iso.trashinfo")));
@@ -184,8 +186,8 @@ TEST_F(JunkCleanerServiceTest, FreedBytesAreWhatReallyLeftTheDisk)
 
     QList<qint64> reported;
     JunkCleanerService service([this] { return env; });
-    QFuture<JunkCleanResult> future =
-        service.cleanItems(items, true, [&](double, const QString&, qint64 bytes, int, int) { reported.append(bytes); });
+    QFuture<JunkCleanResult> future = service.cleanItems(
+        items, true, [&](double, const QString&, qint64 bytes, int, int) { reported.append(bytes); });
     future.waitForFinished();
     const JunkCleanResult cleaned = future.result();
     EXPECT_EQ(cleaned.successCount, 2);

@@ -72,15 +72,15 @@ TEST(JunkCleanerTrashTest, EachVolumeHasItsTrash)
     struct Case {
         const char* name;
         Layout layout;
-        const char* file;       // the installer to trash
-        QString trashedAs;      // where it must end up
+        const char* file;  // the installer to trash
+        QString trashedAs; // where it must end up
         QString infoFile;
-        const char* infoPath;   // the Path of its info file; empty: the file's absolute path
+        const char* infoPath; // the Path of its info file; empty: the file's absolute path
     };
     const Case cases[] = {
         {"the home Trash for a file of the home volume", [](JunkFixtureHome&) {}, "Downloads/home.iso",
-         QStringLiteral(".local/share/Trash/files/home.iso"), QStringLiteral(".local/share/Trash/info/home.iso.trashinfo"),
-         ""},
+         QStringLiteral(".local/share/Trash/files/home.iso"),
+         QStringLiteral(".local/share/Trash/info/home.iso.trashinfo"), ""},
         {"the shared Trash of a volume when it has the sticky bit",
          [](JunkFixtureHome& home) {
              home.folder(QStringLiteral("vol/.Trash"));
@@ -104,9 +104,10 @@ TEST(JunkCleanerTrashTest, EachVolumeHasItsTrash)
         TwoVolumes v;
         c.layout(v.h);
         const QString file = QString::fromLatin1(c.file);
-        const QByteArray infoPath = *c.infoPath ? QByteArray(c.infoPath)
-                                                : QFile::encodeName(v.real(QFileInfo(file).path()) + QLatin1Char('/')
-                                                                    + QFileInfo(file).fileName());
+        const QByteArray infoPath =
+            *c.infoPath
+                ? QByteArray(c.infoPath)
+                : QFile::encodeName(v.real(QFileInfo(file).path()) + QLatin1Char('/') + QFileInfo(file).fileName());
         const JunkCleanResult result = v.trash(file);
         EXPECT_EQ(result.successCount, 1) << c.name;
         struct stat moved {};

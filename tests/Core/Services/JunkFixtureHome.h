@@ -18,10 +18,7 @@
 // removal guard allows), with helpers to lay out files.
 class JunkFixtureHome {
 public:
-    JunkFixtureHome()
-        : m_dir(TestEnvironment::home() + QStringLiteral("/junk-home-XXXXXX"))
-    {
-    }
+    JunkFixtureHome() : m_dir(TestEnvironment::home() + QStringLiteral("/junk-home-XXXXXX")) {}
 
     QString root() const { return m_dir.path(); }
     QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }

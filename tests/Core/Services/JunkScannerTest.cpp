@@ -25,18 +25,19 @@ TEST(JunkScannerTest, CustomFolderClassifiesByNameAndSkipsBuildOutput)
     home.file(QStringLiteral("Pick/MyApp/Build/big.bin"), 200000);
     home.file(QStringLiteral("Pick/MyApp/Build/inside.log"), 10);
     home.file(QStringLiteral("Pick/web/dist/exact.bin"), 102400); // 100 KiB exactly: not listed
-    home.file(QStringLiteral("Pick/.git/objects/a.log"), 10);       // hidden folders are walked
-    home.file(QStringLiteral("Pick/x.log/inner.txt"), 10);          // a folder named .log is walked
+    home.file(QStringLiteral("Pick/.git/objects/a.log"), 10);     // hidden folders are walked
+    home.file(QStringLiteral("Pick/x.log/inner.txt"), 10);        // a folder named .log is walked
     home.file(QStringLiteral("Pick/empty.log"), 0);
     home.file(QStringLiteral("Pick/download.crdownload"), 0);
     home.file(QStringLiteral("Pick/.notes.txt.swp"), 10, 0);
     home.file(QStringLiteral("Pick/crash.ips"), 10);
-    home.folder(QStringLiteral("Pick/disk.iso"));                    // a folder is no installer
+    home.folder(QStringLiteral("Pick/disk.iso")); // a folder is no installer
     home.file(QStringLiteral("Pick/disk2.iso"), 10);
 
     QList<std::pair<double, QString>> reports;
-    JunkScanner scanner(home.environment(), JunkLocationTable::linuxSteps(), {},
-                        [&](double f, const QString& s) { reports.append({f, s}); });
+    JunkScanner scanner(home.environment(), JunkLocationTable::linuxSteps(), {}, [&](double f, const QString& s) {
+        reports.append({f, s});
+    });
     const std::optional<JunkScanResult> result = scanner.scanCustomFolder(home.path(QStringLiteral("Pick")));
     ASSERT_TRUE(result);
     QStringList order;

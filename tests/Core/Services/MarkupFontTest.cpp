@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(MarkupFontTest, IsThePinnedBoldCjkFace)
 {
     const QFontInfo info(MarkupFont::font(40));

@@ -82,7 +82,8 @@ TEST(OutputBatch, LanesKeepOrderProgressAndBudget)
             numbers.append(number);
         };
         const QStringList outputs = OutputBatch::run(
-            c.inputs, control, [&](const QString& input) { return probe.make(input); }, outputBatchLanes(c.lanes, c.budget));
+            c.inputs, control, [&](const QString& input) { return probe.make(input); },
+            outputBatchLanes(c.lanes, c.budget));
         ASSERT_EQ(outputs.size(), c.inputs.size());
         for (qsizetype i = 0; i < outputs.size(); ++i)
             EXPECT_TRUE(outputs[i].endsWith(c.inputs[i] + QStringLiteral(".out")));
@@ -102,7 +103,8 @@ TEST(OutputBatch, LanesTakeBackEverythingOnAFailureOrACancellation)
         OutputBatchProbe probe;
         probe.failing = {failing, QStringLiteral("1-h")};
         try {
-            OutputBatch::run(inputs, {}, [&](const QString& input) { return probe.make(input); }, outputBatchLanes(3, 10));
+            OutputBatch::run(
+                inputs, {}, [&](const QString& input) { return probe.make(input); }, outputBatchLanes(3, 10));
             ADD_FAILURE() << "no error";
         } catch (const ProcessingError& e) {
             EXPECT_EQ(e.filePath(), failing) << "the earliest failure";
@@ -115,8 +117,8 @@ TEST(OutputBatch, LanesTakeBackEverythingOnAFailureOrACancellation)
         if (number == 4)
             control.cancel.cancel();
     };
-    EXPECT_THROW(OutputBatch::run(inputs, control, [&](const QString& input) { return probe.make(input); },
-                                  outputBatchLanes(3, 10)),
+    EXPECT_THROW(OutputBatch::run(
+                     inputs, control, [&](const QString& input) { return probe.make(input); }, outputBatchLanes(3, 10)),
                  OperationCancelled);
     EXPECT_TRUE(probe.written().isEmpty());
 }

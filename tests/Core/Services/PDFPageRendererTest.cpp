@@ -36,16 +36,17 @@ TEST(PDFPageRenderer, PagesAreFittedWithTheirOwnAndExtraTurns)
         int turns;
         QSize size;
     } rows[] = {
-        {0, 0, {86, 172}},  // its /Rotate makes the wide page stand upright
-        {0, 1, {128, 64}},  // a further quarter turn lays it down again
-        {1, 0, {128, 64}},  // the second page was never turned
+        {0, 0, {86, 172}}, // its /Rotate makes the wide page stand upright
+        {0, 1, {128, 64}}, // a further quarter turn lays it down again
+        {1, 0, {128, 64}}, // the second page was never turned
         {1, -1, {86, 172}},
     };
     for (const auto& row : rows) {
         const std::optional<QImage> image = PDFPageRenderer::render(turned, row.page, strip, row.turns);
         ASSERT_TRUE(image) << row.page;
         EXPECT_EQ(image->size(), row.size) << row.page << " " << row.turns;
-        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), QColor(Qt::white)); // paper, not transparency
+        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2),
+                  QColor(Qt::white)); // paper, not transparency
     }
     EXPECT_FALSE(PDFPageRenderer::render(turned, 2, strip));
     EXPECT_FALSE(PDFPageRenderer::render(turned, -1, strip));
@@ -103,7 +104,8 @@ TEST(PDFPageRenderer, TheFileAtOnceGivesTheWorkersPixels)
             painter.setRenderHint(QPainter::Antialiasing);
             for (int i = 0; i < 300; ++i) {
                 painter.setPen(QPen(QColor::fromHsv(i * 37 % 360, 160, 200), 0.7));
-                const QPointF a((i * 7919 % 1000) / 1000.0 * page.width(), (i * 104729 % 1000) / 1000.0 * page.height());
+                const QPointF a((i * 7919 % 1000) / 1000.0 * page.width(),
+                                (i * 104729 % 1000) / 1000.0 * page.height());
                 painter.drawLine(a, a + QPointF((i % 13 - 6) * 9, (i % 7 - 3) * 25));
             }
             QFont font = painter.font();

@@ -121,7 +121,9 @@ TEST_F(PDFPageTreeTest, QtPdfIsHandedFlatTrees)
         EXPECT_FALSE(document.render(2, QSize(40, 60)).isNull());
     }
     // A locked file goes to QtPdf as it is, which says it needs the password.
-    PDFTestFiles::writeEncrypted(path(QStringLiteral("plain.pdf")), path(QStringLiteral("locked.pdf")), "user", "owner");
+    PDFTestFiles::writeEncrypted(path(QStringLiteral("plain.pdf")), path(QStringLiteral("locked.pdf")), "user",
+                                 "owner");
     QPdfDocument locked;
-    EXPECT_EQ(PDFDocumentLoader::load(locked, path(QStringLiteral("locked.pdf"))), QPdfDocument::Error::IncorrectPassword);
+    EXPECT_EQ(PDFDocumentLoader::load(locked, path(QStringLiteral("locked.pdf"))),
+              QPdfDocument::Error::IncorrectPassword);
 }

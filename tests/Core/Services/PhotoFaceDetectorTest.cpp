@@ -42,9 +42,9 @@ TEST_F(PhotoFaceDetectorTest, PlainImagesHaveNoFace)
 TEST_F(PhotoFaceDetectorTest, FindsAFaceAndMeasuresItsShareOfTheImage)
 {
     // The tests keep to generated pictures (real photographs are measured in
-    // bench/FaceDetectionBench.cpp), so a drawn face stands in; it is found at every size here. The 96-pixel cases are the scan's thumbnails: a head
-    // 10% of the width covers about a hundredth of the image, the smallest face the review
-    // rule tells apart, and must still be found.
+    // bench/FaceDetectionBench.cpp), so a drawn face stands in; it is found at every size here. The 96-pixel cases are
+    // the scan's thumbnails: a head 10% of the width covers about a hundredth of the image, the smallest face the
+    // review rule tells apart, and must still be found.
     const struct {
         int side;
         double width;

@@ -7,7 +7,8 @@
 namespace {
 
 // Black where `dark` says so, white elsewhere.
-template <typename Dark> QImage twoTone(int width, int height, Dark dark)
+template <typename Dark>
+QImage twoTone(int width, int height, Dark dark)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {

@@ -52,11 +52,24 @@ bool writePng(const QString& path, const QImage& source, Kind kind, bool interla
     const int w = image.width(), h = image.height();
     int colorType = PNG_COLOR_TYPE_RGB, depth = 8, channels = 3;
     switch (kind) {
-    case Kind::Rgb: break;
-    case Kind::Rgba: colorType = PNG_COLOR_TYPE_RGB_ALPHA; channels = 4; break;
-    case Kind::Grey: colorType = PNG_COLOR_TYPE_GRAY; channels = 1; break;
-    case Kind::PaletteWithClear: colorType = PNG_COLOR_TYPE_PALETTE; channels = 1; break;
-    case Kind::Rgb16: depth = 16; channels = 6; break;
+    case Kind::Rgb:
+        break;
+    case Kind::Rgba:
+        colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        channels = 4;
+        break;
+    case Kind::Grey:
+        colorType = PNG_COLOR_TYPE_GRAY;
+        channels = 1;
+        break;
+    case Kind::PaletteWithClear:
+        colorType = PNG_COLOR_TYPE_PALETTE;
+        channels = 1;
+        break;
+    case Kind::Rgb16:
+        depth = 16;
+        channels = 6;
+        break;
     }
     // Palette: the first 255 colours seen, the rest mapped to entry 0; entry 0 is clear.
     std::vector<png_color> palette(1, png_color{0, 0, 0});
@@ -66,9 +79,17 @@ bool writePng(const QString& path, const QImage& source, Kind kind, bool interla
         png_byte* out = rows[size_t(y)].data();
         for (int x = 0; x < w; ++x, p += 4) {
             switch (kind) {
-            case Kind::Rgb: out[3 * x] = p[0]; out[3 * x + 1] = p[1]; out[3 * x + 2] = p[2]; break;
-            case Kind::Rgba: std::copy(p, p + 4, out + 4 * x); break;
-            case Kind::Grey: out[x] = p[0]; break;
+            case Kind::Rgb:
+                out[3 * x] = p[0];
+                out[3 * x + 1] = p[1];
+                out[3 * x + 2] = p[2];
+                break;
+            case Kind::Rgba:
+                std::copy(p, p + 4, out + 4 * x);
+                break;
+            case Kind::Grey:
+                out[x] = p[0];
+                break;
             case Kind::Rgb16:
                 for (int c = 0; c < 3; ++c)
                     out[6 * x + 2 * c] = out[6 * x + 2 * c + 1] = p[c];
@@ -165,8 +186,8 @@ TEST(PngCodec, ReducedPixelsAreTheMeansOfTheirBlocks)
                          Case{Kind::PaletteWithClear, true}, Case{Kind::Rgb16, false}}) {
         for (const bool interlaced : {false, true}) {
             for (const int shrink : {1, 3, 4, 17, 200}) {
-                SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " interlaced " << interlaced << " shrink "
-                                                << shrink);
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << int(c.kind) << " interlaced " << interlaced << " shrink " << shrink);
                 QImage source = testPicture(75, 41, c.hasAlpha);
                 if (c.kind == Kind::Grey)
                     source = source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
@@ -177,7 +198,8 @@ TEST(PngCodec, ReducedPixelsAreTheMeansOfTheirBlocks)
                 const QImage expected = boxMean(source, shrink);
                 ASSERT_EQ(reduced->size(), expected.size());
                 EXPECT_EQ(reduced->hasAlphaChannel(), c.hasAlpha);
-                EXPECT_LE(largestDifference(reduced->convertToFormat(QImage::Format_ARGB32_Premultiplied), expected), 1);
+                EXPECT_LE(largestDifference(reduced->convertToFormat(QImage::Format_ARGB32_Premultiplied), expected),
+                          1);
             }
         }
     }

@@ -8,11 +8,14 @@
 
 TEST(ProcessingError, KeysEqualityAndDescriptions)
 {
-    EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidQRCodeContent), u"error.invalid-qr-code-content");
+    EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidQRCodeContent),
+              u"error.invalid-qr-code-content");
     EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidPDF), u"error.invalid-pdf");
     EXPECT_EQ(ProcessingError::allCases().size(), 12);
-    EXPECT_FALSE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/b")));
-    EXPECT_TRUE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/a")));
+    EXPECT_FALSE(ProcessingError::unreadableFile(QStringLiteral("/a"))
+                 == ProcessingError::unreadableFile(QStringLiteral("/b")));
+    EXPECT_TRUE(ProcessingError::unreadableFile(QStringLiteral("/a"))
+                == ProcessingError::unreadableFile(QStringLiteral("/a")));
     EXPECT_TRUE(ProcessingError::unableToWrite() == ProcessingError::unableToWrite());
     EXPECT_FALSE(ProcessingError::unableToWrite() == ProcessingError::noInput());
     for (ProcessingError::Case c : ProcessingError::allCases()) {

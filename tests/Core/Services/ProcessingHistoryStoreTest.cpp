@@ -79,7 +79,8 @@ protected:
     }
     QStringList outputEntries() const
     {
-        return QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name);
     }
 
     QTemporaryDir m_dir;
@@ -239,7 +240,8 @@ TEST_F(HistoryStoreTest, RefusedSavesLeaveDiskAndHistoryAsTheyWere)
     for (const auto& r : reopenedItems())
         persisted << r->fileName();
     persisted.sort();
-    EXPECT_EQ(persisted, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("keep-name.pdf")}));
+    EXPECT_EQ(persisted,
+              (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("keep-name.pdf")}));
 }
 
 TEST_F(HistoryStoreTest, DeleteRemovesFilesAndRecords)

@@ -63,12 +63,14 @@ TEST(RegularFileInput, RefusesWhatIsNoRegularFileWithoutWaiting)
         {root + "/gone", QStringLiteral("file-input.missing.format")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(refusalReason(c.path, QStringLiteral("shown")), AppLocalization::format(c.key, {QStringLiteral("shown")}))
+        EXPECT_EQ(refusalReason(c.path, QStringLiteral("shown")),
+                  AppLocalization::format(c.key, {QStringLiteral("shown")}))
             << c.path.constData();
     ::close(sock);
 
     struct stat info {};
-    const FileDescriptor file = RegularFileInput::open(QFile::encodeName(regular.fileName()), QStringLiteral("plain.txt"), &info);
+    const FileDescriptor file =
+        RegularFileInput::open(QFile::encodeName(regular.fileName()), QStringLiteral("plain.txt"), &info);
     ASSERT_TRUE(file.isOpen());
     EXPECT_EQ(info.st_size, 4);
     EXPECT_EQ(::fcntl(file.get(), F_GETFL) & O_NONBLOCK, 0) << "reads block again, as on any regular file";

@@ -119,12 +119,11 @@ TEST_P(FeedbackMailTest, LinkCarriesExactlyTheSubjectAndBody)
 
     const QString body = FeedbackService::feedbackMailBody();
     const QString shownVersion = c.version.isEmpty() ? QStringLiteral("未知") : c.version;
-    const QString expectedStart =
-        QStringLiteral("\n\n——————— 请在上方填写你的反馈 ———————\n"
-                       "[以下信息由 App 自动填写，方便我们排查问题，感谢你的配合！]\n"
-                       "App 版本：")
-        + shownVersion + QStringLiteral(" (") + shownVersion + QStringLiteral(")\n系统版本：") + c.os
-        + QStringLiteral("\n设备型号：");
+    const QString expectedStart = QStringLiteral("\n\n——————— 请在上方填写你的反馈 ———————\n"
+                                                 "[以下信息由 App 自动填写，方便我们排查问题，感谢你的配合！]\n"
+                                                 "App 版本：")
+                                  + shownVersion + QStringLiteral(" (") + shownVersion + QStringLiteral(")\n系统版本：")
+                                  + c.os + QStringLiteral("\n设备型号：");
     ASSERT_TRUE(body.startsWith(expectedStart)) << body.toStdString();
     const QString model = body.mid(expectedStart.size());
     EXPECT_FALSE(model.isEmpty());

@@ -82,23 +82,31 @@ TEST_F(ToolRunTest, OutputsAreRecordedOnSuccessAndRemovedOnFailureOrCancel)
         std::optional<ProcessingError::Case> error;
     };
     const QList<Case> cases{
-        {"a refusal", [this](const ToolRun::Context& run) -> int {
+        {"a refusal",
+         [this](const ToolRun::Context& run) -> int {
              run.addOutput(write(QStringLiteral("c.jpg")));
              throw ProcessingError::unreadableFile(QStringLiteral("/picked/c.jpg"));
-         }, false, false, ProcessingError::unreadableFile(QString()).errorCase()},
-        {"a disk failure", [this](const ToolRun::Context& run) -> int {
+         },
+         false, false, ProcessingError::unreadableFile(QString()).errorCase()},
+        {"a disk failure",
+         [this](const ToolRun::Context& run) -> int {
              run.addOutput(write(QStringLiteral("d.jpg")));
              throw std::runtime_error("disk full");
-         }, false, false, ProcessingError::unableToWrite().errorCase()},
-        {"a stop between steps", [this](const ToolRun::Context& run) {
+         },
+         false, false, ProcessingError::unableToWrite().errorCase()},
+        {"a stop between steps",
+         [this](const ToolRun::Context& run) {
              run.addOutput(write(QStringLiteral("e.jpg")));
              run.throwIfCancelled();
              return 1;
-         }, true, true, std::nullopt},
-        {"a stop after the last step", [this](const ToolRun::Context& run) {
+         },
+         true, true, std::nullopt},
+        {"a stop after the last step",
+         [this](const ToolRun::Context& run) {
              run.addOutput(write(QStringLiteral("f.jpg")));
              return 1;
-         }, true, true, std::nullopt},
+         },
+         true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,13 +136,14 @@ TEST_F(ToolRunTest, AClosedScreenStillRecordsAndAMissingHistoryIsTold)
     bool called = false;
     ToolRun::Options options;
     options.toolID = QStringLiteral("pdf-compress");
-    ToolRun::start(receiver.get(), m_environment, options,
-                   [this](const ToolRun::Context& run) {
-                       QThread::msleep(50);
-                       run.addOutput(write(QStringLiteral("late.pdf")));
-                       return 0;
-                   },
-                   [&called](const ToolRun::Outcome<int>&) { called = true; });
+    ToolRun::start(
+        receiver.get(), m_environment, options,
+        [this](const ToolRun::Context& run) {
+            QThread::msleep(50);
+            run.addOutput(write(QStringLiteral("late.pdf")));
+            return 0;
+        },
+        [&called](const ToolRun::Outcome<int>&) { called = true; });
     receiver.reset();
     EXPECT_TRUE(RealWait::until([this] { return recordCount() == 1; }));
     EXPECT_FALSE(called);

@@ -28,8 +28,9 @@ TEST(WorkingCopyFolder, PrivateAndRemovedWithoutFollowingLinks)
         WorkingCopyFolder folder(root.path());
         path = folder.path();
         EXPECT_TRUE(QFileInfo(path).isDir());
-        EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                                   | QFile::WriteUser | QFile::ExeUser),
+        EXPECT_EQ(QFileInfo(path).permissions()
+                      & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                          | QFile::ExeUser),
                   QFile::Permissions())
             << "only its owner may enter";
         const QString copy = folder.newFilePath(QStringLiteral("compress-input"), QStringLiteral("jpg"));
@@ -59,7 +60,8 @@ TEST(WorkingCopyFolder, CopyInTakesRegularFilesOnlyAndLeavesNothingOnFailure)
     read.close();
 
     for (const QString& refused : {outside.path(), outside.filePath(QStringLiteral("missing.pdf")), QString()})
-        EXPECT_TRUE(folder.copyIn(refused, QStringLiteral("x"), QStringLiteral("pdf")).isEmpty()) << refused.toStdString();
+        EXPECT_TRUE(folder.copyIn(refused, QStringLiteral("x"), QStringLiteral("pdf")).isEmpty())
+            << refused.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -52,8 +52,10 @@ TEST(WorkingCopyImport, OnlyTheNewestPickLandsAndAnOvertakenCopyGoes)
             outcome.firstBytes = file.read(6);
     };
     const auto land = [&landed](const PickOutcome& outcome) { landed << outcome; };
-    ASSERT_TRUE(import.start<PickOutcome>(&receiver, first, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
-    ASSERT_TRUE(import.start<PickOutcome>(&receiver, second, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
+    ASSERT_TRUE(
+        import.start<PickOutcome>(&receiver, first, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
+    ASSERT_TRUE(
+        import.start<PickOutcome>(&receiver, second, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
     ASSERT_TRUE(RealWait::until([&] { return !landed.isEmpty(); }));
     // The first pick's result, if it comes later, is delivered too.
     QThreadPool::globalInstance()->waitForDone();
@@ -88,8 +90,9 @@ TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFold
 
     outcome.reset();
     const QString missing = picks.filePath(QStringLiteral("gone.pdf"));
-    ASSERT_TRUE(import.start<PickOutcome>(&receiver, missing, QStringLiteral("source"), QStringLiteral("pdf"),
-                                          [](const QString&, PickOutcome&) {}, land));
+    ASSERT_TRUE(import.start<PickOutcome>(
+        &receiver, missing, QStringLiteral("source"), QStringLiteral("pdf"), [](const QString&, PickOutcome&) {},
+        land));
     ASSERT_TRUE(RealWait::until([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->error, ProcessingError::unreadableFile(missing));
     EXPECT_TRUE(copiesIn(import).isEmpty());
@@ -97,8 +100,8 @@ TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFold
     const QString notAFolder = picks.filePath(QStringLiteral("plain-file"));
     ASSERT_TRUE(writePick(notAFolder, "x"));
     WorkingCopyImport blocked(notAFolder);
-    EXPECT_FALSE(blocked.start<PickOutcome>(&receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"),
-                                            [](const QString&, PickOutcome&) {}, land));
+    EXPECT_FALSE(blocked.start<PickOutcome>(
+        &receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"), [](const QString&, PickOutcome&) {}, land));
     EXPECT_EQ(blocked.folder(), nullptr);
 }
 
@@ -108,7 +111,8 @@ struct BytesPhoto {
     QString name;
     std::optional<QByteArray> bytes;
     QString displayName() const { return name; }
-    std::optional<qint64> copyTo(const QString& path) const {
+    std::optional<qint64> copyTo(const QString& path) const
+    {
         if (!bytes || !writePick(path, *bytes))
             return std::nullopt;
         return bytes->size();
@@ -125,18 +129,18 @@ struct KeptPhoto {
 
 // Several photos land together, in pick order with their own names; photos that cannot be had,
 // or that the screen does not keep, leave no copy; an overtaken pick leaves none either.
-TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOvertakenPick) {
+TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOvertakenPick)
+{
     QTemporaryDir root;
     QObject receiver;
     WorkingCopyImport import(root.path());
     const auto photo = [](const char* name, std::optional<QByteArray> bytes) {
         return std::make_shared<BytesPhoto>(BytesPhoto{QString::fromUtf8(name), std::move(bytes)});
     };
-    const QList<BytesPhotoPtr> overtaken{photo("old.jpg", QByteArray("old")),
-                                         photo("older.jpg", QByteArray("older"))};
-    const QList<BytesPhotoPtr> newest{
-        photo("a.jpg", QByteArray("aaa")), photo("gone.jpg", std::nullopt), photo("empty.jpg", QByteArray()),
-        photo("refused.jpg", QByteArray("no")), photo("b.jpg", QByteArray("bbb"))};
+    const QList<BytesPhotoPtr> overtaken{photo("old.jpg", QByteArray("old")), photo("older.jpg", QByteArray("older"))};
+    const QList<BytesPhotoPtr> newest{photo("a.jpg", QByteArray("aaa")), photo("gone.jpg", std::nullopt),
+                                      photo("empty.jpg", QByteArray()), photo("refused.jpg", QByteArray("no")),
+                                      photo("b.jpg", QByteArray("bbb"))};
     const auto keep = [](const QString& copy, KeptPhoto& kept) {
         QFile file(copy);
         if (file.open(QIODevice::ReadOnly))
@@ -144,13 +148,11 @@ TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOverta
         return kept.bytes != "no";
     };
     QList<WorkingCopyImport::PickedPhotos<KeptPhoto>> landed;
-    const auto land = [&landed](const WorkingCopyImport::PickedPhotos<KeptPhoto>& picked) {
-        landed << picked;
-    };
-    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, overtaken, QStringLiteral("input"),
-                                              QStringLiteral("jpg"), keep, land));
-    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, newest, QStringLiteral("input"),
-                                              QStringLiteral("jpg"), keep, land));
+    const auto land = [&landed](const WorkingCopyImport::PickedPhotos<KeptPhoto>& picked) { landed << picked; };
+    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, overtaken, QStringLiteral("input"), QStringLiteral("jpg"),
+                                              keep, land));
+    ASSERT_TRUE(
+        import.startPhotos<KeptPhoto>(&receiver, newest, QStringLiteral("input"), QStringLiteral("jpg"), keep, land));
     ASSERT_TRUE(RealWait::until([&] { return !landed.isEmpty(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();

@@ -89,7 +89,8 @@ TEST_F(ArchiveModelTest, PicksCopyIntoAPrivateFolderAndBadPicksChangeNothing)
     const QStringList before = s.inputs;
     const QList<std::pair<QStringList, ProcessingError>> refusals = {
         {{picked("ok.txt", "x"), picked("noext", "x")}, ProcessingError::unableToWrite()},
-        {{picked("ok2.txt", "x"), m_dir.filePath("gone.txt")}, ProcessingError::unreadableFile(m_dir.filePath("gone.txt"))},
+        {{picked("ok2.txt", "x"), m_dir.filePath("gone.txt")},
+         ProcessingError::unreadableFile(m_dir.filePath("gone.txt"))},
     };
     for (const auto& [paths, expected] : refusals) {
         importAndWait(paths);
@@ -164,9 +165,11 @@ TEST_F(ArchiveModelTest, EntriesAndRefusalsUseThePickedFilesOwnNames)
     const QStringList before = QDir(outputFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     processAndWait();
     ASSERT_TRUE(m_model->state().error);
-    EXPECT_EQ(m_model->state().error->errorDescription(),
-              AppLocalization::format(QStringLiteral("archive.refused.not-zip.format"), {QStringLiteral("Holiday.zip")}));
-    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << "no empty extracted- folder";
+    EXPECT_EQ(
+        m_model->state().error->errorDescription(),
+        AppLocalization::format(QStringLiteral("archive.refused.not-zip.format"), {QStringLiteral("Holiday.zip")}));
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
+        << "no empty extracted- folder";
 }
 
 TEST_F(ArchiveModelTest, ARunOutlivesTheScreenAndStillRecords)
@@ -176,14 +179,15 @@ TEST_F(ArchiveModelTest, ARunOutlivesTheScreenAndStillRecords)
     m_model.reset();
     ASSERT_TRUE(RealWait::until([&] { return m_history->mainContext().fetchAll().size() == 1; }));
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(QDir(workingRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << "the copies go with the job";
+    EXPECT_EQ(QDir(workingRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList())
+        << "the copies go with the job";
 }
 
 TEST(ArchiveModelTexts, IconsFollowTheExtension)
 {
     const QList<std::pair<const char*, const char*>> icons = {
-        {"a.JPG", "photo"}, {"a.heic", "photo"}, {"a.pdf", "doc.richtext"}, {"a.mov", "film"},
-        {"a.wav", "waveform"}, {"a.zip", "archivebox"}, {"a.txt", "doc"}, {"noext", "doc"}};
+        {"a.JPG", "photo"},    {"a.heic", "photo"},     {"a.pdf", "doc.richtext"}, {"a.mov", "film"},
+        {"a.wav", "waveform"}, {"a.zip", "archivebox"}, {"a.txt", "doc"},          {"noext", "doc"}};
     for (const auto& [name, symbol] : icons)
         EXPECT_EQ(ArchiveModel::fileIcon(name), symbol) << name;
 }

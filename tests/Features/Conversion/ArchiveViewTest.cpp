@@ -28,7 +28,8 @@ protected:
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
         openView();
     }
-    void openView() {
+    void openView()
+    {
         m_view.reset();
         ArchiveModel::Environment environment;
         environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
@@ -105,7 +106,8 @@ TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
 
 // The mode segments are actions: the verb, never the adjective the stored raw value "压缩"
 // reads as in the memory table of the system monitor.
-TEST_F(ArchiveViewTest, ModeSegmentsReadAsActionsInEveryLanguage) {
+TEST_F(ArchiveViewTest, ModeSegmentsReadAsActionsInEveryLanguage)
+{
     const struct {
         const char* language;
         const char* zip;
@@ -114,8 +116,7 @@ TEST_F(ArchiveViewTest, ModeSegmentsReadAsActionsInEveryLanguage) {
     for (const auto& c : cases) {
         TestEnvironment::useLanguage(QString::fromUtf8(c.language));
         openView();
-        EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("zip-tool-mode-0"))->text(),
-                  QString::fromUtf8(c.zip))
+        EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("zip-tool-mode-0"))->text(), QString::fromUtf8(c.zip))
             << c.language;
         EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("zip-tool-mode-1"))->text(),
                   QString::fromUtf8(c.unzip))

@@ -62,7 +62,9 @@ TEST_F(AudioExtractionServiceTest, NamesKeepEverythingBeforeTheLastDot)
     const struct {
         const char* source;
         const char* base;
-    } cases[] = {{"a.b.mov", "a.b-audio"}, {"clip", "clip-audio"}, {"Trip Clip.mov", "Trip Clip-audio"},
+    } cases[] = {{"a.b.mov", "a.b-audio"},
+                 {"clip", "clip-audio"},
+                 {"Trip Clip.mov", "Trip Clip-audio"},
                  {"/x/y/.hidden", ".hidden-audio"}};
     for (const auto& c : cases)
         EXPECT_EQ(AudioExtractionService::outputBaseName(QString::fromUtf8(c.source)), QString::fromUtf8(c.base));
@@ -85,7 +87,8 @@ TEST_F(AudioExtractionServiceTest, SilentOrUnreadableSourcesLeaveNoFile)
             } catch (const ProcessingError& e) {
                 EXPECT_EQ(e.errorCase(), ProcessingError::Case::InvalidVideoRange);
                 // Said as what it is: this video has no sound.
-                EXPECT_EQ(e.errorDescription(), AppLocalization::format(QStringLiteral("media-refusal.no-sound"), {QStringLiteral("quiet.mp4")}));
+                EXPECT_EQ(e.errorDescription(), AppLocalization::format(QStringLiteral("media-refusal.no-sound"),
+                                                                        {QStringLiteral("quiet.mp4")}));
                 throw;
             }
         },

@@ -43,9 +43,15 @@ protected:
 
 TEST_F(BatchRenameModelTest, StartNumberKeepsTheLastValidEntry)
 {
-    const QList<std::pair<QString, qint64>> entries = {
-        {"7", 7}, {"", 7}, {"0", 7}, {"-4", 7}, {" 3", 7}, {"x1", 7}, {"99999999999999999999", 7}, {"+12", 12},
-        {"9223372036854775807", 9223372036854775807LL}};
+    const QList<std::pair<QString, qint64>> entries = {{"7", 7},
+                                                       {"", 7},
+                                                       {"0", 7},
+                                                       {"-4", 7},
+                                                       {" 3", 7},
+                                                       {"x1", 7},
+                                                       {"99999999999999999999", 7},
+                                                       {"+12", 12},
+                                                       {"9223372036854775807", 9223372036854775807LL}};
     for (const auto& [text, start] : entries) {
         m_model->setStartAtText(text);
         EXPECT_EQ(m_model->state().config.startAt, start) << text.toStdString();

@@ -56,29 +56,97 @@ TEST(BatchRenameService, NamesFollowEachRule)
         QStringList names;
     };
     const QList<Case> cases = {
-        {M::Sequence, {}, {"/a/x.jpg", "/b/y.png", "/c/IMG_7.HEIC"},
+        {M::Sequence,
+         {},
+         {"/a/x.jpg", "/b/y.png", "/c/IMG_7.HEIC"},
          {"文件-2026-03-05-0001.jpg", "文件-2026-03-05-0002.png", "文件-2026-03-05-0003.HEIC"}},
-        {M::Sequence, [](auto& c) { c.includeDate = false; c.startAt = 7; c.digits = 2; }, numbered("f.txt", 5),
+        {M::Sequence,
+         [](auto& c) {
+             c.includeDate = false;
+             c.startAt = 7;
+             c.digits = 2;
+         },
+         numbered("f.txt", 5),
          {"文件-07.txt", "文件-08.txt", "文件-09.txt", "文件-10.txt", "文件-11.txt"}},
-        {M::Sequence, [](auto& c) { c.includeDate = false; c.digits = 0; c.prefix = "  A "; }, {"/Makefile"}, {"A-1"}},
-        {M::Sequence, [](auto& c) { c.includeDate = false; c.digits = 12; c.prefix = "   "; }, {"/m"}, {"文件-00000001"}},
-        {M::Sequence, [](auto& c) { c.includeDate = false; c.startAt = 123456789; }, {"/m.x"}, {"文件-123456789.x"}},
-        {M::PrefixSuffix, [](auto& c) { c.prefixText = "2026_"; c.suffixText = "_已审核"; }, {"/report.final.pdf"},
+        {M::Sequence,
+         [](auto& c) {
+             c.includeDate = false;
+             c.digits = 0;
+             c.prefix = "  A ";
+         },
+         {"/Makefile"},
+         {"A-1"}},
+        {M::Sequence,
+         [](auto& c) {
+             c.includeDate = false;
+             c.digits = 12;
+             c.prefix = "   ";
+         },
+         {"/m"},
+         {"文件-00000001"}},
+        {M::Sequence,
+         [](auto& c) {
+             c.includeDate = false;
+             c.startAt = 123456789;
+         },
+         {"/m.x"},
+         {"文件-123456789.x"}},
+        {M::PrefixSuffix,
+         [](auto& c) {
+             c.prefixText = "2026_";
+             c.suffixText = "_已审核";
+         },
+         {"/report.final.pdf"},
          {"2026_report.final_已审核.pdf"}},
-        {M::PrefixSuffix, [](auto& c) { c.prefixText = "P"; c.includeDateInOriginal = true; }, {"/archive.tar.gz"},
+        {M::PrefixSuffix,
+         [](auto& c) {
+             c.prefixText = "P";
+             c.includeDateInOriginal = true;
+         },
+         {"/archive.tar.gz"},
          {"Parchive.tar-2026-03-05.gz"}},
-        {M::PrefixSuffix, [](auto& c) { c.prefixText = "x_"; c.startAt = 0; }, {"/.profile"}, {"x_.profile"}},
+        {M::PrefixSuffix,
+         [](auto& c) {
+             c.prefixText = "x_";
+             c.startAt = 0;
+         },
+         {"/.profile"},
+         {"x_.profile"}},
         {M::FindReplace, [](auto& c) { c.findText = "IMG_"; }, {"/IMG_0001.jpg", "/IMG.jpg"}, {"0001.jpg", "IMG.jpg"}},
-        {M::FindReplace, [](auto& c) { c.findText = "an"; c.replaceText = "o"; }, {"/banana.an"}, {"booa.an"}},
-        {M::FindReplace, [](auto& c) { c.findText = "A"; c.replaceText = "o"; }, {"/banana"}, {"banana"}},
+        {M::FindReplace,
+         [](auto& c) {
+             c.findText = "an";
+             c.replaceText = "o";
+         },
+         {"/banana.an"},
+         {"booa.an"}},
+        {M::FindReplace,
+         [](auto& c) {
+             c.findText = "A";
+             c.replaceText = "o";
+         },
+         {"/banana"},
+         {"banana"}},
         {M::FindReplace, [](auto& c) { c.findText = "IMG"; }, {"/IMG.jpg"}, {".jpg"}},
         // A decomposed é in the name matches a composed one typed by the user.
-        {M::FindReplace, [](auto& c) { c.findText = QString::fromUtf8("\xC3\xA9"); c.replaceText = "e"; },
-         {QString::fromUtf8("/cafe\xCC\x81.txt")}, {"cafe.txt"}},
+        {M::FindReplace,
+         [](auto& c) {
+             c.findText = QString::fromUtf8("\xC3\xA9");
+             c.replaceText = "e";
+         },
+         {QString::fromUtf8("/cafe\xCC\x81.txt")},
+         {"cafe.txt"}},
         // A name the text is not found in keeps its own spelling: no silent rewrite to composed form.
-        {M::FindReplace, [](auto& c) { c.findText = "zzz"; }, {QString::fromUtf8("/cafe\xCC\x81.txt")},
+        {M::FindReplace,
+         [](auto& c) { c.findText = "zzz"; },
+         {QString::fromUtf8("/cafe\xCC\x81.txt")},
          {QString::fromUtf8("cafe\xCC\x81.txt")}},
-        {M::FindReplace, [](auto& c) { c.findText = "caf"; c.replaceText = "CAF"; }, {QString::fromUtf8("/cafe\xCC\x81.txt")},
+        {M::FindReplace,
+         [](auto& c) {
+             c.findText = "caf";
+             c.replaceText = "CAF";
+         },
+         {QString::fromUtf8("/cafe\xCC\x81.txt")},
          {QString::fromUtf8("CAFe\xCC\x81.txt")}},
     };
     for (const Case& c : cases) {
@@ -92,11 +160,14 @@ TEST(BatchRenameService, NamesFollowEachRule)
     EXPECT_EQ(renameErrorCase([&] { BatchRenameService::previewNames({}, config); }), ProcessingError::Case::NoInput);
     for (qint64 start : {qint64(0), qint64(-3)}) {
         config.startAt = start;
-        EXPECT_EQ(renameErrorCase([&] { BatchRenameService::previewNames({"/a"}, config); }), ProcessingError::Case::NoInput);
+        EXPECT_EQ(renameErrorCase([&] { BatchRenameService::previewNames({"/a"}, config); }),
+                  ProcessingError::Case::NoInput);
     }
     config.startAt = std::numeric_limits<qint64>::max();
     EXPECT_NO_THROW(BatchRenameService::previewNames({"/a"}, config));
-    EXPECT_EQ(renameErrorCase([&] { BatchRenameService::previewNames({"/a", "/b"}, config); }),
+    EXPECT_EQ(renameErrorCase([&] {
+                  BatchRenameService::previewNames({"/a", "/b"}, config);
+              }),
               ProcessingError::Case::NoInput);
 }
 
@@ -139,14 +210,26 @@ TEST(BatchRenameService, CopiesUnderThePreviewedNamesAndRefusesBadOnes)
         QString reason;
     };
     const QList<Refusal> refusals = {
-        {[](auto& c) { c.mode = BatchRenameMode::PrefixSuffix; c.prefixText = "../"; }, {inputs[0]},
-         AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"), {QStringLiteral("../a.txt"), QStringLiteral("a.txt")})},
-        {[](auto& c) { c.mode = BatchRenameMode::FindReplace; c.findText = "a"; c.replaceText = "b"; }, {inputs[0], inputs[1]},
+        {[](auto& c) {
+             c.mode = BatchRenameMode::PrefixSuffix;
+             c.prefixText = "../";
+         },
+         {inputs[0]},
+         AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"),
+                                 {QStringLiteral("../a.txt"), QStringLiteral("a.txt")})},
+        {[](auto& c) {
+             c.mode = BatchRenameMode::FindReplace;
+             c.findText = "a";
+             c.replaceText = "b";
+         },
+         {inputs[0], inputs[1]},
          AppLocalization::format(QStringLiteral("batch-rename.clash.format"),
                                  {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("b.txt")})},
-        {{}, {inputs[0], dir.filePath("gone.txt")},
+        {{},
+         {inputs[0], dir.filePath("gone.txt")},
          AppLocalization::format(QStringLiteral("file-input.missing.format"), {QStringLiteral("gone.txt")})},
-        {{}, {inputs[0], dir.filePath("pipe")},
+        {{},
+         {inputs[0], dir.filePath("pipe")},
          AppLocalization::format(QStringLiteral("file-input.fifo.format"), {QStringLiteral("pipe")})},
     };
     for (const Refusal& r : refusals) {
@@ -164,7 +247,8 @@ TEST(BatchRenameService, CopiesUnderThePreviewedNamesAndRefusesBadOnes)
         EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before) << "no half-written folder";
     }
     ::unlink(QFile::encodeName(dir.filePath("pipe")).constData());
-    EXPECT_EQ(BatchRenameService::clashes({"1.txt", "2.txt", "1.txt", "3.txt", "1.txt"}), QList<qsizetype>({2, -1, 0, -1, 0}));
+    EXPECT_EQ(BatchRenameService::clashes({"1.txt", "2.txt", "1.txt", "3.txt", "1.txt"}),
+              QList<qsizetype>({2, -1, 0, -1, 0}));
     for (const QString& folder : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString& name : QDir(QDir(out).filePath(folder)).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.startsWith(".renaming-")) << "no partial copy";

@@ -120,7 +120,8 @@ TEST(BatchRenameView, FlagsNamesTheBatchWouldShareAndTakesDrops)
     view.model()->rename();
     ASSERT_TRUE(view.model()->state().error);
     EXPECT_FALSE(view.model()->state().isProcessing) << "refused before a run";
-    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists() && !QDir(dir.filePath(QStringLiteral("out"))).isEmpty());
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists()
+                 && !QDir(dir.filePath(QStringLiteral("out"))).isEmpty());
     view.model()->dismissError();
 
     // A replacement that makes the names unique again clears the flag.

@@ -182,9 +182,8 @@ TEST_F(FileHashModelTest, AReportOnAFullDiskIsAnErrorAndNoFile)
 
 TEST(ProgressPercent, TruncatesAndReachesOneHundredOnlyWhenDone)
 {
-    const QList<std::pair<double, int>> cases = {{0, 0},      {0.29, 29},       {0.5, 50},   {0.99, 99},
-                                                 {0.995, 99}, {0.9999999, 99},  {1.0, 100},  {-1, 0},
-                                                 {qQNaN(), 0}, {qInf(), 0}};
+    const QList<std::pair<double, int>> cases = {{0, 0},          {0.29, 29}, {0.5, 50}, {0.99, 99},   {0.995, 99},
+                                                 {0.9999999, 99}, {1.0, 100}, {-1, 0},   {qQNaN(), 0}, {qInf(), 0}};
     for (const auto& [fraction, percent] : cases)
         EXPECT_EQ(ProgressPercent::value(fraction), percent) << fraction;
 }

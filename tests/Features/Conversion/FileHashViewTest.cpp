@@ -55,7 +55,8 @@ TEST(FileHashView, DigestsComparisonAndCopiesThroughTheScreen)
 
     QApplication::clipboard()->setText(QString::fromLatin1(hashViewAbcSha256).toUpper() + QStringLiteral("\n"));
     view.findChild<QPushButton*>("file-hash-paste")->click();
-    EXPECT_EQ(view.findChild<QLineEdit*>("file-hash-compare")->text(), QString::fromLatin1(hashViewAbcSha256).toUpper());
+    EXPECT_EQ(view.findChild<QLineEdit*>("file-hash-compare")->text(),
+              QString::fromLatin1(hashViewAbcSha256).toUpper());
     EXPECT_TRUE(shown("file-hash-verdict"));
     EXPECT_TRUE(shown("file-hash-badge-SHA-256"));
     EXPECT_FALSE(shown("file-hash-badge-MD5"));

@@ -62,8 +62,16 @@ TEST(FileSplitterMergerSizes, CustomTextGivesAPartSize)
 {
     constexpr qint64 mib = 1 << 20;
     const QList<std::pair<QString, qint64>> cases = {
-        {"7", 7 * mib},     {"+7", 7 * mib},    {"0", mib},           {"1", mib},          {"-5", mib},
-        {"abc", 20 * mib},  {" 7", 20 * mib},   {"7.5", 20 * mib},    {"7MB", 20 * mib},   {"", 20 * mib},
+        {"7", 7 * mib},
+        {"+7", 7 * mib},
+        {"0", mib},
+        {"1", mib},
+        {"-5", mib},
+        {"abc", 20 * mib},
+        {" 7", 20 * mib},
+        {"7.5", 20 * mib},
+        {"7MB", 20 * mib},
+        {"", 20 * mib},
         {"８", 20 * mib},
         {"8796093022207", 8796093022207 * mib},
         // Past what a byte count holds: one part holds the whole file.
@@ -138,7 +146,8 @@ TEST_F(FileSplitterMergerModelTest, PartsAreListedByCharacterAndJoinedByNumber)
         parts << write(QStringLiteral("v.part%1").arg(n), n == 10 ? QByteArray("X") : QByteArray::number(n));
     m_model->setTab(Model::ActionTab::Merge);
     m_model->pickMergeSources(parts);
-    EXPECT_EQ(m_model->displayedMergeSources().mid(0, 3), (QStringList{parts[9], parts[0], parts[8]})) << "part1, part10, part2";
+    EXPECT_EQ(m_model->displayedMergeSources().mid(0, 3), (QStringList{parts[9], parts[0], parts[8]}))
+        << "part1, part10, part2";
     m_model->executeMerge();
     waitForRun();
     ASSERT_TRUE(m_model->state().mergedResult);

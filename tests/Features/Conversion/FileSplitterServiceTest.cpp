@@ -73,7 +73,10 @@ TEST_F(FileSplitterServiceTest, PartsHoldThePartSizeAndTheRemainder)
         qint64 partSize;
         QList<qint64> parts;
     };
-    const QList<Case> cases = {{1, 5, {1}}, {15, 5, {5, 5, 5}}, {17, 5, {5, 5, 5, 2}}, {3 << 20, 1 << 20, {1 << 20, 1 << 20, 1 << 20}},
+    const QList<Case> cases = {{1, 5, {1}},
+                               {15, 5, {5, 5, 5}},
+                               {17, 5, {5, 5, 5, 2}},
+                               {3 << 20, 1 << 20, {1 << 20, 1 << 20, 1 << 20}},
                                {(2 << 20) + 3, 3 << 20, {(2 << 20) + 3}}};
     for (const Case& c : cases) {
         const QByteArray data = pattern(c.size);
@@ -85,7 +88,8 @@ TEST_F(FileSplitterServiceTest, PartsHoldThePartSizeAndTheRemainder)
         ASSERT_EQ(parts.size(), c.parts.size()) << c.size << "/" << c.partSize;
         QByteArray joined;
         for (int i = 0; i < parts.size(); ++i) {
-            EXPECT_EQ(QFileInfo(parts[i]).fileName(), QStringLiteral("one.bin.part%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(QFileInfo(parts[i]).fileName(),
+                      QStringLiteral("one.bin.part%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             EXPECT_TRUE(QFileInfo(parts[i]).dir().dirName().startsWith(QStringLiteral("split-")));
             EXPECT_EQ(QFileInfo(parts[i]).size(), c.parts[i]);
             joined += read(parts[i]);
@@ -123,7 +127,8 @@ TEST_F(FileSplitterServiceTest, MergeOrderAndMergedNames)
     // Numbers by value: part10 follows part09, whatever order they were given in.
     QStringList parts;
     for (int n = 10; n >= 1; --n)
-        parts.append(write(QStringLiteral("a/a.bin.part%1").arg(n, 2, 10, QLatin1Char('0')), QByteArray(1, char('A' + n - 1))));
+        parts.append(
+            write(QStringLiteral("a/a.bin.part%1").arg(n, 2, 10, QLatin1Char('0')), QByteArray(1, char('A' + n - 1))));
     const QString merged = service().mergeParts(parts);
     EXPECT_EQ(QFileInfo(merged).fileName(), QStringLiteral("a.bin"));
     EXPECT_EQ(read(merged), "ABCDEFGHIJ");
@@ -139,7 +144,7 @@ TEST_F(FileSplitterServiceTest, MergeOrderAndMergedNames)
     EXPECT_NE(QFileInfo(copy).path(), QFileInfo(service().mergeParts({notes})).path()) << "a new folder each run";
 
     const QList<std::pair<QString, QString>> names = {
-        {"x.part3.part01", "x.part3"}, {"A.PART01", "merged-A.PART01"},     {".part01", "merged-.part01"},
+        {"x.part3.part01", "x.part3"},   {"A.PART01", "merged-A.PART01"},   {".part01", "merged-.part01"},
         {"..part01", "merged-..part01"}, {"...part01", "merged-...part01"}, {"a b.part7", "a b"},
     };
     for (const auto& [part, expected] : names)
@@ -178,7 +183,8 @@ TEST_F(FileSplitterServiceTest, PartsWithAGapOrNoFirstPartAreRefusedNamingTheMis
                 ADD_FAILURE() << c.label << " was joined";
             } catch (const ProcessingError& error) {
                 EXPECT_EQ(error.errorDescription(),
-                          AppLocalization::format(QStringLiteral("file-tools.merge.missing-part.format"), {QString::fromUtf8(c.missing)}))
+                          AppLocalization::format(QStringLiteral("file-tools.merge.missing-part.format"),
+                                                  {QString::fromUtf8(c.missing)}))
                     << c.label;
             }
         }
@@ -196,10 +202,14 @@ TEST_F(FileSplitterServiceTest, RefusalsAndFailuresLeaveNoFolder)
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(m_dir.filePath("missing"), 5); }), C::UnreadableFile);
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(file, 0); }), C::UnreadableFile);
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(file, -1); }), C::UnreadableFile);
-    EXPECT_EQ(splitterErrorCase([&] { service().splitFile(m_dir.filePath("in"), 5); }), C::UnreadableFile) << "a folder";
+    EXPECT_EQ(splitterErrorCase([&] { service().splitFile(m_dir.filePath("in"), 5); }), C::UnreadableFile)
+        << "a folder";
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(empty, 5); }), C::NoInput);
     EXPECT_EQ(splitterErrorCase([&] { service().mergeParts({}); }), C::NoInput);
-    EXPECT_EQ(splitterErrorCase([&] { service().mergeParts({file, m_dir.filePath("gone.part02")}); }), C::UnreadableFile);
+    EXPECT_EQ(splitterErrorCase([&] {
+                  service().mergeParts({file, m_dir.filePath("gone.part02")});
+              }),
+              C::UnreadableFile);
     // A FIFO or a device is refused at once, never waited on.
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.part01")).constData(), 0600), 0);
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(m_dir.filePath("pipe.part01"), 5); }), C::UnreadableFile);
@@ -207,10 +217,12 @@ TEST_F(FileSplitterServiceTest, RefusalsAndFailuresLeaveNoFolder)
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(QStringLiteral("/dev/zero"), 5); }), C::UnreadableFile);
 
     CancellationToken cancel;
-    EXPECT_THROW(service().splitFile(write(QStringLiteral("big.bin"), pattern(3 << 20)), 1 << 20,
-                                     [&](double, qint64, qint64) { cancel.cancel(); }, cancel),
+    EXPECT_THROW(service().splitFile(
+                     write(QStringLiteral("big.bin"), pattern(3 << 20)), 1 << 20,
+                     [&](double, qint64, qint64) { cancel.cancel(); }, cancel),
                  OperationCancelled);
-    EXPECT_THROW(service().mergeParts({file, file}, [&](double, qint64, qint64) { cancel.cancel(); }, cancel),
+    EXPECT_THROW(service().mergeParts(
+                     {file, file}, [&](double, qint64, qint64) { cancel.cancel(); }, cancel),
                  OperationCancelled);
     EXPECT_TRUE(outputEntries().isEmpty()) << outputEntries().join(u' ').toStdString();
 }

@@ -63,10 +63,11 @@ protected:
 TEST_F(FileToolWritersFullDiskTest, PackingLeavesNoArchive)
 {
     const QStringList inputs = {write("a.bin", 700 << 10), write("b.bin", 700 << 10)};
-    EXPECT_EQ(runWithFileSizeLimit(limit, [&] {
-                  return failsWithError([&] { ArchiveService(exporter()).zip(inputs, QStringLiteral("pack")); });
-              }),
-              0);
+    EXPECT_EQ(
+        runWithFileSizeLimit(
+            limit,
+            [&] { return failsWithError([&] { ArchiveService(exporter()).zip(inputs, QStringLiteral("pack")); }); }),
+        0);
     EXPECT_TRUE(outputFiles().isEmpty());
 }
 
@@ -77,7 +78,8 @@ TEST_F(FileToolWritersFullDiskTest, ExtractionKeepsOnlyCompleteEntries)
     const QString archive = ArchiveService(exporter()).zip({small, big}, QStringLiteral("pack"));
     const QString packed = m_dir.filePath(QStringLiteral("pack.zip"));
     ASSERT_TRUE(QFile::rename(archive, packed));
-    EXPECT_EQ(runWithFileSizeLimit(limit, [&] { return failsWithError([&] { ArchiveService(exporter()).extract(packed); }); }),
+    EXPECT_EQ(runWithFileSizeLimit(limit,
+                                   [&] { return failsWithError([&] { ArchiveService(exporter()).extract(packed); }); }),
               0);
     for (const auto& [name, size] : outputFiles()) {
         EXPECT_FALSE(QFileInfo(name).fileName().startsWith(QStringLiteral(".extracting-"))) << name.toStdString();
@@ -89,10 +91,10 @@ TEST_F(FileToolWritersFullDiskTest, RenamedCopiesAreCompleteOrAbsent)
 {
     const QStringList inputs = {write("one.bin", 600 << 10), write("two.bin", 3 << 19)};
     BatchRenameConfiguration config;
-    EXPECT_EQ(runWithFileSizeLimit(limit, [&] {
-                  return failsWithError([&] { BatchRenameService(exporter()).rename(inputs, config); });
-              }),
-              0);
+    EXPECT_EQ(
+        runWithFileSizeLimit(
+            limit, [&] { return failsWithError([&] { BatchRenameService(exporter()).rename(inputs, config); }); }),
+        0);
     for (const auto& [name, size] : outputFiles())
         EXPECT_EQ(size, 600 << 10) << name.toStdString() << " is cut short";
 }

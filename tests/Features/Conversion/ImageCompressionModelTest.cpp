@@ -108,7 +108,8 @@ TEST_F(ImageCompressionModelTest, DefaultsChipsAndButtonRules)
     m_model->setMode(CompressionMode::Preset);
     EXPECT_FALSE(m_model->isActionDisabled());
 
-    loadAndWait({scriptedItem(jpegBytes(40, 30)), scriptedItem(jpegBytes(40, 30, 2)), scriptedItem(jpegBytes(40, 30, 3))});
+    loadAndWait(
+        {scriptedItem(jpegBytes(40, 30)), scriptedItem(jpegBytes(40, 30, 2)), scriptedItem(jpegBytes(40, 30, 3))});
     EXPECT_EQ(m_model->actionTitle(), AppLocalization::format(QStringLiteral("一键批量压缩 (%lld 张)"), {3}));
     EXPECT_EQ(m_model->pickerTitle(), AppLocalization::format(QStringLiteral("重新选择图片 (已选 %lld 张)"), {3}));
 }

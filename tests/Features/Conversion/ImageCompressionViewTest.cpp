@@ -71,8 +71,8 @@ protected:
             items << scriptedItem(viewTestJpeg(480 - i * 40, 320, unsigned(i + 1)));
         m_picker->answers = {PhotoPickerResult{items, std::nullopt}};
         m_view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
-        ASSERT_TRUE(RealWait::until(
-            [&] { return !model()->state().isLoading && !model()->state().inputPaths.isEmpty(); }));
+        ASSERT_TRUE(
+            RealWait::until([&] { return !model()->state().isLoading && !model()->state().inputPaths.isEmpty(); }));
     }
     void runAndWait()
     {
@@ -102,9 +102,8 @@ TEST_F(ImageCompressionViewTest, EmptyThenBothModes)
     EXPECT_TRUE(shown(QStringLiteral("image-compress-footnote")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("media-picker-action-title"))->text(),
               AppLocalization::format(QStringLiteral("重新选择图片 (已选 %lld 张)"), {3}));
-    EXPECT_TRUE(RealWait::until([&] {
-        return find<TappableImagePreview>(QStringLiteral("image-compress-first-preview"))->isLoaded();
-    }));
+    EXPECT_TRUE(RealWait::until(
+        [&] { return find<TappableImagePreview>(QStringLiteral("image-compress-first-preview"))->isLoaded(); }));
     saveScreenshot(m_view.get(), QStringLiteral("image-compress-preset"));
 
     find<QPushButton>(QStringLiteral("image-compress-mode-1"))->click();

@@ -90,17 +90,18 @@ protected:
     // A PDF maker that waits at `gate` (when given) and writes a stand-in document.
     void installFakePDFMaker(std::shared_ptr<PhotoPickerGate> gate = {})
     {
-        ImageConversionService::installPDFMaker(
-            [gate, calls = m_pdfCalls](const QStringList& paths, const ImagePDFLayout& layout, const FileExportService& exporter) {
-                ++*calls;
-                EXPECT_EQ(paths.size(), 1);
-                EXPECT_EQ(layout.paper, ImagePDFLayout::Paper::Original);
-                if (gate)
-                    gate->wait();
-                const QString output = exporter.uniqueFilePath(QStringLiteral("images-to-pdf"), QStringLiteral("pdf"));
-                EXPECT_TRUE(writeText(output, "%PDF-1.4\n% stand-in\n"));
-                return output;
-            });
+        ImageConversionService::installPDFMaker([gate, calls = m_pdfCalls](const QStringList& paths,
+                                                                           const ImagePDFLayout& layout,
+                                                                           const FileExportService& exporter) {
+            ++*calls;
+            EXPECT_EQ(paths.size(), 1);
+            EXPECT_EQ(layout.paper, ImagePDFLayout::Paper::Original);
+            if (gate)
+                gate->wait();
+            const QString output = exporter.uniqueFilePath(QStringLiteral("images-to-pdf"), QStringLiteral("pdf"));
+            EXPECT_TRUE(writeText(output, "%PDF-1.4\n% stand-in\n"));
+            return output;
+        });
     }
 
     QTemporaryDir m_dir;
@@ -128,7 +129,8 @@ TEST_F(ImageFormatConversionModelTest, ACorruptPhotoFailsAloneAndEachOutputIsRec
     });
     convertAndWait();
     for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(titles.contains(AppLocalization::format(QStringLiteral("image-format.progress.format"), {n, 3}))) << n;
+        EXPECT_TRUE(titles.contains(AppLocalization::format(QStringLiteral("image-format.progress.format"), {n, 3})))
+            << n;
 
     ASSERT_EQ(state().results.size(), 3);
     const QStringList converted = m_model->outputPaths();
@@ -158,7 +160,8 @@ TEST_F(ImageFormatConversionModelTest, ACorruptPhotoFailsAloneAndEachOutputIsRec
     // A format change keeps the results; running again converts the same inputs anew.
     m_model->setFormat(ImageOutputFormat::Png);
     EXPECT_EQ(m_model->outputPaths(), converted);
-    EXPECT_EQ(m_model->actionTitle(), AppLocalization::format(QStringLiteral("image-format.convert-to.format"), {QStringLiteral("PNG")}));
+    EXPECT_EQ(m_model->actionTitle(),
+              AppLocalization::format(QStringLiteral("image-format.convert-to.format"), {QStringLiteral("PNG")}));
     convertAndWait();
     ASSERT_EQ(m_model->outputPaths().size(), 2);
     for (const QString& output : m_model->outputPaths()) {
@@ -184,7 +187,7 @@ TEST_F(ImageFormatConversionModelTest, BadInputFailsItsOwnRowOrIsLeftOutOfTheImp
 
     loadAndWait({std::make_shared<FilePhotoPickerItem>(cmyk), scriptedItem(encodedImage(deep, "PNG")),
                  scriptedItem(encodedImage(grey, "PNG")), std::make_shared<FilePhotoPickerItem>(turned),
-                 scriptedItem(QByteArray()),                                     // the photo cannot be had
+                 scriptedItem(QByteArray()),                                              // the photo cannot be had
                  std::make_shared<FilePhotoPickerItem>(path(QStringLiteral("gone.jpg"))), // gone before loading
                  scriptedItem("GIF89a but not really"), std::make_shared<FilePhotoPickerItem>(huge)});
     ASSERT_EQ(state().inputs.size(), 6);
@@ -195,12 +198,14 @@ TEST_F(ImageFormatConversionModelTest, BadInputFailsItsOwnRowOrIsLeftOutOfTheImp
     convertAndWait();
     ASSERT_EQ(state().results.size(), 6);
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(state().results[i].outputPath) << i << ": " << state().results[i].errorMessage.value_or(QString()).toStdString();
+        ASSERT_TRUE(state().results[i].outputPath)
+            << i << ": " << state().results[i].errorMessage.value_or(QString()).toStdString();
     EXPECT_FALSE(state().results[4].outputPath);
     EXPECT_FALSE(state().results[5].outputPath);
     // The refusal of a picture over the limit names the picked file and its size.
     const QString refusal = state().results[5].errorMessage.value_or(QString());
-    EXPECT_TRUE(refusal.contains(QStringLiteral("huge.png")) && refusal.contains(QStringLiteral("60000"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("huge.png")) && refusal.contains(QStringLiteral("60000")))
+        << refusal.toStdString();
 
     const QImage fromCmyk(*state().results[0].outputPath);
     EXPECT_TRUE(isMarker(fromCmyk.pixel(1, 1)));
@@ -296,7 +301,7 @@ TEST_F(ImageFormatConversionModelTest, CancelBetweenPhotosKeepsFinishedOnesAndTh
     ASSERT_TRUE(RealWait::until([&] { return state().progressNumber == 1; }));
     EXPECT_EQ(m_model->actionTitle(), AppLocalization::format(QStringLiteral("image-format.progress.format"), {1, 3}));
     EXPECT_TRUE(m_model->isPickerDisabled());
-    m_model->convert(); // a second press meanwhile is ignored
+    m_model->convert();                                    // a second press meanwhile is ignored
     m_model->load({scriptedItem(conversionJpeg(10, 10))}); // and so is a new pick
     m_model->cancel();
     gate->open();
@@ -337,7 +342,9 @@ TEST_F(ImageFormatConversionModelTest, FormatsOfferedAreTheOnesThisSystemCanWrit
     const struct {
         ImageOutputFormat format;
         const char* shortName;
-    } rows[] = {{ImageOutputFormat::Jpeg, "JPG"}, {ImageOutputFormat::Png, "PNG"}, {ImageOutputFormat::Heic, "HEIC"},
+    } rows[] = {{ImageOutputFormat::Jpeg, "JPG"},
+                {ImageOutputFormat::Png, "PNG"},
+                {ImageOutputFormat::Heic, "HEIC"},
                 {ImageOutputFormat::Pdf, "PDF"}};
     for (const auto& row : rows)
         EXPECT_EQ(ImageFormatConversionModel::shortName(row.format), QLatin1String(row.shortName));

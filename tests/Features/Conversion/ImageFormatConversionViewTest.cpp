@@ -96,7 +96,8 @@ TEST_F(ImageFormatConversionViewTest, EmptyThenLoadedLayouts)
     EXPECT_EQ(picker->text(), AppLocalization::string(QStringLiteral("image-format.select-images")));
     EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-subtitle"))->text(),
               AppLocalization::string(QStringLiteral("image-format.maximum-hint")));
-    for (const char* name : {"image-format-summary", "image-format-format-picker", "image-format-action", "image-format-results"})
+    for (const char* name :
+         {"image-format-summary", "image-format-format-picker", "image-format-action", "image-format-results"})
         EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
     saveScreenshot(m_view.get(), QStringLiteral("image-format-empty"));
 
@@ -110,7 +111,10 @@ TEST_F(ImageFormatConversionViewTest, EmptyThenLoadedLayouts)
     // Two photos: the link shows whatever the format, and hands the working copies, in order,
     // to the images-to-PDF screen, which uses them where they are.
     pick({formatViewJpeg(300, 200, 1), formatViewJpeg(200, 300, 2)});
-    EXPECT_EQ(find(QStringLiteral("image-format-input-grid"))->findChildren<QWidget*>(QStringLiteral("image-format-input-cell")).size(), 2);
+    EXPECT_EQ(find(QStringLiteral("image-format-input-grid"))
+                  ->findChildren<QWidget*>(QStringLiteral("image-format-input-cell"))
+                  .size(),
+              2);
     EXPECT_EQ(find<QLabel>(QStringLiteral("image-format-count"))->text(), model()->countText());
     EXPECT_TRUE(shown(QStringLiteral("image-format-merge")));
     auto* link = find<QPushButton>(QStringLiteral("image-format-merge-link"));
@@ -128,9 +132,8 @@ TEST_F(ImageFormatConversionViewTest, EmptyThenLoadedLayouts)
     EXPECT_FALSE(pdf->isEnabled());
     EXPECT_EQ(pdf->toolTip(), ImageFormatConversionModel::formatUnavailableReason(ImageOutputFormat::Pdf));
     EXPECT_TRUE(shown(QStringLiteral("image-format-format-reasons")));
-    ImageConversionService::installPDFMaker([](const QStringList&, const ImagePDFLayout&, const FileExportService&) {
-        return QString();
-    });
+    ImageConversionService::installPDFMaker(
+        [](const QStringList&, const ImagePDFLayout&, const FileExportService&) { return QString(); });
     find<QPushButton>(QStringLiteral("image-format-format-png"))->click();
     EXPECT_TRUE(pdf->isEnabled());
     EXPECT_TRUE(pdf->toolTip().isEmpty());
@@ -155,7 +158,8 @@ TEST_F(ImageFormatConversionViewTest, ResultsShowTheCardTilesAndAFailureRow)
     EXPECT_TRUE(shown(QStringLiteral("image-format-results")));
     ASSERT_TRUE(m_view->resultCard());
     EXPECT_EQ(m_view->resultCard()->paths(), model()->outputPaths());
-    const QList<ConversionOutputTile*> tiles = find(QStringLiteral("image-format-output-grid"))->findChildren<ConversionOutputTile*>();
+    const QList<ConversionOutputTile*> tiles =
+        find(QStringLiteral("image-format-output-grid"))->findChildren<ConversionOutputTile*>();
     ASSERT_EQ(tiles.size(), 2);
     for (ConversionOutputTile* tile : tiles) {
         EXPECT_EQ(tile->badgeText(), u"JPG");

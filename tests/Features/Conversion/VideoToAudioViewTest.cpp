@@ -41,8 +41,10 @@ TEST(VideoToAudioView, PickExtractAndShowTheResult)
     ASSERT_TRUE(VideoTestFiles::writeVideo(clip, options));
     view.model()->chooseFile(clip);
     ASSERT_TRUE(RealWait::until([&] { return shown("video-to-audio-duration"); }));
-    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("video-to-audio-duration"))->text().contains(QStringLiteral("00:02")));
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("video-to-audio-file-name"))->text(), QStringLiteral("Concert & friends.mp4"));
+    EXPECT_TRUE(
+        view.findChild<QLabel*>(QStringLiteral("video-to-audio-duration"))->text().contains(QStringLiteral("00:02")));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("video-to-audio-file-name"))->text(),
+              QStringLiteral("Concert & friends.mp4"));
 
     view.findChild<QPushButton*>(QStringLiteral("video-to-audio-format-wav"))->click();
     EXPECT_EQ(view.model()->state().format, AudioExportFormat::Wav);

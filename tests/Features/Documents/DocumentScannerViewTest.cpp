@@ -111,9 +111,8 @@ TEST_F(DocumentScannerViewTest, ChooserOutcomes)
     auto* choose = view->findChild<QPushButton*>(QStringLiteral("scan-import-choose"));
     // A failure: one onError with the chooser's own error, and no load.
     view->setFileChooser([](QWidget*) {
-        return DocumentScannerView::ChooserOutcome{.paths = {},
-                                                   .error = ProcessingError::unreadableFile(QStringLiteral("smb://x")),
-                                                   .dismissed = false};
+        return DocumentScannerView::ChooserOutcome{
+            .paths = {}, .error = ProcessingError::unreadableFile(QStringLiteral("smb://x")), .dismissed = false};
     });
     choose->click();
     EXPECT_FALSE(view->isLoading());
@@ -121,13 +120,16 @@ TEST_F(DocumentScannerViewTest, ChooserOutcomes)
     EXPECT_TRUE(calls[0].startsWith(QStringLiteral("error ")));
     // Dismissed: nothing at all.
     calls.clear();
-    view->setFileChooser([](QWidget*) { return DocumentScannerView::ChooserOutcome{.paths = {}, .error = {}, .dismissed = true}; });
+    view->setFileChooser(
+        [](QWidget*) { return DocumentScannerView::ChooserOutcome{.paths = {}, .error = {}, .dismissed = true}; });
     choose->click();
     EXPECT_TRUE(calls.isEmpty());
     // Success without files, or with nothing readable, ends with onCancel.
     for (const QStringList& paths : {QStringList{}, QStringList{m_dir.filePath(QStringLiteral("missing.png"))}}) {
         calls.clear();
-        view->setFileChooser([paths](QWidget*) { return DocumentScannerView::ChooserOutcome{.paths = paths, .error = {}, .dismissed = false}; });
+        view->setFileChooser([paths](QWidget*) {
+            return DocumentScannerView::ChooserOutcome{.paths = paths, .error = {}, .dismissed = false};
+        });
         choose->click();
         waitIdle(*view);
         EXPECT_EQ(calls, QStringList{QStringLiteral("cancel")});

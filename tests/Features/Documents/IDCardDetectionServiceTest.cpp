@@ -246,12 +246,14 @@ TEST(IDCardDetectionServiceTest, CardsAtFourTurnsComeBackCutAndUpright)
         ASSERT_FALSE(card.isNull());
         EXPECT_GT(card.width(), card.height());
         EXPECT_NEAR(double(card.width()) / card.height(), 1.585, 0.12);
-        EXPECT_GT(DocumentPhotoGenerator::uprightness(card, photo.card), 0) << "card " << turns << " came back upside down";
+        EXPECT_GT(DocumentPhotoGenerator::uprightness(card, photo.card), 0)
+            << "card " << turns << " came back upside down";
         cards << card;
     }
     // The page a person would print, for a look by eye.
     QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
-    IDDocumentScanService::applyWatermark(QStringLiteral("仅供办理业务使用"), IDDocumentScanService::renderedImage(cards, 1.0))
+    IDDocumentScanService::applyWatermark(QStringLiteral("仅供办理业务使用"),
+                                          IDDocumentScanService::renderedImage(cards, 1.0))
         .save(QDir(QStringLiteral(TOLVANE_SCREENSHOT_DIR)).filePath(QStringLiteral("id-document-cards.png")));
 }
 
@@ -325,7 +327,8 @@ TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
             const QImage base = Service::downsample(scene.image, Service::maxDimension);
             const std::optional<RectangleObservation> best =
                 Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
-            const std::string name = QStringLiteral("radius %1 on %2").arg(radius).arg(DeskScene::deskName(desk)).toStdString();
+            const std::string name =
+                QStringLiteral("radius %1 on %2").arg(radius).arg(DeskScene::deskName(desk)).toStdString();
             EXPECT_TRUE(best.has_value()) << name;
             if (!best)
                 continue;
@@ -360,9 +363,10 @@ TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo
         const Service::ProcessResult result = Service::processImportedCard(scene.image);
         EXPECT_FALSE(result.isCropped) << d;
         ++total;
-        const bool upright = result.cardImage.size() == result.originalImage.size() &&
-                             DocumentPhotoGenerator::uprightness(result.cardImage, result.originalImage) > 0;
-        EXPECT_TRUE(upright) << DeskScene::deskName(DeskScene::deskPaths().at(d)).toStdString() << " came back upside down";
+        const bool upright = result.cardImage.size() == result.originalImage.size()
+                             && DocumentPhotoGenerator::uprightness(result.cardImage, result.originalImage) > 0;
+        EXPECT_TRUE(upright) << DeskScene::deskName(DeskScene::deskPaths().at(d)).toStdString()
+                             << " came back upside down";
         kept += upright ? 1 : 0;
     }
     std::printf("fallback kept upright: %d of %d\n", kept, total);
@@ -375,7 +379,9 @@ TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo
     const QImage upsideDown = page.image.mirrored(true, true);
     const Service::ProcessResult turned = Service::processImportedCard(upsideDown);
     EXPECT_FALSE(turned.isCropped);
-    EXPECT_GT(DocumentPhotoGenerator::uprightness(turned.cardImage, Service::downsample(page.image, Service::maxDimension)), 0)
+    EXPECT_GT(
+        DocumentPhotoGenerator::uprightness(turned.cardImage, Service::downsample(page.image, Service::maxDimension)),
+        0)
         << "a page that reads clearly turned is turned";
 }
 

@@ -32,7 +32,7 @@ QImage solid(QSize size, const QColor& color)
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Pixels clearly red and not grey, in the rows around `y` (the watermark's pale red on white).
@@ -66,7 +66,8 @@ QList<PageImage> readPages(const QString& path)
         QPDFObjectHandle image = page.getObjectHandle().getKey("/Resources").getKey("/XObject").getKey("/Im0");
         read.filter = QByteArray::fromStdString(image.getDict().getKey("/Filter").getName());
         const auto raw = image.getRawStreamData();
-        read.picture = QImage::fromData(QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
+        read.picture =
+            QImage::fromData(QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())));
         pages << read;
     }
     return pages;

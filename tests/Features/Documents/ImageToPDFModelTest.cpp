@@ -94,7 +94,8 @@ TEST(ImagePDFLayoutTest, RawValuesAndTitles)
     EXPECT_EQ(ImagePDFLayout::rawValue(ImagePDFLayout::Paper::Original), QStringLiteral("原图尺寸"));
     EXPECT_EQ(ImagePDFLayout::paperFromRawValue(u"A5"), ImagePDFLayout::Paper::A5);
     EXPECT_EQ(ImagePDFLayout::paperFromRawValue(u"a5"), std::nullopt);
-    EXPECT_EQ(ImagePDFLayout::title(ImagePDFLayout::Paper::A4), AppLocalization::string(QStringLiteral("image-to-pdf.paper.a4")));
+    EXPECT_EQ(ImagePDFLayout::title(ImagePDFLayout::Paper::A4),
+              AppLocalization::string(QStringLiteral("image-to-pdf.paper.a4")));
     EXPECT_EQ(ImagePDFLayout::allQualities().size(), 3);
     for (const ImagePDFLayout::Quality quality : ImagePDFLayout::allQualities()) {
         EXPECT_EQ(ImagePDFLayout::rawValue(quality).size(), 4);
@@ -112,15 +113,17 @@ TEST_F(ImageToPDFModelTest, PhotosReplaceTheListFilesAppendAndTheBannerCounts)
         EXPECT_EQ(QFileInfo(copy.path).path(), m_model->workingFolderPath());
     }
     // Shown by the picked names, the second of two alike made unique.
-    EXPECT_EQ(PickedFiles::names(state().images), (QStringList{QStringLiteral("scripted"), QStringLiteral("scripted (2)")}));
+    EXPECT_EQ(PickedFiles::names(state().images),
+              (QStringList{QStringLiteral("scripted"), QStringLiteral("scripted (2)")}));
     ASSERT_TRUE(state().importFeedback);
     EXPECT_EQ(*state().importFeedback, (MediaImportFeedback{3, 2}));
     EXPECT_EQ(m_picker->lastMaximum, ImageToPDFModel::maximumPhotoCount);
     EXPECT_EQ(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-to-pdf.add-images")));
 
     // Files: appended in order; unreadable ones skipped silently; the banner stays.
-    m_model->importFiles({file(QStringLiteral("b.png"), imageToPDFJpeg(10, 10)), m_dir.filePath(QStringLiteral("files/none.png")),
-                          file(QStringLiteral("empty.png"), {}), file(QStringLiteral("a.png"), imageToPDFJpeg(12, 10))});
+    m_model->importFiles({file(QStringLiteral("b.png"), imageToPDFJpeg(10, 10)),
+                          m_dir.filePath(QStringLiteral("files/none.png")), file(QStringLiteral("empty.png"), {}),
+                          file(QStringLiteral("a.png"), imageToPDFJpeg(12, 10))});
     waitForImports();
     ASSERT_EQ(state().images.size(), 4);
     EXPECT_TRUE(QFileInfo(state().images[2].path).fileName().startsWith(QStringLiteral("file-image-")));
@@ -150,7 +153,8 @@ TEST_F(ImageToPDFModelTest, PhotosReplaceTheListFilesAppendAndTheBannerCounts)
 TEST_F(ImageToPDFModelTest, ANewerSelectionWinsOverAnOlderLoad)
 {
     auto gate = std::make_shared<PhotoPickerGate>();
-    m_picker->answers.append({{scriptedItem(imageToPDFJpeg(10, 10), gate), scriptedItem(imageToPDFJpeg(10, 10))}, std::nullopt});
+    m_picker->answers.append(
+        {{scriptedItem(imageToPDFJpeg(10, 10), gate), scriptedItem(imageToPDFJpeg(10, 10))}, std::nullopt});
     m_model->pickPhotos();
     EXPECT_TRUE(state().isLoadingPhotos);
     m_picker->answers.append({{scriptedItem(imageToPDFJpeg(16, 16))}, std::nullopt});
@@ -160,8 +164,7 @@ TEST_F(ImageToPDFModelTest, ANewerSelectionWinsOverAnOlderLoad)
     QTest::qWait(50);
     ASSERT_EQ(state().images.size(), 1);
     // The older load's copies are gone from the folder.
-    ASSERT_TRUE(RealWait::until(
-        [&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }));
+    ASSERT_TRUE(RealWait::until([&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }));
 }
 
 TEST_F(ImageToPDFModelTest, ListEditsFollowTheirButtons)
@@ -220,8 +223,12 @@ TEST(PickedFilesTest, UniqueNamesKeepTheExtension)
     const struct {
         const char* name;
         const char* unique;
-    } cases[] = {{"b.jpg", "b.jpg"},         {"a.jpg", "a (3).jpg"},       {"A.jpg", "A.jpg"},
-                 {"notes", "notes (2)"},      {".profile", ".profile (2)"}, {"x.tar.gz", "x.tar (2).gz"},
+    } cases[] = {{"b.jpg", "b.jpg"},
+                 {"a.jpg", "a (3).jpg"},
+                 {"A.jpg", "A.jpg"},
+                 {"notes", "notes (2)"},
+                 {".profile", ".profile (2)"},
+                 {"x.tar.gz", "x.tar (2).gz"},
                  {"会议纪要.pdf", "会议纪要.pdf"}};
     for (const auto& c : cases)
         EXPECT_EQ(PickedFiles::uniqueName(QString::fromUtf8(c.name), taken), QString::fromUtf8(c.unique)) << c.name;
@@ -264,7 +271,8 @@ TEST_F(ImageToPDFModelTest, GeneratesOneRecordedPDFAndEveryEditHidesIt)
         {"sort", [&] { m_model->sortByName(); }},
         {"reverse", [&] { m_model->reverse(); }},
         {"move", [&] { m_model->moveDown(0); }},
-        {"import", [&] {
+        {"import",
+         [&] {
              m_model->importFiles({wide});
              waitForImports();
          }},

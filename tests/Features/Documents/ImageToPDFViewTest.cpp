@@ -76,15 +76,17 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
         EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
     saveScreenshot(m_view.get(), QStringLiteral("image-to-pdf-empty"));
 
-    m_picker->answers.append({{scriptedItem(imageToPDFViewJpeg(300, 200, 20)), scriptedItem({}),
-                               scriptedItem(imageToPDFViewJpeg(200, 300, 200)), scriptedItem(imageToPDFViewJpeg(240, 240, 120))},
-                              std::nullopt});
+    m_picker->answers.append(
+        {{scriptedItem(imageToPDFViewJpeg(300, 200, 20)), scriptedItem({}),
+          scriptedItem(imageToPDFViewJpeg(200, 300, 200)), scriptedItem(imageToPDFViewJpeg(240, 240, 120))},
+         std::nullopt});
     find<QPushButton>(QStringLiteral("image-to-pdf-pick-photos"))->click();
     ASSERT_TRUE(RealWait::until([&] { return !model()->isBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_picker->lastMaximum, 30);
     EXPECT_TRUE(shown(QStringLiteral("image-to-pdf-import-feedback")));
-    EXPECT_EQ(find<MediaImportFeedbackBanner>(QStringLiteral("image-to-pdf-import-feedback"))->feedback(), (MediaImportFeedback{4, 3}));
+    EXPECT_EQ(find<MediaImportFeedbackBanner>(QStringLiteral("image-to-pdf-import-feedback"))->feedback(),
+              (MediaImportFeedback{4, 3}));
     EXPECT_FALSE(shown(QStringLiteral("image-to-pdf-hint")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("image-to-pdf-page-count"))->text(), model()->pageCountText());
     // First row: no up; last row: no down; every row removable.
@@ -143,10 +145,12 @@ TEST_F(ImageToPDFViewTest, ListsAndSortsByThePickedNames)
             names << find<QLabel>(QStringLiteral("image-to-pdf-file-%1").arg(i))->text();
         return names;
     };
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("scan 10.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("cover.jpg")}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("scan 10.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("cover.jpg")}));
     find<QPushButton>(QStringLiteral("image-to-pdf-sort"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("scan 10.jpg")}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("scan 10.jpg")}));
     for (const PickedFile& image : model()->state().images)
         EXPECT_EQ(QFileInfo(image.path).path(), model()->workingFolderPath());
 }

@@ -112,7 +112,8 @@ protected:
 
 TEST(OrganizerViewModesTest, RawValues)
 {
-    EXPECT_EQ(OrganizerViewModes::allCases(), (QList<OrganizerViewMode>{OrganizerViewMode::List, OrganizerViewMode::Grid}));
+    EXPECT_EQ(OrganizerViewModes::allCases(),
+              (QList<OrganizerViewMode>{OrganizerViewMode::List, OrganizerViewMode::Grid}));
     EXPECT_EQ(OrganizerViewModes::fromRawValue(u"宫格"), OrganizerViewMode::Grid);
     EXPECT_EQ(OrganizerViewModes::fromRawValue(u"列表"), OrganizerViewMode::List);
     EXPECT_EQ(OrganizerViewModes::fromRawValue(u"grid"), std::nullopt);
@@ -199,7 +200,8 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
     select({1});
 
     // The picked file is never changed; only one working copy is left in the folder.
-    EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(copyAfterRepair).fileName()});
+    EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files),
+              QStringList{QFileInfo(copyAfterRepair).fileName()});
 
     // A second PDF replaces the edits, selection, undo and result, but keeps the layout.
     m_model->deletePages({0});
@@ -312,15 +314,15 @@ TEST_F(OrganizerModelTest, DeletionUndoAndItsRefusals)
 TEST_F(OrganizerModelTest, UndoAfterAMovePutsPagesBackByPosition)
 {
     loadPages(3);
-    m_model->deletePages({1});          // A C, record (1, B)
-    m_model->movePages({1}, 0);         // C A
+    m_model->deletePages({1});  // A C, record (1, B)
+    m_model->movePages({1}, 0); // C A
     EXPECT_EQ(pages(), QStringLiteral("C A"));
     m_model->undoDeletion();
     EXPECT_EQ(pages(), QStringLiteral("C B A"));
 
     // An offset past the end lands at the end.
-    m_model->deletePages({2});          // C B, record (2, A)
-    m_model->deletePages({0});          // B, record (0, C)
+    m_model->deletePages({2}); // C B, record (2, A)
+    m_model->deletePages({0}); // B, record (0, C)
     m_model->undoDeletion();
     EXPECT_EQ(pages(), QStringLiteral("C B"));
 }
@@ -333,12 +335,9 @@ TEST_F(OrganizerModelTest, MovesAndDragsKeepRelativeOrder)
         int to;
         QString result;
     } drags[] = {
-        {{0}, 3, QStringLiteral("B C A D E")},
-        {{4}, 0, QStringLiteral("E A B C D")},
-        {{0, 2}, 5, QStringLiteral("B D E A C")},
-        {{1, 3}, 1, QStringLiteral("A B D C E")},
-        {{2}, 2, QStringLiteral("A B C D E")},
-        {{0}, 6, QStringLiteral("A B C D E")}, // outside: ignored
+        {{0}, 3, QStringLiteral("B C A D E")},    {{4}, 0, QStringLiteral("E A B C D")},
+        {{0, 2}, 5, QStringLiteral("B D E A C")}, {{1, 3}, 1, QStringLiteral("A B D C E")},
+        {{2}, 2, QStringLiteral("A B C D E")},    {{0}, 6, QStringLiteral("A B C D E")}, // outside: ignored
     };
     for (const auto& drag : drags) {
         loadPages(5);
@@ -351,7 +350,8 @@ TEST_F(OrganizerModelTest, MovesAndDragsKeepRelativeOrder)
     m_model->moveLater(1);
     EXPECT_EQ(pages(), QStringLiteral("B C A"));
     EXPECT_TRUE(m_model->isMoved(2));
-    EXPECT_EQ(OrganizerModel::positionLabel(2), AppLocalization::format(QStringLiteral("image-to-pdf.page-number.format"), {3}));
+    EXPECT_EQ(OrganizerModel::positionLabel(2),
+              AppLocalization::format(QStringLiteral("image-to-pdf.page-number.format"), {3}));
     m_model->moveEarlier(2);
     m_model->moveEarlier(1);
     EXPECT_EQ(pages(), QStringLiteral("A B C"));
@@ -404,7 +404,8 @@ TEST_F(OrganizerModelTest, EveryListEditClearsTheResultAndSelectingDoesNot)
         showResult();
         m_model->toggleSelection(state().items[0].id);
         m_model->quickSelect(OrganizerQuickSelection::Invert);
-        m_model->setViewMode(state().viewMode == OrganizerViewMode::Grid ? OrganizerViewMode::List : OrganizerViewMode::Grid);
+        m_model->setViewMode(state().viewMode == OrganizerViewMode::Grid ? OrganizerViewMode::List
+                                                                         : OrganizerViewMode::Grid);
         ASSERT_TRUE(state().resultURL) << name;
         edit();
         EXPECT_FALSE(state().resultURL) << name;

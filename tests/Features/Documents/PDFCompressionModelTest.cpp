@@ -46,8 +46,9 @@ protected:
     QString largePDF(const QString& name, int pages = 3)
     {
         const QString path = m_dir.filePath(QStringLiteral("picked/") + name);
-        PDFTestFiles::writeTextPages(path, QList<PDFTestFiles::TextPage>(
-                                               pages, PDFTestFiles::TextPage{QRectF(0, 0, 612, 792), std::nullopt, 0, 300000}));
+        PDFTestFiles::writeTextPages(
+            path, QList<PDFTestFiles::TextPage>(
+                      pages, PDFTestFiles::TextPage{QRectF(0, 0, 612, 792), std::nullopt, 0, 300000}));
         return path;
     }
     QString tinyPDF(const QString& name)
@@ -258,8 +259,8 @@ TEST_F(PDFCompressionModelTest, LockedAndEmptyFilesAreRefusedAtOnceByName)
     PDFTestFiles::writeEncrypted(plain, locked, "user", "owner");
     const QString empty = m_dir.filePath(QStringLiteral("picked/empty.pdf"));
     PDFTestFiles::write(empty, 0);
-    for (const auto& [path, refusal] : {std::pair(locked, ProcessingError::lockedPDF(locked)),
-                                        std::pair(empty, ProcessingError::emptyPDF(empty))}) {
+    for (const auto& [path, refusal] :
+         {std::pair(locked, ProcessingError::lockedPDF(locked)), std::pair(empty, ProcessingError::emptyPDF(empty))}) {
         importAndWait(path);
         ASSERT_TRUE(m_model->state().error);
         EXPECT_EQ(*m_model->state().error, refusal);

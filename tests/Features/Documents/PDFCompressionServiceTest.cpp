@@ -47,7 +47,8 @@ protected:
 QByteArray compressionDigest(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
 }
 
 ProcessingError::Case compressionErrorCase(const std::function<void()>& work)
@@ -99,7 +100,8 @@ QList<CompressedPage> readCompressedPages(const QString& path)
             QPDFObjectHandle image = images.begin()->second;
             QPDFObjectHandle imageDict = image.getDict();
             read.filter = imageDict.getKey("/Filter").isName() ? imageDict.getKey("/Filter").getName() : std::string();
-            read.imageSize = QSize(int(imageDict.getKey("/Width").getIntValue()), int(imageDict.getKey("/Height").getIntValue()));
+            read.imageSize =
+                QSize(int(imageDict.getKey("/Width").getIntValue()), int(imageDict.getKey("/Height").getIntValue()));
             const auto data = image.getRawStreamData();
             read.imageBytes = QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
         }
@@ -202,9 +204,10 @@ TEST_F(PDFCompressionServiceTest, EveryPageBecomesOneJpegWithTheSourceBoxesAndTu
         EXPECT_EQ(reports, (QList<std::pair<qint64, qint64>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
         ASSERT_TRUE(result.isSmaller());
         EXPECT_EQ(QFileInfo(result.outputPath).path(), outputs.path());
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^compressed-pdf-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.pdf$"))
-                        .match(QFileInfo(result.outputPath).fileName())
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^compressed-pdf-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.pdf$"))
+                .match(QFileInfo(result.outputPath).fileName())
+                .hasMatch())
             << result.outputPath.toStdString();
         EXPECT_EQ(result.originalSize, QFileInfo(source).size());
         EXPECT_EQ(result.outputSize, QFileInfo(result.outputPath).size());
@@ -288,12 +291,12 @@ TEST_F(PDFCompressionServiceTest, BadInputIsInvalidAndLeavesNothing)
     PDFTestFiles::write(input(QStringLiteral("none.pdf")), 0);
     PDFTestFiles::writeEncrypted(good, input(QStringLiteral("locked.pdf")), "open-me", "owner");
     using C = ProcessingError::Case;
-    for (const auto& [name, refusal] : {std::pair(QStringLiteral("text.pdf"), C::InvalidPDF),
-                                        std::pair(QStringLiteral("truncated.pdf"), C::InvalidPDF),
-                                        std::pair(QStringLiteral("loop.pdf"), C::InvalidPDF),
-                                        std::pair(QStringLiteral("none.pdf"), C::EmptyPDF),
-                                        std::pair(QStringLiteral("locked.pdf"), C::LockedPDF),
-                                        std::pair(QStringLiteral("missing.pdf"), C::InvalidPDF)}) {
+    for (const auto& [name, refusal] :
+         {std::pair(QStringLiteral("text.pdf"), C::InvalidPDF),
+          std::pair(QStringLiteral("truncated.pdf"), C::InvalidPDF),
+          std::pair(QStringLiteral("loop.pdf"), C::InvalidPDF), std::pair(QStringLiteral("none.pdf"), C::EmptyPDF),
+          std::pair(QStringLiteral("locked.pdf"), C::LockedPDF),
+          std::pair(QStringLiteral("missing.pdf"), C::InvalidPDF)}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(compressionErrorCase([&] { service().compress(input(name)); }), refusal);
     }
@@ -313,7 +316,10 @@ TEST_F(PDFCompressionServiceTest, APageThatDoesNotDrawFailsTheRun)
     QPdfDocument document;
     ASSERT_EQ(document.load(good), QPdfDocument::Error::None);
     // No page 2: the run fails instead of leaving the page out.
-    EXPECT_EQ(compressionErrorCase([&] { service().pageJpeg(document, 1, {10, 10}); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(compressionErrorCase([&] {
+                  service().pageJpeg(document, 1, {10, 10});
+              }),
+              ProcessingError::Case::InvalidPDF);
 
     const PDFService pdf{FileExportService(outputs.path())};
     QList<PDFImagePage> pages;

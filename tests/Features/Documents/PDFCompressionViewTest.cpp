@@ -46,14 +46,16 @@ void writeBrochurePDF(const QString& path, int pages)
             QFont font = painter.font();
             font.setPixelSize(40);
             painter.setFont(font);
-            painter.drawText(QRect(0, 0, page.width(), page.height() / 4), Qt::AlignCenter, QStringLiteral("Report %1").arg(n));
+            painter.drawText(QRect(0, 0, page.width(), page.height() / 4), Qt::AlignCenter,
+                             QStringLiteral("Report %1").arg(n));
             // A grainy photo: it takes room in the document, far less as a page picture.
             QImage photo(640, 480, QImage::Format_RGB32);
             QRandomGenerator random{quint32(n)};
             for (int y = 0; y < photo.height(); ++y)
                 for (int x = 0; x < photo.width(); ++x)
-                    photo.setPixel(x, y, qRgb(80 + x / 4 + int(random.bounded(40)), 120 + int(random.bounded(40)),
-                                              200 - y / 4 + int(random.bounded(40))));
+                    photo.setPixel(x, y,
+                                   qRgb(80 + x / 4 + int(random.bounded(40)), 120 + int(random.bounded(40)),
+                                        200 - y / 4 + int(random.bounded(40))));
             painter.drawImage(QRect(60, page.height() / 3, page.width() - 120, (page.width() - 120) * 3 / 4), photo);
         }
     }
@@ -126,7 +128,8 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     // Widgets added to a shown page appear on the next turn of the event loop.
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->state().result) << (model->state().error ? model->state().error->errorDescription().toStdString() : "");
+    ASSERT_TRUE(model->state().result) << (model->state().error ? model->state().error->errorDescription().toStdString()
+                                                                : "");
     ASSERT_TRUE(model->state().result->isSmaller());
     ASSERT_TRUE(view.resultCard());
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-savings")));
@@ -179,9 +182,11 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     QGuiApplication::clipboard()->setText(QStringLiteral("Tolvane-2026!"));
     ASSERT_TRUE(RealWait::until([&] { return shown(&view, QStringLiteral("pdf-password-paste")); }));
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("pdf-password-paste")), Qt::LeftButton);
-    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("pdf-password-confirmation"))->text(), QStringLiteral("Tolvane-2026!"));
+    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("pdf-password-confirmation"))->text(),
+              QStringLiteral("Tolvane-2026!"));
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-password-strength")));
-    EXPECT_TRUE(label(&view, QStringLiteral("pdf-password-strength-title")).contains(AppLocalization::string(QStringLiteral("强韧"))));
+    EXPECT_TRUE(label(&view, QStringLiteral("pdf-password-strength-title"))
+                    .contains(AppLocalization::string(QStringLiteral("强韧"))));
     auto* field = view.findChild<QLineEdit*>(QStringLiteral("pdf-password-field"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     auto* preview = view.findChild<PDFPreview*>(QStringLiteral("pdf-password-preview"));

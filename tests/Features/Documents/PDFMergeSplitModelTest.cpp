@@ -70,7 +70,8 @@ protected:
 
 TEST_F(PDFMergeSplitModelTest, MergeImportsAppendCopiesAndListEditsClearResults)
 {
-    importAndWait({picked(QStringLiteral("a.pdf"), 2), picked(QStringLiteral("b.pdf"), 3), picked(QStringLiteral("c.pdf"), 1)});
+    importAndWait(
+        {picked(QStringLiteral("a.pdf"), 2), picked(QStringLiteral("b.pdf"), 3), picked(QStringLiteral("c.pdf"), 1)});
     importAndWait({picked(QStringLiteral("d.pdf"), 4)});
     ASSERT_EQ(state().urls.size(), 4);
     EXPECT_EQ(state().pageCounts, (QList<qint64>{2, 3, 1, 4}));
@@ -159,9 +160,12 @@ TEST_F(PDFMergeSplitModelTest, QuickSelectionsTapsAndTypingStayInStep)
         QString text;
         qsizetype selected;
     } chips[] = {
-        {S::EachPage, QStringLiteral("1, 2, 3, 4, 5, 6, 7"), 7}, {S::EveryTwoPages, QStringLiteral("1-2, 3-4, 5-6, 7"), 7},
-        {S::EveryFivePages, QStringLiteral("1-5, 6-7"), 7},      {S::OddPages, QStringLiteral("1, 3, 5, 7"), 4},
-        {S::EvenPages, QStringLiteral("2, 4, 6"), 3},            {S::AllInOne, QStringLiteral("1-7"), 7},
+        {S::EachPage, QStringLiteral("1, 2, 3, 4, 5, 6, 7"), 7},
+        {S::EveryTwoPages, QStringLiteral("1-2, 3-4, 5-6, 7"), 7},
+        {S::EveryFivePages, QStringLiteral("1-5, 6-7"), 7},
+        {S::OddPages, QStringLiteral("1, 3, 5, 7"), 4},
+        {S::EvenPages, QStringLiteral("2, 4, 6"), 3},
+        {S::AllInOne, QStringLiteral("1-7"), 7},
         {S::Clear, QString(), 0},
     };
     for (const auto& row : chips) {
@@ -296,8 +300,8 @@ TEST_F(PDFMergeSplitModelTest, CancelledRunLeavesNoOutputAndWorkingCopiesOutlive
     EXPECT_TRUE(QFileInfo::exists(folder));
     // The worker lets go of the folder before its result reaches the main thread, so the two
     // happen in either order.
-    ASSERT_TRUE(RealWait::until(
-        [&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }));
+    ASSERT_TRUE(
+        RealWait::until([&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }));
 }
 
 TEST_F(PDFMergeSplitModelTest, LockedAndEmptyFilesAreRefusedByName)

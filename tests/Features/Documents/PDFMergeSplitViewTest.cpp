@@ -141,7 +141,8 @@ TEST_F(PDFMergeSplitViewTest, SplitChosenOnTheStripWithResultRowsAndZip)
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("1-2, 12"));
     EXPECT_TRUE(shown("pdf-merge-split-range-validation"));
-    EXPECT_TRUE(m_view->findChild<PrimaryToolActionButton*>(QStringLiteral("pdf-merge-split-action"))->isActionDisabled());
+    EXPECT_TRUE(
+        m_view->findChild<PrimaryToolActionButton*>(QStringLiteral("pdf-merge-split-action"))->isActionDisabled());
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("1-2, 5, 8-9"));
     EXPECT_FALSE(shown("pdf-merge-split-range-validation"));

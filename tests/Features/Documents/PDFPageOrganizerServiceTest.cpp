@@ -37,7 +37,8 @@ QString organizerSource(const QString& path, const QList<int>& rotations, int in
     if (inherited != 0)
         pdf.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::newInteger(inherited));
     pdf.getTrailer().replaceKey("/Info", QPDFObjectHandle::parse("<< /Title (Secret) >>"));
-    pdf.getRoot().replaceKey("/Outlines", pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines /Count 0 >>")));
+    pdf.getRoot().replaceKey("/Outlines",
+                             pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines /Count 0 >>")));
     PDFTestFiles::save(pdf, path, [](QPDFWriter& writer) { writer.setCompressStreams(false); });
     return path;
 }
@@ -65,8 +66,8 @@ QList<WrittenPage> writtenPages(const QString& path)
                 break;
             }
         }
-        result.append({QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())), rotation,
-                       object.getObjGen(), contents.getObjGen()});
+        result.append({QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())),
+                       rotation, object.getObjGen(), contents.getObjGen()});
     }
     return result;
 }
@@ -102,7 +103,7 @@ TEST_F(PDFPageOrganizerServiceTest, AddsTurnsToStoredRotationsAndKeepsDuplicates
     // Stored 0, 90, 180, 270 and -90.
     const QString source = organizerSource(inputs.filePath(QStringLiteral("rotated.pdf")), {0, 90, 180, 270, -90});
     const QList<OrganizedPageConfig> pages = {
-        {2, 0}, {0, 0}, {0, 90}, // the three-page example: page 3, page 1, page 1 turned
+        {2, 0}, {0, 0},   {0, 90}, // the three-page example: page 3, page 1, page 1 turned
         {1, 0}, {1, 270}, {3, 90}, {2, 180}, {4, 90}, {4, 0}, {3, 0},
     };
     const QString out = PDFPageOrganizerService::exportPages(source, pages, exporter);

@@ -202,7 +202,8 @@ TEST_F(PDFPageOrganizerViewTest, FiveThousandPagesOpenWithoutRenderingThemAll)
     ASSERT_EQ(pages()->model()->rowCount(), 5000);
     EXPECT_TRUE(RealWait::until([&] { return pages()->renderer()->pendingCount() == 0; }));
     // Only the pages in view were rendered: far fewer pictures than pages.
-    const qint64 onePicture = qint64(PDFPageOrganizerList::kThumbnailWidth) * PDFPageOrganizerList::kThumbnailHeight * 4;
+    const qint64 onePicture =
+        qint64(PDFPageOrganizerList::kThumbnailWidth) * PDFPageOrganizerList::kThumbnailHeight * 4;
     EXPECT_GT(pages()->renderer()->cachedBytes(), 0);
     EXPECT_LT(pages()->renderer()->cachedBytes(), 200 * onePicture);
     find<QPushButton>(QStringLiteral("pdf-organizer-mode-list"))->click();

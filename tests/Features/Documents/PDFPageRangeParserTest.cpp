@@ -42,12 +42,26 @@ TEST(PDFPageRangeParser, AcceptedTexts)
 
 TEST(PDFPageRangeParser, RefusedTexts)
 {
-    for (const QString& text :
-         {QString(), QStringLiteral("   "), QStringLiteral("0"), QStringLiteral("11"), QStringLiteral("5-3"),
-          QStringLiteral("3-"), QStringLiteral("-3"), QStringLiteral("1-2-3"), QStringLiteral("1,,2"),
-          QStringLiteral("1,2,"), QStringLiteral(",1"), QStringLiteral("1 2"), QStringLiteral("a"),
-          QStringLiteral("1\uFF0C2"), QStringLiteral("1\u20133"), QStringLiteral("-1"), QStringLiteral("++1"),
-          QStringLiteral("\u0661"), QStringLiteral("99999999999999999999"), QStringLiteral("1.0")})
+    for (const QString& text : {QString(),
+                                QStringLiteral("   "),
+                                QStringLiteral("0"),
+                                QStringLiteral("11"),
+                                QStringLiteral("5-3"),
+                                QStringLiteral("3-"),
+                                QStringLiteral("-3"),
+                                QStringLiteral("1-2-3"),
+                                QStringLiteral("1,,2"),
+                                QStringLiteral("1,2,"),
+                                QStringLiteral(",1"),
+                                QStringLiteral("1 2"),
+                                QStringLiteral("a"),
+                                QStringLiteral("1\uFF0C2"),
+                                QStringLiteral("1\u20133"),
+                                QStringLiteral("-1"),
+                                QStringLiteral("++1"),
+                                QStringLiteral("\u0661"),
+                                QStringLiteral("99999999999999999999"),
+                                QStringLiteral("1.0")})
         EXPECT_EQ(parsedRanges(text, 10), std::nullopt) << text.toStdString();
     // No pages: every text is refused.
     for (const qint64 count : {0, -1})
@@ -66,8 +80,10 @@ TEST(PDFPageRangeParser, SelectionTextRoundTrips)
     const struct {
         qint64 count, size;
         QString text;
-    } chunks[] = {{7, 2, QStringLiteral("1-2, 3-4, 5-6, 7")}, {7, 5, QStringLiteral("1-5, 6-7")},
-                  {1, 2, QStringLiteral("1")},                {5, 5, QStringLiteral("1-5")},
+    } chunks[] = {{7, 2, QStringLiteral("1-2, 3-4, 5-6, 7")},
+                  {7, 5, QStringLiteral("1-5, 6-7")},
+                  {1, 2, QStringLiteral("1")},
+                  {5, 5, QStringLiteral("1-5")},
                   {4, 1, QStringLiteral("1, 2, 3, 4")}};
     for (const auto& row : chunks)
         EXPECT_EQ(PDFPageRangeParser::chunks(row.count, row.size), row.text) << row.count << "/" << row.size;

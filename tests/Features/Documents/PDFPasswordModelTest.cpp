@@ -109,7 +109,8 @@ TEST_F(PDFPasswordModelTest, PreviewHeightFollowsTheFirstPage)
         QSizeF page;
         double height;
     };
-    const Row rows[] = {{{100, 141.4}, 480.76}, {{100, 120}, 460}, {{100, 200}, 520}, {{400, 300}, 255}, {{400, 200}, 240}};
+    const Row rows[] = {
+        {{100, 141.4}, 480.76}, {{100, 120}, 460}, {{100, 200}, 520}, {{400, 300}, 255}, {{400, 200}, 240}};
     int n = 0;
     for (const Row& row : rows) {
         importAndWait(plainPDF(QStringLiteral("shape-%1.pdf").arg(n++), row.page));

@@ -43,7 +43,8 @@ protected:
 QByteArray passwordDigest(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
 }
 
 bool opensInQtPdf(const QString& path, const std::optional<QString>& password)
@@ -130,7 +131,8 @@ TEST_F(PDFPasswordServiceTest, ProtectWritesAes256ThatOpensOnlyWithTheTrimmedPas
     // One byte more (eleven Chinese characters: 33 bytes) and poppler would refuse it: refused,
     // nothing written.
     const qsizetype written = outputFiles().size();
-    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), longPassword + u'z'); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), longPassword + u'z'); }),
+              ProcessingError::Case::InvalidPDF);
     EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), QString(11, QChar(0x957F))); }),
               ProcessingError::Case::InvalidPDF);
     EXPECT_EQ(outputFiles().size(), written);
@@ -152,13 +154,15 @@ TEST_F(PDFPasswordServiceTest, PasswordsArePreparedSoEverySpellingOpensTheFile)
     const QString protectedPath = service.protect(source(), composed);
     EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, composed), 3);
     for (const QString& unlockWith : {composed, decomposed})
-        EXPECT_EQ(PDFTestFiles::contents(service.unlock(protectedPath, unlockWith), true), PDFTestFiles::contents(source(), true));
+        EXPECT_EQ(PDFTestFiles::contents(service.unlock(protectedPath, unlockWith), true),
+                  PDFTestFiles::contents(source(), true));
     EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), decomposed); }), ProcessingError::Case::InvalidPDF);
     // Unlocking takes up to 127 bytes.
     const QString longPassword = QString(42, QChar(0x957F)) + QStringLiteral("x");
     const QString longLocked = input(QStringLiteral("long.pdf"));
     PDFTestFiles::writeEncrypted(source(), longLocked, longPassword.toStdString(), "owner");
-    EXPECT_EQ(PDFTestFiles::contents(service.unlock(longLocked, longPassword), true), PDFTestFiles::contents(source(), true));
+    EXPECT_EQ(PDFTestFiles::contents(service.unlock(longLocked, longPassword), true),
+              PDFTestFiles::contents(source(), true));
 }
 
 TEST_F(PDFPasswordServiceTest, PasswordsThatPreparationChangesAreRefusedNotStoredPrepared)
@@ -172,10 +176,14 @@ TEST_F(PDFPasswordServiceTest, PasswordsThatPreparationChangesAreRefusedNotStore
         QList<Change> changes;
     } rows[] = {
         {"no-break space", QStringLiteral("pass\u00A0word"), {{QStringLiteral("\u00A0"), QStringLiteral(" ")}}},
-        {"decomposed accents", QStringLiteral("pa\u0308sswo\u0308rd"),
-         {{QStringLiteral("a\u0308"), QStringLiteral("\u00E4")}, {QStringLiteral("o\u0308"), QStringLiteral("\u00F6")}}},
-        {"full-width letters", QStringLiteral("\uFF50\uFF41\uFF53\uFF53"),
-         {{QStringLiteral("\uFF50"), QStringLiteral("p")}, {QStringLiteral("\uFF41"), QStringLiteral("a")},
+        {"decomposed accents",
+         QStringLiteral("pa\u0308sswo\u0308rd"),
+         {{QStringLiteral("a\u0308"), QStringLiteral("\u00E4")},
+          {QStringLiteral("o\u0308"), QStringLiteral("\u00F6")}}},
+        {"full-width letters",
+         QStringLiteral("\uFF50\uFF41\uFF53\uFF53"),
+         {{QStringLiteral("\uFF50"), QStringLiteral("p")},
+          {QStringLiteral("\uFF41"), QStringLiteral("a")},
           {QStringLiteral("\uFF53"), QStringLiteral("s")}}},
         {"soft hyphen", QStringLiteral("pass\u00ADword"), {{QStringLiteral("\u00AD"), QString()}}},
         {"ligature", QStringLiteral("\uFB01ne print"), {{QStringLiteral("\uFB01"), QStringLiteral("fi")}}},
@@ -201,7 +209,8 @@ TEST_F(PDFPasswordServiceTest, PasswordsThatPreparationChangesAreRefusedNotStore
         QFile::remove(protectedPath);
     }
     // Plain passwords, Chinese ones included, pass unchanged.
-    for (const QString& plain : {QStringLiteral("s3cret pass"), QStringLiteral("密码测试。"), QStringLiteral("caf\u00E9")})
+    for (const QString& plain :
+         {QStringLiteral("s3cret pass"), QStringLiteral("密码测试。"), QStringLiteral("caf\u00E9")})
         EXPECT_TRUE(PDFPasswordService::prepare(plain).changes.isEmpty()) << plain.toStdString();
 
     // Right-to-left letters beside left-to-right ones are refused for their direction, control
@@ -210,7 +219,8 @@ TEST_F(PDFPasswordServiceTest, PasswordsThatPreparationChangesAreRefusedNotStore
               PDFPasswordPreparation::Refusal::MixedDirection);
     EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("\u05E9\u05DC\u05D5\u05DD")).refusal,
               PDFPasswordPreparation::Refusal::None);
-    EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("bell\u0007")).refusal, PDFPasswordPreparation::Refusal::Prohibited);
+    EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("bell\u0007")).refusal,
+              PDFPasswordPreparation::Refusal::Prohibited);
     EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), QStringLiteral("\u05E9\u05DC\u05D5\u05DDabc")); }),
               ProcessingError::Case::InvalidPDF);
     EXPECT_TRUE(outputFiles().isEmpty());
@@ -259,8 +269,9 @@ TEST_F(PDFPasswordServiceTest, UnlockKeepsPagesAndContentStreamsAndRefusesAWrong
 
     // A file whose owner password differs: the owner password unlocks it too.
     PDFTestFiles::writeEncrypted(source(), input(QStringLiteral("two.pdf")), "user-pw", "owner-pw");
-    EXPECT_EQ(PDFTestFiles::contents(service.unlock(input(QStringLiteral("two.pdf")), QStringLiteral("owner-pw")), true),
-              PDFTestFiles::contents(source(), true));
+    EXPECT_EQ(
+        PDFTestFiles::contents(service.unlock(input(QStringLiteral("two.pdf")), QStringLiteral("owner-pw")), true),
+        PDFTestFiles::contents(source(), true));
     // Nothing to unlock: a plain copy all the same.
     EXPECT_FALSE(PDFPasswordService::needsPassword(service.unlock(source(), QStringLiteral("anything"))));
 }
@@ -324,16 +335,16 @@ TEST_F(PDFPasswordServiceTest, AFullOutputFolderLeavesNoPartialFile)
     QRandomGenerator random(7);
     for (char& byte : noise)
         byte = char(random.bounded(256));
-    const QString written = PDFService(FileExportService(inputs.path()))
-                                .writeImagePages({{{QRectF(0, 0, 100, 100), std::nullopt, 0}, QSize(8, 8), [noise] { return noise; }}},
-                                                 QStringLiteral("noise"));
+    const QString written =
+        PDFService(FileExportService(inputs.path()))
+            .writeImagePages({{{QRectF(0, 0, 100, 100), std::nullopt, 0}, QSize(8, 8), [noise] { return noise; }}},
+                             QStringLiteral("noise"));
     ASSERT_TRUE(QFile::rename(written, big));
     const QString locked = service.protect(big, QStringLiteral("pw"));
     QFile::remove(locked);
     std::optional<ProcessingError::Case> failure;
-    runInProcessWithFileSizeLimit(64 * 1024, [&] {
-        failure = passwordErrorCase([&] { service.protect(big, QStringLiteral("pw")); });
-    });
+    runInProcessWithFileSizeLimit(
+        64 * 1024, [&] { failure = passwordErrorCase([&] { service.protect(big, QStringLiteral("pw")); }); });
     EXPECT_EQ(failure, ProcessingError::Case::UnableToWrite);
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 }

@@ -80,9 +80,11 @@ QList<ImagePage> readImagePages(const QString& path)
         QPDFObjectHandle box = page.getObjectHandle().getKey("/MediaBox");
         read.mediaBox = QSizeF(box.getArrayItem(2).getNumericValue(), box.getArrayItem(3).getNumericValue());
         const auto data = page.getObjectHandle().getKey("/Contents").getStreamData();
-        const QString content = QString::fromLatin1(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+        const QString content =
+            QString::fromLatin1(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
         read.whiteFill = content.startsWith(QStringLiteral("1 1 1 rg 0 0 "));
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("q ([-0-9. ]+) cm /Im0 Do Q")).match(content);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("q ([-0-9. ]+) cm /Im0 Do Q")).match(content);
         if (m.hasMatch())
             for (const QString& number : m.captured(1).split(u' '))
                 read.cm << number.toDouble();
@@ -112,7 +114,8 @@ TEST_F(PDFServiceTest, MergeCopiesEveryPageInListOrderWithItsContentStream)
     const QString a = pdf(QStringLiteral("a.pdf"), 2, QStringLiteral("A"));
     const QString b = pdf(QStringLiteral("b.pdf"), 3, QStringLiteral("B"));
     qint64 lastDone = 0, lastTotal = 0;
-    const QString merged = service.merge({a, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }});
+    const QString merged =
+        service.merge({a, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }});
 
     EXPECT_TRUE(QFileInfo(merged).fileName().startsWith(QStringLiteral("merged-document-")));
     EXPECT_EQ(QFileInfo(merged).suffix(), QStringLiteral("pdf"));
@@ -134,7 +137,8 @@ TEST_F(PDFServiceTest, SplitWritesOneFilePerRangeInRangeOrder)
     const QStringList parts = service.split(source, {{5, 6}, {1, 2}, {2, 3}});
     ASSERT_EQ(parts.size(), 3);
     for (int k = 0; k < 3; ++k)
-        EXPECT_TRUE(QFileInfo(parts[k]).fileName().startsWith(QStringLiteral("split-pages-%1-").arg(k + 1))) << parts[k].toStdString();
+        EXPECT_TRUE(QFileInfo(parts[k]).fileName().startsWith(QStringLiteral("split-pages-%1-").arg(k + 1)))
+            << parts[k].toStdString();
     EXPECT_EQ(PDFTestFiles::contents(parts[0]), (QList<QByteArray>{pageContent("T", 5), pageContent("T", 6)}));
     EXPECT_EQ(PDFTestFiles::contents(parts[1]), (QList<QByteArray>{pageContent("T", 1), pageContent("T", 2)}));
     // Overlapping ranges share their pages.
@@ -187,7 +191,8 @@ TEST_F(PDFServiceTest, SplitChecksEveryRangeBeforeWritingAndLeavesAllOrNothing)
     EXPECT_EQ(thrownCase([&] { service.split(source, {{0, 2}}); }), ProcessingError::Case::InvalidPDF);
     EXPECT_EQ(thrownCase([&] { service.split(source, {}); }), ProcessingError::Case::NoInput);
     // The PDF is opened before the ranges are looked at.
-    EXPECT_EQ(thrownCase([&] { service.split(input(QStringLiteral("missing.pdf")), {}); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(thrownCase([&] { service.split(input(QStringLiteral("missing.pdf")), {}); }),
+              ProcessingError::Case::InvalidPDF);
     EXPECT_TRUE(outputFiles().isEmpty());
 
     // Cancelled after the first file: the files of this call go again.
@@ -212,15 +217,14 @@ TEST_F(PDFServiceTest, BadInputGivesInvalidPDFAndNoOutput)
                                                   QStringLiteral("<< /Type /Pages /Kids [2 0 R] /Count 1 >>")}));
     // Arrays nested far deeper than any real document.
     ASSERT_TRUE(ImageTestFiles::writeHandMadePdf(
-        input(QStringLiteral("deep.pdf")),
-        {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
-         QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
-         QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /X ") + QString(5000, u'[')
-             + QString(5000, u']') + QStringLiteral(" >>")}));
+        input(QStringLiteral("deep.pdf")), {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
+                                            QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                                            QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /X ")
+                                                + QString(5000, u'[') + QString(5000, u']') + QStringLiteral(" >>")}));
     ASSERT_TRUE(ImageTestFiles::writeText(input(QStringLiteral("empty-file.pdf")), ""));
 
     for (const QString& name : {QStringLiteral("text.pdf"), QStringLiteral("truncated.pdf"), QStringLiteral("loop.pdf"),
-                               QStringLiteral("empty-file.pdf"), QStringLiteral("missing.pdf")}) {
+                                QStringLiteral("empty-file.pdf"), QStringLiteral("missing.pdf")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(thrownCase([&] { service.merge({good, input(name)}); }), ProcessingError::Case::InvalidPDF);
         EXPECT_EQ(thrownCase([&] { service.split(input(name), {{1, 1}}); }), ProcessingError::Case::InvalidPDF);
@@ -271,15 +275,15 @@ TEST_F(PDFServiceTest, DamagedCrossReferenceIsRepairedAndALyingCountIsNotBelieve
     // Every offset of the table shifted: qpdf rebuilds the table by scanning the file.
     const qsizetype xref = bytes.lastIndexOf("xref\n");
     ASSERT_GT(xref, 0);
-    bytes.replace(xref, bytes.size() - xref, QByteArray("xref\n0 1\n0000000000 65535 f \ntrailer << /Size 99 >>\nstartxref\n1\n%%EOF\n"));
+    bytes.replace(xref, bytes.size() - xref,
+                  QByteArray("xref\n0 1\n0000000000 65535 f \ntrailer << /Size 99 >>\nstartxref\n1\n%%EOF\n"));
     ASSERT_TRUE(ImageTestFiles::writeText(input(QStringLiteral("damaged.pdf")), bytes));
     EXPECT_EQ(PDFService::pageCount(input(QStringLiteral("damaged.pdf"))), 3);
 
     ASSERT_TRUE(ImageTestFiles::writeHandMadePdf(
-        input(QStringLiteral("count.pdf")),
-        {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
-         QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1000000 >>"),
-         QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>")}));
+        input(QStringLiteral("count.pdf")), {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
+                                             QStringLiteral("<< /Type /Pages /Kids [3 0 R] /Count 1000000 >>"),
+                                             QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>")}));
     EXPECT_EQ(PDFService::pageCount(input(QStringLiteral("count.pdf"))), 1);
     EXPECT_EQ(PDFTestFiles::pageCount(service.merge({input(QStringLiteral("count.pdf"))})), 1);
 }
@@ -291,7 +295,8 @@ TEST_F(PDFServiceTest, PasswordProtectedDocuments)
         QPDF plain;
         plain.processFile(QFile::encodeName(source).constData());
         PDFTestFiles::save(plain, input(name), [&](QPDFWriter& writer) {
-            writer.setR6EncryptionParameters(user, "owner-secret", true, true, true, true, true, true, qpdf_r3p_full, true);
+            writer.setR6EncryptionParameters(user, "owner-secret", true, true, true, true, true, true, qpdf_r3p_full,
+                                             true);
         });
         return input(name);
     };
@@ -303,8 +308,12 @@ TEST_F(PDFServiceTest, PasswordProtectedDocuments)
     EXPECT_EQ(PDFTestFiles::contents(merged, true), (QList<QByteArray>{pageContent("P", 1), pageContent("P", 2)}));
     // A password needed to open it: refused as locked, naming the file.
     const QString locked = encrypt(QStringLiteral("user.pdf"), "user-secret");
-    for (const auto& run : std::vector<std::function<void()>>{[&] { service.merge({source, locked}); },
-                                                              [&] { service.split(locked, {{1, 1}}); },
+    for (const auto& run : std::vector<std::function<void()>>{[&] {
+                                                                  service.merge({source, locked});
+                                                              },
+                                                              [&] {
+                                                                  service.split(locked, {{1, 1}});
+                                                              },
                                                               [&] { PDFService::checkedPageCount(locked); }}) {
         try {
             run();
@@ -320,7 +329,8 @@ TEST_F(PDFServiceTest, AssembleTurnsAndRepeatsPages)
     const QString source = pdf(QStringLiteral("three.pdf"), 3, QStringLiteral("S"));
     const QString out = service.assemble({source}, {{0, 2, 0}, {0, 0, 1}, {0, 0, 0}}, QStringLiteral("organized/pdf"));
     EXPECT_TRUE(QFileInfo(out).fileName().startsWith(QStringLiteral("organized-pdf-")));
-    EXPECT_EQ(PDFTestFiles::contents(out), (QList<QByteArray>{pageContent("S", 3), pageContent("S", 1), pageContent("S", 1)}));
+    EXPECT_EQ(PDFTestFiles::contents(out),
+              (QList<QByteArray>{pageContent("S", 3), pageContent("S", 1), pageContent("S", 1)}));
     QPDF check;
     check.processFile(QFile::encodeName(out).constData());
     auto pages = QPDFPageDocumentHelper(check).getAllPages();
@@ -330,7 +340,9 @@ TEST_F(PDFServiceTest, AssembleTurnsAndRepeatsPages)
     };
     EXPECT_EQ(rotation(1), 90);
     EXPECT_EQ(rotation(2), 0);
-    EXPECT_EQ(thrownCase([&] { service.assemble({source}, {{0, 3, 0}}, QStringLiteral("x")); }),
+    EXPECT_EQ(thrownCase([&] {
+                  service.assemble({source}, {{0, 3, 0}}, QStringLiteral("x"));
+              }),
               ProcessingError::Case::InvalidPDF);
 }
 
@@ -359,7 +371,8 @@ TEST(PDFServiceGeometry, MarginsPlacementAndPreparedSizes)
         {{6000, 4000}, Q::Original, {6000, 4000}},
     };
     for (const auto& row : sizes)
-        EXPECT_EQ(PDFService::preparedPixelSize(row.in, row.quality), row.out) << row.in.width() << "x" << row.in.height();
+        EXPECT_EQ(PDFService::preparedPixelSize(row.in, row.quality), row.out)
+            << row.in.width() << "x" << row.in.height();
 }
 
 TEST_F(PDFServiceTest, ImagesOnPaperAreFittedCentredOnWhite)
@@ -384,7 +397,8 @@ TEST_F(PDFServiceTest, ImagesOnPaperAreFittedCentredOnWhite)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.margin);
-        const QString out = service.makePDF({row.image}, {row.paper, row.margin, ImagePDFLayout::Quality::SuitableForSharing});
+        const QString out =
+            service.makePDF({row.image}, {row.paper, row.margin, ImagePDFLayout::Quality::SuitableForSharing});
         EXPECT_TRUE(QFileInfo(out).fileName().startsWith(QStringLiteral("images-to-pdf-")));
         const QList<ImagePage> pages = readImagePages(out);
         ASSERT_EQ(pages.size(), 1);
@@ -395,7 +409,9 @@ TEST_F(PDFServiceTest, ImagesOnPaperAreFittedCentredOnWhite)
             EXPECT_NEAR(pages[0].cm[i], row.cm[i], 1e-4) << i;
         EXPECT_EQ(pages[0].filter, "/DCTDecode");
     }
-    EXPECT_EQ(readImagePages(service.makePDF({wide}, {ImagePDFLayout::Paper::A4, 24, ImagePDFLayout::Quality::SuitableForSharing}))[0].imageSize,
+    EXPECT_EQ(readImagePages(service.makePDF(
+                  {wide}, {ImagePDFLayout::Paper::A4, 24, ImagePDFLayout::Quality::SuitableForSharing}))[0]
+                  .imageSize,
               QSize(1800, 1350));
 }
 
@@ -413,7 +429,8 @@ TEST_F(PDFServiceTest, QualityDecidesHowEachImageIsEmbedded)
     ASSERT_TRUE(translucent.save(alpha, "PNG"));
 
     using Q = ImagePDFLayout::Quality;
-    const QString original = service.makePDF({photo, gray, cmyk, alpha}, {ImagePDFLayout::Paper::Original, 0, Q::Original});
+    const QString original =
+        service.makePDF({photo, gray, cmyk, alpha}, {ImagePDFLayout::Paper::Original, 0, Q::Original});
     const QList<ImagePage> pages = readImagePages(original);
     ASSERT_EQ(pages.size(), 4);
     // JPEG files are embedded byte for byte, in their own colour space.
@@ -428,7 +445,8 @@ TEST_F(PDFServiceTest, QualityDecidesHowEachImageIsEmbedded)
     EXPECT_TRUE(pages[3].hasSoftMask);
     EXPECT_EQ(pages[3].imageSize, QSize(40, 30));
 
-    for (const auto& [quality, side, jpegQuality] : {std::tuple{Q::SuitableForSharing, 1800, 75}, std::tuple{Q::Balanced, 2560, 85}}) {
+    for (const auto& [quality, side, jpegQuality] :
+         {std::tuple{Q::SuitableForSharing, 1800, 75}, std::tuple{Q::Balanced, 2560, 85}}) {
         // Each picture is prepared once: progress counts it once.
         QList<qint64> steps;
         PDFService::Control control;
@@ -509,7 +527,9 @@ TEST_F(PDFServiceTest, UnreadableImagesNameTheirFileAndLeaveNothing)
                 EXPECT_EQ(error.filePath(), bad);
             }
         }
-        EXPECT_EQ(thrownCase([&] { service.makePDF({}, {ImagePDFLayout::Paper::A5, 0, quality}); }),
+        EXPECT_EQ(thrownCase([&] {
+                      service.makePDF({}, {ImagePDFLayout::Paper::A5, 0, quality});
+                  }),
                   ProcessingError::Case::NoInput);
     }
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
@@ -521,7 +541,8 @@ TEST_F(PDFServiceTest, ImageConversionMakesItsPDFsThroughTheEngine)
     ASSERT_TRUE(ImageConversionService::canConvert(ImageOutputFormat::Pdf));
     const QString photo = input(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(ImageTestFiles::noisyImage(2400, 1200).save(photo, "JPEG", 90));
-    const QString pdf = ImageConversionService(FileExportService(outputs.path())).convert(photo, ImageOutputFormat::Pdf);
+    const QString pdf =
+        ImageConversionService(FileExportService(outputs.path())).convert(photo, ImageOutputFormat::Pdf);
     ImageConversionService::installPDFMaker({});
     EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QStringLiteral("images-to-pdf-")));
     const QList<ImagePage> pages = readImagePages(pdf);

@@ -71,7 +71,8 @@ protected:
         m_model->importPDF(path);
         ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
-    void waitForRun() {
+    void waitForRun()
+    {
         ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
@@ -207,7 +208,10 @@ TEST_F(PDFSignatureWatermarkModelTest, OptionsAreClampedAndChangesClearTheResult
         {"opacity", [&] { m_model->setWatermarkOpacity(0.3); }},
         {"every page", [&] { m_model->setRepeatsOnEveryPage(false); }},
         {"quick place", [&] { m_model->chooseSignaturePosition(PDFSignaturePosition::BottomLeft); }},
-        {"drag", [&] { m_model->setSignaturePlacement(SignatureRelativePlacement{0.3, 0.3, 0.28}); }},
+        {"drag",
+         [&] {
+             m_model->setSignaturePlacement(SignatureRelativePlacement{0.3, 0.3, 0.28});
+         }},
         {"reset place", [&] { m_model->setSignaturePlacement(std::nullopt); }},
         {"last page", [&] { m_model->setSignatureOnLastPageOnly(true); }},
         {"new signature", [&] { m_model->setSignature(QImage(QSize(10, 10), QImage::Format_ARGB32)); }},

@@ -38,15 +38,29 @@ TEST(PDFStampGeometryTest, SignatureRectangles)
         // 0.28 × 612 = 171.36, square, its bottom-right corner 28 inside (584, 764).
         {"default corner", letter, {300, 300}, std::nullopt, {584 - 171.36, 764 - 171.36, 171.36, 171.36}},
         // 0.32 × 612 = 195.84, centred on the page.
-        {"centre quick place", letter, {200, 100}, PDFSignaturePositions::placement(PDFSignaturePosition::Center),
+        {"centre quick place",
+         letter,
+         {200, 100},
+         PDFSignaturePositions::placement(PDFSignaturePosition::Center),
          {306 - 97.92, 396 - 48.96, 195.84, 97.92}},
         // 0.28 × 1000 = 280 is capped at 220.
         {"width cap", QRectF(0, 0, 1000, 1400), {100, 50}, std::nullopt, {1000 - 28 - 220, 1400 - 28 - 110, 220, 110}},
         // Half of it off the left edge: not pulled back onto the page.
-        {"left edge", letter, {100, 100}, SignatureRelativePlacement{0, 0.5, 0.28}, {-85.68, 396 - 85.68, 171.36, 171.36}},
+        {"left edge",
+         letter,
+         {100, 100},
+         SignatureRelativePlacement{0, 0.5, 0.28},
+         {-85.68, 396 - 85.68, 171.36, 171.36}},
         // Boxes that do not start at the origin count from their own corner.
-        {"shifted origin", QRectF(100, 200, 612, 792), {300, 300}, std::nullopt, {684 - 171.36, 964 - 171.36, 171.36, 171.36}},
-        {"shifted placement", QRectF(100, 200, 612, 792), {100, 100}, SignatureRelativePlacement{0.5, 0.5, 0.28},
+        {"shifted origin",
+         QRectF(100, 200, 612, 792),
+         {300, 300},
+         std::nullopt,
+         {684 - 171.36, 964 - 171.36, 171.36, 171.36}},
+        {"shifted placement",
+         QRectF(100, 200, 612, 792),
+         {100, 100},
+         SignatureRelativePlacement{0.5, 0.5, 0.28},
          {406 - 85.68, 596 - 85.68, 171.36, 171.36}},
         // A zero-width picture keeps a finite height.
         {"empty picture", letter, {0, 50}, std::nullopt, {584 - 171.36, 764 - 50 * 171.36, 171.36, 50 * 171.36}},
@@ -86,7 +100,8 @@ TEST(PDFStampGeometryTest, CornerAndCentrePositions)
     EXPECT_EQ(watermarkLayout(PDFWatermarkPosition::BottomRight, shifted, text).origins.first(),
               QPointF(712 - 228, 992 - 88));
     const QRectF sideways(0, 0, 792, 612); // a letter page under /Rotate 90
-    EXPECT_EQ(watermarkLayout(PDFWatermarkPosition::BottomRight, sideways, text).origins.first(), QPointF(792 - 228, 612 - 88));
+    EXPECT_EQ(watermarkLayout(PDFWatermarkPosition::BottomRight, sideways, text).origins.first(),
+              QPointF(792 - 228, 612 - 88));
 }
 
 TEST(PDFStampGeometryTest, TileStepsAndCoverage)
@@ -159,7 +174,7 @@ TEST(PDFStampGeometryTest, DragIsClampedAndWritesTheDefaultWidth)
     };
     const Case cases[] = {
         {{150, 200}, {0.5, 0.5, 0.28}},
-        {{-50, -50}, {40.0 / 300, 20.0 / 400, 0.28}},  // held inside the top-left corner
+        {{-50, -50}, {40.0 / 300, 20.0 / 400, 0.28}},   // held inside the top-left corner
         {{900, 900}, {260.0 / 300, 380.0 / 400, 0.28}}, // and the bottom-right one
     };
     for (const Case& c : cases) {
@@ -177,8 +192,8 @@ TEST(PDFStampGeometryTest, PageRules)
     EXPECT_FALSE(showsWatermark(QStringLiteral("x"), false, 1));
     EXPECT_TRUE(showsWatermark(QStringLiteral("x"), true, 4));
 
-    EXPECT_TRUE(showsSignature(true, true, 0, 1));  // one page: it is the last
-    EXPECT_TRUE(showsSignature(true, true, 0, 0));  // nothing loaded yet counts as one page
+    EXPECT_TRUE(showsSignature(true, true, 0, 1)); // one page: it is the last
+    EXPECT_TRUE(showsSignature(true, true, 0, 0)); // nothing loaded yet counts as one page
     EXPECT_FALSE(showsSignature(true, true, 3, 5));
     EXPECT_TRUE(showsSignature(true, true, 4, 5));
     EXPECT_TRUE(showsSignature(true, false, 2, 5));
@@ -201,7 +216,8 @@ TEST(PDFStampGeometryTest, EnumerationsKeepTheirRawValues)
     EXPECT_EQ(PDFWatermarkColors::fromRawValue(u"深海蓝"), PDFWatermarkColor::Blue);
     EXPECT_EQ(PDFWatermarkColors::color(PDFWatermarkColor::Blue), QColor::fromRgbF(0.05f, 0.35f, 0.75f));
     EXPECT_EQ(PDFSignaturePositions::fromRawValue(u"右下角"), PDFSignaturePosition::BottomRight);
-    EXPECT_EQ(PDFSignaturePositions::placement(PDFSignaturePosition::BottomLeft), (SignatureRelativePlacement{0.2, 0.88, 0.28}));
+    EXPECT_EQ(PDFSignaturePositions::placement(PDFSignaturePosition::BottomLeft),
+              (SignatureRelativePlacement{0.2, 0.88, 0.28}));
     EXPECT_EQ(PDFSignaturePositions::fromRawValue(u"中"), std::nullopt);
 }
 

@@ -76,7 +76,9 @@ QImage renderedPage(const QString& path, int index)
     if (document.load(path) != QPdfDocument::Error::None)
         return {};
     const QSizeF points = document.pagePointSize(index);
-    return PDFPageRenderer::render(path, index, points.toSize()).value_or(QImage()).convertToFormat(QImage::Format_RGB32);
+    return PDFPageRenderer::render(path, index, points.toSize())
+        .value_or(QImage())
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 int countPixels(const QImage& image, const QRect& region, const std::function<bool(QColor)>& test)
@@ -89,8 +91,14 @@ int countPixels(const QImage& image, const QRect& region, const std::function<bo
     return count;
 }
 
-bool isRed(QColor c) { return c.red() > 200 && c.green() < 170 && c.blue() < 170; }
-bool isBlue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
+bool isRed(QColor c)
+{
+    return c.red() > 200 && c.green() < 170 && c.blue() < 170;
+}
+bool isBlue(QColor c)
+{
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
 
 QString pdftotext(const QString& path, int page)
 {
@@ -173,9 +181,10 @@ TEST_F(PDFStampServiceTest, MarksLandOnTheChosenPagesAndTheDocumentStays)
     // Watermark inside the top-left corner of the first page only; signature 171.36 points
     // wide, 28 inside the bottom-right corner of the last page only.
     const QRect watermarkRegion(28, 28, 120, 60);
-    const QRect signatureRegion = PDFStampGeometry::signatureRect(QRectF(0, 0, 612, 792), QSizeF(300, 300), std::nullopt)
-                                      .toAlignedRect()
-                                      .adjusted(3, 3, -3, -3);
+    const QRect signatureRegion =
+        PDFStampGeometry::signatureRect(QRectF(0, 0, 612, 792), QSizeF(300, 300), std::nullopt)
+            .toAlignedRect()
+            .adjusted(3, 3, -3, -3);
     const QImage first = renderedPage(out, 0);
     const QImage second = renderedPage(out, 1);
     const QImage last = renderedPage(out, 2);
@@ -196,7 +205,8 @@ TEST_F(PDFStampServiceTest, EveryPageOptionsAndAlpha)
     options.repeatsSignatureOnEveryPage = true;
     options.signaturePlacement = PDFSignaturePositions::placement(PDFSignaturePosition::Center);
     const QString out = PDFStampService::stamp(source, stampSignature(true), exporter, options);
-    const QRectF rect = PDFStampGeometry::signatureRect(QRectF(0, 0, 612, 792), QSizeF(300, 300), options.signaturePlacement);
+    const QRectF rect =
+        PDFStampGeometry::signatureRect(QRectF(0, 0, 612, 792), QSizeF(300, 300), options.signaturePlacement);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QImage page = renderedPage(out, i);
@@ -205,8 +215,11 @@ TEST_F(PDFStampServiceTest, EveryPageOptionsAndAlpha)
         EXPECT_EQ(countPixels(page, QRect(585, 0, 27, 792), isRed), 0);
         EXPECT_EQ(countPixels(page, QRect(0, 765, 612, 27), isRed), 0);
         // The transparent half shows the page through it; the other half is solid.
-        const QRect left = QRectF(rect.left(), rect.top(), rect.width() / 2, rect.height()).toAlignedRect().adjusted(3, 3, -3, -3);
-        const QRect right = QRectF(rect.center().x(), rect.top(), rect.width() / 2, rect.height()).toAlignedRect().adjusted(3, 3, -3, -3);
+        const QRect left =
+            QRectF(rect.left(), rect.top(), rect.width() / 2, rect.height()).toAlignedRect().adjusted(3, 3, -3, -3);
+        const QRect right = QRectF(rect.center().x(), rect.top(), rect.width() / 2, rect.height())
+                                .toAlignedRect()
+                                .adjusted(3, 3, -3, -3);
         EXPECT_EQ(countPixels(page, left, isBlue), 0);
         EXPECT_EQ(countPixels(page, right, isBlue), right.width() * right.height());
     }
@@ -237,8 +250,9 @@ TEST_F(PDFStampServiceTest, MarksFollowTheBoxAViewerShows)
         ASSERT_EQ(page.size(), c.shown);
         EXPECT_TRUE(pdftotext(out, 1).contains(QStringLiteral("Marker page 1")));
         const QRectF shown(QPointF(0, 0), QSizeF(c.shown));
-        const QRect signature =
-            PDFStampGeometry::signatureRect(shown, QSizeF(300, 300), std::nullopt).toAlignedRect().adjusted(3, 3, -3, -3);
+        const QRect signature = PDFStampGeometry::signatureRect(shown, QSizeF(300, 300), std::nullopt)
+                                    .toAlignedRect()
+                                    .adjusted(3, 3, -3, -3);
         EXPECT_EQ(countPixels(page, signature, isBlue), signature.width() * signature.height());
         EXPECT_EQ(countPixels(page, QRect(signature.right() + 6, 0, c.shown.width(), c.shown.height()), isBlue), 0);
         EXPECT_EQ(countPixels(page, QRect(0, signature.bottom() + 6, c.shown.width(), c.shown.height()), isBlue), 0);
@@ -255,8 +269,9 @@ TEST_F(PDFStampServiceTest, MixedPageSizesEachGetTheirOwnStamp)
     small.mediaBox = QRectF(0, 0, 300, 400);
     PDFTestFiles::PDFTextPageLayout wide;
     wide.mediaBox = QRectF(0, 0, 842, 595);
-    const QString mixed = PDFService(exporter).merge(
-        {textPDF(QStringLiteral("letter.pdf"), 1), textPDF(QStringLiteral("small.pdf"), 1, small), textPDF(QStringLiteral("wide.pdf"), 1, wide)});
+    const QString mixed = PDFService(exporter).merge({textPDF(QStringLiteral("letter.pdf"), 1),
+                                                      textPDF(QStringLiteral("small.pdf"), 1, small),
+                                                      textPDF(QStringLiteral("wide.pdf"), 1, wide)});
     PDFStampOptions options = stampOptions(QStringLiteral("WWWW"), PDFWatermarkPosition::TopLeft);
     options.repeatsSignatureOnEveryPage = true;
     const QString out = PDFStampService::stamp(mixed, stampSignature(), exporter, options);
@@ -265,9 +280,10 @@ TEST_F(PDFStampServiceTest, MixedPageSizesEachGetTheirOwnStamp)
         SCOPED_TRACE(i);
         const QImage page = renderedPage(out, i);
         ASSERT_EQ(page.size(), sizes[i]);
-        const QRect signature = PDFStampGeometry::signatureRect(QRectF(QPointF(0, 0), QSizeF(sizes[i])), QSizeF(300, 300), std::nullopt)
-                                    .toAlignedRect()
-                                    .adjusted(3, 3, -3, -3);
+        const QRect signature =
+            PDFStampGeometry::signatureRect(QRectF(QPointF(0, 0), QSizeF(sizes[i])), QSizeF(300, 300), std::nullopt)
+                .toAlignedRect()
+                .adjusted(3, 3, -3, -3);
         EXPECT_EQ(countPixels(page, signature, isBlue), signature.width() * signature.height());
         EXPECT_EQ(countPixels(page, QRect(signature.right() + 6, 0, sizes[i].width(), sizes[i].height()), isBlue), 0);
         EXPECT_GT(countPixels(page, QRect(28, 28, 60, 30), isRed), 20);
@@ -294,7 +310,8 @@ TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
         QPDF pdf;
         pdf.processFile(QFile::encodeName(plain).constData());
         PDFTestFiles::save(pdf, path, [&](QPDFWriter& writer) {
-            writer.setR6EncryptionParameters(user, "owner-secret", true, false, false, false, false, false, qpdf_r3p_none, true);
+            writer.setR6EncryptionParameters(user, "owner-secret", true, false, false, false, false, false,
+                                             qpdf_r3p_none, true);
         });
     };
     encrypt(locked, "user-secret");
@@ -302,10 +319,10 @@ TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
 
     const PDFStampOptions options = stampOptions(QStringLiteral("X"), PDFWatermarkPosition::Center);
     // Each refused for its own reason: not a PDF, no pages, locked.
-    for (const auto& [path, refusal] : {std::pair(text, ProcessingError::invalidPDF()),
-                                        std::pair(empty, ProcessingError::emptyPDF(empty)),
-                                        std::pair(locked, ProcessingError::lockedPDF(locked)),
-                                        std::pair(input(QStringLiteral("missing.pdf")), ProcessingError::invalidPDF())}) {
+    for (const auto& [path, refusal] :
+         {std::pair(text, ProcessingError::invalidPDF()), std::pair(empty, ProcessingError::emptyPDF(empty)),
+          std::pair(locked, ProcessingError::lockedPDF(locked)),
+          std::pair(input(QStringLiteral("missing.pdf")), ProcessingError::invalidPDF())}) {
         SCOPED_TRACE(path.toStdString());
         try {
             PDFStampService::stamp(path, stampSignature(), exporter, options);
@@ -368,7 +385,8 @@ TEST_F(PDFStampServiceTest, UnusualTextsAndSizes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString out = PDFStampService::stamp(source, std::nullopt, exporter, stampOptions(c.watermark, c.position));
+        const QString out =
+            PDFStampService::stamp(source, std::nullopt, exporter, stampOptions(c.watermark, c.position));
         EXPECT_EQ(PDFTestFiles::pageCount(out), 2);
         EXPECT_TRUE(pdftotext(out, 1).contains(QStringLiteral("Marker page 1")));
         const QImage page = renderedPage(out, 0);

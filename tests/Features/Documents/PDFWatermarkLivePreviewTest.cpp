@@ -33,7 +33,8 @@ protected:
         PDFTestFiles::writeText(dir.filePath(name), pages);
         return dir.filePath(name);
     }
-    void waitForPicture() {
+    void waitForPicture()
+    {
         ASSERT_TRUE(RealWait::until([&] { return !preview.isLoading(); }));
     }
     QPushButton* button(const QString& name) const { return preview.findChild<QPushButton*>(name); }
@@ -110,12 +111,13 @@ TEST_F(PDFWatermarkLivePreviewTest, DraggingTheSignatureIsHeldOnTheSheet)
     const QPoint start = preview.signatureBlockRect().center().toPoint();
     QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, start);
     // Less than 10 points is no drag yet.
-    QMouseEvent small(QEvent::MouseMove, QPointF(start + QPoint(5, 0)), area->mapToGlobal(QPointF(start + QPoint(5, 0))),
-                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent small(QEvent::MouseMove, QPointF(start + QPoint(5, 0)),
+                      area->mapToGlobal(QPointF(start + QPoint(5, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(area, &small);
     EXPECT_TRUE(placed.isEmpty());
     const QPoint far(-500, 2000);
-    QMouseEvent move(QEvent::MouseMove, QPointF(far), area->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), area->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(area, &move);
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, far);
     ASSERT_EQ(placed.size(), 1);

@@ -49,7 +49,8 @@ protected:
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
         m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
         m_recognizer = std::make_shared<ScriptedRecognizer>();
-        m_recognizer->script(10, QStringLiteral("电子发票 Invoice No. 2024-0815\n开票日期 2024年8月15日\nTotal amount 1,280.00"));
+        m_recognizer->script(
+            10, QStringLiteral("电子发票 Invoice No. 2024-0815\n开票日期 2024年8月15日\nTotal amount 1,280.00"));
         m_recognizer->script(20, QStringLiteral("Delivery note 4711\n收货地址 上海市浦东新区"));
         m_picker = std::make_shared<FakePhotoPicker>();
         ScanOCRModel::Environment environment;
@@ -99,15 +100,13 @@ protected:
     void shootPage(quint32 seed)
     {
         LiveCameraScannerView* scanner = m_view->camera();
-        ASSERT_TRUE(
-            RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
+        ASSERT_TRUE(RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
         scanner->captureAndProceed();
         ASSERT_TRUE(m_camera->isCapturePending());
         m_camera->finishCapture(DocumentPhotoGenerator::printedPage(QSize(800, 600), seed));
         ASSERT_TRUE(RealWait::until([&] { return scanner->editor() != nullptr; }));
         scanner->editor()->model()->applyCropAndFinish();
-        ASSERT_TRUE(
-            RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
+        ASSERT_TRUE(RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
     }
     void settle()
     {
@@ -133,7 +132,8 @@ TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
     // Empty: the header and the import row only.
     EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->accessibleName(),
               AppLocalization::string(QStringLiteral("相册选文档")));
-    for (const char* name : {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
+    for (const char* name :
+         {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
         EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
     saveScreenshot(&m_window, QStringLiteral("scan-ocr-empty"));
 
@@ -181,7 +181,8 @@ TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
     // Deleting every page hides all cards.
     for (int i = 2; i >= 0; --i)
         find<QToolButton>(QStringLiteral("scan-ocr-delete-%1").arg(i))->click();
-    for (const char* name : {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
+    for (const char* name :
+         {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
         EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
 }
 
@@ -295,8 +296,8 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
     find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
     ASSERT_TRUE(RealWait::until([&] { return m_view->camera() != nullptr; }));
-    ASSERT_TRUE(RealWait::until(
-        [&] { return m_view->camera()->phase() == LiveCameraScannerView::Phase::unavailable; }));
+    ASSERT_TRUE(
+        RealWait::until([&] { return m_view->camera()->phase() == LiveCameraScannerView::Phase::unavailable; }));
     QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-unavailable-cancel")),
                       Qt::LeftButton);
     EXPECT_FALSE(m_view->camera());
@@ -310,7 +311,8 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
     ASSERT_TRUE(RealWait::until([&] { return m_view->camera() != nullptr; }));
     shootPage(3);
-    QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-close")), Qt::LeftButton);
+    QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-close")),
+                      Qt::LeftButton);
     EXPECT_FALSE(m_view->camera());
     ASSERT_EQ(model()->state().pages.size(), 1);
     EXPECT_EQ(model()->state().pages.first().id, before);

@@ -28,8 +28,8 @@ protected:
     {
         QList<PDFTestFiles::TextPage> pages;
         for (const QSizeF& size : pageSizes)
-            pages << PDFTestFiles::TextPage{.mediaBox = QRectF(QPointF(0, 0), size), .cropBox = std::nullopt,
-                                            .rotate = 0, .paddingBytes = 0};
+            pages << PDFTestFiles::TextPage{
+                .mediaBox = QRectF(QPointF(0, 0), size), .cropBox = std::nullopt, .rotate = 0, .paddingBytes = 0};
         PDFTestFiles::writeTextPages(path(name), pages);
         return path(name);
     }
@@ -61,7 +61,8 @@ TEST(ScanImportPageSize, PagesScaleByTheSmallestOfTwoAndTheLimits)
         {{-5, 10}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScanImportLoader::pdfPagePixelSize(c.points), c.pixels) << c.points.width() << "x" << c.points.height();
+        EXPECT_EQ(ScanImportLoader::pdfPagePixelSize(c.points), c.pixels)
+            << c.points.width() << "x" << c.points.height();
 }
 
 TEST_F(ScanImportLoaderTest, PDFPagesThenPictureComeInOrderOnWhite)
@@ -88,7 +89,8 @@ TEST_F(ScanImportLoaderTest, PDFPagesThenPictureComeInOrderOnWhite)
 TEST_F(ScanImportLoaderTest, TurnedPhotoArrivesUpright)
 {
     // Stored 60 wide and 40 high with its marker top left; orientation 6 shows it turned clockwise.
-    ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(path(QStringLiteral("turned.jpg")), ImageTestFiles::markedImage(60, 40), 6));
+    ASSERT_TRUE(
+        ImageTestFiles::writeOrientedJpeg(path(QStringLiteral("turned.jpg")), ImageTestFiles::markedImage(60, 40), 6));
     const auto result = ScanImportLoader::load({path(QStringLiteral("turned.jpg"))}, m_token);
     ASSERT_EQ(result.pages.size(), 1);
     const QImage& image = result.pages[0].rawImage;
@@ -121,12 +123,18 @@ TEST_F(ScanImportLoaderTest, UnreadableFilesAreSkippedAndTheRestRead)
     // Nobody writes into it: reading would wait for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
 
-    const QStringList inputs{path(QStringLiteral("notes.jpg")),  path(QStringLiteral("locked.pdf")),
-                             path(QStringLiteral("noextension")), path(QStringLiteral("damaged.pdf")),
-                             path(QStringLiteral("folder.pdf")), path(QStringLiteral("huge.png")),
-                             path(QStringLiteral("truncated.png")), path(QStringLiteral("gone.png")),
-                             path(QStringLiteral("empty.pdf")),  path(QStringLiteral("pipe.pdf")),
-                             capitals,                            good};
+    const QStringList inputs{path(QStringLiteral("notes.jpg")),
+                             path(QStringLiteral("locked.pdf")),
+                             path(QStringLiteral("noextension")),
+                             path(QStringLiteral("damaged.pdf")),
+                             path(QStringLiteral("folder.pdf")),
+                             path(QStringLiteral("huge.png")),
+                             path(QStringLiteral("truncated.png")),
+                             path(QStringLiteral("gone.png")),
+                             path(QStringLiteral("empty.pdf")),
+                             path(QStringLiteral("pipe.pdf")),
+                             capitals,
+                             good};
     const auto result = ScanImportLoader::load(inputs, m_token);
     EXPECT_EQ(sizes(result), (QList<QSize>{{600, 800}, {20, 10}}));
     EXPECT_EQ(result.pagesLeftOut, 0);

@@ -157,7 +157,8 @@ QList<QSize> pagePictureSizes(const QString& path)
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
         for (auto& [name, image] : page.getImages()) {
             QPDFObjectHandle dictionary = image.getDict();
-            sizes << QSize(int(dictionary.getKey("/Width").getIntValue()), int(dictionary.getKey("/Height").getIntValue()));
+            sizes << QSize(int(dictionary.getKey("/Width").getIntValue()),
+                           int(dictionary.getKey("/Height").getIntValue()));
         }
     return sizes;
 }
@@ -625,7 +626,8 @@ protected:
         m_model->loadSelectedImage(scriptedItem(bytes), side);
         waitIdle();
     }
-    void waitIdle() {
+    void waitIdle()
+    {
         ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     }
     void fillBothSides()
@@ -665,7 +667,8 @@ TEST_F(ScanOCRModelIDTest, TheNewerPickForASideWinsAndTheOtherSideLoadsAlongside
     ASSERT_TRUE(RealWait::until([&] {
         return sideRed(state().idSelection, IDDocumentSide::back) == 30
                && sideRed(state().idSelection, IDDocumentSide::front) == 20;
-    })) << "front " << sideRed(state().idSelection, IDDocumentSide::front) << ", back "
+    })) << "front "
+        << sideRed(state().idSelection, IDDocumentSide::front) << ", back "
         << sideRed(state().idSelection, IDDocumentSide::back);
     // The older front pick still runs: the screen stays busy until it is done.
     EXPECT_TRUE(state().isProcessing);

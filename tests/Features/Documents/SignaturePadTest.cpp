@@ -110,8 +110,8 @@ TEST_F(SignaturePadTest, TwoInksInOnePictureAndTheLaterDoneWins)
     // The second stroke as the mouse draws it.
     SignatureCanvas* canvas = pad->canvas();
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(12, 62));
-    QMouseEvent move(QEvent::MouseMove, QPointF(108, 68), canvas->mapToGlobal(QPointF(108, 68)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(108, 68), canvas->mapToGlobal(QPointF(108, 68)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(108, 68));
     ASSERT_EQ(canvas->drawing().strokes().size(), 2);

@@ -19,21 +19,22 @@ constexpr double cropEditorTolerance = 1e-9;
 
 class CropEditorModelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CropModel::Environment environment;
-        environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] {
-            return FileExportService(out);
-        };
+        environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
         environment.workingRoot = m_dir.filePath(QStringLiteral("work"));
         QDir().mkpath(environment.workingRoot);
         m_screen = std::make_unique<CropModel>(std::make_shared<FakePhotoPicker>(), environment);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_screen.reset();
         QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     }
 
-    void loadPhoto(int width, int height) {
+    void loadPhoto(int width, int height)
+    {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -43,17 +44,17 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(m_screen->state().sourceSize, QSize(width, height));
     }
-    std::unique_ptr<CropEditorModel> openEditor() {
-        return std::make_unique<CropEditorModel>(m_screen.get());
-    }
+    std::unique_ptr<CropEditorModel> openEditor() { return std::make_unique<CropEditorModel>(m_screen.get()); }
 
-    static void expectBox(const CropBox& actual, const CropBox& expected) {
+    static void expectBox(const CropBox& actual, const CropBox& expected)
+    {
         EXPECT_NEAR(actual.origin.x(), expected.origin.x(), cropEditorTolerance);
         EXPECT_NEAR(actual.origin.y(), expected.origin.y(), cropEditorTolerance);
         EXPECT_NEAR(actual.size.width(), expected.size.width(), cropEditorTolerance);
         EXPECT_NEAR(actual.size.height(), expected.size.height(), cropEditorTolerance);
     }
-    static const CropEditorModel::RatioChip& chip(const QString& title) {
+    static const CropEditorModel::RatioChip& chip(const QString& title)
+    {
         for (const CropEditorModel::RatioChip& c : CropEditorModel::ratioChips())
             if (c.title == title)
                 return c;
@@ -64,7 +65,8 @@ protected:
     std::unique_ptr<CropModel> m_screen;
 };
 
-TEST_F(CropEditorModelTest, ChipsSetTextsLockAndBoxOnTheWorkingCopies) {
+TEST_F(CropEditorModelTest, ChipsSetTextsLockAndBoxOnTheWorkingCopies)
+{
     loadPhoto(4000, 3000);
     auto editor = openEditor();
     const CropEditorModel::State& e = editor->state();
@@ -124,7 +126,8 @@ TEST_F(CropEditorModelTest, ChipsSetTextsLockAndBoxOnTheWorkingCopies) {
     EXPECT_TRUE(second->isChipSelected(chip(QStringLiteral("原图比例"))));
 }
 
-TEST_F(CropEditorModelTest, ZoomPanAndGesturesUseTheEditorsOwnLimits) {
+TEST_F(CropEditorModelTest, ZoomPanAndGesturesUseTheEditorsOwnLimits)
+{
     loadPhoto(4000, 3000);
     auto editor = openEditor();
     const CropEditorModel::State& e = editor->state();
@@ -133,9 +136,9 @@ TEST_F(CropEditorModelTest, ZoomPanAndGesturesUseTheEditorsOwnLimits) {
     // At zoom 2 the photo is 1600 x 1200 on an 800 x 600 canvas: 60 points of slack, not 50.
     editor->doubleTap();
     EXPECT_EQ(e.workingZoomScale, 2);
-    const QSizeF zoomed = CropGeometry::layout(canvas, editor->turnedSize(), e.workingZoomScale,
-                                               e.workingPanOffset, e.workingBox)
-                              .zoomedSize;
+    const QSizeF zoomed =
+        CropGeometry::layout(canvas, editor->turnedSize(), e.workingZoomScale, e.workingPanOffset, e.workingBox)
+            .zoomedSize;
     ASSERT_EQ(zoomed, QSizeF(1600, 1200));
     editor->panChanged(QSizeF(600, -500));
     editor->panEnded(zoomed, canvas);
@@ -187,7 +190,8 @@ TEST_F(CropEditorModelTest, ZoomPanAndGesturesUseTheEditorsOwnLimits) {
     EXPECT_EQ(e.workingWidth, u"2000");
 }
 
-TEST_F(CropEditorModelTest, CancelWritesNothingAndDoneWritesTheCopiesAsTheyAre) {
+TEST_F(CropEditorModelTest, CancelWritesNothingAndDoneWritesTheCopiesAsTheyAre)
+{
     loadPhoto(4000, 3000);
     m_screen->applySocialPreset(SocialCropPreset::FourByFive);
     m_screen->panChanged(QSizeF(12, 8));

@@ -14,7 +14,10 @@ void expectBox(const CropBox& actual, const CropBox& expected, const std::string
     EXPECT_NEAR(actual.size.height(), expected.size.height(), cropTolerance) << label;
 }
 
-CropBox box(double x, double y, double w, double h) { return {QPointF(x, y), QSizeF(w, h)}; }
+CropBox box(double x, double y, double w, double h)
+{
+    return {QPointF(x, y), QSizeF(w, h)};
+}
 
 TEST(CropGeometryTest, TargetRatioBoxIsTheLargestCentredBoxInsideNinetyPercent)
 {
@@ -35,7 +38,8 @@ TEST(CropGeometryTest, TargetRatioBoxIsTheLargestCentredBoxInsideNinetyPercent)
         {QSizeF(1000, 1000), 2, -7, box(0.05, 0.275, 0.9, 0.45)},
     };
     for (const Row& row : rows) {
-        const std::optional<CropBox> result = CropGeometry::targetRatioBox(row.image, row.targetWidth, row.targetHeight);
+        const std::optional<CropBox> result =
+            CropGeometry::targetRatioBox(row.image, row.targetWidth, row.targetHeight);
         ASSERT_TRUE(result.has_value());
         expectBox(*result, row.expected, std::to_string(row.targetWidth) + "x" + std::to_string(row.targetHeight));
     }
@@ -65,8 +69,8 @@ TEST(CropGeometryTest, CornerDragsFreeAndLocked)
          box(0, 0.2, 0.7, 0.75)},
         {"locked bottom-right keeps the ratio", box(0.1, 0.1, 0.4, 0.2), H::BottomRight, QSizeF(100, 0),
          QSizeF(500, 500), true, box(0.1, 0.1, 0.6, 0.3)},
-        {"locked capped by the bottom edge", box(0.1, 0.6, 0.4, 0.2), H::BottomRight, QSizeF(250, 0),
-         QSizeF(500, 500), true, box(0.1, 0.6, 0.8, 0.4)},
+        {"locked capped by the bottom edge", box(0.1, 0.6, 0.4, 0.2), H::BottomRight, QSizeF(250, 0), QSizeF(500, 500),
+         true, box(0.1, 0.6, 0.8, 0.4)},
         {"locked top-left capped by the left edge", box(0.3, 0.3, 0.4, 0.2), H::TopLeft, QSizeF(-200, 0),
          QSizeF(500, 500), true, box(0, 0.15, 0.7, 0.35)},
         {"locked too small goes back to the start", box(0.2, 0.2, 0.2, 0.1), H::TopLeft, QSizeF(75, 40),
@@ -78,9 +82,9 @@ TEST(CropGeometryTest, CornerDragsFreeAndLocked)
         ASSERT_TRUE(result.has_value()) << row.label;
         expectBox(*result, row.expected, row.label);
     }
-    EXPECT_FALSE(CropGeometry::cornerDragged(box(0.1, 0.1, 0.5, 0.5), H::BottomRight, QSizeF(10, 10), QSizeF(0, 300),
-                                             false)
-                     .has_value());
+    EXPECT_FALSE(
+        CropGeometry::cornerDragged(box(0.1, 0.1, 0.5, 0.5), H::BottomRight, QSizeF(10, 10), QSizeF(0, 300), false)
+            .has_value());
 }
 
 TEST(CropGeometryTest, MovedBoxStaysInsideThePhoto)

@@ -12,17 +12,20 @@ namespace {
 
 class CropPresetsGuideSheetTest : public ImageResizeViewFixture {
 protected:
-    CropPresetsGuideSheet* openGuide(const QString& entry) {
+    CropPresetsGuideSheet* openGuide(const QString& entry)
+    {
         m_view->findChild<QPushButton*>(entry)->click();
         QCoreApplication::processEvents();
         return m_view->guide();
     }
-    bool guideClosed() const {
+    bool guideClosed() const
+    {
         return RealWait::until([&] { return !m_view->guide(); });
     }
 };
 
-TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes) {
+TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes)
+{
     QList<SocialCropPreset> chosen;
     CropPresetsGuideSheet sheet([&](SocialCropPreset preset) { chosen.append(preset); });
     sheet.resize(560, 4000);
@@ -38,10 +41,9 @@ TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes) {
         const QString resolution =
             sheet.findChild<QLabel*>(QStringLiteral("image-resize-guide-resolution-") + raw)->text();
         const qint64 width = preset == SocialCropPreset::FourByThree ? 1440 : 1080;
-        EXPECT_EQ(resolution,
-                  AppLocalization::format(
-                      QStringLiteral("推荐分辨率：%lld × %lld 像素"),
-                      {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))}));
+        EXPECT_EQ(resolution, AppLocalization::format(
+                                  QStringLiteral("推荐分辨率：%lld × %lld 像素"),
+                                  {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))}));
     }
     EXPECT_TRUE(CropPresetsGuideSheet::resolutionLine(SocialCropPreset::SixteenByNine).contains(u"608"));
 
@@ -52,7 +54,8 @@ TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes) {
     EXPECT_FALSE(sheet.isVisible());
 }
 
-TEST_F(CropPresetsGuideSheetTest, BothEntriesOpenItAndOnlyApplyingChangesTheScreen) {
+TEST_F(CropPresetsGuideSheetTest, BothEntriesOpenItAndOnlyApplyingChangesTheScreen)
+{
     model()->applySocialPreset(SocialCropPreset::ThreeByFour);
     QCoreApplication::processEvents();
     const CropModel::EditorFields before = model()->editorFields();

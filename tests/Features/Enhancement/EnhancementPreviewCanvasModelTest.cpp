@@ -88,12 +88,12 @@ TEST_F(EnhancementPreviewCanvasModelTest, CompareFollowsTheTableOfPressesAndBadg
         bool pressing;
         bool locked;
     } steps[] = {
-        {E::PressDown, true, false},  {E::PressUp, false, false},    // idle → pressing → idle
-        {E::BadgeDownOnly, true, false}, {E::BadgeUpAfter100, false, true}, // a tap locks
-        {E::PressDown, true, true},   {E::PressUp, false, true},     // presses while locked keep it
-        {E::BadgeDownOnly, false, true},                                // touch-down while locked: no change
-        {E::BadgeUpAfter100, false, false},                             // the release of a tap unlocks
-        {E::BadgeTap, false, true},   {E::BadgeHold, false, false},  // a hold clears the lock
+        {E::PressDown, true, false},        {E::PressUp, false, false},        // idle → pressing → idle
+        {E::BadgeDownOnly, true, false},    {E::BadgeUpAfter100, false, true}, // a tap locks
+        {E::PressDown, true, true},         {E::PressUp, false, true},         // presses while locked keep it
+        {E::BadgeDownOnly, false, true},                                       // touch-down while locked: no change
+        {E::BadgeUpAfter100, false, false},                                    // the release of a tap unlocks
+        {E::BadgeTap, false, true},         {E::BadgeHold, false, false},      // a hold clears the lock
         {E::BadgeHold, false, false},
     };
     for (const auto& step : steps) {

@@ -42,7 +42,7 @@ QImage gradientCard(int width = 256, int height = 48)
 // Six mid-toned colour patches side by side, away from the clipping ends.
 QImage colourCard()
 {
-    static const QRgb patches[] = {qRgb(180, 70, 60), qRgb(70, 160, 80), qRgb(60, 90, 190),
+    static const QRgb patches[] = {qRgb(180, 70, 60),  qRgb(70, 160, 80),  qRgb(60, 90, 190),
                                    qRgb(190, 170, 70), qRgb(150, 80, 170), qRgb(80, 170, 170)};
     QImage image(6 * 16, 16, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -130,9 +130,10 @@ ImageEnhancementSettings with(const std::function<void(ImageEnhancementSettings&
 
 TEST(ImageEnhancementPresetTest, TableOrderRawValuesAndTitles)
 {
-    const QStringList raw{QStringLiteral("还原"), QStringLiteral("清晰"), QStringLiteral("通透"), QStringLiteral("暖色"),
-                          QStringLiteral("冷色"), QStringLiteral("胶片"), QStringLiteral("日系"), QStringLiteral("鲜明"),
-                          QStringLiteral("电影"), QStringLiteral("复古"), QStringLiteral("黑白")};
+    const QStringList raw{QStringLiteral("还原"), QStringLiteral("清晰"), QStringLiteral("通透"),
+                          QStringLiteral("暖色"), QStringLiteral("冷色"), QStringLiteral("胶片"),
+                          QStringLiteral("日系"), QStringLiteral("鲜明"), QStringLiteral("电影"),
+                          QStringLiteral("复古"), QStringLiteral("黑白")};
     const QList<Preset>& cases = ImageEnhancementPresets::allCases();
     ASSERT_EQ(cases.size(), raw.size());
     for (int i = 0; i < cases.size(); ++i) {
@@ -159,16 +160,22 @@ TEST(ImageEnhancementChainTest, StepsRunOnlyAwayFromNeutral)
         QList<Chain> steps;
     } rows[] = {
         {"neutral", ImageEnhancementSettings::neutral(), {Chain::ColorControls}},
-        {"warm", ImageEnhancementPresets::settings(Preset::Warm),
+        {"warm",
+         ImageEnhancementPresets::settings(Preset::Warm),
          {Chain::ColorControls, Chain::Temperature, Chain::HighlightsShadows, Chain::Sharpening}},
-        {"cool", ImageEnhancementPresets::settings(Preset::Cool),
+        {"cool",
+         ImageEnhancementPresets::settings(Preset::Cool),
          {Chain::ColorControls, Chain::Temperature, Chain::HighlightsShadows, Chain::Sharpening}},
-        {"vibrant at 6500 K", ImageEnhancementPresets::settings(Preset::Vibrant),
+        {"vibrant at 6500 K",
+         ImageEnhancementPresets::settings(Preset::Vibrant),
          {Chain::ColorControls, Chain::HighlightsShadows, Chain::Sharpening}},
         {"shadows only", with([](auto& s) { s.shadows = 0.1f; }), {Chain::ColorControls, Chain::HighlightsShadows}},
-        {"highlights only", with([](auto& s) { s.highlights = 0.9f; }), {Chain::ColorControls, Chain::HighlightsShadows}},
+        {"highlights only",
+         with([](auto& s) { s.highlights = 0.9f; }),
+         {Chain::ColorControls, Chain::HighlightsShadows}},
         {"negative sharpness", with([](auto& s) { s.sharpness = -0.5f; }), {Chain::ColorControls}},
-        {"non-finite values", with([&](auto& s) {
+        {"non-finite values",
+         with([&](auto& s) {
              s.temperature = nan;
              s.highlights = infinity;
              s.shadows = -infinity;
@@ -218,7 +225,8 @@ TEST(ImageEnhancementChainTest, EachAdjustmentMovesTheCardTheRightWay)
          [&](auto& b, auto& a) { return meanOf(a, redOverBlue) < meanOf(b, redOverBlue) - 0.05; }},
         {"3000 K is warmer than 5200 K", grey, with([](auto& s) { s.temperature = 3000; }),
          [&](auto&, auto& a) {
-             const QImage warm = ImageEnhancementChain::apply(greyCard(128), with([](auto& s) { s.temperature = 5200; }));
+             const QImage warm =
+                 ImageEnhancementChain::apply(greyCard(128), with([](auto& s) { s.temperature = 5200; }));
              return meanOf(a, redOverBlue) > meanOf(warm, redOverBlue);
          }},
         {"saturation up widens chroma", colours, with([](auto& s) { s.saturation = 1.5f; }),
@@ -240,12 +248,12 @@ TEST(ImageEnhancementChainTest, EachAdjustmentMovesTheCardTheRightWay)
         {"highlights below 1 lower the top quantiles", gradient, with([](auto& s) { s.highlights = 0.6f; }),
          [&](auto& b, auto& a) {
              return quantile(a, 0.9) < quantile(b, 0.9) - 5 && quantile(a, 0.75) < quantile(b, 0.75) - 3
-                 && std::abs(quantile(a, 0.05) - quantile(b, 0.05)) <= 2;
+                    && std::abs(quantile(a, 0.05) - quantile(b, 0.05)) <= 2;
          }},
         {"shadows above 0 raise the bottom quantiles", gradient, with([](auto& s) { s.shadows = 0.5f; }),
          [&](auto& b, auto& a) {
              return quantile(a, 0.1) > quantile(b, 0.1) + 5 && quantile(a, 0.25) > quantile(b, 0.25) + 3
-                 && std::abs(quantile(a, 0.95) - quantile(b, 0.95)) <= 2;
+                    && std::abs(quantile(a, 0.95) - quantile(b, 0.95)) <= 2;
          }},
     };
     for (const Row& row : rows) {

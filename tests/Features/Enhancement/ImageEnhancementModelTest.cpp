@@ -147,7 +147,7 @@ TEST_F(ImageEnhancementModelTest, HasAdjustmentsJudgesPresetThenSlidersWithTheir
         float value;
         bool expected;
     } cases[] = {
-        {EnhancementAdjustment::Temperature, 6520, false}, {EnhancementAdjustment::Temperature, 6520.5f, true},
+        {EnhancementAdjustment::Temperature, 6520, false},  {EnhancementAdjustment::Temperature, 6520.5f, true},
         {EnhancementAdjustment::Brightness, 0.005f, false}, {EnhancementAdjustment::Brightness, 0.006f, true},
         {EnhancementAdjustment::Sharpness, 0.005f, false},  {EnhancementAdjustment::Contrast, 0.994f, true},
     };
@@ -340,9 +340,8 @@ TEST_F(ImageEnhancementModelTest, ARenderOfAnEarlierPhotoIsNeverShown)
     ASSERT_TRUE(RealWait::until([&] { return s().previewImage.size() == QSize(200, 300); }));
     // Everything shown from now on is of the second photo.
     bool earlierShown = false;
-    QObject::connect(m_model.get(), &ImageEnhancementModel::stateChanged, [&] {
-        earlierShown = earlierShown || s().adjustedPreview.size() == QSize(300, 200);
-    });
+    QObject::connect(m_model.get(), &ImageEnhancementModel::stateChanged,
+                     [&] { earlierShown = earlierShown || s().adjustedPreview.size() == QSize(300, 200); });
     m_control->holdPreviews = false;
     waitIdle();
     EXPECT_FALSE(earlierShown);
@@ -435,8 +434,9 @@ TEST_F(ImageEnhancementModelTest, TheExportUsesTheValuesOfItsStartAndRecordsOnce
     waitIdle();
     ASSERT_EQ(outputs().size(), 1);
     ASSERT_FALSE(s().resultPath.isEmpty()) << "a render asked for before the result arrived keeps it";
-    const QString expected = ImageEnhancementService(FileExportService(m_dir.filePath(QStringLiteral("ref"))))
-                                 .enhance(s().inputPath, ImageEnhancementPresets::settings(ImageEnhancementPreset::Cool));
+    const QString expected =
+        ImageEnhancementService(FileExportService(m_dir.filePath(QStringLiteral("ref"))))
+            .enhance(s().inputPath, ImageEnhancementPresets::settings(ImageEnhancementPreset::Cool));
     EXPECT_EQ(QImage(s().resultPath), QImage(expected));
     EXPECT_EQ(s().resultInputPath, s().inputPath);
 

@@ -91,8 +91,9 @@ TEST_F(ImageEnhancementServiceTest, FailuresThrowTheirCaseAndLeaveNoFile)
               ProcessingError::unreadableFile(missing));
     EXPECT_TRUE(outputs().isEmpty());
 
-    EXPECT_EQ(enhancementErrorOf([] { ImageEnhancementService::preview(QImage(), ImageEnhancementSettings::neutral()); }),
-              ProcessingError::unreadableFile(QStringLiteral("preview-image")));
+    EXPECT_EQ(
+        enhancementErrorOf([] { ImageEnhancementService::preview(QImage(), ImageEnhancementSettings::neutral()); }),
+        ProcessingError::unreadableFile(QStringLiteral("preview-image")));
 
     // The output folder turned into a file after the service was made: the write fails whole.
     const QString photo = path(QStringLiteral("photo.png"));

@@ -57,8 +57,7 @@ protected:
         ImageTestFiles::noisyImage(width, height).save(&buffer, "JPEG", 90);
         model()->load(scriptedItem(bytes));
         ASSERT_TRUE(RealWait::until([&] {
-            return model()->hasPhoto() && !model()->isPreviewRendering() &&
-                   !model()->state().presetThumbnails.empty();
+            return model()->hasPhoto() && !model()->isPreviewRendering() && !model()->state().presetThumbnails.empty();
         }));
         QCoreApplication::processEvents();
     }

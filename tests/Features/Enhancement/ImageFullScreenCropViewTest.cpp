@@ -11,7 +11,8 @@ namespace {
 
 class ImageFullScreenCropViewTest : public ImageResizeViewFixture {
 protected:
-    ImageFullScreenCropView* openEditor() {
+    ImageFullScreenCropView* openEditor()
+    {
         m_view->findChild<QPushButton*>(QStringLiteral("image-resize-full-screen"))->click();
         QCoreApplication::processEvents();
         ImageFullScreenCropView* editor = m_view->editor();
@@ -20,12 +21,14 @@ protected:
         QCoreApplication::processEvents();
         return editor;
     }
-    bool editorClosed() const {
+    bool editorClosed() const
+    {
         return RealWait::until([&] { return !m_view->editor(); });
     }
 };
 
-TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas) {
+TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas)
+{
     model()->applySocialPreset(SocialCropPreset::SixteenByNine);
     QCoreApplication::processEvents();
     const CropModel::EditorFields before = model()->editorFields();
@@ -51,7 +54,8 @@ TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas) {
     EXPECT_FALSE(s.isUpdatingDimensionsFromCrop);
 }
 
-TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBack) {
+TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBack)
+{
     ImageFullScreenCropView* editor = openEditor();
     ASSERT_NE(editor, nullptr);
     CropCanvas* canvas = editor->canvas();
@@ -73,10 +77,8 @@ TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBac
     EXPECT_EQ(model()->state().width, u"800");
 
     editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->click();
-    EXPECT_TRUE(
-        editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->isChecked());
-    EXPECT_FALSE(
-        editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-free"))->isChecked());
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->isChecked());
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-free"))->isChecked());
     editor->model()->zoomIn();
     saveScreenshot(editor, QStringLiteral("image-resize-editor"));
 

@@ -50,7 +50,7 @@ ProcessingError::Case resizeErrorOf(const std::function<void()>& run)
 bool near(QRgb actual, const QColor& expected)
 {
     return std::abs(qRed(actual) - expected.red()) < 40 && std::abs(qGreen(actual) - expected.green()) < 40
-        && std::abs(qBlue(actual) - expected.blue()) < 40;
+           && std::abs(qBlue(actual) - expected.blue()) < 40;
 }
 
 TEST(ImageResizeGeometryTest, SourceRectCarriesTheTurnedBoxBack)
@@ -168,8 +168,7 @@ TEST_F(ImageResizeServiceTest, EveryAllowedSizeComesOutExactly)
     ASSERT_TRUE(markedImage(64, 48).save(path("small.png")));
     const QSize sizes[] = {QSize(4096, 4096), QSize(1, 1), QSize(1000, 500), QSize(1, 4096)};
     for (const QSize size : sizes) {
-        const QString output =
-            ImageResizeService::run(exporter(), job(path("small.png"), size.width(), size.height()));
+        const QString output = ImageResizeService::run(exporter(), job(path("small.png"), size.width(), size.height()));
         EXPECT_EQ(QImageReader(output).size(), size);
         EXPECT_EQ(QImageReader(output).format(), "jpeg");
     }

@@ -76,9 +76,9 @@ protected:
         const QString folder = m_dir.filePath(name);
         QDir().mkpath(folder);
         for (const QString& file : files) {
-            const QString from = file.endsWith(QStringLiteral("mp4"), Qt::CaseInsensitive) ? source("clip.mp4")
-                : file.contains(QStringLiteral(".mov"), Qt::CaseInsensitive)             ? source("clip.MOV")
-                                                                                          : source("photo.jpg");
+            const QString from = file.endsWith(QStringLiteral("mp4"), Qt::CaseInsensitive)    ? source("clip.mp4")
+                                 : file.contains(QStringLiteral(".mov"), Qt::CaseInsensitive) ? source("clip.MOV")
+                                                                                              : source("photo.jpg");
             QFile::copy(from, folder + u'/' + file);
         }
         return folder;
@@ -115,8 +115,8 @@ using R = PhotoAssetResourceType;
 
 TEST_F(LivePhotoServiceTest, BundleFolderKeepsTheCaseOfExtensionsAndTakesTheFirstMovie)
 {
-    const QString folder = bundle(QStringLiteral("bundle"), {QStringLiteral("photo.HEIC"), QStringLiteral("b.mov"),
-                                                             QStringLiteral("a.MOV")});
+    const QString folder = bundle(QStringLiteral("bundle"),
+                                  {QStringLiteral("photo.HEIC"), QStringLiteral("b.mov"), QStringLiteral("a.MOV")});
     const auto result = service().extractComponents(folder, exporter());
     ASSERT_TRUE(result);
     EXPECT_TRUE(QFileInfo(result->stillPath).fileName().startsWith(QStringLiteral("live-photo-still-")));
@@ -159,8 +159,10 @@ TEST_F(LivePhotoServiceTest, LibraryResourcesPreferNeitherSizeAndFallBackToDefau
 {
     const PhotoAsset full = addLibraryLivePhoto(
         QStringLiteral("full"),
-        {{R::fullSizePhoto, QStringLiteral("IMG_1.HEIC"), {}}, {R::photo, QStringLiteral("small.jpg"), {}},
-         {R::fullSizePairedVideo, QStringLiteral("IMG_1.MOV"), {}}, {R::pairedVideo, QStringLiteral("small.mov"), {}}},
+        {{R::fullSizePhoto, QStringLiteral("IMG_1.HEIC"), {}},
+         {R::photo, QStringLiteral("small.jpg"), {}},
+         {R::fullSizePairedVideo, QStringLiteral("IMG_1.MOV"), {}},
+         {R::pairedVideo, QStringLiteral("small.mov"), {}}},
         {{QStringLiteral("IMG_1.HEIC"), source("photo.jpg")}, {QStringLiteral("IMG_1.MOV"), source("clip.MOV")}});
     const LivePhotoComponents c = service().exportComponents(full, exporter());
     EXPECT_TRUE(c.stillPath.endsWith(QStringLiteral(".HEIC")));
@@ -177,7 +179,8 @@ TEST_F(LivePhotoServiceTest, LibraryResourcesPreferNeitherSizeAndFallBackToDefau
 
     // A movie that fails to write takes the still written before it away again.
     const PhotoAsset failing = addLibraryLivePhoto(
-        QStringLiteral("failing"), {{R::photo, QStringLiteral("a.jpg"), {}}, {R::pairedVideo, QStringLiteral("a.mov"), {}}},
+        QStringLiteral("failing"),
+        {{R::photo, QStringLiteral("a.jpg"), {}}, {R::pairedVideo, QStringLiteral("a.mov"), {}}},
         {{QStringLiteral("a.jpg"), source("photo.jpg")}, {QStringLiteral("a.mov"), source("clip.MOV")}},
         {QStringLiteral("a.mov")});
     EXPECT_THROW(service().exportComponents(failing, exporter()), PhotoLibraryError);
@@ -195,7 +198,8 @@ TEST_F(LivePhotoServiceTest, LibraryResourcesPreferNeitherSizeAndFallBackToDefau
 TEST_F(LivePhotoServiceTest, SourcesAreTriedInOrderAndTheirErrorsMapAsTheItemsSay)
 {
     const PhotoAsset live = addLibraryLivePhoto(
-        QStringLiteral("live"), {{R::photo, QStringLiteral("a.jpg"), {}}, {R::pairedVideo, QStringLiteral("a.mov"), {}}},
+        QStringLiteral("live"),
+        {{R::photo, QStringLiteral("a.jpg"), {}}, {R::pairedVideo, QStringLiteral("a.mov"), {}}},
         {{QStringLiteral("a.jpg"), source("photo.jpg")}, {QStringLiteral("a.mov"), source("clip.MOV")}});
     FakePhotoLibrary::Entry plain;
     plain.asset.localIdentifier = QStringLiteral("plain");
@@ -289,13 +293,14 @@ TEST_F(LivePhotoServiceTest, FolderLibraryWritesAPairedHeicAndMovieAndRefusesOne
     ASSERT_TRUE(PhotoFileTestFiles::writeLivePhoto(folder + QStringLiteral("/IMG_0001.HEIC"),
                                                    folder + QStringLiteral("/IMG_0001_motion.MOV"), "PAIR-1", movie));
     SettingsStore settings(m_dir.filePath(QStringLiteral("settings.ini")));
-    auto library = std::make_shared<FolderPhotoLibrary>(
-        FolderLibraryFixture::granted(folder, QDir(m_dir.path()), &settings));
+    auto library =
+        std::make_shared<FolderPhotoLibrary>(FolderLibraryFixture::granted(folder, QDir(m_dir.path()), &settings));
     const QList<PhotoAsset> assets = library->fetchAssets(PhotoAssetMediaType::image, {});
     ASSERT_EQ(assets.size(), 1);
     ASSERT_TRUE(assets.first().isLivePhoto());
 
-    const LivePhotoComponents c = LivePhotoService(library).exportAssetComponents(assets.first().localIdentifier, exporter());
+    const LivePhotoComponents c =
+        LivePhotoService(library).exportAssetComponents(assets.first().localIdentifier, exporter());
     EXPECT_TRUE(c.stillPath.endsWith(QStringLiteral(".HEIC")));
     EXPECT_TRUE(c.pairedVideoPath.endsWith(QStringLiteral(".MOV")));
     EXPECT_EQ(bytesOf(c.stillPath), bytesOf(folder + QStringLiteral("/IMG_0001.HEIC")));

@@ -69,7 +69,10 @@ protected:
         return path;
     }
 
-    static QList<PhotoPickerItemPtr> picks(const QStringList& paths) { return PhotoPicker::itemsFromPaths(paths, 20).items; }
+    static QList<PhotoPickerItemPtr> picks(const QStringList& paths)
+    {
+        return PhotoPicker::itemsFromPaths(paths, 20).items;
+    }
 
     void loadAndWait(const QStringList& paths)
     {
@@ -115,7 +118,7 @@ TEST_F(LivePhotoToolModelTest, LoadSkipsUnreadablePicksAndSummarisesStoredSizesS
 {
     m_picker->answers.append(PhotoPickerResult{picks({livePhoto(QStringLiteral("portrait"), {48, 96}, 38),
                                                       livePhoto(QStringLiteral("turned"), {96, 48}, 10, 90), broken()}),
-                                                {}});
+                                               {}});
     m_model->pick();
     EXPECT_EQ(m_picker->lastMaximum, 20);
     EXPECT_TRUE(m_model->state().isPreparing);
@@ -125,7 +128,8 @@ TEST_F(LivePhotoToolModelTest, LoadSkipsUnreadablePicksAndSummarisesStoredSizesS
     ASSERT_EQ(s.components.size(), 2);
     EXPECT_FALSE(s.error);
     EXPECT_EQ(s.message, MediaImportFeedback({3, 2}).message());
-    EXPECT_EQ(m_model->loadedCountText(), AppLocalization::format(QStringLiteral("live-photo.loaded-count.format"), {2}));
+    EXPECT_EQ(m_model->loadedCountText(),
+              AppLocalization::format(QStringLiteral("live-photo.loaded-count.format"), {2}));
     // The turned movie shows its stored size; widest and tallest come from different movies.
     EXPECT_EQ(s.previews.value(s.components[1].pairedVideoPath).dimensions, QSizeF(96, 48));
     const QString summary = AppLocalization::format(
@@ -192,7 +196,8 @@ TEST_F(LivePhotoToolModelTest, ExportRunsReadTheKindAsEachStartsAndRecordEveryOu
 TEST_F(LivePhotoToolModelTest, GifOfAMovieOverItsLimitStopsTheRunAfterRecordingTheEarlierOnes)
 {
     // 39 one-second frames: more than 300 GIF frames at 8 a second.
-    loadAndWait({livePhoto(QStringLiteral("short"), {32, 24}, 10), livePhoto(QStringLiteral("long"), {32, 24}, 39, 0, 1),
+    loadAndWait({livePhoto(QStringLiteral("short"), {32, 24}, 10),
+                 livePhoto(QStringLiteral("long"), {32, 24}, 39, 0, 1),
                  livePhoto(QStringLiteral("after"), {32, 24}, 10)});
     ASSERT_EQ(m_model->state().components.size(), 3);
     m_model->setOutput(LivePhotoOutput::gif);
@@ -232,7 +237,8 @@ TEST_F(LivePhotoToolModelTest, LibraryPickIsSplitFromTheAssetsResources)
     entry.resourceFiles = {{QStringLiteral("IMG_0001.JPG"), folder + QStringLiteral("/still.jpg")},
                            {QStringLiteral("IMG_0001.MOV"), folder + QStringLiteral("/clip.mov")}};
     m_library->add(entry);
-    m_model->load({std::make_shared<LibraryAssetPickerItem>(m_library, QStringLiteral("asset-1"), QStringLiteral("IMG_0001.JPG"))});
+    m_model->load({std::make_shared<LibraryAssetPickerItem>(m_library, QStringLiteral("asset-1"),
+                                                            QStringLiteral("IMG_0001.JPG"))});
     ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isPreparing; }));
     ASSERT_EQ(m_model->state().components.size(), 1);
     EXPECT_TRUE(m_model->state().components[0].stillPath.endsWith(QStringLiteral(".JPG")));

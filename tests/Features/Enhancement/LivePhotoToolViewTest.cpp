@@ -52,7 +52,8 @@ TEST(LivePhotoToolView, LoadChooseTheKindExportAndShowTheResult)
         options.container = "mov";
         const QString movie = dir.filePath(QStringLiteral("IMG_%1.MOV").arg(size.width()));
         ASSERT_TRUE(VideoTestFiles::writeVideo(movie, options));
-        ASSERT_TRUE(QImage(size, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("IMG_%1.JPG").arg(size.width())), "JPEG"));
+        ASSERT_TRUE(QImage(size, QImage::Format_RGB32)
+                        .save(dir.filePath(QStringLiteral("IMG_%1.JPG").arg(size.width())), "JPEG"));
         paths << movie;
     }
     paths << dir.filePath(QStringLiteral("history.sqlite"));
@@ -60,7 +61,8 @@ TEST(LivePhotoToolView, LoadChooseTheKindExportAndShowTheResult)
     EXPECT_TRUE(shown("live-photo-preparing"));
     ASSERT_TRUE(RealWait::until([&] { return shown("live-photo-source"); }));
     EXPECT_FALSE(shown("live-photo-preparing"));
-    EXPECT_EQ(view.model()->state().components.size(), 2) << view.model()->state().message.value_or(QString()).toStdString();
+    EXPECT_EQ(view.model()->state().components.size(), 2)
+        << view.model()->state().message.value_or(QString()).toStdString();
     EXPECT_TRUE(shown("live-photo-item-2"));
     EXPECT_TRUE(shown("live-photo-message"));
     EXPECT_FALSE(shown("live-photo-frame-time"));

@@ -16,10 +16,10 @@ TEST(SocialCropPresetTest, PresetSizesFollowTheirRatios)
         qint64 height;
     };
     const Row rows[] = {
-        {SocialCropPreset::Square, 1080, 1080},        {SocialCropPreset::ThreeByFour, 1080, 1440},
-        {SocialCropPreset::FourByFive, 1080, 1350},    {SocialCropPreset::NineBySixteen, 1080, 1920},
+        {SocialCropPreset::Square, 1080, 1080},       {SocialCropPreset::ThreeByFour, 1080, 1440},
+        {SocialCropPreset::FourByFive, 1080, 1350},   {SocialCropPreset::NineBySixteen, 1080, 1920},
         {SocialCropPreset::SixteenByNine, 1080, 608}, // 607.5 rounds away from zero
-        {SocialCropPreset::TwoByThree, 1080, 1620},    {SocialCropPreset::FourByThree, 1440, 1080},
+        {SocialCropPreset::TwoByThree, 1080, 1620},   {SocialCropPreset::FourByThree, 1440, 1080},
     };
     ASSERT_EQ(SocialCropPresets::allCases().size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < qsizetype(std::size(rows)); ++i) {
@@ -55,8 +55,9 @@ TEST(SocialCropPresetTest, RawValuesMatchExactly)
 namespace {
 TEST(SocialCropPresetTest, CardTitleIsTheLabelsFirstPiece)
 {
-    const QStringList titles{QStringLiteral("社交通用头像"), QStringLiteral("小红书笔记"), QStringLiteral("Instagram"),
-                             QStringLiteral("抖音"), QStringLiteral("微信公众号"), QStringLiteral("6寸相片冲印"),
+    const QStringList titles{QStringLiteral("社交通用头像"), QStringLiteral("小红书笔记"),
+                             QStringLiteral("Instagram"),    QStringLiteral("抖音"),
+                             QStringLiteral("微信公众号"),   QStringLiteral("6寸相片冲印"),
                              QStringLiteral("数码相机")};
     QStringList actual;
     for (const SocialCropPreset preset : SocialCropPresets::allCases())

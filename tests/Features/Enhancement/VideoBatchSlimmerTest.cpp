@@ -104,10 +104,13 @@ TEST(VideoBatchSlimmer, RunKeepsInputOrderAndTurnsFailuresIntoRecords)
 
     const Summary total = summary(results);
     EXPECT_EQ(total, (Summary{2, 1, 400, 80}));
-    EXPECT_TRUE(run({}, 2, [&](const QString&, const ProgressSink&, const CancellationToken&) -> QString {
-                    ADD_FAILURE();
-                    return {};
-                }, {}).isEmpty());
+    EXPECT_TRUE(run({}, 2,
+                    [&](const QString&, const ProgressSink&, const CancellationToken&) -> QString {
+                        ADD_FAILURE();
+                        return {};
+                    },
+                    {})
+                    .isEmpty());
 
     ItemResult both;
     both.output = a;

@@ -77,8 +77,8 @@ TEST_P(VideoFrameWidthsTest, ThumbnailsAtAndAboveTheMoviesSizeAreTheWholePicture
         EXPECT_EQ(thumbnail->size(), QSize(width(), height()));
         expectMovieColour(*thumbnail);
     }
-    const auto smaller = PhotoThumbnailRenderer::render(movie(), true, {width() / 2, width() / 2},
-                                                        PhotoImageContentMode::aspectFill);
+    const auto smaller =
+        PhotoThumbnailRenderer::render(movie(), true, {width() / 2, width() / 2}, PhotoImageContentMode::aspectFill);
     ASSERT_TRUE(smaller);
     expectMovieColour(*smaller);
 }

@@ -67,11 +67,20 @@ TEST(VideoGIFOptions, ValidatedAcceptsOnlyTheToolsBounds)
         VideoGIFOptions options;
         bool accepted;
     } cases[] = {
-        {{0, 1, 8, 640, 0}, true},     {{0, 10, 30, 640, 0}, true},  {{0, 1, 8, 64, 0}, true},
-        {{0, 1, 8, 1080, 0}, true},    {{0, 1, 0, 640, 0}, false},   {{0, 1, 31, 640, 0}, false},
-        {{0, 1, 8, 63, 0}, false},     {{0, 1, 8, 1081, 0}, false},  {{0, 1, 8, 640, -1}, false},
-        {{0, 0, 8, 640, 0}, false},    {{-0.1, 1, 8, 640, 0}, false}, {{0, 10.1, 30, 640, 0}, false},
-        {{nan, 1, 8, 640, 0}, false},  {{0, nan, 8, 640, 0}, false},
+        {{0, 1, 8, 640, 0}, true},
+        {{0, 10, 30, 640, 0}, true},
+        {{0, 1, 8, 64, 0}, true},
+        {{0, 1, 8, 1080, 0}, true},
+        {{0, 1, 0, 640, 0}, false},
+        {{0, 1, 31, 640, 0}, false},
+        {{0, 1, 8, 63, 0}, false},
+        {{0, 1, 8, 1081, 0}, false},
+        {{0, 1, 8, 640, -1}, false},
+        {{0, 0, 8, 640, 0}, false},
+        {{-0.1, 1, 8, 640, 0}, false},
+        {{0, 10.1, 30, 640, 0}, false},
+        {{nan, 1, 8, 640, 0}, false},
+        {{0, nan, 8, 640, 0}, false},
         {{0, std::numeric_limits<double>::infinity(), 8, 640, 0}, false},
     };
     for (const auto& c : cases) {
@@ -181,7 +190,9 @@ TEST_F(VideoMediaExportServiceTest, MoviesWithoutPicturesOrDurationAreUnreadable
         SCOPED_TRACE(path.toStdString());
         VideoMediaExportService service(exporter());
         EXPECT_EQ(errorCaseOf([&] { service.exportFrame(path, {0}); }), ProcessingError::Case::UnreadableFile);
-        EXPECT_EQ(errorCaseOf([&] { service.exportGIF(path, {0, 0.5, 8, 640, 0}); }),
+        EXPECT_EQ(errorCaseOf([&] {
+                      service.exportGIF(path, {0, 0.5, 8, 640, 0});
+                  }),
                   ProcessingError::Case::UnreadableFile);
     }
     EXPECT_TRUE(outputs().isEmpty());
@@ -219,9 +230,13 @@ TEST_F(VideoMediaExportServiceTest, GifRangeMayEndAMillisecondPastTheMovie)
     VideoMediaExportService service(exporter());
     EXPECT_NO_THROW(service.exportGIF(movie(), {0, m_duration + 0.0005, 8, 640, 0}));
     const QStringList before = outputs();
-    EXPECT_EQ(errorCaseOf([&] { service.exportGIF(movie(), {0, m_duration + 0.01, 8, 640, 0}); }),
+    EXPECT_EQ(errorCaseOf([&] {
+                  service.exportGIF(movie(), {0, m_duration + 0.01, 8, 640, 0});
+              }),
               ProcessingError::Case::InvalidVideoRange);
-    EXPECT_EQ(errorCaseOf([&] { service.exportGIF(movie(), {0, 1, 8, 2000, 0}); }),
+    EXPECT_EQ(errorCaseOf([&] {
+                  service.exportGIF(movie(), {0, 1, 8, 2000, 0});
+              }),
               ProcessingError::Case::InvalidVideoRange);
     EXPECT_EQ(outputs(), before);
 }
@@ -231,12 +246,13 @@ TEST_F(VideoMediaExportServiceTest, CancelledGifLeavesNoFileAndTheServiceRefuses
     VideoMediaExportService service(exporter());
     CancellationToken cancel;
     int reports = 0;
-    EXPECT_THROW(service.exportGIF(movie(), {0, 1.0, 8, 640, 0},
-                                   [&](double) {
-                                       if (++reports == 2)
-                                           cancel.cancel();
-                                   },
-                                   cancel),
+    EXPECT_THROW(service.exportGIF(
+                     movie(), {0, 1.0, 8, 640, 0},
+                     [&](double) {
+                         if (++reports == 2)
+                             cancel.cancel();
+                     },
+                     cancel),
                  OperationCancelled);
     EXPECT_LT(reports, 8);
     EXPECT_TRUE(outputs().isEmpty());

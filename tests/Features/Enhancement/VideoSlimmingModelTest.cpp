@@ -139,14 +139,15 @@ TEST_F(VideoSlimmingModelTest, AllFailedGivesNoRecordsNoRevealAndAllSucceededNam
     EXPECT_EQ(reviewCount(), 0);
 
     VideoBatchSlimmer::ItemResult grown{movie(QStringLiteral("g.mp4")), m_dir.filePath(QStringLiteral("x.mp4")),
-                                           std::nullopt, 100, 150};
+                                        std::nullopt, 100, 150};
     m_model->enqueue({grown.input});
-    m_model->finalize({VideoBatchSlimmer::ItemResult{empty, m_dir.filePath(QStringLiteral("e.mp4")), std::nullopt, 0, 10},
-                       grown});
-    EXPECT_EQ(m_model->state().queue[1].savedText, AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"), {0}));
-    EXPECT_EQ(m_model->state().summaryText,
-              AppLocalization::format(QStringLiteral("mac-videoslim.summary.all.format"),
-                                      {2, ByteCountFormatter::fileString(100), ByteCountFormatter::fileString(160), 0}));
+    m_model->finalize(
+        {VideoBatchSlimmer::ItemResult{empty, m_dir.filePath(QStringLiteral("e.mp4")), std::nullopt, 0, 10}, grown});
+    EXPECT_EQ(m_model->state().queue[1].savedText,
+              AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"), {0}));
+    EXPECT_EQ(m_model->state().summaryText, AppLocalization::format(QStringLiteral("mac-videoslim.summary.all.format"),
+                                                                    {2, ByteCountFormatter::fileString(100),
+                                                                     ByteCountFormatter::fileString(160), 0}));
     EXPECT_EQ(m_model->state().firstOutputPath, m_dir.filePath(QStringLiteral("e.mp4")));
     EXPECT_EQ(VideoSlimmingModel::percentText(0.999), QStringLiteral("99%"));
     EXPECT_EQ(VideoSlimmingModel::savedPercent(1000, 385), 61);

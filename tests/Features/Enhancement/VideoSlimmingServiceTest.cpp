@@ -49,7 +49,8 @@ protected:
 // Which corner of the picture is darkest (the test gradient is darkest at its stored top left).
 int darkestCorner(const QImage& image)
 {
-    const QPoint corners[] = {{1, 1}, {image.width() - 2, 1}, {1, image.height() - 2}, {image.width() - 2, image.height() - 2}};
+    const QPoint corners[] = {
+        {1, 1}, {image.width() - 2, 1}, {1, image.height() - 2}, {image.width() - 2, image.height() - 2}};
     int best = 0;
     for (int i = 1; i < 4; ++i)
         if (qGray(image.pixel(corners[i])) < qGray(image.pixel(corners[best])))
@@ -116,7 +117,8 @@ TEST_F(VideoSlimmingServiceTest, TurnsOddAndRotatedPicturesUpright)
         options.frames = 5;
         const QString source = movie(QStringLiteral("odd-%1.mp4").arg(odd.width()), options);
         VideoSlimmingService oddService(m_exporter);
-        const auto oddFacts = VideoTestFiles::readFacts(oddService.exportVideo(source, whole(lengthOf(source), VideoSlimmingQuality::High)));
+        const auto oddFacts = VideoTestFiles::readFacts(
+            oddService.exportVideo(source, whole(lengthOf(source), VideoSlimmingQuality::High)));
         EXPECT_EQ(oddFacts.width % 2, 0);
         EXPECT_EQ(oddFacts.height % 2, 0);
         EXPECT_LE(oddFacts.width, qMax(2, odd.width()));
@@ -156,8 +158,10 @@ TEST_F(VideoSlimmingServiceTest, SoundFollowsMuteAndSource)
 
     VideoSlimmingOptions muted = whole(0.5);
     muted.isMuted = true;
-    EXPECT_TRUE(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(loud, muted)).audioCodec.isEmpty());
-    EXPECT_TRUE(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(silent, whole(0.5))).audioCodec.isEmpty());
+    EXPECT_TRUE(
+        VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(loud, muted)).audioCodec.isEmpty());
+    EXPECT_TRUE(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(silent, whole(0.5)))
+                    .audioCodec.isEmpty());
     EXPECT_EQ(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(loud, whole(0.5))).audioCodec,
               QStringLiteral("aac"));
 }
@@ -169,8 +173,8 @@ QMap<QString, QString> probeWithFfprobe(const QString& path)
 {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
                    QStringLiteral("stream=nb_read_frames:format=duration"), QStringLiteral("-of"),
                    QStringLiteral("default=noprint_wrappers=1"), path});
     QMap<QString, QString> values;
@@ -206,7 +210,8 @@ TEST_F(VideoSlimmingServiceTest, EveryFrameKeepsItsDurationTheLastOneToo)
         VideoSlimmingOptions slim = whole(lengthOf(source));
         slim.aspectRatio = c.ratio;
         const QString output = VideoSlimmingService(m_exporter).exportVideo(source, slim);
-        const int expectedFrames = c.ratio == VideoSlimmingAspectRatio::Original ? c.frames : int(std::lround(seconds * 30));
+        const int expectedFrames =
+            c.ratio == VideoSlimmingAspectRatio::Original ? c.frames : int(std::lround(seconds * 30));
         EXPECT_EQ(VideoTestFiles::countDecodedFrames(output), expectedFrames) << c.frames;
         EXPECT_NEAR(lengthOf(output), seconds, 0.002) << c.frames;
         const QMap<QString, QString> ffprobe = probeWithFfprobe(output);
@@ -224,7 +229,8 @@ TEST_F(VideoSlimmingServiceTest, TransportStreamsAreTakenOtherContainersAreNamed
     for (const char* name : {"camcorder.MTS", "broadcast.ts", "disc.m2ts"}) {
         SCOPED_TRACE(name);
         const QString source = movie(QString::fromLatin1(name), options);
-        const auto facts = VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(source, whole(lengthOf(source))));
+        const auto facts =
+            VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(source, whole(lengthOf(source))));
         EXPECT_EQ(facts.videoCodec, QStringLiteral("h264"));
         EXPECT_NEAR(facts.durationSeconds, 0.4, 0.01);
     }
@@ -256,8 +262,14 @@ TEST_F(VideoSlimmingServiceTest, RangeEdges)
         double duration;
         bool accepted;
     } cases[] = {
-        {0, length, true},  {0, length + 0.0005, true}, {0, length + 0.002, false}, {-0.1, 1, false},
-        {0, 0, false},      {2, length - 2, true},     {nan, 1, false},           {0, nan, false},
+        {0, length, true},
+        {0, length + 0.0005, true},
+        {0, length + 0.002, false},
+        {-0.1, 1, false},
+        {0, 0, false},
+        {2, length - 2, true},
+        {nan, 1, false},
+        {0, nan, false},
     };
     for (const auto& c : cases) {
         VideoSlimmingService service(m_exporter);
@@ -265,7 +277,8 @@ TEST_F(VideoSlimmingServiceTest, RangeEdges)
         options.start = c.start;
         if (c.accepted) {
             const auto facts = VideoTestFiles::readFacts(service.exportVideo(source, options));
-            EXPECT_NEAR(facts.durationSeconds, std::min(c.duration, length - c.start), 0.25) << c.start << "+" << c.duration;
+            EXPECT_NEAR(facts.durationSeconds, std::min(c.duration, length - c.start), 0.25)
+                << c.start << "+" << c.duration;
         } else {
             EXPECT_THROW(service.exportVideo(source, options), ProcessingError) << c.start << "+" << c.duration;
         }

@@ -76,16 +76,17 @@ TEST_F(VideoSlimmingViewTest, QueueRunAndSummaryThroughTheScreen)
 }
 
 // The drop zone lists every container the picker and the queue accept, transport streams too.
-TEST_F(VideoSlimmingViewTest, DropZoneNamesEveryAcceptedFormat) {
+TEST_F(VideoSlimmingViewTest, DropZoneNamesEveryAcceptedFormat)
+{
     auto* drop = child<QWidget>("video-slimming-drop");
     ASSERT_TRUE(drop);
     const QString text = drop->accessibleName();
     ASSERT_EQ(VideoBatchSlimmer::allowedExtensions().size(), 6);
     for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
-        EXPECT_TRUE(text.contains(extension.toUpper()))
-            << text.toStdString() << " lacks " << extension.toStdString();
+        EXPECT_TRUE(text.contains(extension.toUpper())) << text.toStdString() << " lacks " << extension.toStdString();
 }
 
-TEST_F(VideoSlimmingViewTest, LooksLikeEveryToolScreen) {
+TEST_F(VideoSlimmingViewTest, LooksLikeEveryToolScreen)
+{
     expectsSharedPageGeometry("video-slimming", "video-slimming-quality", "video-slimming-controls");
 }

@@ -143,7 +143,8 @@ protected:
     }
     QStringList leftovers() const
     {
-        return QDir(FileExportService::temporaryRoot()).entryList({QStringLiteral("*gif-*")}, QDir::Files | QDir::Hidden);
+        return QDir(FileExportService::temporaryRoot())
+            .entryList({QStringLiteral("*gif-*")}, QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir m_dir;
@@ -187,7 +188,8 @@ TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
     const QString source = movie(10); // 0.4 s
     QList<double> progress;
     // The range may reach 0.1 s past the end: the frames there are left out.
-    const GIFExportResult result = m_service.exportGIF(source, gifOptions(0.3, 1, 20), [&](double v) { progress << v; });
+    const GIFExportResult result =
+        m_service.exportGIF(source, gifOptions(0.3, 1, 20), [&](double v) { progress << v; });
     const auto gif = readGif(result.filePath);
     ASSERT_TRUE(gif);
     EXPECT_LE(gif->delays.size(), 4);
@@ -261,7 +263,13 @@ TEST_F(VideoToGIFServiceTest, CancelBeforeAndDuringLeavesNoFile)
     early.cancel();
     EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1), {}, early), OperationCancelled);
     CancellationToken during;
-    EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1), [&](double v) { if (v > 0.3) during.cancel(); }, during),
+    EXPECT_THROW(m_service.exportGIF(
+                     source, gifOptions(0, 1),
+                     [&](double v) {
+                         if (v > 0.3)
+                             during.cancel();
+                     },
+                     during),
                  OperationCancelled);
     EXPECT_TRUE(leftovers().isEmpty());
 }

@@ -121,7 +121,8 @@ TEST_F(VideoToGIFViewTest, GenerateShowsResultThenBothCardsAfterAFailure)
     EXPECT_TRUE(shown("video-to-gif-result"));
     EXPECT_TRUE(shown("video-to-gif-error"));
     EXPECT_EQ(model()->state().errorMessage,
-              AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"), {ProcessingError::unreadableFile(clip).errorDescription()}));
+              AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"),
+                                      {ProcessingError::unreadableFile(clip).errorDescription()}));
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
 
     // A newer choice clears both at once.

@@ -27,10 +27,11 @@ TEST(AppSettingsModelTest, StoredTextSizeDrivesTitleAndPreview)
         SettingsStore::shared().setString(AppInterfaceTextSizes::settingsKey, QString::fromLatin1(c.stored));
         EXPECT_EQ(AppSettingsModel::selectedTextSize(), c.size) << c.stored;
         EXPECT_NEAR(AppSettingsModel::previewPointSize(), c.preview, 1e-9) << c.stored;
-        EXPECT_EQ(AppSettingsModel::selectedTextSizeTitle(),
-                  c.size ? AppInterfaceTextSizes::title(*c.size) : QString()) << c.stored;
+        EXPECT_EQ(AppSettingsModel::selectedTextSizeTitle(), c.size ? AppInterfaceTextSizes::title(*c.size) : QString())
+            << c.stored;
     }
-    EXPECT_EQ(SettingsStore::shared().string(AppInterfaceTextSizes::settingsKey), u"huge") << "reading rewrites nothing";
+    EXPECT_EQ(SettingsStore::shared().string(AppInterfaceTextSizes::settingsKey), u"huge")
+        << "reading rewrites nothing";
     AppSettingsModel::setTextSize(AppInterfaceTextSize::ExtraLarge);
     EXPECT_EQ(SettingsStore::shared().string(AppInterfaceTextSizes::settingsKey), u"extraLarge");
 
@@ -45,8 +46,8 @@ TEST(AppSettingsModelTest, VersionLineStandsInForMissingValues)
     auto info = std::make_unique<FixedAppInformation>();
     info->fixedVersion.clear();
     AppInformation::setCurrent(std::move(info));
-    EXPECT_EQ(AppSettingsModel::versionString(),
-              AppLocalization::format(QStringLiteral("settings.version.format"), {QStringLiteral("1.0"), QStringLiteral("1")}));
+    EXPECT_EQ(AppSettingsModel::versionString(), AppLocalization::format(QStringLiteral("settings.version.format"),
+                                                                         {QStringLiteral("1.0"), QStringLiteral("1")}));
     AppInformation::setCurrent(nullptr);
     EXPECT_TRUE(AppSettingsModel::versionString().contains(QStringLiteral(TOLVANE_VERSION)));
 }
@@ -82,7 +83,8 @@ TEST(AppSettingsModelTest, ANewerToastIsNotClearedByTheOlderOnesTimer)
 
 TEST(AppSettingsModelTest, AddressesAreAbsolute)
 {
-    for (const QUrl& url : {AppSettingsModel::websiteURL(), AppSettingsModel::privacyURL(), AppSettingsModel::termsURL()}) {
+    for (const QUrl& url :
+         {AppSettingsModel::websiteURL(), AppSettingsModel::privacyURL(), AppSettingsModel::termsURL()}) {
         EXPECT_TRUE(url.isValid() && !url.isRelative()) << url.toString().toStdString();
         EXPECT_EQ(url.scheme(), u"https");
     }

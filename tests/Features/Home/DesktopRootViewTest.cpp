@@ -207,8 +207,8 @@ TEST_F(RootViewTest, EscapeClosesAToolHoweverItWasOpened)
     ASSERT_TRUE(recent);
     recent->openQuickTool(QStringLiteral("scan-ocr"));
     ASSERT_TRUE(recent->pushedPage());
-    EXPECT_TRUE(recent->pushedPage()->objectName() == u"scan-ocr-view" ||
-                recent->pushedPage()->findChild<QWidget*>(QStringLiteral("scan-ocr-view")))
+    EXPECT_TRUE(recent->pushedPage()->objectName() == u"scan-ocr-view"
+                || recent->pushedPage()->findChild<QWidget*>(QStringLiteral("scan-ocr-view")))
         << "the scan tool, not the placeholder";
     pressEscape();
     EXPECT_FALSE(recent->pushedPage());
@@ -223,8 +223,7 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
     const QString image = dir.filePath(QStringLiteral("result.png"));
     ASSERT_TRUE(ResultFixtureFiles::writeImage(image, 300, 200));
     m_root->openTool(QStringLiteral("image-format"));
-    auto* card =
-        new ProcessingResultCard({image}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
+    auto* card = new ProcessingResultCard({image}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
     card->show();
     auto* preview = card->findChild<TappableImagePreview*>();
     ASSERT_TRUE(preview);
@@ -250,12 +249,11 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
     const QString pdf = dir.filePath(QStringLiteral("result.pdf"));
     ASSERT_TRUE(ResultFixtureFiles::writePdf(pdf, 1));
     const Sheet sheets[] = {
-        {"error alert",
-         [this] { return ProcessingErrorView::present(toolPage(), ProcessingError::unableToWrite()); }},
+        {"error alert", [this] { return ProcessingErrorView::present(toolPage(), ProcessingError::unableToWrite()); }},
         {"PDF sheet",
          [this, pdf]() -> QWidget* {
-             auto* pdfCard = new ProcessingResultCard({pdf}, QStringLiteral("Done"), std::nullopt, {},
-                                                      toolPage()->screen());
+             auto* pdfCard =
+                 new ProcessingResultCard({pdf}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
              pdfCard->openPDF(pdf);
              return pdfCard->pdfSheet();
          }},
@@ -282,8 +280,7 @@ TEST_F(RootViewTest, AnAmpersandInACategoryNameShowsAsWritten)
         m_root->openTool(QStringLiteral("pdf-compress"));
         QApplication::processEvents();
         QPushButton* back = toolPage()->backButton();
-        EXPECT_EQ(accessibleName(back),
-                  AppLocalization::format(QStringLiteral("mac.back-to.format"), {title}));
+        EXPECT_EQ(accessibleName(back), AppLocalization::format(QStringLiteral("mac.back-to.format"), {title}));
         EXPECT_TRUE(QKeySequence::mnemonic(back->text()).isEmpty()) << title.toStdString();
         if (c == ToolCategory::Organization)
             saveScreenshot(back, QStringLiteral("window-back-button-ampersand"));
@@ -316,8 +313,7 @@ TEST_F(RootViewTest, SearchFieldAndLanguageMenuWorkFromKeyboardAndScreenReader)
     bool currentChecked = false;
     QTimer::singleShot(0, menu, [&] {
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
-        EXPECT_EQ(list->text(QAccessible::Name),
-                  AppLocalization::string(QStringLiteral("settings.language.title")));
+        EXPECT_EQ(list->text(QAccessible::Name), AppLocalization::string(QStringLiteral("settings.language.title")));
         for (int i = 0; i < list->childCount(); ++i) {
             QAccessibleInterface* entry = list->child(i);
             if (entry->role() != QAccessible::MenuItem)
@@ -362,8 +358,10 @@ TEST_F(RootViewTest, ShortcutsSelectDestinations)
         D destination;
     };
     const Case cases[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_2), D::systemMonitor()}, {QKeySequence(Qt::CTRL | Qt::Key_3), D::allTools()},
-        {QKeySequence(Qt::CTRL | Qt::Key_4), D::recent()},        {QKeySequence(Qt::CTRL | Qt::Key_Comma), D::settings()},
+        {QKeySequence(Qt::CTRL | Qt::Key_2), D::systemMonitor()},
+        {QKeySequence(Qt::CTRL | Qt::Key_3), D::allTools()},
+        {QKeySequence(Qt::CTRL | Qt::Key_4), D::recent()},
+        {QKeySequence(Qt::CTRL | Qt::Key_Comma), D::settings()},
         {QKeySequence(Qt::CTRL | Qt::Key_1), D::homeDashboard()},
     };
     for (const Case& c : cases) {
@@ -389,7 +387,9 @@ TEST_F(RootViewTest, SidebarCountsMatchThePlaceholderNumber)
     for (ToolCategory c : ToolCategories::allCases())
         sum += *m_root->sidebar()->row(D::category(c))->count();
     EXPECT_EQ(sum, listed);
-    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(QString::number(listed)));
+    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))
+                    ->placeholderText()
+                    .contains(QString::number(listed)));
 }
 
 // The built screens of the older list are reached like any other tool: from their category's
@@ -432,11 +432,13 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
     m_root->selectDestination(D::allTools());
     QApplication::processEvents();
     for (const ToolDefinition& older : ToolDefinition::firstRelease()) {
-        const bool inDesktopList = std::any_of(ToolDefinition::desktopRelease().begin(), ToolDefinition::desktopRelease().end(),
-                                               [&older](const ToolDefinition& t) { return t.id == older.id; });
+        const bool inDesktopList =
+            std::any_of(ToolDefinition::desktopRelease().begin(), ToolDefinition::desktopRelease().end(),
+                        [&older](const ToolDefinition& t) { return t.id == older.id; });
         if (inDesktopList || ToolDestinationRouter::hasScreen(older.id))
             continue;
-        EXPECT_FALSE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + older.id)) << older.id.toStdString();
+        EXPECT_FALSE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + older.id))
+            << older.id.toStdString();
     }
 }
 
@@ -506,7 +508,8 @@ TEST_F(RootViewTest, CategoryNamesFitAtTheDefaultWindowSize)
     for (ToolCategory c : ToolCategories::allCases()) {
         const QString title = ToolCategories::title(c);
         EXPECT_EQ(m_root->sidebar()->row(D::category(c))->shownTitle(), title) << title.toStdString();
-        auto* card = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("home-category-") + ToolCategories::id(c));
+        auto* card =
+            m_root->currentPage()->findChild<QWidget*>(QStringLiteral("home-category-") + ToolCategories::id(c));
         ASSERT_TRUE(card) << title.toStdString();
         bool whole = false;
         for (auto* label : card->findChildren<LineLimitedLabel*>())

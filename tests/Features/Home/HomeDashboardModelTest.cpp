@@ -125,13 +125,15 @@ TEST(HomeDashboardDisplayTest, GreetingChangesAtNoonAndSixInTheEvening)
 
 TEST(HomeDashboardDisplayTest, HardwareLineNamesOnlyWhatWasRead)
 {
-    EXPECT_EQ(HomeDashboardDisplay::hardwareSummary(std::nullopt), AppLocalization::string(QStringLiteral("mac.subtitle")));
+    EXPECT_EQ(HomeDashboardDisplay::hardwareSummary(std::nullopt),
+              AppLocalization::string(QStringLiteral("mac.subtitle")));
     SystemHardwareInfo info;
     info.chipName = QStringLiteral("AMD Ryzen 7 7840U");
     info.coreCount = 16;
     info.physicalMemoryBytes = 32ull << 30;
     const QString full = HomeDashboardDisplay::hardwareSummary(info);
-    EXPECT_TRUE(full.contains(u"AMD Ryzen 7 7840U") && full.contains(u"16") && full.contains(ByteCountFormatter::memoryString(32ll << 30)))
+    EXPECT_TRUE(full.contains(u"AMD Ryzen 7 7840U") && full.contains(u"16")
+                && full.contains(ByteCountFormatter::memoryString(32ll << 30)))
         << full.toStdString();
     info.physicalMemoryBytes = 0;
     EXPECT_FALSE(HomeDashboardDisplay::hardwareSummary(info).contains(ByteCountFormatter::memoryString(0)));
@@ -139,10 +141,9 @@ TEST(HomeDashboardDisplayTest, HardwareLineNamesOnlyWhatWasRead)
 
 TEST(HomeDashboardDisplayTest, SpeedsAndGaugeValues)
 {
-    const QList<std::pair<double, const char*>> speeds{{0, "0 B/s"},          {1023, "1023 B/s"},
-                                                       {1023.6, "1024 B/s"},  {1024, "1 KB/s"},
-                                                       {1048575, "1024 KB/s"}, {1048576, "1.0 MB/s"},
-                                                       {-5, "0 B/s"},         {std::nan(""), "0 B/s"}};
+    const QList<std::pair<double, const char*>> speeds{{0, "0 B/s"},     {1023, "1023 B/s"},     {1023.6, "1024 B/s"},
+                                                       {1024, "1 KB/s"}, {1048575, "1024 KB/s"}, {1048576, "1.0 MB/s"},
+                                                       {-5, "0 B/s"},    {std::nan(""), "0 B/s"}};
     for (const auto& [value, text] : speeds)
         EXPECT_EQ(HomeDashboardDisplay::formatSpeed(value), QString::fromLatin1(text)) << value;
 
@@ -165,10 +166,10 @@ TEST(HomeDashboardDisplayTest, BannerThresholdsAndUnreadableFigures)
         Kind kind;
     };
     const QList<Case> cases{
-        {0.85, 0.75, true, true, Kind::healthy},     {0.851, 0.5, true, true, Kind::disk},
-        {0.5, 0.751, true, true, Kind::memory},      {0.9, 0.9, true, true, Kind::disk},
-        {0.9, 0.9, false, true, Kind::memory},       {0.5, 0.5, false, true, Kind::unreadable},
-        {0.5, 0.5, true, false, Kind::unreadable},   {0.9, 0.9, true, false, Kind::disk},
+        {0.85, 0.75, true, true, Kind::healthy},   {0.851, 0.5, true, true, Kind::disk},
+        {0.5, 0.751, true, true, Kind::memory},    {0.9, 0.9, true, true, Kind::disk},
+        {0.9, 0.9, false, true, Kind::memory},     {0.5, 0.5, false, true, Kind::unreadable},
+        {0.5, 0.5, true, false, Kind::unreadable}, {0.9, 0.9, true, false, Kind::disk},
     };
     for (const Case& c : cases) {
         SystemResourceSnapshot s;
@@ -240,9 +241,12 @@ TEST(HomeDashboardDisplayTest, RecentCardsShowTheThreeNewestAndNameAGoneFile)
     const QDateTime now = QDateTime::currentDateTime();
     const QList<ProcessedItemPtr> records{
         std::make_shared<ProcessedItem>(kept, QStringLiteral("pdf-compress"), now, 0),
-        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("gone.jpg")), QStringLiteral("image-compress"), now, 0),
-        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("gone2.jpg")), QStringLiteral("image-compress"), now, 2000),
-        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("older.jpg")), QStringLiteral("image-compress"), now, 0),
+        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("gone.jpg")), QStringLiteral("image-compress"), now,
+                                        0),
+        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("gone2.jpg")), QStringLiteral("image-compress"),
+                                        now, 2000),
+        std::make_shared<ProcessedItem>(dir.filePath(QStringLiteral("older.jpg")), QStringLiteral("image-compress"),
+                                        now, 0),
     };
     const QList<HomeDashboardDisplay::RecentCard> cards = HomeDashboardDisplay::recentCards(records);
     ASSERT_EQ(cards.size(), 3);
@@ -264,8 +268,9 @@ TEST(HomeDashboardModelTest, ScanWalksItsPhasesAndKeepsOnlyWhatTheCleanerPresele
     const JunkItem inUse = homeJunkItem(QStringLiteral("/h/.cache/b"), 900, JunkSafetyLevel::safeToClean, true);
     const JunkItem review = homeJunkItem(QStringLiteral("/h/Downloads/x.iso"), 7000, JunkSafetyLevel::reviewNeeded);
     fakes.scan = [&] {
-        return homeReady(JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, {safe, inUse}},
-                                         JunkGroup{JunkCategoryType::leftoverInstallers, JunkSafetyLevel::reviewNeeded, {review}}}));
+        return homeReady(
+            JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, {safe, inUse}},
+                            JunkGroup{JunkCategoryType::leftoverInstallers, JunkSafetyLevel::reviewNeeded, {review}}}));
     };
     fakes.sample = homeSample(0.6, {2000, 1000});
     auto model = fakes.model();
@@ -278,8 +283,10 @@ TEST(HomeDashboardModelTest, ScanWalksItsPhasesAndKeepsOnlyWhatTheCleanerPresele
     model->performQuickScan();
     model->performQuickScan(); // a second press while scanning starts nothing
     ASSERT_TRUE(homeWaitFor(*model, HomeTestPhase::scanned));
-    EXPECT_EQ(seen, (QList<std::pair<HomeTestPhase, double>>{{HomeTestPhase::scanning, 0.25}, {HomeTestPhase::scanning, 0.55},
-                                                     {HomeTestPhase::scanning, 0.85}, {HomeTestPhase::scanned, 1.0}}));
+    EXPECT_EQ(seen, (QList<std::pair<HomeTestPhase, double>>{{HomeTestPhase::scanning, 0.25},
+                                                             {HomeTestPhase::scanning, 0.55},
+                                                             {HomeTestPhase::scanning, 0.85},
+                                                             {HomeTestPhase::scanned, 1.0}}));
     const HomeHealthScanState& s = model->state().scan;
     EXPECT_EQ(s.items, QList<JunkItem>{safe}) << "neither items for review nor ones modified within a day";
     EXPECT_EQ(s.junkBytes, 4000);
@@ -315,7 +322,8 @@ TEST(HomeDashboardModelTest, CleanReportsWhatWasRemovedWhatStayedAndTheMeasuredD
     const JunkItem a = homeJunkItem(QStringLiteral("/h/.cache/a"), 4000, JunkSafetyLevel::safeToClean);
     const JunkItem b = homeJunkItem(QStringLiteral("/h/.cache/b"), 3000, JunkSafetyLevel::safeToClean);
     fakes.scan = [&] {
-        return homeReady(JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, {a, b}}}));
+        return homeReady(
+            JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, {a, b}}}));
     };
     fakes.clean = [&](const QList<JunkItem>&) {
         JunkCleanResult result;

@@ -91,7 +91,6 @@ SystemResourceSnapshot dashSample()
     return s;
 }
 
-
 // A pulse ring as drawn the plain way, straight onto a transparent picture.
 QImage plainRing(int side, double lineWidth, int iconSide, double trim, const QColor& color, const QString& icon,
                  bool measured)
@@ -100,7 +99,8 @@ QImage plainRing(int side, double lineWidth, int iconSide, double trim, const QC
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(0, 0, side, side).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    const QRectF circle =
+        QRectF(0, 0, side, side).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     QColor track = color;
     track.setAlphaF(0.15f);
     painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
@@ -157,7 +157,8 @@ protected:
         auto* model = new HomeDashboardModel(jobs, monitor);
         model->setStepDelayMs(0);
         m_scanGate.reportStarted();
-        m_view = std::make_unique<HomeDashboardView>(model, ToolDefinition::desktopRelease(), nullptr, [this] { return m_hour; });
+        m_view = std::make_unique<HomeDashboardView>(model, ToolDefinition::desktopRelease(), nullptr,
+                                                     [this] { return m_hour; });
         m_view->resize(1000, 1500);
         m_view->show();
         QApplication::processEvents();
@@ -181,7 +182,8 @@ protected:
     }
     void finishScan()
     {
-        m_scanGate.reportResult(JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, m_items}}));
+        m_scanGate.reportResult(
+            JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, m_items}}));
         m_scanGate.reportFinished();
     }
 
@@ -240,11 +242,10 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     shot(QStringLiteral("home-dashboard-scanning"));
 
     finishScan();
-    ASSERT_TRUE(
-        RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }));
     EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(156000000));
-    EXPECT_TRUE(text(QStringLiteral("home-health-memory-chip")).contains(ByteCountFormatter::memoryString(
-        qint64((1800ll + 950 + 420 + 80) * 1048576 * 0.15))))
+    EXPECT_TRUE(text(QStringLiteral("home-health-memory-chip"))
+                    .contains(ByteCountFormatter::memoryString(qint64((1800ll + 950 + 420 + 80) * 1048576 * 0.15))))
         << "the memory figure is the labelled estimate";
     shot(QStringLiteral("home-dashboard-results"));
 
@@ -254,8 +255,7 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     EXPECT_EQ(dialog->listedPaths(), (QStringList{m_items[0].path(), m_items[1].path()}));
     EXPECT_TRUE(m_cleaned.isEmpty());
     dialog->accept();
-    ASSERT_TRUE(
-        RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::cleaned; }));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::cleaned; }));
     EXPECT_EQ(m_cleaned, m_items);
     EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(120000000))
         << "what was removed, not what was found";
@@ -311,8 +311,7 @@ TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasu
     ASSERT_TRUE(RealWait::until([&] { return text(QStringLiteral("home-banner-title")).contains(u"80"); }));
     find(QStringLiteral("home-banner-action"))->click();
     EXPECT_EQ(m_boosts, 1);
-    ASSERT_TRUE(
-        RealWait::until([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }));
+    ASSERT_TRUE(RealWait::until([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }));
     EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), MonitorDisplay::boostResult(0))
         << "no freed amount is claimed when used memory did not drop";
 
@@ -360,7 +359,8 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     emit poller->snapshotArrived(busier);
     // The repaints come through the event loop: wait for them, then a moment for any stray one.
     (void)RealWait::until([&] {
-        return counter.paints(ring(gauges[0])) > 0 && counter.paints(find<QLabel>(QStringLiteral("home-gauge-cpu-value"))) > 0;
+        return counter.paints(ring(gauges[0])) > 0
+               && counter.paints(find<QLabel>(QStringLiteral("home-gauge-cpu-value"))) > 0;
     });
     QTest::qWait(50);
     EXPECT_EQ(text(QStringLiteral("home-gauge-cpu-value")), u"55%");
@@ -383,7 +383,8 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     QTest::qWait(50);
     EXPECT_TRUE(text(QStringLiteral("home-banner-title")).contains(u"93"));
     EXPECT_EQ(text(QStringLiteral("home-gauge-disk-value")), u"93%");
-    EXPECT_EQ(text(QStringLiteral("home-greeting")), AppLocalization::string(QStringLiteral("home.greeting.afternoon")));
+    EXPECT_EQ(text(QStringLiteral("home-greeting")),
+              AppLocalization::string(QStringLiteral("home.greeting.afternoon")));
     for (const char* label : {"home-banner-title", "home-greeting", "home-gauge-disk-value"})
         EXPECT_GT(counter.paints(find<QLabel>(QString::fromLatin1(label))), 0) << label;
     EXPECT_EQ(counter.paints(find<QLabel>(QStringLiteral("home-hardware"))), 0);
@@ -399,18 +400,23 @@ TEST(HomePulseRingTest, ARingDrawsWhatThePlainDrawingDrawsWhetherNewOrDrawnBefor
         double ratio;
         QColor color;
         bool measured;
-    } cases[] = {{0.25, MonitorDisplay::cyan(), true},    {0.625, MonitorDisplay::orange(), true},
-                 {1.0, MonitorDisplay::purple(), true},   {1.7, MonitorDisplay::purple(), true},
-                 {0.5, translucent, true},                {0.5, MonitorDisplay::cyan(), false},
+    } cases[] = {{0.25, MonitorDisplay::cyan(), true},
+                 {0.625, MonitorDisplay::orange(), true},
+                 {1.0, MonitorDisplay::purple(), true},
+                 {1.7, MonitorDisplay::purple(), true},
+                 {0.5, translucent, true},
+                 {0.5, MonitorDisplay::cyan(), false},
                  {0.25, MonitorDisplay::cyan(), true}};
     for (const auto& c : cases) {
         ring.setRing(c.ratio, c.color, QStringLiteral("cpu"), c.measured);
-        EXPECT_EQ(ringPicture(ring), plainRing(34, 3.5, 11, std::min(c.ratio, 1.0), c.color, QStringLiteral("cpu"), c.measured))
+        EXPECT_EQ(ringPicture(ring),
+                  plainRing(34, 3.5, 11, std::min(c.ratio, 1.0), c.color, QStringLiteral("cpu"), c.measured))
             << c.ratio << " " << c.color.name(QColor::HexArgb).toStdString() << " " << c.measured;
     }
     // A new symbol is never served from the pictures of the old one.
     ring.setRing(0.25, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
-    EXPECT_EQ(ringPicture(ring), plainRing(34, 3.5, 11, 0.25, MonitorDisplay::cyan(), QStringLiteral("memorychip"), true));
+    EXPECT_EQ(ringPicture(ring),
+              plainRing(34, 3.5, 11, 0.25, MonitorDisplay::cyan(), QStringLiteral("memorychip"), true));
 
     // Only a change the arc can show paints the ring again.
     ring.show();
@@ -435,7 +441,8 @@ TEST(HomeCardFrameTest, ARepaintOfPartOfACardDrawsWhatAWholePaintDraws)
         whole.fill(QColor(242, 242, 247));
         card->render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
         // Inside the outline, on a corner, across the outline.
-        for (const QRect part : {QRect(40, 30, 60, 40), QRect(0, 0, 30, 30), QRect(5, 50, 120, 20), QRect(200, 90, 40, 30)}) {
+        for (const QRect part :
+             {QRect(40, 30, 60, 40), QRect(0, 0, 30, 30), QRect(5, 50, 120, 20), QRect(200, 90, 40, 30)}) {
             QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(242, 242, 247));
             card->render(&image, part.topLeft(), QRegion(part), QWidget::DrawChildren);
@@ -532,8 +539,8 @@ TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)
         file.write(QByteArray(100 * (i + 1), 'x'));
         file.close();
         paths << path;
-        history.mainContext().insert(std::make_shared<ProcessedItem>(
-            path, QStringLiteral("pdf-compress"), QDateTime::currentDateTime().addSecs(i)));
+        history.mainContext().insert(std::make_shared<ProcessedItem>(path, QStringLiteral("pdf-compress"),
+                                                                     QDateTime::currentDateTime().addSecs(i)));
     }
     ASSERT_TRUE(RealWait::until([&] { return section.cards().size() == 3; }));
     EXPECT_FALSE(section.findChild<QWidget*>(QStringLiteral("home-recent-empty")));
@@ -541,8 +548,8 @@ TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)
 
     QStringList revealed;
     QStringList shared;
-    section.setServices({[&](const QString& path) { revealed << path; },
-                         [&](QWidget*, const QStringList& list) { shared << list; }});
+    section.setServices(
+        {[&](const QString& path) { revealed << path; }, [&](QWidget*, const QStringList& list) { shared << list; }});
     section.cards().first()->click();
     QMenu* menu = section.createCardMenu(0, &section);
     menu->findChild<QAction*>(QStringLiteral("home-recent-reveal"))->trigger();

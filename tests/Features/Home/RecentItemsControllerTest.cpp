@@ -75,7 +75,8 @@ TEST_F(RecentControllerTest, FilterCategoriesCountAndListByExtension)
     };
     for (const Case& test : cases) {
         c.setFilter(test.category);
-        EXPECT_EQ(paths(c.filteredItems()), test.names) << ProcessedFileCategories::rawValue(test.category).toStdString();
+        EXPECT_EQ(paths(c.filteredItems()), test.names)
+            << ProcessedFileCategories::rawValue(test.category).toStdString();
         EXPECT_EQ(c.count(test.category), test.names.size());
     }
 }
@@ -197,16 +198,17 @@ TEST(RecentFileDescriptionTest, UnknownToolsFallBackByExtension)
         const char* icon;
         bool titleIsFileName;
     };
-    for (const Case& test : {Case{"x.PDF", "doc.richtext", false}, Case{"x.txt", "doc", true},
-                             Case{"x.wav", "waveform", true}, Case{"x.webp", "doc", true},
-                             Case{"x.mov", "video", false}, Case{"x.zip", "archivebox", false}}) {
+    for (const Case& test :
+         {Case{"x.PDF", "doc.richtext", false}, Case{"x.txt", "doc", true}, Case{"x.wav", "waveform", true},
+          Case{"x.webp", "doc", true}, Case{"x.mov", "video", false}, Case{"x.zip", "archivebox", false}}) {
         ProcessedItem item(QStringLiteral("/nowhere/") + QString::fromLatin1(test.file), QStringLiteral("no-such-tool"),
                            QDateTime::currentDateTime(), 0);
         EXPECT_EQ(RecentFileDescription::iconSystemName(item), QString::fromLatin1(test.icon)) << test.file;
         EXPECT_EQ(RecentFileDescription::operationTitle(item) == item.fileName(), test.titleIsFileName) << test.file;
         EXPECT_EQ(RecentFileDescription::iconTint(item), AppTheme::srgb(0.18, 0.48, 0.96));
     }
-    ProcessedItem known(QStringLiteral("/nowhere/x.txt"), QStringLiteral("pdf-compress"), QDateTime::currentDateTime(), 0);
+    ProcessedItem known(QStringLiteral("/nowhere/x.txt"), QStringLiteral("pdf-compress"), QDateTime::currentDateTime(),
+                        0);
     const auto tool = ToolDefinition::lookup(u"pdf-compress");
     ASSERT_TRUE(tool);
     EXPECT_EQ(RecentFileDescription::iconSystemName(known), tool->systemImage);

@@ -339,8 +339,9 @@ TEST_F(RecentViewTest, StoredResultReopensTheCardOrSaysTheFileIsGone)
     EXPECT_FALSE(detail->card());
     EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("stored-result-unavailable")));
 
-    ProcessedItem unknown(QStringLiteral("/nowhere/x.pdf"), QStringLiteral("no-such-tool"), QDateTime::currentDateTime(), 0);
-    StoredResultDetailView fallback(std::make_shared<ProcessedItem>(unknown.filePath(), unknown.toolID(),
-                                                                    unknown.createdAt(), 0));
+    ProcessedItem unknown(QStringLiteral("/nowhere/x.pdf"), QStringLiteral("no-such-tool"),
+                          QDateTime::currentDateTime(), 0);
+    StoredResultDetailView fallback(
+        std::make_shared<ProcessedItem>(unknown.filePath(), unknown.toolID(), unknown.createdAt(), 0));
     EXPECT_EQ(fallback.navigationTitle(), u"x.pdf");
 }

@@ -34,9 +34,8 @@ std::unique_ptr<Gallery> allToolsGallery(const QString& searchText = {})
     gallery->view = std::make_unique<ToolGalleryView>(
         AppLocalization::string(QStringLiteral("mac.all-tools")),
         AppLocalization::format(QStringLiteral("mac.all-tools.subtitle"), {tools.size()}),
-        QStringLiteral("square.grid.2x2.fill"),
-        AppTheme::iconGradient(QStringLiteral("all-tools"), std::nullopt), tools, searchText,
-        [g = gallery.get()](const QString& id) { g->selected << id; }, kNewToolIDs);
+        QStringLiteral("square.grid.2x2.fill"), AppTheme::iconGradient(QStringLiteral("all-tools"), std::nullopt),
+        tools, searchText, [g = gallery.get()](const QString& id) { g->selected << id; }, kNewToolIDs);
     return gallery;
 }
 
@@ -54,9 +53,8 @@ QList<ToolCard*> visibleCards(ToolGalleryView* view)
     for (ToolCard* card : view->findChildren<ToolCard*>())
         if (card->isVisible())
             cards << card;
-    std::sort(cards.begin(), cards.end(), [](ToolCard* a, ToolCard* b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
+    std::sort(cards.begin(), cards.end(),
+              [](ToolCard* a, ToolCard* b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
     return cards;
 }
 
@@ -110,7 +108,9 @@ TEST(ToolGalleryView, PressingACardSelectsItsToolOnce)
         auto* card = gallery->view->findChild<ToolCard*>(QStringLiteral("tool-card-pdf-compress"));
         ASSERT_TRUE(card);
         switch (c.press) {
-        case Press::Click: QTest::mouseClick(card, Qt::LeftButton); break;
+        case Press::Click:
+            QTest::mouseClick(card, Qt::LeftButton);
+            break;
         case Press::Return:
             card->setFocus(Qt::TabFocusReason);
             QTest::keyClick(card, Qt::Key_Return);

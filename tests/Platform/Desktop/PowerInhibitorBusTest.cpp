@@ -86,12 +86,14 @@ TEST(PowerInhibitorBusTest, HoldsTheLoginDescriptorAndTheCookieUntilReleased)
 {
     if (qEnvironmentVariableIsEmpty("TOLVANE_PRIVATE_BUS"))
         GTEST_SKIP() << "needs its private bus (own CTest entry)";
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("inhibit-stand-in"));
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("inhibit-stand-in"));
     ASSERT_TRUE(bus.isConnected());
     StandInLoginManager login;
     StandInScreenSaver screenSaver;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &login, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver,
+                                   QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.login1")));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
 
@@ -122,7 +124,8 @@ TEST(PowerInhibitorBusTest, HoldsTheLoginDescriptorAndTheCookieUntilReleased)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TOLVANE_INHIBITOR_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PowerInhibitorBusTest.ChildTakesTheHoldAndDies")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PowerInhibitorBusTest.ChildTakesTheHoldAndDies")});
     ASSERT_TRUE(RealWait::until([&child] { return child.state() == QProcess::NotRunning; }));
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_EQ(login.calls.size(), 3);

@@ -34,6 +34,7 @@ TEST(ShareActions, MailDraftAttachesEachFileByAbsolutePath)
     // A relative name that looks like an option must reach the mailer as a path.
     const QStringList arguments =
         ShareActions::mailDraftArguments({QStringLiteral("--utf8"), QStringLiteral("/tmp/a b;rm -rf ~.pdf")});
-    EXPECT_EQ(arguments, (QStringList{QStringLiteral("--attach"), QDir::current().absoluteFilePath(QStringLiteral("--utf8")),
-                                      QStringLiteral("--attach"), QStringLiteral("/tmp/a b;rm -rf ~.pdf")}));
+    EXPECT_EQ(arguments,
+              (QStringList{QStringLiteral("--attach"), QDir::current().absoluteFilePath(QStringLiteral("--utf8")),
+                           QStringLiteral("--attach"), QStringLiteral("/tmp/a b;rm -rf ~.pdf")}));
 }

@@ -39,8 +39,8 @@ TEST(MediaFile, RefusesWhatIsNoMovieOfItsName)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     writeMediaFileText(dir.filePath(QStringLiteral("truncated.mp4")), source.read(source.size() / 3));
 
-    for (const char* name : {"playlist.mov", "list.mp4", "words.mov", "folder.mov", "clip.mkvx", "truncated.mp4",
-                             "missing.mp4"}) {
+    for (const char* name :
+         {"playlist.mov", "list.mp4", "words.mov", "folder.mov", "clip.mkvx", "truncated.mp4", "missing.mp4"}) {
         int error = 0;
         EXPECT_FALSE(MediaFile::open(dir.filePath(QString::fromLatin1(name)), &error)) << name;
         EXPECT_LT(error, 0) << name;
@@ -54,7 +54,7 @@ TEST(MediaFile, ExtensionsPickTheirDemuxer)
     const struct {
         const char* extension;
         const char* demuxer;
-    } cases[] = {{"MOV", "mov"}, {"m4v", "mov"}, {"m4a", "mov"}, {"webm", "matroska"}, {"wav", "wav"},
+    } cases[] = {{"MOV", "mov"}, {"m4v", "mov"},    {"m4a", "mov"},   {"webm", "matroska"}, {"wav", "wav"},
                  {"mp3", "mp3"}, {"m3u8", nullptr}, {"txt", nullptr}, {"", nullptr}};
     for (const auto& c : cases) {
         const char* found = MediaFile::demuxerName(QString::fromLatin1(c.extension));

@@ -45,7 +45,7 @@ bool writeM4a(const QString& path, double seconds)
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         ok = avcodec_open2(encoder, codec, nullptr) >= 0
-            && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+             && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
         stream->time_base = encoder->time_base;
     }
     ok = ok && avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;

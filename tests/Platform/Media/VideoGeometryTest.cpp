@@ -39,15 +39,13 @@ TEST(VideoGeometry, FitIntoTheTurnedBoxNeverEnlargedAndEven)
         QSize box;
         QSize fitted;
     } cases[] = {
-        {{1920, 1080}, {640, 480}, {640, 360}},
-        {{1080, 1920}, {640, 480}, {360, 640}},  // the box turns to the picture
-        {{1920, 1080}, {960, 540}, {960, 540}},
-        {{320, 240}, {960, 540}, {320, 240}},    // never enlarged
-        {{161, 121}, {}, {160, 120}},            // kept, rounded down to even
-        {{1, 1}, {640, 480}, {2, 2}},
-        {{3841, 2161}, {}, {3840, 2160}},
+        {{1920, 1080}, {640, 480}, {640, 360}}, {{1080, 1920}, {640, 480}, {360, 640}}, // the box turns to the picture
+        {{1920, 1080}, {960, 540}, {960, 540}}, {{320, 240}, {960, 540}, {320, 240}},   // never enlarged
+        {{161, 121}, {}, {160, 120}},                                                   // kept, rounded down to even
+        {{1, 1}, {640, 480}, {2, 2}},           {{3841, 2161}, {}, {3840, 2160}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VideoGeometry::fitInBox(c.picture, c.box), c.fitted) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(VideoGeometry::fitInBox(c.picture, c.box), c.fitted)
+            << c.picture.width() << "x" << c.picture.height();
     EXPECT_FALSE(VideoGeometry::fitInBox(QSize(), QSize(640, 480)).isValid());
 }

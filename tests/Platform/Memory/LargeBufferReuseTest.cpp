@@ -137,5 +137,6 @@ TEST(LargeBufferReuse, ThreadsShareTheirFreedBuffers)
     for (std::thread& thread : threads)
         thread.join();
     const long grown = residentBytes() - before;
-    EXPECT_LT(grown, long(LargeBufferReuse::kHeaps + 1) * long(bytes)) << grown << " bytes kept by " << threadCount << " threads";
+    EXPECT_LT(grown, long(LargeBufferReuse::kHeaps + 1) * long(bytes))
+        << grown << " bytes kept by " << threadCount << " threads";
 }

@@ -10,7 +10,8 @@ TEST(NetworkAddressesTest, ReachableAddressesWifiFirstThenEthernet)
     using Kind = NetworkInterfaceAddress::Kind;
     const auto entry = [](const char* name, const char* address, Kind kind, bool up = true, bool running = true,
                           bool loopback = false, bool ipv4 = true) {
-        return NetworkInterfaceAddress{QString::fromUtf8(name), QString::fromUtf8(address), kind, up, running, loopback, ipv4};
+        return NetworkInterfaceAddress{
+            QString::fromUtf8(name), QString::fromUtf8(address), kind, up, running, loopback, ipv4};
     };
     const QList<NetworkInterfaceAddress> all{
         entry("lo", "127.0.0.1", Kind::ethernet, true, true, true),

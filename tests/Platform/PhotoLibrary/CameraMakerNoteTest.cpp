@@ -14,7 +14,7 @@ const char kContent[] = "0C8E5A1F-2B3C-4D5E-9F60-718293A4B5C6";
 struct Entry {
     quint16 tag;
     quint16 type;
-    QByteArray value; // stored inline when at most four bytes
+    QByteArray value;                             // stored inline when at most four bytes
     std::optional<quint32> count = std::nullopt;  // the value's size when absent
     std::optional<quint32> offset = std::nullopt; // where the value is laid out when absent
 };
@@ -47,7 +47,10 @@ QByteArray makerNote(bool bigEndian, const QList<Entry>& entries)
     return note + u32(0) + data;
 }
 
-QByteArray text(const char* value) { return QByteArray(value) + '\0'; }
+QByteArray text(const char* value)
+{
+    return QByteArray(value) + '\0';
+}
 
 // Tags around the two identifiers, as the camera writes them.
 QList<Entry> typicalEntries()
@@ -117,8 +120,7 @@ TEST(CameraMakerNoteTest, MalformedNotesYieldNothing)
     // A broken value loses only its own tag; the other identifier is still read.
     const Case valueRefused[] = {
         {"value offset past the end", makerNote(true, {{0x000b, 2, text(kBurst), std::nullopt, 0x7fff'0000u}})},
-        {"offset plus count wraps around",
-         makerNote(false, {{0x000b, 2, text(kBurst), 0x0000'0030u, 0xffff'fff0u}})},
+        {"offset plus count wraps around", makerNote(false, {{0x000b, 2, text(kBurst), 0x0000'0030u, 0xffff'fff0u}})},
         {"count of four billion", makerNote(true, {{0x000b, 2, text(kBurst), 0xffff'ffffu}})},
         {"count past the end", makerNote(false, {{0x000b, 2, text(kBurst), 200u}})},
         {"numeric type", makerNote(true, {{0x000b, 4, text(kBurst)}})},
@@ -132,8 +134,8 @@ TEST(CameraMakerNoteTest, MalformedNotesYieldNothing)
         ASSERT_TRUE(alone.has_value());
         EXPECT_TRUE(alone->burstId.isEmpty());
     }
-    const std::optional<CameraMakerNote> mixed = CameraMakerNote::parse(makerNote(
-        true, {{0x000b, 2, text(kBurst), std::nullopt, 0x7fff'0000u}, {0x0011, 2, text(kContent)}}));
+    const std::optional<CameraMakerNote> mixed = CameraMakerNote::parse(
+        makerNote(true, {{0x000b, 2, text(kBurst), std::nullopt, 0x7fff'0000u}, {0x0011, 2, text(kContent)}}));
     ASSERT_TRUE(mixed.has_value());
     EXPECT_TRUE(mixed->burstId.isEmpty());
     EXPECT_EQ(mixed->contentIdentifier, QString::fromLatin1(kContent));

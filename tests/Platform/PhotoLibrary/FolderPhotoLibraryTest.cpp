@@ -112,7 +112,10 @@ protected:
         return {};
     }
 
-    PhotoAsset asset(const char* relative) const { return m_library->fetchAssets(QStringList{idOf(relative)}).value(0); }
+    PhotoAsset asset(const char* relative) const
+    {
+        return m_library->fetchAssets(QStringList{idOf(relative)}).value(0);
+    }
 
     QTemporaryDir m_dir;
     QString m_folder;
@@ -219,8 +222,8 @@ TEST_F(FolderPhotoLibraryTest, FetchesListTheFolderNewestFirstWithAlbumsAndResou
     EXPECT_EQ(resources[1].type, PhotoAssetResourceType::pairedVideo);
     EXPECT_EQ(resources[1].fileSize, QFileInfo(file("IMG_0003_live.mov")).size());
 
-    const auto since = m_library->fetchAssets(PhotoAssetMediaType::image,
-                                              {false, QDateTime(QDate(2024, 5, 2), QTime(0, 0))});
+    const auto since =
+        m_library->fetchAssets(PhotoAssetMediaType::image, {false, QDateTime(QDate(2024, 5, 2), QTime(0, 0))});
     EXPECT_EQ(since.size(), 4); // IMG_0001 is older
 
     // Whether a date says when the picture was taken, and the library's numbering.
@@ -313,8 +316,7 @@ TEST_F(FolderPhotoLibraryTest, ImageRequestsDeliverOnceAndCancellingEndsThem)
     EXPECT_EQ(filled.image.size(), QSize(128, 96)); // covers the square, not cropped
 
     Deliveries fit;
-    m_library->requestImage(asset("Trip/IMG_0002.jpg"), {96, 96}, PhotoImageContentMode::aspectFit, {},
-                            fit.handler());
+    m_library->requestImage(asset("Trip/IMG_0002.jpg"), {96, 96}, PhotoImageContentMode::aspectFit, {}, fit.handler());
     EXPECT_EQ(fit.first().image.size(), QSize(72, 96));
 
     Deliveries video;

@@ -46,7 +46,7 @@ bool writeTurnedCopy(const QString& from, const QString& to, int degrees)
         return false;
     AVFormatContext* output = nullptr;
     bool ok = avformat_find_stream_info(input, nullptr) >= 0
-        && avformat_alloc_output_context2(&output, nullptr, "mov", QFile::encodeName(to).constData()) >= 0;
+              && avformat_alloc_output_context2(&output, nullptr, "mov", QFile::encodeName(to).constData()) >= 0;
     for (unsigned i = 0; ok && i < input->nb_streams; ++i) {
         AVStream* stream = avformat_new_stream(output, nullptr);
         ok = stream && avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar) >= 0;
@@ -54,14 +54,14 @@ bool writeTurnedCopy(const QString& from, const QString& to, int degrees)
             break;
         stream->codecpar->codec_tag = 0;
         stream->time_base = input->streams[i]->time_base;
-        auto* matrix = reinterpret_cast<int32_t*>(
-            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        auto* matrix =
+            reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
         ok = matrix != nullptr;
         if (ok)
             av_display_rotation_set(matrix, degrees);
     }
     ok = ok && avio_open(&output->pb, QFile::encodeName(to).constData(), AVIO_FLAG_WRITE) >= 0
-        && avformat_write_header(output, nullptr) >= 0;
+         && avformat_write_header(output, nullptr) >= 0;
     AVPacket* packet = av_packet_alloc();
     while (ok && av_read_frame(input, packet) >= 0) {
         av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
@@ -95,10 +95,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    qint64 fileTimeMs(const QString& name) const
-    {
-        return QFileInfo(path(name)).lastModified().toMSecsSinceEpoch();
-    }
+    qint64 fileTimeMs(const QString& name) const { return QFileInfo(path(name)).lastModified().toMSecsSinceEpoch(); }
 
     QTemporaryDir m_dir;
 };
@@ -372,7 +369,12 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
         // The header reads, the picture data stops half-way: no photo.
         {"cut-short.jpg", jpeg.left(jpeg.size() / 2), false},
         {"text.jpg", "this is text, not a picture", false},
-        {"garbage.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(500, '\x5a'), false},
+        {"garbage.heic",
+         QByteArray("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24)
+             + QByteArray(500, '\x5a'),
+         false},
         {"empty.png", QByteArray(), false},
         {"hostile-exif.jpg", hostile, true},
     };

@@ -25,8 +25,16 @@ inline QByteArray iphoneMakerNote(const QByteArray& burstId, const QByteArray& c
         entries.append({0x000b, burstId + '\0'});
     if (!contentId.isEmpty())
         entries.append({0x0011, contentId + '\0'});
-    const auto u16 = [](quint16 v) { QByteArray b(2, '\0'); qToBigEndian(v, b.data()); return b; };
-    const auto u32 = [](quint32 v) { QByteArray b(4, '\0'); qToBigEndian(v, b.data()); return b; };
+    const auto u16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
     QByteArray note = QByteArray("Apple iOS", 10) + u16(1) + "MM" + u16(quint16(entries.size()));
     QByteArray data;
     const qsizetype dataStart = note.size() + entries.size() * 12 + 4;
@@ -122,7 +130,8 @@ inline bool writeHeicWithExif(const QString& path, const QSize& size, const Exif
     fillExif(exif, fields);
     Exiv2::Blob tiff;
     Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
-    return ImageTestFiles::writeHeic(path, ImageTestFiles::markedImage(size.width(), size.height()), heif_orientation_normal,
+    return ImageTestFiles::writeHeic(path, ImageTestFiles::markedImage(size.width(), size.height()),
+                                     heif_orientation_normal,
                                      QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size())));
 }
 
@@ -136,8 +145,8 @@ inline bool writeLivePhoto(const QString& stillPath, const QString& moviePath, c
     fields.makerNote = iphoneMakerNote({}, contentId);
     const QSize size(movie.width, movie.height);
     const bool still = stillPath.endsWith(QStringLiteral(".heic"), Qt::CaseInsensitive)
-        ? writeHeicWithExif(stillPath, size, fields)
-        : writeJpeg(stillPath, fields, size);
+                           ? writeHeicWithExif(stillPath, size, fields)
+                           : writeJpeg(stillPath, fields, size);
     movie.metadata.append({"com.apple.quicktime.content.identifier", contentId});
     if (moviePath.endsWith(QStringLiteral(".mov"), Qt::CaseInsensitive))
         movie.container = "mov";

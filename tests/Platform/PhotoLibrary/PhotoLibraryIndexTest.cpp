@@ -120,16 +120,46 @@ TEST_F(PhotoLibraryIndexTest, FirstRefreshListsAssetsWithKindsFlagsAndDates)
     };
     const auto exif = PhotoDateSource::metadata;
     const Expected table[] = {
-        {"Trip/IMG_0001.jpg", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {10, 20, 30}), exif, {64, 48}, "",
-         false, ""},
-        {"Trip/IMG_0002.JPG", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {11, 0}), exif, {40, 30}, "", false,
+        {"Trip/IMG_0001.jpg",
+         PhotoMediaKind::photo,
+         QDateTime({2023, 7, 14}, {10, 20, 30}),
+         exif,
+         {64, 48},
+         "",
+         false,
+         ""},
+        {"Trip/IMG_0002.JPG",
+         PhotoMediaKind::photo,
+         QDateTime({2023, 7, 14}, {11, 0}),
+         exif,
+         {40, 30},
+         "",
+         false,
          "Trip/IMG_0002.MOV"},
-        {"IMG_0100_BURST20240101120000_COVER.jpg", PhotoMediaKind::photo, QDateTime({2024, 1, 1}, {12, 0}), exif,
-         {32, 32}, "20240101120000", false, ""},
-        {"Screenshot 2024-02-03.png", PhotoMediaKind::photo, QFileInfo(file("Screenshot 2024-02-03.png")).lastModified(),
-         PhotoDateSource::fileTime, {20, 10}, "", true, ""},
-        {"Screenshot_20250101-101010.jpg", PhotoMediaKind::photo, QDateTime({2025, 1, 1}, {10, 10, 10}),
-         PhotoDateSource::fileName, {24, 48}, "", true, ""},
+        {"IMG_0100_BURST20240101120000_COVER.jpg",
+         PhotoMediaKind::photo,
+         QDateTime({2024, 1, 1}, {12, 0}),
+         exif,
+         {32, 32},
+         "20240101120000",
+         false,
+         ""},
+        {"Screenshot 2024-02-03.png",
+         PhotoMediaKind::photo,
+         QFileInfo(file("Screenshot 2024-02-03.png")).lastModified(),
+         PhotoDateSource::fileTime,
+         {20, 10},
+         "",
+         true,
+         ""},
+        {"Screenshot_20250101-101010.jpg",
+         PhotoMediaKind::photo,
+         QDateTime({2025, 1, 1}, {10, 10, 10}),
+         PhotoDateSource::fileName,
+         {24, 48},
+         "",
+         true,
+         ""},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.path);
@@ -242,7 +272,10 @@ TEST_F(PhotoLibraryIndexTest, FilesThatDoNotDecodeAreRememberedButNeverListed)
         {"Broken/Screenshot_20250101-101010.jpg", "this is text, not a picture"},
         {"Broken/cut.jpg", jpeg.left(120)},
         {"Broken/IMG_0002.MOV", QByteArray(4096, '\x5a')},
-        {"Broken/clip.mp4", QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24) + QByteArray(300, '\x01')},
+        {"Broken/clip.mp4", QByteArray("\0\0\0\x18"
+                                       "ftypmp42\0\0\0\0mp42isom",
+                                       24)
+                                + QByteArray(300, '\x01')},
     };
     for (const auto& b : broken)
         ASSERT_TRUE(writeBytes(file(b.path), b.bytes)) << b.path;
@@ -306,8 +339,8 @@ TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
     auto assets = byPath(index->assets());
     EXPECT_FALSE(assets.contains("Live/clip_0001.MOV"));
     EXPECT_FALSE(assets.contains("Live/IMG_0502.MOV"));
-    for (const char* listed : {"Live/IMG_0500.JPG", "Live/IMG_0501.JPG", "Live/IMG_0501.MOV", "Live/IMG_0502.JPG",
-                               "Other/clip_0002.MOV"})
+    for (const char* listed :
+         {"Live/IMG_0500.JPG", "Live/IMG_0501.JPG", "Live/IMG_0501.MOV", "Live/IMG_0502.JPG", "Other/clip_0002.MOV"})
         EXPECT_TRUE(assets.contains(listed)) << listed;
 
     const PhotoLibraryAsset live = assets.value("Live/IMG_0500.JPG");
@@ -355,8 +388,8 @@ TEST_F(PhotoLibraryIndexTest, WalkSkipsRecentlyDeletedHiddenEntriesAndSymlinks)
     ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), file(".thumbnails/IMG_0001.jpg")));
     ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), file("Trip/.IMG_0001.jpg")));
     // Only the library's own folder at its top is skipped; a user's folder of that name deeper down is not.
-    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), m_library + QStringLiteral("/Trip/") + deleted
-                                                            + QStringLiteral("/IMG_0007.jpg")));
+    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"),
+                            m_library + QStringLiteral("/Trip/") + deleted + QStringLiteral("/IMG_0007.jpg")));
     ASSERT_TRUE(QFile::link(file("Trip/IMG_0001.jpg"), file("link.jpg")));
     ASSERT_TRUE(QFile::link(m_library + QStringLiteral("/Trip"), file("TripLink")));
     ASSERT_TRUE(QFile::link(m_dir.path(), file("Trip/Loop")));

@@ -24,10 +24,7 @@ protected:
     }
 
     QString inLibrary(const QString& relative) const { return m_library + u'/' + relative; }
-    QString inDeleted(const QString& name) const
-    {
-        return m_library + QStringLiteral("/Recently Deleted/") + name;
-    }
+    QString inDeleted(const QString& name) const { return m_library + QStringLiteral("/Recently Deleted/") + name; }
 
     static void write(const QString& path, const QByteArray& data)
     {
@@ -46,8 +43,8 @@ protected:
     void writeManifest(const QJsonObject& object) const { write(manifest(), QJsonDocument(object).toJson()); }
     static QJsonObject entry(const QString& path, const QDateTime& deletedAt = QDateTime::currentDateTimeUtc())
     {
-        return QJsonObject { { QStringLiteral("path"), path },
-            { QStringLiteral("deletedAt"), deletedAt.toUTC().toString(Qt::ISODate) } };
+        return QJsonObject{{QStringLiteral("path"), path},
+                           {QStringLiteral("deletedAt"), deletedAt.toUTC().toString(Qt::ISODate)}};
     }
     QStringList deletedFiles() const
     {
@@ -69,19 +66,19 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, StillMovieAndSidecarsMoveTogetherWithThe
     write(inLibrary(QStringLiteral("2024/IMG_10.HEIC")), "other");
     write(inLibrary(QStringLiteral("2024/IMG_1.JPG")), "a different photo");
 
-    const QStringList group = PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("2024/IMG_1.HEIC")));
+    const QStringList group =
+        PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("2024/IMG_1.HEIC")));
     ASSERT_EQ(group.size(), 4);
     EXPECT_EQ(group.first(), inLibrary(QStringLiteral("2024/IMG_1.HEIC")));
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted({ group });
+    const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted({group});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
 
     EXPECT_EQ(QDir(inLibrary(QStringLiteral("2024"))).entryList(QDir::Files, QDir::Name),
-        (QStringList { QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_10.HEIC") }));
-    EXPECT_EQ(deletedFiles(),
-        (QStringList { QStringLiteral("IMG_1.HEIC"), QStringLiteral("IMG_1.HEIC.json"), QStringLiteral("IMG_1.MOV"),
-            QStringLiteral("IMG_1.xmp") }));
+              (QStringList{QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_10.HEIC")}));
+    EXPECT_EQ(deletedFiles(), (QStringList{QStringLiteral("IMG_1.HEIC"), QStringLiteral("IMG_1.HEIC.json"),
+                                           QStringLiteral("IMG_1.MOV"), QStringLiteral("IMG_1.xmp")}));
     EXPECT_EQ(read(inDeleted(QStringLiteral("IMG_1.MOV"))), "movie");
 
     const auto entries = deleted.entries();
@@ -106,9 +103,10 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, TakenNameGetsAFreeNameAndNothingIsOverwr
     write(inLibrary(QStringLiteral("a.jpg")), "new");
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("a.jpg")) } });
+    const PhotoLibraryRecentlyDeleted::Result result =
+        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(result.names, QStringList { QStringLiteral("a 3.jpg") });
+    EXPECT_EQ(result.names, QStringList{QStringLiteral("a 3.jpg")});
     EXPECT_EQ(read(inDeleted(QStringLiteral("a.jpg"))), "deleted earlier");
     EXPECT_EQ(read(inDeleted(QStringLiteral("a 2.jpg"))), "deleted earlier too");
     EXPECT_EQ(read(inDeleted(QStringLiteral("a 3.jpg"))), "new");
@@ -127,7 +125,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, FailurePartWayMovesEverythingBack)
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted(
-        { { inLibrary(QStringLiteral("2024/a.jpg")), inLibrary(QStringLiteral("2024/a.xmp")) }, { vanished } });
+        {{inLibrary(QStringLiteral("2024/a.jpg")), inLibrary(QStringLiteral("2024/a.xmp"))}, {vanished}});
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(QStringLiteral("gone.jpg")));
     EXPECT_EQ(read(inLibrary(QStringLiteral("2024/a.jpg"))), "a");
@@ -140,16 +138,16 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ImmutableFileMovesEverythingBack)
     write(inLibrary(QStringLiteral("a.jpg")), "a");
     write(inLibrary(QStringLiteral("b.jpg")), "b");
     const QString locked = inLibrary(QStringLiteral("b.jpg"));
-    if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), locked }) != 0)
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
         GTEST_SKIP() << "chattr +i is not available here";
     struct Unlock {
         QString path;
-        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), path }); }
-    } unlock { locked };
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unlock{locked};
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    const PhotoLibraryRecentlyDeleted::Result result
-        = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("a.jpg")) }, { locked } });
+    const PhotoLibraryRecentlyDeleted::Result result =
+        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}, {locked}});
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(read(inLibrary(QStringLiteral("a.jpg"))), "a");
@@ -164,8 +162,8 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, RestorePutsFilesBackAndRefusesATakenPlac
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
-        { { inLibrary(QStringLiteral("Trip/x.jpg")) }, { inLibrary(QStringLiteral("Trip/y.jpg")) } },
-        { QStringLiteral("id-x"), QStringLiteral("id-y") });
+        {{inLibrary(QStringLiteral("Trip/x.jpg"))}, {inLibrary(QStringLiteral("Trip/y.jpg"))}},
+        {QStringLiteral("id-x"), QStringLiteral("id-y")});
     ASSERT_TRUE(moved.ok);
     ASSERT_EQ(moved.items.size(), 2);
     ASSERT_TRUE(QDir(inLibrary(QStringLiteral("Trip"))).removeRecursively());
@@ -201,11 +199,12 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymli
     ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("Outside/y.jpg")), inLibrary(QStringLiteral("alias.jpg"))));
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    const QStringList outside { m_dir.filePath(QStringLiteral("Library2/x.jpg")),
-        inLibrary(QStringLiteral("linked/y.jpg")), inLibrary(QStringLiteral("2024/../../Outside/y.jpg")) };
+    const QStringList outside{m_dir.filePath(QStringLiteral("Library2/x.jpg")),
+                              inLibrary(QStringLiteral("linked/y.jpg")),
+                              inLibrary(QStringLiteral("2024/../../Outside/y.jpg"))};
     for (const QString& path : outside) {
-        const PhotoLibraryRecentlyDeleted::Result result
-            = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("in.jpg")) }, { path } });
+        const PhotoLibraryRecentlyDeleted::Result result =
+            deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("in.jpg"))}, {path}});
         EXPECT_FALSE(result.ok) << path.toStdString();
         EXPECT_FALSE(result.error.isEmpty());
     }
@@ -213,7 +212,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymli
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("Outside/y.jpg"))), "outside");
     EXPECT_TRUE(deletedFiles().isEmpty());
 
-    ASSERT_TRUE(deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("alias.jpg")) } }).ok);
+    ASSERT_TRUE(deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("alias.jpg"))}}).ok);
     EXPECT_TRUE(QFileInfo(inDeleted(QStringLiteral("alias.jpg"))).isSymLink());
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("Outside/y.jpg"))), "outside");
 }
@@ -226,11 +225,11 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
     write(outside + QStringLiteral("/a.jpg"), "outside a");
     write(outside + QStringLiteral("/sub/b.jpg"), "outside b");
     write(outside + u'/' + PhotoLibraryRecentlyDeleted::manifestName(),
-        QJsonDocument(QJsonObject { { QStringLiteral("a.jpg"), entry(QStringLiteral("stolen/a.jpg")) } }).toJson());
+          QJsonDocument(QJsonObject{{QStringLiteral("a.jpg"), entry(QStringLiteral("stolen/a.jpg"))}}).toJson());
     write(inLibrary(QStringLiteral("keep.jpg")), "library photo");
 
     enum class Trap { linkedFolder, linkedManifest, linkedWayBack, linkedEntry };
-    for (const Trap trap : { Trap::linkedFolder, Trap::linkedManifest, Trap::linkedWayBack, Trap::linkedEntry }) {
+    for (const Trap trap : {Trap::linkedFolder, Trap::linkedManifest, Trap::linkedWayBack, Trap::linkedEntry}) {
         SCOPED_TRACE(int(trap));
         // The last trap's links go as links; only a real folder is emptied.
         const QString folder = inDeleted(QString()).chopped(1);
@@ -252,14 +251,15 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
         case Trap::linkedWayBack:
             // The folder a file came from is now a link out of the library.
             write(inDeleted(QStringLiteral("a.jpg")), "deleted a");
-            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("Trip/new/a.jpg")) } });
+            writeManifest({{QStringLiteral("a.jpg"), entry(QStringLiteral("Trip/new/a.jpg"))}});
             ASSERT_TRUE(QFile::link(outside, inLibrary(QStringLiteral("Trip"))));
             break;
         case Trap::linkedEntry:
             // An entry of the folder is a link to the user's file.
             ASSERT_TRUE(QDir().mkpath(inDeleted(QString())));
             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/a.jpg"), inDeleted(QStringLiteral("a.jpg"))));
-            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40)) } });
+            writeManifest({{QStringLiteral("a.jpg"),
+                            entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40))}});
             break;
         }
         const QByteArray before = treeDigest(outside);
@@ -271,20 +271,23 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
         if (restorable) {
             // The link comes back as the link it was, and goes again as a link.
             EXPECT_TRUE(QFileInfo(inLibrary(QStringLiteral("a.jpg"))).isSymLink());
-            ASSERT_TRUE(deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("a.jpg")) } }).ok);
-            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40)) } });
+            ASSERT_TRUE(deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}}).ok);
+            writeManifest({{QStringLiteral("a.jpg"),
+                            entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40))}});
             const PhotoLibraryRecentlyDeleted::Removal removal = deleted.removeExpired(QDateTime::currentDateTimeUtc());
             EXPECT_EQ(removal.files, 1);
             EXPECT_EQ(removal.items, 1);
-            EXPECT_FALSE(QFileInfo::exists(inDeleted(QStringLiteral("a.jpg"))) || QFileInfo(inDeleted(QStringLiteral("a.jpg"))).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(inDeleted(QStringLiteral("a.jpg")))
+                         || QFileInfo(inDeleted(QStringLiteral("a.jpg"))).isSymLink());
         } else {
             EXPECT_FALSE(restored.error.isEmpty());
-            const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("keep.jpg")) } });
+            const PhotoLibraryRecentlyDeleted::Result moved =
+                deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("keep.jpg"))}});
             EXPECT_EQ(moved.ok, trap == Trap::linkedWayBack);
             if (moved.ok) {
                 ASSERT_TRUE(deleted.restore(moved.items.first()).ok);
             }
-            const PhotoLibraryRecentlyDeleted::Removal removal = deleted.remove({ item });
+            const PhotoLibraryRecentlyDeleted::Removal removal = deleted.remove({item});
             EXPECT_EQ(removal.files, trap == Trap::linkedWayBack ? 1 : 0);
             deleted.removeExpired(QDateTime::currentDateTimeUtc().addYears(1));
         }
@@ -296,19 +299,19 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
 
 TEST_F(PhotoLibraryRecentlyDeletedTest, MalformedEntriesAreSkippedOneByOne)
 {
-    QJsonObject object { { QStringLiteral("good.jpg"), entry(QStringLiteral("2024/good.jpg")) } };
-    const QList<QPair<QString, QJsonValue>> malformed {
-        { QString(), entry(QStringLiteral("whole-folder.jpg")) },
-        { QStringLiteral("."), entry(QStringLiteral("dot.jpg")) },
-        { QStringLiteral(".."), entry(QStringLiteral("dotdot.jpg")) },
-        { PhotoLibraryRecentlyDeleted::manifestName(), entry(QStringLiteral("manifest.json")) },
-        { QStringLiteral("empty-path.jpg"), entry(QString()) },
-        { QStringLiteral("climbs.jpg"), entry(QStringLiteral("../climbs.jpg")) },
-        { QStringLiteral("absolute.jpg"), entry(QStringLiteral("/tmp/absolute.jpg")) },
-        { QStringLiteral("loops.jpg"), entry(QStringLiteral("Recently Deleted/loops.jpg")) },
-        { QStringLiteral("doubled.jpg"), entry(QStringLiteral("2024//doubled.jpg")) },
-        { QStringLiteral("undated.jpg"), QJsonObject { { QStringLiteral("path"), QStringLiteral("undated.jpg") } } },
-        { QStringLiteral("number.jpg"), 5 },
+    QJsonObject object{{QStringLiteral("good.jpg"), entry(QStringLiteral("2024/good.jpg"))}};
+    const QList<QPair<QString, QJsonValue>> malformed{
+        {QString(), entry(QStringLiteral("whole-folder.jpg"))},
+        {QStringLiteral("."), entry(QStringLiteral("dot.jpg"))},
+        {QStringLiteral(".."), entry(QStringLiteral("dotdot.jpg"))},
+        {PhotoLibraryRecentlyDeleted::manifestName(), entry(QStringLiteral("manifest.json"))},
+        {QStringLiteral("empty-path.jpg"), entry(QString())},
+        {QStringLiteral("climbs.jpg"), entry(QStringLiteral("../climbs.jpg"))},
+        {QStringLiteral("absolute.jpg"), entry(QStringLiteral("/tmp/absolute.jpg"))},
+        {QStringLiteral("loops.jpg"), entry(QStringLiteral("Recently Deleted/loops.jpg"))},
+        {QStringLiteral("doubled.jpg"), entry(QStringLiteral("2024//doubled.jpg"))},
+        {QStringLiteral("undated.jpg"), QJsonObject{{QStringLiteral("path"), QStringLiteral("undated.jpg")}}},
+        {QStringLiteral("number.jpg"), 5},
     };
     for (const auto& [name, value] : malformed) {
         object.insert(name, value);
@@ -323,13 +326,14 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, MalformedEntriesAreSkippedOneByOne)
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(entries->first().name, QStringLiteral("good.jpg"));
-    for (const QString& name : { QString(), QStringLiteral("."), QStringLiteral("..") })
+    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral("..")})
         EXPECT_FALSE(deleted.restore(name).ok) << name.toStdString();
     EXPECT_TRUE(QFileInfo(inDeleted(QString())).isDir());
 
     // The rest of the manifest still works: deleting and restoring go on.
     write(inLibrary(QStringLiteral("later.jpg")), "later");
-    const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("later.jpg")) } });
+    const PhotoLibraryRecentlyDeleted::Result moved =
+        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("later.jpg"))}});
     ASSERT_TRUE(moved.ok) << moved.error.toStdString();
     const auto items = deleted.items();
     ASSERT_TRUE(items.has_value());
@@ -351,15 +355,17 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ItemsKeepTheirFilesTogetherAndExpireAfte
     write(inLibrary(QStringLiteral("fresh.jpg")), "fresh");
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
-        { PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))),
-            { inLibrary(QStringLiteral("old.jpg")) }, { inLibrary(QStringLiteral("fresh.jpg")) } },
-        { QStringLiteral("live"), QStringLiteral("old"), QStringLiteral("fresh") });
+        {PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))),
+         {inLibrary(QStringLiteral("old.jpg"))},
+         {inLibrary(QStringLiteral("fresh.jpg"))}},
+        {QStringLiteral("live"), QStringLiteral("old"), QStringLiteral("fresh")});
     ASSERT_TRUE(moved.ok) << moved.error.toStdString();
 
     auto items = deleted.items();
     ASSERT_TRUE(items.has_value());
     ASSERT_EQ(items->size(), 3);
-    const auto live = std::find_if(items->cbegin(), items->cend(), [](const auto& item) { return item.assetId == u"live"; });
+    const auto live =
+        std::find_if(items->cbegin(), items->cend(), [](const auto& item) { return item.assetId == u"live"; });
     ASSERT_NE(live, items->cend());
     EXPECT_EQ(live->name, QStringLiteral("IMG_1.HEIC"));
     EXPECT_EQ(live->originalPath, QStringLiteral("Trip/IMG_1.HEIC"));
@@ -373,7 +379,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ItemsKeepTheirFilesTogetherAndExpireAfte
     EXPECT_EQ(deleted.items()->size(), 3);
 
     // Delete Now takes all of the item's files.
-    const PhotoLibraryRecentlyDeleted::Removal removed = deleted.remove({ live->id });
+    const PhotoLibraryRecentlyDeleted::Removal removed = deleted.remove({live->id});
     EXPECT_EQ(removed.items, 1);
     EXPECT_EQ(removed.files, 3);
     EXPECT_TRUE(removed.errors.isEmpty());
@@ -387,14 +393,15 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ItemsKeepTheirFilesTogetherAndExpireAfte
     const PhotoLibraryRecentlyDeleted::Removal expired = deleted.removeExpired(QDateTime::currentDateTimeUtc());
     EXPECT_EQ(expired.items, 1);
     EXPECT_EQ(expired.files, 1);
-    EXPECT_EQ(deletedFiles(), QStringList { QStringLiteral("fresh.jpg") });
+    EXPECT_EQ(deletedFiles(), QStringList{QStringLiteral("fresh.jpg")});
     // Nothing more to do: nothing is counted.
     EXPECT_EQ(deleted.removeExpired(QDateTime::currentDateTimeUtc()).files, 0);
 
     PhotoLibraryRecentlyDeleted::Item item;
     item.deletedAt = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
-    const QList<QPair<qint64, int>> daysLeft { { -5 * 86400, 30 }, { 0, 30 }, { 1, 30 }, { 86400, 29 },
-        { 29 * 86400 + 43200, 1 }, { 30 * 86400 - 1, 1 }, { 30 * 86400, 0 }, { 40 * 86400, 0 } };
+    const QList<QPair<qint64, int>> daysLeft{
+        {-5 * 86400, 30},    {0, 30},         {1, 30},        {86400, 29}, {29 * 86400 + 43200, 1},
+        {30 * 86400 - 1, 1}, {30 * 86400, 0}, {40 * 86400, 0}};
     for (const auto& [seconds, days] : daysLeft)
         EXPECT_EQ(item.daysLeft(item.deletedAt.addSecs(seconds)), days) << seconds;
 }

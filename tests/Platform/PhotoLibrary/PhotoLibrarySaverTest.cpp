@@ -91,9 +91,9 @@ TEST_F(PhotoLibrarySaverTest, CopiesUnderNamesThatNeverReplaceAFile)
     EXPECT_EQ(contents(expected[0]), contents(red));
     EXPECT_EQ(contents(expected[1]), contents(blue));
     EXPECT_EQ(contents(expected[3]), contents(video));
-    EXPECT_EQ(libraryEntries(), (QStringList{QStringLiteral("a 2.png"), QStringLiteral("a 3.png"),
-                                             QStringLiteral("a.png"), QStringLiteral("b c.png"),
-                                             QStringLiteral("clip.MOV")}));
+    EXPECT_EQ(libraryEntries(),
+              (QStringList{QStringLiteral("a 2.png"), QStringLiteral("a 3.png"), QStringLiteral("a.png"),
+                           QStringLiteral("b c.png"), QStringLiteral("clip.MOV")}));
 }
 
 TEST_F(PhotoLibrarySaverTest, SkipsFilesThatAreNoImagesAndFailsWhenNothingIsLeft)

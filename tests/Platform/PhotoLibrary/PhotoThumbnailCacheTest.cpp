@@ -224,7 +224,7 @@ TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent)
 {
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 6 * 48 * 48 * 4; // small, so that threads also read from disk
-    limits.diskBytes = 4 * 1024; // small, so that trims run among the inserts
+    limits.diskBytes = 4 * 1024;          // small, so that trims run among the inserts
     PhotoThumbnailCache cache(cacheFolder(), limits);
     auto colourOf = [](int asset, int version) { return qRgb(asset * 10, version * 50, 100); };
 
@@ -398,8 +398,8 @@ TEST_F(PhotoThumbnailCacheTest, LargePicturesAskedForAtOnceAllArrive)
         QSize target;
         Mode mode;
     };
-    const Request requests[] = {{0, {96, 96}, Mode::aspectFill},  {0, {720, 720}, Mode::aspectFill},
-                                {1, {72, 72}, Mode::aspectFill},  {1, {512, 512}, Mode::aspectFill},
+    const Request requests[] = {{0, {96, 96}, Mode::aspectFill},    {0, {720, 720}, Mode::aspectFill},
+                                {1, {72, 72}, Mode::aspectFill},    {1, {512, 512}, Mode::aspectFill},
                                 {0, {1024, 1024}, Mode::aspectFit}, {1, {1024, 1024}, Mode::aspectFit}};
     std::vector<std::optional<QImage>> results(std::size(requests));
     std::vector<std::thread> threads;
@@ -407,8 +407,8 @@ TEST_F(PhotoThumbnailCacheTest, LargePicturesAskedForAtOnceAllArrive)
         threads.emplace_back([&, i] {
             const Request& r = requests[i];
             const QString id = QStringLiteral("large-%1").arg(r.photo);
-            results[i] = cache.thumbnail(PhotoThumbnailKey::forFile(id, photos[r.photo], r.target, r.mode), photos[r.photo],
-                                         false);
+            results[i] = cache.thumbnail(PhotoThumbnailKey::forFile(id, photos[r.photo], r.target, r.mode),
+                                         photos[r.photo], false);
         });
     }
     for (std::thread& thread : threads)

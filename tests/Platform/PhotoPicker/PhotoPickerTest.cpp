@@ -24,8 +24,8 @@ TEST(PhotoPicker, FilesCopyUnchangedAndFailuresLeaveNothing)
     const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
     ASSERT_TRUE(writePickedFile(empty, {}));
 
-    const PhotoPickerResult picked = PhotoPicker::itemsFromPaths(
-        {photo, empty, dir.filePath(QStringLiteral("gone.jpg")), dir.path()}, 4);
+    const PhotoPickerResult picked =
+        PhotoPicker::itemsFromPaths({photo, empty, dir.filePath(QStringLiteral("gone.jpg")), dir.path()}, 4);
     ASSERT_FALSE(picked.refusal);
     ASSERT_EQ(picked.items.size(), 4);
     EXPECT_EQ(picked.items[0]->displayName(), u"photo.png");

@@ -5,8 +5,8 @@
 
 namespace {
 
-ProcessDescription describe(const char* name, const char* bundleId = "", qint64 memory = 524288000, bool regular = false,
-                            int count = 1)
+ProcessDescription describe(const char* name, const char* bundleId = "", qint64 memory = 524288000,
+                            bool regular = false, int count = 1)
 {
     return KnownProcessTable::describe(QString::fromUtf8(name), QString::fromUtf8(bundleId), memory, regular, count,
                                        QStringLiteral("/home/ann"));
@@ -51,7 +51,8 @@ TEST(KnownProcessTableTest, MemoryTextAndProcessCount)
     const struct {
         qint64 bytes;
         const char* text;
-    } cases[] = {{2147483648, "2.0 GB"}, {1610612736, "1.5 GB"}, {524288000, "500 MB"}, {1073322394, "1024 MB"}, {0, "0 MB"}};
+    } cases[] = {
+        {2147483648, "2.0 GB"}, {1610612736, "1.5 GB"}, {524288000, "500 MB"}, {1073322394, "1024 MB"}, {0, "0 MB"}};
     for (const auto& c : cases)
         EXPECT_EQ(KnownProcessTable::memoryText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 
@@ -74,7 +75,8 @@ TEST(KnownProcessTableTest, DefaultsAndCacheFolders)
     EXPECT_EQ(describe("").displayName, QStringLiteral("未知进程"));
     EXPECT_NE(describe("x", "", 1, true).category, describe("x", "", 1, false).category);
 
-    EXPECT_EQ(describe("chrome").associatedCachePath, std::optional<QString>(QStringLiteral("/home/ann/.cache/google-chrome")));
+    EXPECT_EQ(describe("chrome").associatedCachePath,
+              std::optional<QString>(QStringLiteral("/home/ann/.cache/google-chrome")));
     EXPECT_EQ(describe("WeChat").category, KnownProcessTable::messagingCategory());
     EXPECT_EQ(describe("feishu").category, KnownProcessTable::officeCategory());
     EXPECT_FALSE(describe("tolvane", "", 2147483648).insight.contains(QStringLiteral("GB")));
@@ -90,15 +92,17 @@ TEST(KnownProcessTableTest, WrittenTextsFollowTheLanguage)
         const char* chromeInsight;
         const char* unnamed;
     } cases[] = {
-        {"en", "Safari", "Web tabs and extension runtimes (3 processes) using 2.0 GB of memory; consider closing idle tabs.",
+        {"en", "Safari",
+         "Web tabs and extension runtimes (3 processes) using 2.0 GB of memory; consider closing idle tabs.",
          "Unknown process"},
-        {"zh-Hant", "Safari 瀏覽器", "包含網頁分頁與擴充功能執行環境 (共 3 個處理程序)，已佔用 2.0 GB 記憶體，建議關閉閒置分頁。",
-         "未知處理程序"},
+        {"zh-Hant", "Safari 瀏覽器",
+         "包含網頁分頁與擴充功能執行環境 (共 3 個處理程序)，已佔用 2.0 GB 記憶體，建議關閉閒置分頁。", "未知處理程序"},
     };
     for (const auto& c : cases) {
         TestEnvironment::useLanguage(QString::fromUtf8(c.language));
         EXPECT_EQ(describe("Safari").displayName, QString::fromUtf8(c.safariName)) << c.language;
-        EXPECT_EQ(describe("chrome", "", 2147483648, true, 3).insight, QString::fromUtf8(c.chromeInsight)) << c.language;
+        EXPECT_EQ(describe("chrome", "", 2147483648, true, 3).insight, QString::fromUtf8(c.chromeInsight))
+            << c.language;
         EXPECT_EQ(describe("").displayName, QString::fromUtf8(c.unnamed)) << c.language;
         EXPECT_EQ(describe("firefox-esr", "", 1, true).displayName, QStringLiteral("firefox-esr")) << c.language;
         EXPECT_EQ(describe("WeChat").category, KnownProcessTable::messagingCategory()) << c.language;

@@ -92,8 +92,13 @@ TEST(LinuxSystemProbeTest, ProcessorAndMemoryOfThisMachineStayCurrentSampleAfter
     ASSERT_TRUE(before);
     const auto memory = probe.memory();
     ASSERT_TRUE(memory);
-    const timespec start = [] { timespec ts {}; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts); return ts; }();
-    for (timespec now = start; (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
+    const timespec start = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts;
+    }();
+    for (timespec now = start;
+         (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     for (int sample = 0; sample < 3; ++sample) {
         const auto after = probe.cpuTicks();
@@ -188,8 +193,13 @@ TEST(LinuxSystemProbeTest, RepeatedSamplesOfThisMachineStayCurrent)
     const auto before = find(probe.processes(), self);
     ASSERT_TRUE(before.has_value());
     // Burn processor time well past one clock tick.
-    const timespec start = [] { timespec ts {}; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts); return ts; }();
-    for (timespec now = start; (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
+    const timespec start = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts;
+    }();
+    for (timespec now = start;
+         (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
 
     const pid_t child = ::fork();
@@ -299,12 +309,8 @@ TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
         const char* text;
         std::optional<double> seconds;
     } uptimes[] = {
-        {"12345.67 100.00\n", 12345.67},
-        {"1e300 0\n", kCentury},
-        {"inf 0\n", std::nullopt},
-        {"-inf 0\n", std::nullopt},
-        {"nan 0\n", std::nullopt},
-        {"-5 0\n", std::nullopt},
+        {"12345.67 100.00\n", 12345.67}, {"1e300 0\n", kCentury},   {"inf 0\n", std::nullopt},
+        {"-inf 0\n", std::nullopt},      {"nan 0\n", std::nullopt}, {"-5 0\n", std::nullopt},
         {"soon\n", std::nullopt},
     };
     for (const auto& c : uptimes) {
@@ -325,8 +331,8 @@ TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
     };
     for (const auto& c : processes) {
         tree.remove(QStringLiteral("/proc"));
-        tree.write(QStringLiteral("/proc/5/stat"), QByteArray("5 (big) S 1 1 1 0 -1 0 0 0 0 0 ") + c.ticks + " " + c.ticks
-                                                       + " 0 0 20 0 1 0 100 4096 " + c.rss + " 0 0 0\n");
+        tree.write(QStringLiteral("/proc/5/stat"), QByteArray("5 (big) S 1 1 1 0 -1 0 0 0 0 0 ") + c.ticks + " "
+                                                       + c.ticks + " 0 0 20 0 1 0 100 4096 " + c.rss + " 0 0 0\n");
         const QList<SystemProbe::ProcessReading> readings = probe.processes();
         ASSERT_EQ(readings.size(), 1) << c.rss;
         EXPECT_EQ(readings.first().residentBytes, c.residentBytes) << c.rss;
@@ -356,7 +362,8 @@ TEST(LinuxSystemProbeTest, ApplicationIdsFromSystemdUnits)
         {"app.slice", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LinuxSystemProbe::applicationIdFromUnit(QString::fromUtf8(c.unit)), QString::fromUtf8(c.id)) << c.unit;
+        EXPECT_EQ(LinuxSystemProbe::applicationIdFromUnit(QString::fromUtf8(c.unit)), QString::fromUtf8(c.id))
+            << c.unit;
     EXPECT_TRUE(LinuxSystemProbe::applicationIdFromCgroup("0::/system.slice/cron.service\n").isEmpty());
 }
 
@@ -365,7 +372,8 @@ TEST(LinuxSystemProbeTest, DesktopFilesNameApplications)
     FixtureTree tree;
     tree.write(QStringLiteral("/apps/org.example.Editor.desktop"),
                "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n[Desktop Action new]\nName=New\n");
-    tree.write(QStringLiteral("/apps/helper.desktop"), "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
+    tree.write(QStringLiteral("/apps/helper.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
     tree.write(QStringLiteral("/apps/link.desktop"), "[Desktop Entry]\nType=Link\nName=Site\n");
     const LinuxSystemProbe probe(tree.root(), {tree.root() + QStringLiteral("/apps")});
     const auto editor = probe.desktopApplication(QStringLiteral("org.example.Editor"));
@@ -387,7 +395,8 @@ TEST(LinuxSystemProbeTest, InterfacesUpAndNotLoopbackAreCounted)
         tree.write(QStringLiteral("/sys/class/net/%1/flags").arg(name), flags + "\n");
         tree.write(QStringLiteral("/sys/class/net/%1/operstate").arg(name), state + "\n");
         tree.write(QStringLiteral("/sys/class/net/%1/statistics/rx_bytes").arg(name), QByteArray::number(rx) + "\n");
-        tree.write(QStringLiteral("/sys/class/net/%1/statistics/tx_bytes").arg(name), QByteArray::number(rx / 2) + "\n");
+        tree.write(QStringLiteral("/sys/class/net/%1/statistics/tx_bytes").arg(name),
+                   QByteArray::number(rx / 2) + "\n");
     };
     addInterface(QStringLiteral("lo"), "0x9", "unknown", 1000);
     addInterface(QStringLiteral("eth0"), "0x1003", "up", 6000000000ULL); // beyond 32 bits
@@ -468,11 +477,14 @@ TEST(LinuxSystemProbeTest, HardwareFromDmiCpuinfoAndOsRelease)
     QByteArray cpuinfo;
     // Two cores with two threads each.
     for (int processor = 0; processor < 4; ++processor) {
-        cpuinfo += "processor\t: " + QByteArray::number(processor) + "\nmodel name\t:   Intel(R) Core(TM) i7  \n"
-                   "physical id\t: 0\ncore id\t\t: " + QByteArray::number(processor / 2) + "\n\n";
+        cpuinfo += "processor\t: " + QByteArray::number(processor)
+                   + "\nmodel name\t:   Intel(R) Core(TM) i7  \n"
+                     "physical id\t: 0\ncore id\t\t: "
+                   + QByteArray::number(processor / 2) + "\n\n";
     }
     tree.write(QStringLiteral("/proc/cpuinfo"), cpuinfo);
-    tree.write(QStringLiteral("/etc/os-release"), "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    tree.write(QStringLiteral("/etc/os-release"),
+               "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     const SystemProbe::HardwareReading reading = LinuxSystemProbe(tree.root()).hardware();
     EXPECT_EQ(reading.vendor, QStringLiteral("LENOVO"));
     EXPECT_EQ(reading.productName, QStringLiteral("20XW"));
@@ -501,7 +513,7 @@ TEST(LinuxSystemProbeTest, ThermalStateFromZonesAndTrips)
 QByteArray fakeStatLine(int pid, int ticks)
 {
     return QByteArray::number(pid) + " (proc-" + QByteArray::number(pid) + ") S 1 1 1 0 -1 0 0 0 0 0 "
-         + QByteArray::number(ticks) + " 0 0 0 20 0 1 0 100 4096 10 0 0 0\n";
+           + QByteArray::number(ticks) + " 0 0 0 20 0 1 0 100 4096 10 0 0 0\n";
 }
 
 // However many processes /proc lists, the probe keeps a bounded number of files open between
@@ -577,6 +589,5 @@ TEST(LinuxSystemProbeTest, ThisMachineCrowdedKeepsItsBoundAndReleasesEverything)
         ::waitpid(child, nullptr, 0);
     }
 }
-
 
 } // namespace

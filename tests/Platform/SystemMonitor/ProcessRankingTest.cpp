@@ -11,10 +11,11 @@ constexpr qint64 MiB = 1048576;
 
 QList<ProcessMemoryInfo> rank(const QList<Record>& records, int processors = 4)
 {
-    return ProcessRanking::rank(records, processors, [](const QString& name, const QString& bundleId, qint64 memory,
-                                                        bool isRegular, int count) {
-        return KnownProcessTable::describe(name, bundleId, memory, isRegular, count, QStringLiteral("/home/u"));
-    });
+    return ProcessRanking::rank(
+        records, processors,
+        [](const QString& name, const QString& bundleId, qint64 memory, bool isRegular, int count) {
+            return KnownProcessTable::describe(name, bundleId, memory, isRegular, count, QStringLiteral("/home/u"));
+        });
 }
 
 TEST(ProcessRankingTest, ProcessorPercentFromBaselines)
@@ -27,8 +28,8 @@ TEST(ProcessRankingTest, ProcessorPercentFromBaselines)
     ProcessRanking::Baselines previous;
     previous.insert(1, {2000000000ULL, now - 1500000000}); // 3 s of processor time in 1.5 s
     previous.insert(2, {1000000000ULL, now - 200000000});  // exactly 0.2 s old
-    previous.insert(3, {900, now - 1500000000});            // total went down: the pid was reused
-    previous.insert(99, {1, now - 1500000000});             // gone: dropped from the next baselines
+    previous.insert(3, {900, now - 1500000000});           // total went down: the pid was reused
+    previous.insert(99, {1, now - 1500000000});            // gone: dropped from the next baselines
     ProcessRanking::Baselines next;
     const QList<Record> records = ProcessRanking::sample(entries, previous, now, next);
     ASSERT_EQ(records.size(), 4);
@@ -47,7 +48,8 @@ TEST(ProcessRankingTest, ProcessorFigureIsClampedAndRounded)
     const struct {
         double in;
         double out;
-    } cases[] = {{450.0, 400.0}, {-3.0, 0.0}, {std::nan(""), 0.0}, {12.34, 12.3}, {12.35, 12.4}, {0.05, 0.1}, {99.95, 100.0}};
+    } cases[] = {{450.0, 400.0}, {-3.0, 0.0}, {std::nan(""), 0.0}, {12.34, 12.3},
+                 {12.35, 12.4},  {0.05, 0.1}, {99.95, 100.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ProcessRanking::roundedCpuPercent(c.in, 4), c.out) << c.in;
 }
@@ -85,8 +87,9 @@ TEST(ProcessRankingTest, HelpersJoinTheirApplication)
 
 TEST(ProcessRankingTest, LaterRegularApplicationReplacesTheEarlier)
 {
-    const QList<ProcessMemoryInfo> rows = rank({{1, QStringLiteral("App"), QStringLiteral("org.app"), true, 400 * MiB, 0},
-                                                {2, QStringLiteral("App"), QStringLiteral("org.app"), true, 100 * MiB, 0}});
+    const QList<ProcessMemoryInfo> rows =
+        rank({{1, QStringLiteral("App"), QStringLiteral("org.app"), true, 400 * MiB, 0},
+              {2, QStringLiteral("App"), QStringLiteral("org.app"), true, 100 * MiB, 0}});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).id, 2);
     EXPECT_EQ(rows.at(0).residentBytes, 100 * MiB);
@@ -96,7 +99,8 @@ TEST(ProcessRankingTest, StableCutToThirtyFive)
 {
     QList<Record> records;
     for (int i = 0; i < 40; ++i)
-        records.append({i + 1, QStringLiteral("p%1x").arg(i, 2, 10, QLatin1Char('0')), {}, false, (10 + i % 8) * MiB, 0});
+        records.append(
+            {i + 1, QStringLiteral("p%1x").arg(i, 2, 10, QLatin1Char('0')), {}, false, (10 + i % 8) * MiB, 0});
     const QList<ProcessMemoryInfo> rows = rank(records);
     ASSERT_EQ(rows.size(), 35);
     for (qsizetype i = 1; i < rows.size(); ++i) {

@@ -96,8 +96,8 @@ TEST(SystemMonitorServiceTest, FallbacksForUnreadableStatistics)
     const quint64 total = s.memoryTotalBytes;
     EXPECT_DOUBLE_EQ(s.memoryUsageRatio, 0.7);
     EXPECT_EQ(s.memoryUsedBytes, total * 7 / 10);
-    EXPECT_EQ(s.memoryBreakdown, (MemoryBreakdown{total * 7 / 10 * 6 / 10, total * 7 / 50, total * 7 / 50,
-                                                  total - total * 7 / 10}));
+    EXPECT_EQ(s.memoryBreakdown,
+              (MemoryBreakdown{total * 7 / 10 * 6 / 10, total * 7 / 50, total * 7 / 50, total - total * 7 / 10}));
     EXPECT_EQ(s.diskTotalBytes, 500000000000);
     EXPECT_EQ(s.diskUsedBytes, 350000000000);
     EXPECT_DOUBLE_EQ(s.diskUsageRatio, 0.7);
@@ -208,7 +208,8 @@ TEST(SystemMonitorServiceTest, BatteryStates)
     reading.status = QStringLiteral("Charging");
     reading.wearRatio = 0.95;
     h.probe->power = reading;
-    const BatteryPowerInfo charging = h.snapshot().battery.value_or(BatteryPowerInfo{-1, false, false, false, {}, false});
+    const BatteryPowerInfo charging =
+        h.snapshot().battery.value_or(BatteryPowerInfo{-1, false, false, false, {}, false});
     EXPECT_EQ(charging.capacity, 100) << "missing capacity";
     EXPECT_TRUE(charging.isCharging);
     EXPECT_TRUE(charging.isACPowered) << "no mains supply listed: charging means external power";
@@ -227,7 +228,8 @@ TEST(SystemMonitorServiceTest, BatteryStates)
     reading.health.clear();
     reading.wearRatio = 0.7;
     h.probe->power = reading;
-    EXPECT_EQ(h.snapshot().battery.value_or(BatteryPowerInfo{}).condition, QStringLiteral("建议维护")) << "worn below 80 %";
+    EXPECT_EQ(h.snapshot().battery.value_or(BatteryPowerInfo{}).condition, QStringLiteral("建议维护"))
+        << "worn below 80 %";
 }
 
 TEST(SystemMonitorServiceTest, BoostReportsOnlyADropInUsedMemory)
@@ -302,8 +304,8 @@ TEST(SystemMonitorServiceTest, LiveFiguresAgreeWithTheSystemTools)
         agrees = ours >= std::min(before, after) - slack && ours <= std::max(before, after) + slack;
     }
     EXPECT_TRUE(agrees) << "ours " << ours << ", ps before " << before << ", after " << after;
-    const QString ownRss = run(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("rss="), QStringLiteral("-p"),
-                                                      QString::number(::getpid())});
+    const QString ownRss = run(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("rss="),
+                                                      QStringLiteral("-p"), QString::number(::getpid())});
     for (const SystemProbe::ProcessReading& reading : probe.processes()) {
         if (reading.pid == ::getpid()) {
             EXPECT_NEAR(double(reading.residentBytes), ownRss.trimmed().toDouble() * 1024, 32.0 * 1024 * 1024);
@@ -315,8 +317,9 @@ TEST(SystemMonitorServiceTest, LiveFiguresAgreeWithTheSystemTools)
 TEST(SystemMonitorServiceTest, HardwareInfoOfThisMachine)
 {
     FixtureTree tree;
-    tree.write(QStringLiteral("/proc/cpuinfo"), "processor\t: 0\nphysical id\t: 0\ncore id\t: 0\nmodel name\t: Test CPU\n"
-                                                "processor\t: 1\nphysical id\t: 0\ncore id\t: 0\nmodel name\t: Test CPU\n");
+    tree.write(QStringLiteral("/proc/cpuinfo"),
+               "processor\t: 0\nphysical id\t: 0\ncore id\t: 0\nmodel name\t: Test CPU\n"
+               "processor\t: 1\nphysical id\t: 0\ncore id\t: 0\nmodel name\t: Test CPU\n");
     tree.write(QStringLiteral("/proc/meminfo"), "MemTotal: 16777216 kB\nMemFree: 1 kB\n");
     tree.write(QStringLiteral("/proc/self/mounts"), "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /srv btrfs rw 0 0\n");
     SystemMonitorService service(std::make_shared<LinuxSystemProbe>(tree.root()), QDir::homePath());

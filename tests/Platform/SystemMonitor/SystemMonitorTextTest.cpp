@@ -11,8 +11,8 @@ TEST(SystemMonitorTextTest, FormatSpeed)
     const struct {
         double speed;
         const char* text;
-    } cases[] = {{0, "0 B/s"},          {1023, "1023 B/s"},        {1023.6, "1024 B/s"}, {1024, "1.0 KB/s"},
-                 {1536, "1.5 KB/s"},    {1048575, "1024.0 KB/s"},  {1048576, "1.0 MB/s"}, {52428800, "50.0 MB/s"}};
+    } cases[] = {{0, "0 B/s"},       {1023, "1023 B/s"},       {1023.6, "1024 B/s"},  {1024, "1.0 KB/s"},
+                 {1536, "1.5 KB/s"}, {1048575, "1024.0 KB/s"}, {1048576, "1.0 MB/s"}, {52428800, "50.0 MB/s"}};
     for (const auto& c : cases)
         EXPECT_EQ(SystemMonitorText::formatSpeed(c.speed), QString::fromUtf8(c.text)) << c.speed;
 }

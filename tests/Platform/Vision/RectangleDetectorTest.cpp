@@ -144,7 +144,8 @@ TEST(RectangleDetectorTest, NamingStartsNearestTheUpperLeftDiagonalEvenAt45Degre
 TEST(RectangleDetectorTest, TheRequestSettingsAreHonoured)
 {
     // A parallelogram with corners of 55° and 125° (35° off square).
-    const QImage slantedPicture = drawn({QPolygonF{QPointF(120, 80), QPointF(280, 80), QPointF(196, 200), QPointF(36, 200)}});
+    const QImage slantedPicture =
+        drawn({QPolygonF{QPointF(120, 80), QPointF(280, 80), QPointF(196, 200), QPointF(36, 200)}});
     RectangleDetectionRequest strict = permissive();
     EXPECT_TRUE(RectangleDetector::detect(slantedPicture, strict).isEmpty()) << "tolerance 30";
     strict.quadratureTolerance = 45;
@@ -194,8 +195,7 @@ TEST(RectangleDetectorTest, OrientationTurnsThePictureBeforeAnalysis)
     // A square in the upper-left corner of a landscape picture; turned a quarter clockwise, the
     // picture is portrait and the square sits in its upper-right corner.
     const QImage picture = drawn({box(20, 20, 120, 120)});
-    const QList<RectangleObservation> found =
-        RectangleDetector::detect(picture, permissive(), ImageOrientation::right);
+    const QList<RectangleObservation> found = RectangleDetector::detect(picture, permissive(), ImageOrientation::right);
     ASSERT_EQ(found.size(), 1);
     const QSize turned(300, 400);
     expectCorner(found.first().topRight, flipped({280, 20}, turned), "topRight");
@@ -211,8 +211,9 @@ TEST(RectangleDetectorTest, OddPicturesNeverFail)
         QPainter painter(&alpha);
         painter.fillRect(QRectF(100, 50, 200, 150), QColor(40, 40, 40));
     }
-    for (const QImage& picture : {sheet.convertToFormat(QImage::Format_Grayscale8), sheet.convertToFormat(QImage::Format_RGBA64),
-                                  sheet.convertToFormat(QImage::Format_Indexed8), alpha})
+    for (const QImage& picture :
+         {sheet.convertToFormat(QImage::Format_Grayscale8), sheet.convertToFormat(QImage::Format_RGBA64),
+          sheet.convertToFormat(QImage::Format_Indexed8), alpha})
         EXPECT_EQ(RectangleDetector::detect(picture, permissive()).size(), 1) << picture.format();
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.fill(Qt::black);

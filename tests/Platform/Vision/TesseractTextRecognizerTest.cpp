@@ -48,7 +48,7 @@ TEST(TesseractTextRecognizerTest, LanguageTagsAndHanJoining)
         const char* tag;
         const char* name;
     } languages[] = {{"zh-Hans", "chi_sim"}, {"zh-CN", "chi_sim"}, {"zh-Hant", "chi_tra"}, {"zh-TW", "chi_tra"},
-                     {"en", "eng"},          {"en-US", "eng"},     {"EN_gb", "eng"},      {"fr", nullptr},
+                     {"en", "eng"},          {"en-US", "eng"},     {"EN_gb", "eng"},       {"fr", nullptr},
                      {"zh", nullptr},        {"", nullptr}};
     for (const auto& c : languages) {
         const std::optional<QString> name = TesseractTextRecognizer::tesseractLanguage(QString::fromLatin1(c.tag));
@@ -79,7 +79,8 @@ TEST(TesseractTextRecognizerTest, AChineseAndEnglishPageReadsBackInLineOrder)
     const QImage picture = page({{QStringLiteral("Invoice number 2024"), latin},
                                  {QStringLiteral("电子发票订单"), han},
                                  {QStringLiteral("Total amount 88"), latin}});
-    for (const TextRecognitionRequest::Level level : {TextRecognitionRequest::Level::accurate, TextRecognitionRequest::Level::fast}) {
+    for (const TextRecognitionRequest::Level level :
+         {TextRecognitionRequest::Level::accurate, TextRecognitionRequest::Level::fast}) {
         TextRecognitionRequest request;
         request.level = level;
         const QList<RecognizedTextLine> lines = recognizer().recognize(picture, request);

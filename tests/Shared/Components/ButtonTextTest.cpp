@@ -21,9 +21,13 @@ QString accessibleName(QObject* object)
 TEST(ButtonText, TextsFromDataShowAsWrittenOnButtonsAndMenus)
 {
     const QString texts[] = {
-        QStringLiteral("Cleanup & Maintenance"), QStringLiteral("A&&B"), QStringLiteral("&"),
-        QStringLiteral("trailing &"), QStringLiteral("Tom & Jerry & Co.png"),
-        QStringLiteral("清理与维护"), QString(),
+        QStringLiteral("Cleanup & Maintenance"),
+        QStringLiteral("A&&B"),
+        QStringLiteral("&"),
+        QStringLiteral("trailing &"),
+        QStringLiteral("Tom & Jerry & Co.png"),
+        QStringLiteral("清理与维护"),
+        QString(),
     };
     for (const QString& text : texts) {
         const QString escaped = ButtonText::escaped(text);

@@ -65,7 +65,8 @@ TEST(KeyboardAccess, ReturnPressesTheFocusedButtonOfEveryKind)
 {
     ControlWindow window;
     QList<QAbstractButton*> buttons{
-        window.add(new PrimaryToolActionButton(QStringLiteral("Start Compressing"), QStringLiteral("bolt.fill"), Qt::blue)),
+        window.add(
+            new PrimaryToolActionButton(QStringLiteral("Start Compressing"), QStringLiteral("bolt.fill"), Qt::blue)),
         window.add(new PhotoPickerCard(QStringLiteral("Choose Photos"), QStringLiteral("From files"), Qt::blue)),
         window.add(new DocumentImportActionButton(QStringLiteral("Choose PDF"), QStringLiteral("doc"))),
         window.add(new QPushButton(QStringLiteral("Clear"))),
@@ -95,8 +96,10 @@ TEST(KeyboardAccess, ReturnPressesTheFocusedButtonOfEveryKind)
 TEST(KeyboardAccess, FocusedControlsShowTheRingWhileTheKeyboardIsInUse)
 {
     ControlWindow window;
-    auto* primary = window.add(new PrimaryToolActionButton(QStringLiteral("Start Compressing"), QStringLiteral("bolt.fill"), Qt::blue));
-    auto* picker = window.add(new PhotoPickerCard(QStringLiteral("Select Images"), QStringLiteral("JPEG, PNG"), Qt::blue));
+    auto* primary = window.add(
+        new PrimaryToolActionButton(QStringLiteral("Start Compressing"), QStringLiteral("bolt.fill"), Qt::blue));
+    auto* picker =
+        window.add(new PhotoPickerCard(QStringLiteral("Select Images"), QStringLiteral("JPEG, PNG"), Qt::blue));
     auto* flat = window.add(new QPushButton(QStringLiteral("By size")));
     flat->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     auto* other = window.add(new QLineEdit);
@@ -186,7 +189,8 @@ TEST(KeyboardAccess, ARunKeepsTheKeyboardInItsScreen)
     auto* scroll = window.add(new QScrollArea);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    auto* start = new PrimaryToolActionButton(QStringLiteral("Start Scanning"), QStringLiteral("magnifyingglass"), Qt::blue);
+    auto* start =
+        new PrimaryToolActionButton(QStringLiteral("Start Scanning"), QStringLiteral("magnifyingglass"), Qt::blue);
     column->addWidget(start);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
@@ -243,29 +247,26 @@ TEST(KeyboardAccess, TheKeyboardComesBackFromADialogToWhatHadIt)
 
 // The shared ring is the one sign of the focus: a focused button of any look (a segment, a
 // tinted button of a style sheet, a plain one) draws itself exactly as it does unfocused.
-TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn) {
+TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn)
+{
     ControlWindow window;
-    auto* segments =
-        window.add(new SegmentedControl(QStringLiteral("look"), QStringLiteral("Look"),
-                                        {QStringLiteral("Colour"), QStringLiteral("Black & White")}));
+    auto* segments = window.add(new SegmentedControl(QStringLiteral("look"), QStringLiteral("Look"),
+                                                     {QStringLiteral("Colour"), QStringLiteral("Black & White")}));
     auto* tinted = window.add(new QPushButton(QStringLiteral("Choose a video")));
-    tinted->setStyleSheet(
-        QStringLiteral("QPushButton { color: teal; background: rgba(0,128,128,0.12); border: none;"
-                       " border-radius: 10px; padding: 10px 16px; }"));
+    tinted->setStyleSheet(QStringLiteral("QPushButton { color: teal; background: rgba(0,128,128,0.12); border: none;"
+                                         " border-radius: 10px; padding: 10px 16px; }"));
     auto* plain = window.add(new QPushButton(QStringLiteral("Plain")));
     auto* elsewhere = window.add(new QLineEdit);
     window.open();
     press(Qt::Key_Tab); // the keyboard is in use: the ring shows
-    for (QAbstractButton* button :
-         {static_cast<QAbstractButton*>(segments->segment(1)), static_cast<QAbstractButton*>(tinted),
-          static_cast<QAbstractButton*>(plain)}) {
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(segments->segment(1)),
+                                    static_cast<QAbstractButton*>(tinted), static_cast<QAbstractButton*>(plain)}) {
         elsewhere->setFocus(Qt::TabFocusReason);
         const QImage unfocused = button->grab().toImage();
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus());
         EXPECT_TRUE(KeyboardAccess::ringShownAround(button)) << button->text().toStdString();
-        EXPECT_EQ(button->grab().toImage(), unfocused)
-            << button->text().toStdString() << " draws a focus frame";
+        EXPECT_EQ(button->grab().toImage(), unfocused) << button->text().toStdString() << " draws a focus frame";
     }
     saveScreenshot(&window, QStringLiteral("keyboard-one-focus-sign"));
 }
@@ -285,7 +286,8 @@ TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         auto* name = new QLineEdit;
-        auto* start = new PrimaryToolActionButton(QStringLiteral("Compare"), QStringLiteral("magnifyingglass"), Qt::blue);
+        auto* start =
+            new PrimaryToolActionButton(QStringLiteral("Compare"), QStringLiteral("magnifyingglass"), Qt::blue);
         auto* card = new QWidget;
         auto* open = new QPushButton(QStringLiteral("Open"), card);
         (new QVBoxLayout(card))->addWidget(open);
@@ -315,7 +317,8 @@ TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
             EXPECT_EQ(QApplication::focusWidget(), name);
             continue;
         }
-        EXPECT_EQ(QApplication::focusWidget(), open) << KeyboardDriver::describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), open)
+            << KeyboardDriver::describe(QApplication::focusWidget()).toStdString();
         const QRect inViewport(open->mapTo(scroll->viewport(), QPoint(0, 0)), open->size());
         EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport));
     }
@@ -329,7 +332,8 @@ TEST(KeyboardAccess, TheMenuBarsExtensionArrowIsTheBaseStylesArrow)
     auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(proxy, nullptr);
     QMenuBar bar;
-    for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    for (QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
         const QIcon deferred = QApplication::style()->standardIcon(which, nullptr, &bar);
         const QIcon base = proxy->baseStyle()->standardIcon(which, nullptr, &bar);
         ASSERT_FALSE(base.isNull());

@@ -59,7 +59,8 @@ TEST(LivePhotoLibraryPicker, ListsOnlyLivePhotosAndAnswersInTheOrderChosenUpToTh
     QApplication::processEvents();
     saveScreenshot(dialog, QStringLiteral("live-photo-picker"));
     // In the order of choosing, not the order shown.
-    const QStringList expected{list->item(2)->data(Qt::UserRole).toString(), list->item(0)->data(Qt::UserRole).toString()};
+    const QStringList expected{list->item(2)->data(Qt::UserRole).toString(),
+                               list->item(0)->data(Qt::UserRole).toString()};
     ok->click();
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->items.size(), 2);

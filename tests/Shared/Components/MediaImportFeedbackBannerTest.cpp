@@ -31,8 +31,8 @@ TEST(MediaImportFeedbackBanner, ShowsOnlyForAPartialImport)
         int imported;
         bool shown;
     };
-    for (const Case& c : {Case{5, 0, false}, Case{5, 5, false}, Case{0, 0, false}, Case{2, 1, true},
-                          Case{5, 3, true}}) {
+    for (const Case& c :
+         {Case{5, 0, false}, Case{5, 5, false}, Case{0, 0, false}, Case{2, 1, true}, Case{5, 3, true}}) {
         banner->setFeedback({c.requested, c.imported});
         EXPECT_EQ(banner->isVisible(), c.shown) << c.imported << " of " << c.requested;
         EXPECT_EQ(banner->text().isEmpty(), !c.shown) << c.imported << " of " << c.requested;

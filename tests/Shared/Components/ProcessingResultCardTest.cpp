@@ -36,8 +36,7 @@ struct Calls {
     QList<QStringList> shared;
 };
 
-ProcessingResultCard::Services fakeServices(Calls& calls, PhotoLibrarySaveResult outcome,
-                                            QSemaphore* gate = nullptr)
+ProcessingResultCard::Services fakeServices(Calls& calls, PhotoLibrarySaveResult outcome, QSemaphore* gate = nullptr)
 {
     ProcessingResultCard::Services services;
     services.save = [&calls, outcome, gate](const QStringList& paths) {
@@ -127,9 +126,8 @@ TEST(ProcessingResultCard, OneImageWithInputSwitchesOnlyThePreview)
     EXPECT_EQ(calls.savedPaths, QStringList{output});
 
     button(card, "result-compare-effect")->click();
-    EXPECT_TRUE(RealWait::until([&] {
-        return cardChild(card, "result-preview-single")->property("resultPath").toString() == output;
-    }));
+    EXPECT_TRUE(RealWait::until(
+        [&] { return cardChild(card, "result-preview-single")->property("resultPath").toString() == output; }));
 }
 
 TEST(ProcessingResultCard, SeveralOutputsOrNoneShowTheGrid)

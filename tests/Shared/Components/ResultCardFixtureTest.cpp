@@ -103,12 +103,11 @@ TEST_F(ResultCardFixture, GridTilesFollowTheKindsInOrder)
     EXPECT_EQ(pdf->positionText(), QStringLiteral("2."));
     // A PDF among the results makes columns at least 96 wide.
     EXPECT_GE(pdf->width(), 96);
-    auto* audioNumber = grid->findChild<QWidget*>(QStringLiteral("result-tile-3"))->findChild<QLabel*>(
-        QStringLiteral("result-tile-number"));
+    auto* audioNumber = grid->findChild<QWidget*>(QStringLiteral("result-tile-3"))
+                            ->findChild<QLabel*>(QStringLiteral("result-tile-number"));
     EXPECT_EQ(audioNumber->text(), QStringLiteral("3"));
 
-    ASSERT_TRUE(
-        RealWait::until([&] { return image->isLoaded() && !pdf->thumbnail().isNull() && pdf->pageCount(); }));
+    ASSERT_TRUE(RealWait::until([&] { return image->isLoaded() && !pdf->thumbnail().isNull() && pdf->pageCount(); }));
     EXPECT_EQ(*pdf->pageCount(), 2);
     page.fitHeight();
     EXPECT_FALSE(saveScreenshot(&page.window, QStringLiteral("result-card-grid")).isEmpty());

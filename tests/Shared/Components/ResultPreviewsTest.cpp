@@ -51,8 +51,8 @@ TEST(TransparencyCheckerboard, PaintsWhiteAndGreyCellsFromTheTopLeft)
     EXPECT_LT(image.pixelColor(20, 4).lightness(), 255);    // second column is grey
     EXPECT_LT(image.pixelColor(4, 20).lightness(), 255);    // second row is grey
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::white)); // the diagonal is white again
-    EXPECT_EQ(image.pixelColor(98, 38), QColor(Qt::white));    // the last, partial cell (2, 6)
-    EXPECT_LT(image.pixelColor(90, 38).lightness(), 255);      // and its grey neighbour (2, 5)
+    EXPECT_EQ(image.pixelColor(98, 38), QColor(Qt::white)); // the last, partial cell (2, 6)
+    EXPECT_LT(image.pixelColor(90, 38).lightness(), 255);   // and its grey neighbour (2, 5)
 }
 
 TEST(TappableImagePreview, PngGetsTheCheckerboardOtherFormatsDoNot)
@@ -295,8 +295,9 @@ TEST(AudioResultPreview, StatesTheDurationOrThatItIsUnknown)
     auto* audio = new AudioResultPreview(wav);
     Host host(audio, QSize(360, 100));
     ASSERT_TRUE(RealWait::until([&] { return audio->isLoaded(); }));
-    const QString expected = AppLocalization::format(QStringLiteral("result.audio-summary.format"),
-                                                     {AppLocalization::format(QStringLiteral("result.audio-duration.format"), {3.5})});
+    const QString expected =
+        AppLocalization::format(QStringLiteral("result.audio-summary.format"),
+                                {AppLocalization::format(QStringLiteral("result.audio-duration.format"), {3.5})});
     EXPECT_EQ(audio->summaryText(), expected);
     EXPECT_EQ(audio->width(), 360);
 
@@ -309,7 +310,8 @@ TEST(AudioResultPreview, StatesTheDurationOrThatItIsUnknown)
     auto* unknown = new AudioResultPreview(fake);
     Host unknownHost(unknown, QSize(360, 100));
     ASSERT_TRUE(RealWait::until([&] { return unknown->isLoaded(); }));
-    EXPECT_TRUE(unknown->summaryText().contains(AppLocalization::string(QStringLiteral("result.audio-duration-unknown"))));
+    EXPECT_TRUE(
+        unknown->summaryText().contains(AppLocalization::string(QStringLiteral("result.audio-duration-unknown"))));
     EXPECT_EQ(AudioResultPreview::durationText(std::numeric_limits<double>::infinity()),
               AppLocalization::string(QStringLiteral("result.audio-duration-unknown")));
 }

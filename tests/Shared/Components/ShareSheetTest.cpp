@@ -28,8 +28,8 @@ TEST(ShareSheet, OffersCopyOpenAndMailOnlyWhenThereAreFiles)
     if (hasMailer)
         expected << QStringLiteral("share-mail");
 
-    for (const QStringList& paths : {QStringList{QStringLiteral("/tmp/a.png"), QStringLiteral("/tmp/b.png")},
-                                     QStringList{}}) {
+    for (const QStringList& paths :
+         {QStringList{QStringLiteral("/tmp/a.png"), QStringLiteral("/tmp/b.png")}, QStringList{}}) {
         std::unique_ptr<QMenu> menu(ShareSheet::createMenu(&parent, paths));
         EXPECT_EQ(menu->objectName(), u"share-menu");
         EXPECT_EQ(actionNames(menu.get()), expected);

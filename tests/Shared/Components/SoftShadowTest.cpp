@@ -59,8 +59,9 @@ QImage slowShadow(const QSizeF& size, qreal cornerRadius, const QColor& color, q
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double k = std::clamp(a[size_t(y) * w + x] * color.alphaF(), 0.0, 255.0) / 255.0;
-            out.setPixel(x, y, qRgba(int(color.red() * k + 0.5), int(color.green() * k + 0.5),
-                                     int(color.blue() * k + 0.5), int(k * 255 + 0.5)));
+            out.setPixel(x, y,
+                         qRgba(int(color.red() * k + 0.5), int(color.green() * k + 0.5), int(color.blue() * k + 0.5),
+                               int(k * 255 + 0.5)));
         }
     return out;
 }
@@ -90,9 +91,8 @@ TEST(SoftShadow, MatchesTheFullBlurForEveryCardShape)
         qreal dpr;
     };
     const Case cases[] = {
-        {{480, 640}, 12, 10, 1},   {{480, 640}, 12, 10, 2},     {{300.5, 97.25}, 16, 8, 1.5},
-        {{20, 20}, 10, 6, 1},      {{60, 900}, 0, 4, 1},        {{800, 30}, 30, 12, 1},
-        {{1200, 1}, 4, 3, 1},      {{240, 180}, 12, 0, 1},
+        {{480, 640}, 12, 10, 1}, {{480, 640}, 12, 10, 2}, {{300.5, 97.25}, 16, 8, 1.5}, {{20, 20}, 10, 6, 1},
+        {{60, 900}, 0, 4, 1},    {{800, 30}, 30, 12, 1},  {{1200, 1}, 4, 3, 1},         {{240, 180}, 12, 0, 1},
     };
     const QColor color(10, 20, 30, 60);
     for (const Case& c : cases) {
@@ -101,8 +101,8 @@ TEST(SoftShadow, MatchesTheFullBlurForEveryCardShape)
         ASSERT_EQ(fast.size(), slow.size()) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(fast.devicePixelRatio(), c.dpr);
         EXPECT_LE(largestChannelDifference(fast.convertToFormat(slow.format()), slow), 1)
-            << c.size.width() << "x" << c.size.height() << " corner " << c.corner << " radius " << c.radius
-            << " at " << c.dpr;
+            << c.size.width() << "x" << c.size.height() << " corner " << c.corner << " radius " << c.radius << " at "
+            << c.dpr;
     }
 }
 
@@ -117,9 +117,9 @@ TEST(SoftShadow, PaintsThePiecesAsTheWholePictureWouldBe)
         QPointF translation;
     };
     const Case cases[] = {
-        {1, {20, 30, 400, 300}, {0, 2}, {0, 0}},      {1, {20.5, 30.25, 400, 300}, {0, 1.5}, {7, 3}},
-        {2, {20, 30, 400, 300}, {0, 2}, {5, 0}},      {1.5, {21, 33, 301, 199}, {0, 5}, {0, 0}},
-        {1, {10, 10, 40, 500}, {0, 0}, {0, 0}},       {1, {30, 30, 24, 24}, {1, 1}, {0, 0}},
+        {1, {20, 30, 400, 300}, {0, 2}, {0, 0}}, {1, {20.5, 30.25, 400, 300}, {0, 1.5}, {7, 3}},
+        {2, {20, 30, 400, 300}, {0, 2}, {5, 0}}, {1.5, {21, 33, 301, 199}, {0, 5}, {0, 0}},
+        {1, {10, 10, 40, 500}, {0, 0}, {0, 0}},  {1, {30, 30, 24, 24}, {1, 1}, {0, 0}},
     };
     const QColor color(0, 0, 0, 40);
     for (const Case& c : cases) {
@@ -141,8 +141,7 @@ TEST(SoftShadow, PaintsThePiecesAsTheWholePictureWouldBe)
                         SoftShadow::image(c.rect.size(), 12, color, 6, c.dpr));
         }
         EXPECT_LE(largestChannelDifference(pieces, whole), 1)
-            << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height() << " at "
-            << c.dpr;
+            << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height() << " at " << c.dpr;
     }
 }
 

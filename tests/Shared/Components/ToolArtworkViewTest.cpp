@@ -36,8 +36,8 @@ QImage paint(const QImage& sheet, const ToolArtwork& artwork, QSize size)
 
 bool nearColor(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-           std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+           && std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
 }
 
 struct Probe {
@@ -62,12 +62,7 @@ TEST(ToolArtworkView, DrawsTheChosenCellCentredInTheLargestSquare)
         {"3x2 right cell of the second row", 3, 2, 5, {60, 60}, {{{4, 4}, 5}, {{55, 55}, 5}}},
         // A wide area shows the cell 72 wide in the middle and the neighbours' edges beside it.
         {"120x72 centre cell", 3, 3, 4, {120, 72}, {{{60, 36}, 4}, {{10, 36}, 3}, {{110, 36}, 5}}},
-        {"120x72 left column: nothing left of it",
-         3,
-         3,
-         3,
-         {120, 72},
-         {{{60, 36}, 3}, {{10, 36}, {}}, {{110, 36}, 4}}},
+        {"120x72 left column: nothing left of it", 3, 3, 3, {120, 72}, {{{60, 36}, 3}, {{10, 36}, {}}, {{110, 36}, 4}}},
         {"index past the last cell", 3, 3, 9, {90, 90}, {{{4, 4}, {}}, {{45, 45}, {}}, {{85, 85}, {}}}},
     };
     for (const Case& c : cases) {
@@ -76,9 +71,9 @@ TEST(ToolArtworkView, DrawsTheChosenCellCentredInTheLargestSquare)
         for (const Probe& probe : c.probes) {
             const QColor got = out.pixelColor(probe.at);
             const QColor want = probe.cell ? cellColor(*probe.cell) : QColor(Qt::transparent);
-            EXPECT_TRUE(nearColor(got, want)) << c.name << " at " << probe.at.x() << "," << probe.at.y()
-                                         << ": got " << got.name(QColor::HexArgb).toStdString() << ", want "
-                                         << want.name(QColor::HexArgb).toStdString();
+            EXPECT_TRUE(nearColor(got, want))
+                << c.name << " at " << probe.at.x() << "," << probe.at.y() << ": got "
+                << got.name(QColor::HexArgb).toStdString() << ", want " << want.name(QColor::HexArgb).toStdString();
         }
     }
 }

@@ -31,8 +31,8 @@ QColor blendOnWhite(const QColor& c, double opacity)
 
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
-           std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+           && std::abs(a.blue() - b.blue()) <= 2;
 }
 } // namespace
 
@@ -54,8 +54,7 @@ TEST(PrimaryToolActionButton, DisabledOrLoadingIsDimmedAndIgnoresPressesElseRuns
     for (const Case& c : cases) {
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
-        auto* button =
-            new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
+        auto* button = new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
         layout->addWidget(button);
         host.resize(300, 80);
         host.show();
@@ -100,23 +99,18 @@ TEST(ToolScreenControls, ShowTextsUnchangedWhenNotKeysAndFillTheWidth)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
     const QString counted = QStringLiteral("Compress 3 photos");
-    auto* primary =
-        new PrimaryToolActionButton(counted, QStringLiteral("arrow.down.right.and.arrow.up.left"), kTint);
-    auto* shortTitle =
-        new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
-    auto* loading =
-        new PrimaryToolActionButton(QStringLiteral("Working"), QStringLiteral("checkmark"), kTint);
+    auto* primary = new PrimaryToolActionButton(counted, QStringLiteral("arrow.down.right.and.arrow.up.left"), kTint);
+    auto* shortTitle = new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
+    auto* loading = new PrimaryToolActionButton(QStringLiteral("Working"), QStringLiteral("checkmark"), kTint);
     loading->setLoading(true);
-    auto* disabled =
-        new PrimaryToolActionButton(QStringLiteral("No input yet"), QStringLiteral("checkmark"), kTint);
+    auto* disabled = new PrimaryToolActionButton(QStringLiteral("No input yet"), QStringLiteral("checkmark"), kTint);
     disabled->setActionDisabled(true);
     auto* import = new DocumentImportActionButton(QStringLiteral("Choose PDF"), QStringLiteral("doc.on.doc"));
-    auto* label = new DocumentImportActionLabel(QStringLiteral("Choose Images"),
-                                                QStringLiteral("photo.on.rectangle.angled"));
-    auto* picker = new PhotoPickerCard(QStringLiteral("Choose Photos"),
-                                       QStringLiteral("From your photo library"), kTint);
-    auto* bare =
-        new PhotoPickerCard(QStringLiteral("Choose Photos"), QString(), AppTheme::srgb(0.3, 0.46, 0.88));
+    auto* label =
+        new DocumentImportActionLabel(QStringLiteral("Choose Images"), QStringLiteral("photo.on.rectangle.angled"));
+    auto* picker =
+        new PhotoPickerCard(QStringLiteral("Choose Photos"), QStringLiteral("From your photo library"), kTint);
+    auto* bare = new PhotoPickerCard(QStringLiteral("Choose Photos"), QString(), AppTheme::srgb(0.3, 0.46, 0.88));
     for (QWidget* w :
          std::initializer_list<QWidget*>{primary, shortTitle, loading, disabled, import, label, picker, bare})
         layout->addWidget(w);
@@ -128,8 +122,7 @@ TEST(ToolScreenControls, ShowTextsUnchangedWhenNotKeysAndFillTheWidth)
     EXPECT_EQ(primary->text(), counted);
     EXPECT_EQ(shortTitle->text(), u"Done");
     EXPECT_EQ(label->text(), u"Choose Images");
-    EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"))->text(),
-              u"Choose Photos");
+    EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"))->text(), u"Choose Photos");
     // The title is drawn white on the tint, not in the button's black text colour.
     {
         QLabel* title = picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"));

@@ -14,20 +14,17 @@ TEST(ToolScreenHero, ShowsTheResolvedIllustrationOrNoTileAndSpansTheWidth)
     auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    auto* byId =
-        new ToolScreenHero(QStringLiteral("tool.privacy-redaction.title"),
-                           QStringLiteral("tool.privacy-redaction.subtitle"), QStringLiteral("eye.slash"),
-                           ToolCategory::Enhancement, std::nullopt, QStringLiteral("privacy-redaction"));
+    auto* byId = new ToolScreenHero(QStringLiteral("tool.privacy-redaction.title"),
+                                    QStringLiteral("tool.privacy-redaction.subtitle"), QStringLiteral("eye.slash"),
+                                    ToolCategory::Enhancement, std::nullopt, QStringLiteral("privacy-redaction"));
     auto* longText = new ToolScreenHero(
         QStringLiteral("tool.collage.title"),
-        QStringLiteral(
-            "A description long enough to need more than two lines in this card, so the rest of it is cut "
-            "off with an ellipsis at the end of the second line, however much more text follows here."),
+        QStringLiteral("A description long enough to need more than two lines in this card, so the rest of it is cut "
+                       "off with an ellipsis at the end of the second line, however much more text follows here."),
         QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement);
     auto* noMatch = new ToolScreenHero(QStringLiteral("Nothing Like It"), QStringLiteral("Plain subtitle"),
                                        QStringLiteral("questionmark.square"), ToolCategory::Documents);
-    for (QWidget* w :
-         {static_cast<QWidget*>(byId), static_cast<QWidget*>(longText), static_cast<QWidget*>(noMatch)})
+    for (QWidget* w : {static_cast<QWidget*>(byId), static_cast<QWidget*>(longText), static_cast<QWidget*>(noMatch)})
         column->addWidget(w);
     column->addStretch();
     page.resize(640, 460);

@@ -25,10 +25,10 @@ QByteArray page(const QByteArray& html);
 // The head of a download; the file's bytes follow it.
 QByteArray downloadHead(const QString& fileName, qint64 size);
 
-QByteArray badRequest();          // 400, upload failed
-QByteArray internalError();       // 500, upload failed
-QByteArray uploadSucceeded();     // 200, upload succeeded
-QByteArray forbidden();           // 403
-QByteArray tooLarge();            // 413
-QByteArray busy();                // 503
+QByteArray badRequest();      // 400, upload failed
+QByteArray internalError();   // 500, upload failed
+QByteArray uploadSucceeded(); // 200, upload succeeded
+QByteArray forbidden();       // 403
+QByteArray tooLarge();        // 413
+QByteArray busy();            // 503
 } // namespace LocalTransferAnswers

@@ -33,8 +33,9 @@ LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddr
                                                  QObject* parent)
     : QObject(parent), m_server(server), m_run(std::move(run)), m_peer(peer), m_fd(descriptor),
       m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
-      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)), m_headerDeadline(new QTimer(this)),
-      m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kReadBytes), Qt::Uninitialized)
+      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
+      m_headerDeadline(new QTimer(this)), m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)),
+      m_reader(m_run->access()), m_input(qsizetype(kReadBytes), Qt::Uninitialized)
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
@@ -144,7 +145,8 @@ bool LocalTransferConnection::sendQueued()
     // The head of a download waits for the file's first bytes to share a packet with them.
     const int flags = MSG_NOSIGNAL | (m_phase == Phase::download ? MSG_MORE : 0);
     while (m_outputSent < m_output.size()) {
-        const ssize_t sent = ::send(m_fd, m_output.constData() + m_outputSent, size_t(m_output.size() - m_outputSent), flags);
+        const ssize_t sent =
+            ::send(m_fd, m_output.constData() + m_outputSent, size_t(m_output.size() - m_outputSent), flags);
         if (sent > 0) {
             m_movedInWindow += sent;
             m_outputSent += sent;

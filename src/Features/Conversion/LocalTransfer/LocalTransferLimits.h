@@ -16,8 +16,8 @@ struct LocalTransferLimits {
     // a client trickling its body or reading a download a byte at a time gives its slot back.
     qint64 minBytesPerSecond = 1024;
     int rateWindowMs = 30'000;
-    qint64 maxFileBytes = 64LL << 30;      // one upload's body
-    qint64 quotaBytesPerRun = 256LL << 30; // everything uploaded between start and stop
+    qint64 maxFileBytes = 64LL << 30;         // one upload's body
+    qint64 quotaBytesPerRun = 256LL << 30;    // everything uploaded between start and stop
     qint64 freeSpaceReserveBytes = 1LL << 30; // left free on the share box's disk
     // After refusing an upload whose body is still coming, its rest is read and dropped this
     // long, so the client gets to read the answer instead of a reset.

@@ -20,7 +20,8 @@ LocalTransferModel::Environment LocalTransferModel::Environment::live()
     environment.inhibitor = std::make_shared<DBusPowerInhibitor>(QStringLiteral("Tolvane LAN transfer is running"));
     environment.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     environment.trash = [] {
-        return TrashMover(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+        return TrashMover(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                          + QStringLiteral("/Trash"));
     };
     environment.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     return environment;

@@ -34,8 +34,8 @@ public:
         bool running = false;
         bool starting = false;
         bool keepsAwake = false;
-        QString address;   // the address to open, empty while stopped
-        QImage qrCode;     // of `address`; null while it is empty
+        QString address; // the address to open, empty while stopped
+        QImage qrCode;   // of `address`; null while it is empty
         QStringList receivedFiles;
         std::optional<QString> errorMessage;
         QList<LocalTransferShareBox::Entry> sharedFiles;

@@ -132,6 +132,7 @@ QByteArray LocalTransferPage::html(const QList<Item>& items, const QString& base
         list = L10N_VERBATIM("<li class='empty-tip'>电脑暂存区暂无文件</li>\n");
     QString head = pageHead();
     // The script finds the token path here rather than in a second copy inside the script.
-    head.replace(QStringLiteral("<body>"), QStringLiteral("<body data-base=\"") + LocalTransferNames::htmlEscaped(base) + QStringLiteral("\">"));
+    head.replace(QStringLiteral("<body>"),
+                 QStringLiteral("<body data-base=\"") + LocalTransferNames::htmlEscaped(base) + QStringLiteral("\">"));
     return (head + list + pageTail()).toUtf8();
 }

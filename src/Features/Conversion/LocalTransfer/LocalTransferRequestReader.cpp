@@ -128,8 +128,8 @@ LocalTransferRequestReader::Decision LocalTransferRequestReader::decide(qsizetyp
     qsizetype segmentEnd = 1;
     while (segmentEnd < target.size() && target[segmentEnd] != '/' && target[segmentEnd] != '?')
         ++segmentEnd;
-    const bool tokenMatches = target.startsWith('/')
-                              && constantTimeEquals(QByteArrayView(target).sliced(1, segmentEnd - 1), m_access.token);
+    const bool tokenMatches =
+        target.startsWith('/') && constantTimeEquals(QByteArrayView(target).sliced(1, segmentEnd - 1), m_access.token);
     const QByteArray route = target.mid(segmentEnd);
 
     if (method == u"GET") {

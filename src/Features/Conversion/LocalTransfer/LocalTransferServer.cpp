@@ -34,7 +34,7 @@ namespace {
 
 QHostAddress peerAddress(int descriptor)
 {
-    sockaddr_storage address {};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return {};
@@ -174,7 +174,8 @@ void LocalTransferServer::spoke(int descriptor)
     const std::shared_ptr<LocalTransferRun> run = m_run;
     const QHostAddress peer = waiting.peer;
     QMetaObject::invokeMethod(
-        worker, [this, worker, descriptor, peer, run] { new LocalTransferConnection(descriptor, peer, run, this, worker); },
+        worker,
+        [this, worker, descriptor, peer, run] { new LocalTransferConnection(descriptor, peer, run, this, worker); },
         Qt::QueuedConnection);
 }
 

@@ -60,7 +60,8 @@ void LocalTransferService::stop()
     m_url.clear();
     m_boundPort = 0;
     LocalTransferServer* server = m_server;
-    QMetaObject::invokeMethod(m_server, [server] { server->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server, [server] { server->close(); }, Qt::QueuedConnection);
     if (m_options.inhibitor && m_keepsAwake)
         m_options.inhibitor->release();
     m_keepsAwake = false;

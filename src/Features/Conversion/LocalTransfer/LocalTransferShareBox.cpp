@@ -69,7 +69,8 @@ LocalTransferShareBox::Made LocalTransferShareBox::create(const QString& appData
         if (folder.isOpen() && ::fchmod(folder.descriptor(), 0700) == 0)
             return {path, nullptr};
     }
-    auto temporary = std::make_shared<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tolvane-share-XXXXXX")));
+    auto temporary =
+        std::make_shared<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tolvane-share-XXXXXX")));
     if (!temporary->isValid())
         return {};
     return {temporary->path(), temporary};
@@ -88,7 +89,8 @@ QList<LocalTransferShareBox::Entry> LocalTransferShareBox::list() const
         result.append({entry.name, QDir(m_path).filePath(entry.name), entry.size,
                        entry.kind == DirectoryHandle::Kind::folder, entry.modifiedMs});
     }
-    std::stable_sort(result.begin(), result.end(), [](const Entry& a, const Entry& b) { return a.modifiedMs > b.modifiedMs; });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Entry& a, const Entry& b) { return a.modifiedMs > b.modifiedMs; });
     return result;
 }
 
@@ -139,7 +141,8 @@ LocalTransferShareBox::Added LocalTransferShareBox::importItem(const PhotoPicker
     QString extension = QFileInfo(item.displayName()).suffix().toLower();
     if (extension.isEmpty())
         extension = QStringLiteral("jpg");
-    const QString name = QStringLiteral("IMG_") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper() + u'.' + extension;
+    const QString name =
+        QStringLiteral("IMG_") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper() + u'.' + extension;
     const QString staging = stagingEntryName(QStringLiteral("import"));
     if (!item.copyTo(QDir(m_path).filePath(staging)))
         return {{}, failed};
@@ -165,7 +168,8 @@ QString LocalTransferShareBox::moveToTrash(const QString& name, const TrashMover
     const DirectoryHandle folder = DirectoryHandle::open(m_path);
     if (!folder.isOpen())
         return failureText(name, folder.error());
-    const TrashMover::Outcome outcome = trash.moveIntoTrash(folder.descriptor(), folder.path(), QFile::encodeName(name));
+    const TrashMover::Outcome outcome =
+        trash.moveIntoTrash(folder.descriptor(), folder.path(), QFile::encodeName(name));
     if (outcome.error == 0)
         return {};
     return outcome.reason.isEmpty() ? failureText(name, outcome.error) : outcome.reason;
@@ -178,11 +182,14 @@ QString LocalTransferShareBox::iconName(const QString& fileName)
         {{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
           QStringLiteral("webp"), QStringLiteral("gif")},
          QStringLiteral("photo")},
-        {{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("avi")}, QStringLiteral("film")},
-        {{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("aac")},
+        {{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("avi")},
+         QStringLiteral("film")},
+        {{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("flac"),
+          QStringLiteral("aac")},
          QStringLiteral("waveform")},
         {{QStringLiteral("pdf")}, QStringLiteral("doc.richtext")},
-        {{QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"), QStringLiteral("7z")}, QStringLiteral("doc.zipper")},
+        {{QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"), QStringLiteral("7z")},
+         QStringLiteral("doc.zipper")},
     };
     for (const auto& [extensions, symbol] : table)
         if (extensions.contains(extension))

@@ -50,7 +50,8 @@ QWidget* whiteBox(QWidget* parent, int radius)
     auto* box = new QWidget(parent);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setObjectName(QStringLiteral("lan-white-box"));
-    box->setStyleSheet(QStringLiteral("#lan-white-box{background:rgba(255,255,255,0.85);border-radius:%1px}").arg(radius));
+    box->setStyleSheet(
+        QStringLiteral("#lan-white-box{background:rgba(255,255,255,0.85);border-radius:%1px}").arg(radius));
     return box;
 }
 
@@ -77,12 +78,16 @@ QPushButton* borderedButton(const QString& text, bool prominent, const QString& 
     button->setCursor(Qt::PointingHandCursor);
     const QColor accent = transferAccent();
     button->setStyleSheet(
-        prominent ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:7px 14px;font-weight:600}"
-                                   "QPushButton:focus{border:2px solid %2}QPushButton:disabled{background:%3}")
-                        .arg(WidgetStyle::rgba(accent), WidgetStyle::rgba(AppTheme::ink(), 0.6), WidgetStyle::rgba(accent, 0.4))
-                  : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:7px 14px;font-weight:600}"
-                                   "QPushButton:focus{border:2px solid %2}")
-                        .arg(WidgetStyle::rgba(accent, 0.12), WidgetStyle::rgba(accent)));
+        prominent
+            ? QStringLiteral(
+                  "QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:7px 14px;font-weight:600}"
+                  "QPushButton:focus{border:2px solid %2}QPushButton:disabled{background:%3}")
+                  .arg(WidgetStyle::rgba(accent), WidgetStyle::rgba(AppTheme::ink(), 0.6),
+                       WidgetStyle::rgba(accent, 0.4))
+            : QStringLiteral(
+                  "QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:7px 14px;font-weight:600}"
+                  "QPushButton:focus{border:2px solid %2}")
+                  .arg(WidgetStyle::rgba(accent, 0.12), WidgetStyle::rgba(accent)));
     return button;
 }
 
@@ -98,16 +103,14 @@ QHBoxLayout* sectionHeader(const QString& symbol, QLabel* title)
 
 } // namespace
 
-LocalTransferView::LocalTransferView(QWidget* parent)
-    : LocalTransferView(nullptr, nullptr, {}, parent)
-{
-}
+LocalTransferView::LocalTransferView(QWidget* parent) : LocalTransferView(nullptr, nullptr, {}, parent) {}
 
 LocalTransferView::LocalTransferView(LocalTransferModel* model, std::shared_ptr<PhotoPicker> photoPicker,
                                      FilePicker filePicker, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new LocalTransferModel(LocalTransferModel::Environment::live(), this)),
-      m_photoPicker(photoPicker ? std::move(photoPicker)
-                                : std::make_shared<FileDialogPhotoPicker>(this, FileDialogPhotoPicker::Media::ImagesAndVideos)),
+      m_photoPicker(photoPicker
+                        ? std::move(photoPicker)
+                        : std::make_shared<FileDialogPhotoPicker>(this, FileDialogPhotoPicker::Media::ImagesAndVideos)),
       m_filePicker(std::move(filePicker))
 {
     m_model->setParent(this);
@@ -116,7 +119,8 @@ LocalTransferView::LocalTransferView(LocalTransferModel* model, std::shared_ptr<
     if (!m_filePicker) {
         m_filePicker = [](QWidget* owner, std::function<void(const QStringList&)> done) {
             // Opens where the tools' results are: what people most often pass on.
-            auto* dialog = new QFileDialog(owner, AppLocalization::string(QStringLiteral("从文件选文档")), FileExportService::livePath());
+            auto* dialog = new QFileDialog(owner, AppLocalization::string(QStringLiteral("从文件选文档")),
+                                           FileExportService::livePath());
             dialog->setObjectName(QStringLiteral("lan-file-dialog"));
             dialog->setFileMode(QFileDialog::ExistingFiles);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -153,8 +157,7 @@ void LocalTransferView::build()
     column->setSpacing(20);
     const QColor accent = transferAccent();
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("局域网互传"),
-                                         QStringLiteral("lan.hero.subtitle"),
+    column->addWidget(new ToolScreenHero(QStringLiteral("局域网互传"), QStringLiteral("lan.hero.subtitle"),
                                          QStringLiteral("wifi.circle"), ToolCategory::Conversion, std::nullopt,
                                          LocalTransferModel::toolID, content));
 
@@ -166,7 +169,8 @@ void LocalTransferView::build()
     auto* controlRow = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_statusTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
+    m_statusTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
     m_statusTitle->setObjectName(QStringLiteral("lan-status-title"));
     m_statusTitle->setWordWrap(true);
     m_statusDetail = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controlCard);
@@ -176,9 +180,9 @@ void LocalTransferView::build()
     texts->addWidget(m_statusDetail);
     controlRow->addLayout(texts, 1);
     // The screen's main action looks like every other tool's.
-    m_toggle = new PrimaryToolActionButton(QStringLiteral("开启服务"),
-                                           QStringLiteral("antenna.radiowaves.left.and.right"),
-                                           transferAccent(), m_controlCard);
+    m_toggle =
+        new PrimaryToolActionButton(QStringLiteral("开启服务"), QStringLiteral("antenna.radiowaves.left.and.right"),
+                                    transferAccent(), m_controlCard);
     m_toggle->setObjectName(QStringLiteral("lan-toggle"));
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         if (m_model->state().running || m_model->state().starting)
@@ -204,8 +208,8 @@ void LocalTransferView::build()
     access->setContentsMargins(20, 20, 20, 20);
     access->setSpacing(16);
     access->setAlignment(Qt::AlignHCenter);
-    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")), AppFont::font(AppFont::kSubheadline),
-                                         AppTheme::ink(), m_accessCard);
+    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
+                                         AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
     intro->setAlignment(Qt::AlignHCenter);
     intro->setWordWrap(true);
     access->addWidget(intro);
@@ -225,7 +229,8 @@ void LocalTransferView::build()
     m_address->setWordWrap(true);
     m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addressRow->addWidget(m_address, 1);
-    auto* copy = borderedButton(AppLocalization::string(QStringLiteral("复制")), false, QStringLiteral("lan-copy-address"), addressBox);
+    auto* copy = borderedButton(AppLocalization::string(QStringLiteral("复制")), false,
+                                QStringLiteral("lan-copy-address"), addressBox);
     connect(copy, &QPushButton::clicked, m_model, &LocalTransferModel::copyAddress);
     addressRow->addWidget(copy);
     access->addWidget(addressBox);
@@ -272,12 +277,14 @@ void LocalTransferView::build()
     share->addLayout(shareHeader);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* photos = borderedButton(AppLocalization::string(QStringLiteral("选相册照片/视频")), true, QStringLiteral("lan-pick-photos"), m_shareCard);
+    auto* photos = borderedButton(AppLocalization::string(QStringLiteral("选相册照片/视频")), true,
+                                  QStringLiteral("lan-pick-photos"), m_shareCard);
     photos->setIcon(SymbolImage::icon(QStringLiteral("photo.on.rectangle.angled"), Qt::white));
     photos->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     connect(photos, &QPushButton::clicked, this, &LocalTransferView::pickPhotos);
     buttons->addWidget(photos, 1);
-    auto* files = borderedButton(AppLocalization::string(QStringLiteral("从文件选文档")), false, QStringLiteral("lan-pick-files"), m_shareCard);
+    auto* files = borderedButton(AppLocalization::string(QStringLiteral("从文件选文档")), false,
+                                 QStringLiteral("lan-pick-files"), m_shareCard);
     files->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), accent));
     files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     connect(files, &QPushButton::clicked, this, &LocalTransferView::pickFiles);
@@ -308,11 +315,11 @@ void LocalTransferView::build()
     empty->setSpacing(6);
     QColor faint = AppTheme::mutedInk();
     faint.setAlphaF(0.6);
-    empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("square.and.arrow.down.on.square"), 22, faint, m_shareEmpty), 0,
-                     Qt::AlignHCenter);
-    auto* emptyText = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral("lan.share-box.empty")),
-        AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
+    empty->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("square.and.arrow.down.on.square"), 22, faint, m_shareEmpty), 0,
+        Qt::AlignHCenter);
+    auto* emptyText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.share-box.empty")),
+                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyText->setWordWrap(true);
     empty->addWidget(emptyText);
@@ -324,7 +331,8 @@ void LocalTransferView::build()
     auto* received = new QVBoxLayout(m_receivedCard);
     received->setContentsMargins(16, 16, 16, 16);
     received->setSpacing(10);
-    m_receivedTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_receivedCard);
+    m_receivedTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_receivedCard);
     m_receivedTitle->setObjectName(QStringLiteral("lan-received-title"));
     received->addLayout(sectionHeader(QStringLiteral("arrow.down.circle.fill"), m_receivedTitle));
     m_receivedRows = new QVBoxLayout;
@@ -340,15 +348,16 @@ void LocalTransferView::render()
     const bool running = state.running;
     ToolSurface::apply(m_controlCard, running ? AppTheme::teal() : transferAccent());
     if (running) {
-        m_statusTitle->setText(state.keepsAwake ? AppLocalization::string(QStringLiteral("传输服务运行中（屏幕常亮保护）"))
-                                                    : AppLocalization::string(QStringLiteral("传输服务运行中")));
+        m_statusTitle->setText(state.keepsAwake
+                                   ? AppLocalization::string(QStringLiteral("传输服务运行中（屏幕常亮保护）"))
+                                   : AppLocalization::string(QStringLiteral("传输服务运行中")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::teal());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("手机与电脑连接同一 Wi-Fi 即可访问")));
         m_toggle->setTitle(QStringLiteral("停止服务"));
         m_toggle->setSystemImage(QStringLiteral("stop.circle"));
     } else {
         m_statusTitle->setText(state.starting ? AppLocalization::string(QStringLiteral("lan.starting"))
-                                                : AppLocalization::string(QStringLiteral("传输服务已关闭")));
+                                              : AppLocalization::string(QStringLiteral("传输服务已关闭")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::ink());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("点击按钮开启局域网网页互传服务")));
         m_toggle->setTitle(state.starting ? QStringLiteral("停止服务") : QStringLiteral("开启服务"));
@@ -373,10 +382,13 @@ void LocalTransferView::render()
     }
 
     m_shareCard->setVisible(running);
-    m_shareTitle->setText(AppLocalization::format(QStringLiteral("lan.share-box.title"), {qint64(state.sharedFiles.size())}));
+    m_shareTitle->setText(
+        AppLocalization::format(QStringLiteral("lan.share-box.title"), {qint64(state.sharedFiles.size())}));
     m_clear->setVisible(!state.sharedFiles.isEmpty());
     m_importRow->setVisible(state.importing);
-    m_importText->setText(state.importProgressText.isEmpty() ? AppLocalization::string(QStringLiteral("正在从相册导出高质量照片/视频…")) : state.importProgressText);
+    m_importText->setText(state.importProgressText.isEmpty()
+                              ? AppLocalization::string(QStringLiteral("正在从相册导出高质量照片/视频…"))
+                              : state.importProgressText);
     m_shareEmpty->setVisible(state.sharedFiles.isEmpty());
 
     m_receivedCard->setVisible(!state.receivedFiles.isEmpty());
@@ -402,17 +414,19 @@ void LocalTransferView::renderRows()
         m_shownReceivedRows = state.receivedFiles;
         WidgetStyle::clearLayout(m_receivedRows);
         for (const QString& path : state.receivedFiles)
-            m_receivedRows->addWidget(fileRow(path, QFileInfo(path).fileName(), ByteCountFormatter::fileSize(path), true,
-                                              m_receivedCard));
+            m_receivedRows->addWidget(
+                fileRow(path, QFileInfo(path).fileName(), ByteCountFormatter::fileSize(path), true, m_receivedCard));
     }
 }
 
-QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qint64 size, bool received, QWidget* parent)
+QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qint64 size, bool received,
+                                    QWidget* parent)
 {
     const QColor accent = transferAccent();
     auto* row = whiteBox(parent, 10);
     row->setObjectName(received ? QStringLiteral("lan-received-row") : QStringLiteral("lan-share-row"));
-    row->setStyleSheet(QStringLiteral("#%1{background:rgba(255,255,255,0.85);border-radius:10px}").arg(row->objectName()));
+    row->setStyleSheet(
+        QStringLiteral("#%1{background:rgba(255,255,255,0.85);border-radius:10px}").arg(row->objectName()));
     row->setProperty("path", path);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -426,7 +440,8 @@ QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qi
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* nameLabel = WidgetStyle::textLabel(name, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), row);
+    auto* nameLabel =
+        WidgetStyle::textLabel(name, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), row);
     nameLabel->setObjectName(QStringLiteral("lan-row-name"));
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(nameLabel);
@@ -439,10 +454,12 @@ QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qi
     connect(preview, &QPushButton::clicked, this, [this, path] { QuickLookPreview::present(this, path); });
     layout->addWidget(preview);
     if (received) {
-        auto* shareButton = circleButton(QStringLiteral("square.and.arrow.up"), accent, 0.1, QStringLiteral("lan-row-share"), row);
+        auto* shareButton =
+            circleButton(QStringLiteral("square.and.arrow.up"), accent, 0.1, QStringLiteral("lan-row-share"), row);
         shareButton->setAccessibleName(AppLocalization::string(QStringLiteral("分享")));
         shareButton->setToolTip(AppLocalization::string(QStringLiteral("分享")));
-        connect(shareButton, &QPushButton::clicked, this, [shareButton, path] { ShareSheet::present(shareButton, {path}); });
+        connect(shareButton, &QPushButton::clicked, this,
+                [shareButton, path] { ShareSheet::present(shareButton, {path}); });
         layout->addWidget(shareButton);
     } else {
         QColor red = AppTheme::systemRed();
@@ -490,9 +507,11 @@ void LocalTransferView::renderDialogs()
         dialog->setText(AppLocalization::string(QStringLiteral("lan.clear-confirm.title")));
         dialog->setInformativeText(
             AppLocalization::format(QStringLiteral("lan.clear-confirm.message"), {qint64(state.sharedFiles.size())}));
-        QPushButton* confirm = dialog->addButton(AppLocalization::string(QStringLiteral("lan.clear-confirm.button")), QMessageBox::DestructiveRole);
+        QPushButton* confirm = dialog->addButton(AppLocalization::string(QStringLiteral("lan.clear-confirm.button")),
+                                                 QMessageBox::DestructiveRole);
         confirm->setObjectName(QStringLiteral("lan-clear-confirm"));
-        QPushButton* cancel = dialog->addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        QPushButton* cancel =
+            dialog->addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
         cancel->setObjectName(QStringLiteral("lan-clear-cancel"));
         dialog->setDefaultButton(cancel);
         connect(dialog, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {

@@ -3,7 +3,6 @@
 #include "Core/Services/ToolRun.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 
-
 BarcodeGeneratorModel::Environment BarcodeGeneratorModel::Environment::live()
 {
     Environment environment;

@@ -21,9 +21,15 @@
 
 namespace {
 
-QString barcodeText(const QString& key) { return AppLocalization::string(key); }
+QString barcodeText(const QString& key)
+{
+    return AppLocalization::string(key);
+}
 
-QColor barcodeAccent() { return AppTheme::accent(ToolCategory::Conversion); }
+QColor barcodeAccent()
+{
+    return AppTheme::accent(ToolCategory::Conversion);
+}
 
 } // namespace
 
@@ -50,10 +56,11 @@ void BarcodeGeneratorView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 120);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("file-tools.条形码生成器"),
-                                         QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
-                                         QStringLiteral("barcode"), ToolCategory::Conversion, std::nullopt,
-                                         QStringLiteral("barcode-generator"), content));
+    column->addWidget(
+        new ToolScreenHero(QStringLiteral("file-tools.条形码生成器"),
+                           QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
+                           QStringLiteral("barcode"), ToolCategory::Conversion, std::nullopt,
+                           QStringLiteral("barcode-generator"), content));
     column->addWidget(buildInputSection(content));
     column->addWidget(buildSampleChipsSection(content));
     column->addWidget(buildSettingsSection(content));
@@ -79,8 +86,10 @@ QWidget* BarcodeGeneratorView::buildInputSection(QWidget* parent)
     const QFont headline = AppFont::font(AppFont::kHeadline, QFont::DemiBold);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(WidgetStyle::symbolLabel(QStringLiteral("pencil"), QFontMetrics(headline).height(), barcodeAccent(), card));
-    heading->addWidget(WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.条码内容")), headline, barcodeAccent(), card), 1);
+    heading->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("pencil"), QFontMetrics(headline).height(), barcodeAccent(), card));
+    heading->addWidget(
+        WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.条码内容")), headline, barcodeAccent(), card), 1);
     layout->addLayout(heading);
     m_field = new QLineEdit(card);
     m_field->setObjectName(QStringLiteral("barcode-text-field"));
@@ -96,15 +105,17 @@ QWidget* BarcodeGeneratorView::buildInputSection(QWidget* parent)
     auto* warningRow = new QHBoxLayout(m_warning);
     warningRow->setContentsMargins(8, 8, 8, 8);
     warningRow->setSpacing(6);
-    warningRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, QColor(255, 149, 0), m_warning));
+    warningRow->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, QColor(255, 149, 0), m_warning));
     QLabel* warningText = WidgetStyle::textLabel(
         barcodeText(QStringLiteral("file-tools.条形码仅支持英文、数字与英文标点，不支持中文字符。")),
         AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_warning);
     warningText->setWordWrap(true);
     warningRow->addWidget(warningText, 1);
     layout->addWidget(m_warning);
-    m_hint = WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.Code 128 支持数字（0-9）、英文字母（A-Z, a-z）及常用半角符号。")),
-                                    AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_hint = WidgetStyle::textLabel(
+        barcodeText(QStringLiteral("file-tools.Code 128 支持数字（0-9）、英文字母（A-Z, a-z）及常用半角符号。")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_hint->setObjectName(QStringLiteral("barcode-ascii-hint"));
     m_hint->setWordWrap(true);
     layout->addWidget(m_hint);
@@ -119,7 +130,8 @@ QWidget* BarcodeGeneratorView::buildSampleChipsSection(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.常用样例快速填入：")),
-                                             AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section));
+                                             AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(),
+                                             section));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     int index = 0;
@@ -149,8 +161,10 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
     QVBoxLayout* layout = card->contentLayout();
     layout->setSpacing(12);
     layout->addWidget(WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.样式设置")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
-    m_includeText = new QCheckBox(ButtonText::escaped(barcodeText(QStringLiteral("file-tools.在条码下方显示文字编号"))), card);
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
+    m_includeText =
+        new QCheckBox(ButtonText::escaped(barcodeText(QStringLiteral("file-tools.在条码下方显示文字编号"))), card);
     m_includeText->setObjectName(QStringLiteral("barcode-include-text"));
     m_includeText->setAccessibleName(barcodeText(QStringLiteral("file-tools.在条码下方显示文字编号")));
     connect(m_includeText, &QCheckBox::toggled, m_model, &BarcodeGeneratorModel::setIncludeText);
@@ -158,7 +172,8 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
     const QString colourCaption = barcodeText(QStringLiteral("file-tools.条码颜色"));
     auto* colours = new QVBoxLayout;
     colours->setSpacing(6);
-    colours->addWidget(WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
+    colours->addWidget(
+        WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     auto* segments = new QWidget(card);
     segments->setObjectName(QStringLiteral("barcode-palette-picker"));
     segments->setAccessibleName(colourCaption);
@@ -200,15 +215,17 @@ void BarcodeGeneratorView::render()
         m_includeText->setChecked(state.includeText);
     for (qsizetype k = 0; k < m_paletteButtons.size(); ++k)
         m_paletteButtons[k]->setChecked(BarcodePalettes::allCases().at(k) == state.palette);
-    m_generateButton->setTitle(state.isGenerating ? QStringLiteral("file-tools.正在生成…") : QStringLiteral("file-tools.生成条形码"));
+    m_generateButton->setTitle(state.isGenerating ? QStringLiteral("file-tools.正在生成…")
+                                                  : QStringLiteral("file-tools.生成条形码"));
     m_generateButton->setActionDisabled(m_model->isGenerateDisabled());
 
     if (state.resultPath != m_shownResult) {
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("file-tools.条形码已生成"),
-                                                    std::nullopt, [this] { generate(); }, m_resultSlot);
+            m_resultCard = new ProcessingResultCard(
+                {*state.resultPath}, QStringLiteral("file-tools.条形码已生成"), std::nullopt, [this] { generate(); },
+                m_resultSlot);
             m_resultCard->setObjectName(QStringLiteral("barcode-result-card"));
             if (m_cardServices)
                 m_resultCard->setServices(*m_cardServices);

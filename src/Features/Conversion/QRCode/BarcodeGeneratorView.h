@@ -20,8 +20,8 @@ class QVBoxLayout;
 class BarcodeGeneratorView : public QWidget {
     Q_OBJECT
 public:
-    explicit BarcodeGeneratorView(QWidget* parent = nullptr,
-                                  BarcodeGeneratorModel::Environment environment = BarcodeGeneratorModel::Environment::live());
+    explicit BarcodeGeneratorView(QWidget* parent = nullptr, BarcodeGeneratorModel::Environment environment =
+                                                                 BarcodeGeneratorModel::Environment::live());
 
     BarcodeGeneratorModel* model() const { return m_model; }
     void setResultCardServices(ProcessingResultCard::Services services);

@@ -25,10 +25,14 @@ const QList<BarcodePalette>& BarcodePalettes::allCases()
 QString BarcodePalettes::rawValue(BarcodePalette palette)
 {
     switch (palette) {
-    case BarcodePalette::Black: return QStringLiteral("经典黑");
-    case BarcodePalette::Blue: return QStringLiteral("科技蓝");
-    case BarcodePalette::DarkGreen: return QStringLiteral("深绿");
-    case BarcodePalette::DarkRed: return QStringLiteral("深红");
+    case BarcodePalette::Black:
+        return QStringLiteral("经典黑");
+    case BarcodePalette::Blue:
+        return QStringLiteral("科技蓝");
+    case BarcodePalette::DarkGreen:
+        return QStringLiteral("深绿");
+    case BarcodePalette::DarkRed:
+        return QStringLiteral("深红");
     }
     return {};
 }
@@ -50,10 +54,14 @@ std::optional<BarcodePalette> BarcodePalettes::fromRawValue(QStringView raw)
 QColor BarcodePalettes::color(BarcodePalette palette)
 {
     switch (palette) {
-    case BarcodePalette::Black: return QColor(0, 0, 0);
-    case BarcodePalette::Blue: return QColor::fromRgbF(0.05f, 0.36f, 0.85f);
-    case BarcodePalette::DarkGreen: return QColor::fromRgbF(0.03f, 0.46f, 0.30f);
-    case BarcodePalette::DarkRed: return QColor::fromRgbF(0.75f, 0.15f, 0.15f);
+    case BarcodePalette::Black:
+        return QColor(0, 0, 0);
+    case BarcodePalette::Blue:
+        return QColor::fromRgbF(0.05f, 0.36f, 0.85f);
+    case BarcodePalette::DarkGreen:
+        return QColor::fromRgbF(0.03f, 0.46f, 0.30f);
+    case BarcodePalette::DarkRed:
+        return QColor::fromRgbF(0.75f, 0.15f, 0.15f);
     }
     return Qt::black;
 }
@@ -130,8 +138,8 @@ QString BarcodeService::generate(const QString& text, bool includeText, BarcodeP
             throw ProcessingError::invalidQRCodeContent();
     }
     const QColor color = BarcodePalettes::color(palette);
-    const QImage picture = renderFinal(renderBars(content.toLatin1(), color), content, includeText, color,
-                                       m_devicePixelRatio);
+    const QImage picture =
+        renderFinal(renderBars(content.toLatin1(), color), content, includeText, color, m_devicePixelRatio);
     const QString path = m_exporter.uniqueFilePath(QStringLiteral("barcode"), QStringLiteral("png"));
     const QByteArray png = ImageFileWriter::encode(picture, StillImageFormat::Png);
     if (png.isEmpty())

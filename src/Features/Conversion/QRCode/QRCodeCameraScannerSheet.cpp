@@ -40,8 +40,9 @@ QRCodeCameraScannerSheet::QRCodeCameraScannerSheet(std::function<void(const QStr
     title->setObjectName(QStringLiteral("qr-camera-title"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* description = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("qr-scanner.unavailable.description")),
-                                               AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), this);
+    auto* description =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("qr-scanner.unavailable.description")),
+                               AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), this);
     description->setObjectName(QStringLiteral("qr-camera-description"));
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);

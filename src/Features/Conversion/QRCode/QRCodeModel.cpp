@@ -31,7 +31,8 @@ QRDecodeOutcome decodeQRPictureBytes(const QByteArray& bytes)
 }
 
 // The bytes of a picked photo, through a private working copy that goes at once.
-std::optional<QByteArray> qrPickedPhotoBytes(const PhotoPickerItemPtr& item, const std::shared_ptr<WorkingCopyFolder>& folder)
+std::optional<QByteArray> qrPickedPhotoBytes(const PhotoPickerItemPtr& item,
+                                             const std::shared_ptr<WorkingCopyFolder>& folder)
 {
     if (!item || !folder)
         return std::nullopt;
@@ -64,7 +65,8 @@ std::optional<QByteArray> qrScanFileBytes(const QString& path)
     return bytes;
 }
 
-QRCodeDecodedAction qrCopyAction(const QString& captionKey, bool prominent, const QString& value, const QString& confirmation)
+QRCodeDecodedAction qrCopyAction(const QString& captionKey, bool prominent, const QString& value,
+                                 const QString& confirmation)
 {
     return {QRCodeDecodedAction::Kind::Copy, captionKey, prominent, value, {}, confirmation};
 }
@@ -83,19 +85,25 @@ QRCodeDecodedAction qrOpenAction(const QString& captionKey, const QUrl& url)
 
 const QList<QRCodeContentType>& QRCodeContentTypes::allCases()
 {
-    static const QList<QRCodeContentType> cases{QRCodeContentType::Url, QRCodeContentType::Text, QRCodeContentType::Phone,
-                                                QRCodeContentType::Email, QRCodeContentType::WiFi};
+    static const QList<QRCodeContentType> cases{QRCodeContentType::Url, QRCodeContentType::Text,
+                                                QRCodeContentType::Phone, QRCodeContentType::Email,
+                                                QRCodeContentType::WiFi};
     return cases;
 }
 
 QString QRCodeContentTypes::rawValue(QRCodeContentType type)
 {
     switch (type) {
-    case QRCodeContentType::Url: return L10N_VERBATIM("网址");
-    case QRCodeContentType::Text: return L10N_VERBATIM("文本");
-    case QRCodeContentType::Phone: return L10N_VERBATIM("电话");
-    case QRCodeContentType::Email: return L10N_VERBATIM("邮件");
-    case QRCodeContentType::WiFi: return QStringLiteral("Wi-Fi");
+    case QRCodeContentType::Url:
+        return L10N_VERBATIM("网址");
+    case QRCodeContentType::Text:
+        return L10N_VERBATIM("文本");
+    case QRCodeContentType::Phone:
+        return L10N_VERBATIM("电话");
+    case QRCodeContentType::Email:
+        return L10N_VERBATIM("邮件");
+    case QRCodeContentType::WiFi:
+        return QStringLiteral("Wi-Fi");
     }
     return {};
 }
@@ -116,11 +124,16 @@ QString QRCodeContentTypes::titleKey(QRCodeContentType type)
 QString QRCodeContentTypes::hintKey(QRCodeContentType type)
 {
     switch (type) {
-    case QRCodeContentType::Url: return QStringLiteral("qr.hint.url");
-    case QRCodeContentType::Text: return QStringLiteral("qr.hint.text");
-    case QRCodeContentType::Phone: return QStringLiteral("qr.hint.phone");
-    case QRCodeContentType::Email: return QStringLiteral("qr.hint.email");
-    case QRCodeContentType::WiFi: return {};
+    case QRCodeContentType::Url:
+        return QStringLiteral("qr.hint.url");
+    case QRCodeContentType::Text:
+        return QStringLiteral("qr.hint.text");
+    case QRCodeContentType::Phone:
+        return QStringLiteral("qr.hint.phone");
+    case QRCodeContentType::Email:
+        return QStringLiteral("qr.hint.email");
+    case QRCodeContentType::WiFi:
+        return {};
     }
     return {};
 }
@@ -185,11 +198,16 @@ void QRCodeModel::setPalette(QRCodePalette palette)
 QString QRCodeModel::encodedContent() const
 {
     switch (m_state.type) {
-    case QRCodeContentType::Url: return QRCodePayload::url(m_state.content);
-    case QRCodeContentType::Text: return QRCodePayload::text(m_state.content);
-    case QRCodeContentType::Phone: return QRCodePayload::phone(m_state.content);
-    case QRCodeContentType::Email: return QRCodePayload::email(m_state.content);
-    case QRCodeContentType::WiFi: return QRCodePayload::wifi(m_state.wifiSSID, m_state.wifiPassword);
+    case QRCodeContentType::Url:
+        return QRCodePayload::url(m_state.content);
+    case QRCodeContentType::Text:
+        return QRCodePayload::text(m_state.content);
+    case QRCodeContentType::Phone:
+        return QRCodePayload::phone(m_state.content);
+    case QRCodeContentType::Email:
+        return QRCodePayload::email(m_state.content);
+    case QRCodeContentType::WiFi:
+        return QRCodePayload::wifi(m_state.wifiSSID, m_state.wifiPassword);
     }
     throw ProcessingError::invalidQRCodeContent();
 }
@@ -199,9 +217,11 @@ void QRCodeModel::generate()
     try {
         // The output folder comes first, so a folder that cannot be made is reported even
         // when the form is invalid.
-        const FileExportService exporter = m_environment.exporter ? m_environment.exporter() : FileExportService::live();
+        const FileExportService exporter =
+            m_environment.exporter ? m_environment.exporter() : FileExportService::live();
         const QString payload = encodedContent();
-        const QString path = QRCodeService(exporter, m_devicePixelRatio).generate(payload, m_state.palette, m_state.logoImage);
+        const QString path =
+            QRCodeService(exporter, m_devicePixelRatio).generate(payload, m_state.palette, m_state.logoImage);
         if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr)
             ProcessingHistoryStore(*history, exporter.directoryPath()).record({path}, toolID);
         if (m_environment.recordSuccessfulProcessing)
@@ -370,7 +390,8 @@ QList<QRCodeDecodedAction> QRCodeModel::actions(const QString& payload)
     switch (content.kind) {
     case QRCodeParsedContent::Kind::WiFi:
         if (!content.password.isEmpty())
-            list << qrCopyAction(QStringLiteral("复制密码"), true, content.password, L10N_VERBATIM("已复制 Wi-Fi 密码"));
+            list << qrCopyAction(QStringLiteral("复制密码"), true, content.password,
+                                 L10N_VERBATIM("已复制 Wi-Fi 密码"));
         list << qrCopyAction(QStringLiteral("复制网络名"), false, content.ssid, L10N_VERBATIM("已复制网络名"))
              << qrShareAction(QStringLiteral("分享配置"), payload);
         break;

@@ -13,8 +13,8 @@ bool isPayloadTrimCharacter(QChar c)
     if (u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85)
         return true;
     const QChar::Category category = c.category();
-    return category == QChar::Separator_Space || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
 }
 
 // Both builders and the parser read addresses the way RFC 3986 writes them; QUrl's strict
@@ -156,8 +156,8 @@ QString QRCodePayload::wifi(const QString& ssid, const QString& password)
     if (name.isEmpty())
         throw ProcessingError::invalidQRCodeContent();
     const QString security = password.isEmpty() ? QStringLiteral("nopass") : QStringLiteral("WPA");
-    return QStringLiteral("WIFI:T:") + security + QStringLiteral(";S:") + escapedWiFiField(name) +
-           QStringLiteral(";P:") + escapedWiFiField(password) + QStringLiteral(";;");
+    return QStringLiteral("WIFI:T:") + security + QStringLiteral(";S:") + escapedWiFiField(name) + QStringLiteral(";P:")
+           + escapedWiFiField(password) + QStringLiteral(";;");
 }
 
 QRCodeParsedContent QRCodeParsedContent::parse(const QString& payload)

@@ -38,10 +38,14 @@ const QList<QRCodePalette>& QRCodePalettes::allCases()
 QString QRCodePalettes::rawValue(QRCodePalette palette)
 {
     switch (palette) {
-    case QRCodePalette::Black: return QStringLiteral("black");
-    case QRCodePalette::Blue: return QStringLiteral("blue");
-    case QRCodePalette::Green: return QStringLiteral("green");
-    case QRCodePalette::Purple: return QStringLiteral("purple");
+    case QRCodePalette::Black:
+        return QStringLiteral("black");
+    case QRCodePalette::Blue:
+        return QStringLiteral("blue");
+    case QRCodePalette::Green:
+        return QStringLiteral("green");
+    case QRCodePalette::Purple:
+        return QStringLiteral("purple");
     }
     return {};
 }
@@ -57,10 +61,14 @@ std::optional<QRCodePalette> QRCodePalettes::fromRawValue(QStringView raw)
 QColor QRCodePalettes::color(QRCodePalette palette)
 {
     switch (palette) {
-    case QRCodePalette::Black: return QColor::fromRgbF(0.08f, 0.10f, 0.15f);
-    case QRCodePalette::Blue: return QColor::fromRgbF(0.05f, 0.36f, 0.85f);
-    case QRCodePalette::Green: return QColor::fromRgbF(0.03f, 0.46f, 0.30f);
-    case QRCodePalette::Purple: return QColor::fromRgbF(0.35f, 0.18f, 0.68f);
+    case QRCodePalette::Black:
+        return QColor::fromRgbF(0.08f, 0.10f, 0.15f);
+    case QRCodePalette::Blue:
+        return QColor::fromRgbF(0.05f, 0.36f, 0.85f);
+    case QRCodePalette::Green:
+        return QColor::fromRgbF(0.03f, 0.46f, 0.30f);
+    case QRCodePalette::Purple:
+        return QColor::fromRgbF(0.35f, 0.18f, 0.68f);
     }
     return Qt::black;
 }
@@ -68,10 +76,14 @@ QColor QRCodePalettes::color(QRCodePalette palette)
 QString QRCodePalettes::displayName(QRCodePalette palette)
 {
     switch (palette) {
-    case QRCodePalette::Black: return AppLocalization::string(QStringLiteral("经典黑"));
-    case QRCodePalette::Blue: return AppLocalization::string(QStringLiteral("海蓝"));
-    case QRCodePalette::Green: return AppLocalization::string(QStringLiteral("森林绿"));
-    case QRCodePalette::Purple: return AppLocalization::string(QStringLiteral("深紫"));
+    case QRCodePalette::Black:
+        return AppLocalization::string(QStringLiteral("经典黑"));
+    case QRCodePalette::Blue:
+        return AppLocalization::string(QStringLiteral("海蓝"));
+    case QRCodePalette::Green:
+        return AppLocalization::string(QStringLiteral("森林绿"));
+    case QRCodePalette::Purple:
+        return AppLocalization::string(QStringLiteral("深紫"));
     }
     return {};
 }
@@ -151,7 +163,8 @@ QImage QRCodeService::embedLogo(const QImage& logo, const QImage& code, qreal de
     // as a brush: much faster than drawing it through a clip path.
     const QSize logoPixels = (geometry.logo.size() * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
     QBrush logoBrush(logo.scaled(logoPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    logoBrush.setTransform(QTransform(1 / devicePixelRatio, 0, 0, 1 / devicePixelRatio, geometry.logo.left(), geometry.logo.top()));
+    logoBrush.setTransform(
+        QTransform(1 / devicePixelRatio, 0, 0, 1 / devicePixelRatio, geometry.logo.left(), geometry.logo.top()));
     painter.setBrush(logoBrush);
     painter.drawRoundedRect(geometry.logo, geometry.clipRadius, geometry.clipRadius);
     painter.end();

@@ -26,9 +26,9 @@ QString displayName(QRCodePalette palette);
 
 // Where a centre picture sits on a code picture of a given size (all in points).
 struct QRCodeLogoGeometry {
-    double side = 0;     // 0.22 × the shorter side
-    QRectF logo;         // centred square of `side`
-    QRectF plate;        // the white plate: the logo square grown by 0.12 × side on every side
+    double side = 0; // 0.22 × the shorter side
+    QRectF logo;     // centred square of `side`
+    QRectF plate;    // the white plate: the logo square grown by 0.12 × side on every side
     double plateRadius = 0;
     double clipRadius = 0;
     static QRCodeLogoGeometry of(const QSizeF& pictureSize);

@@ -28,12 +28,19 @@
 
 namespace {
 
-QString qrText(const QString& key) { return AppLocalization::string(key); }
+QString qrText(const QString& key)
+{
+    return AppLocalization::string(key);
+}
 
-QColor qrAccent() { return AppTheme::accent(ToolCategory::Conversion); }
+QColor qrAccent()
+{
+    return AppTheme::accent(ToolCategory::Conversion);
+}
 
 // A symbol and a text side by side, in one font and colour.
-QWidget* qrIconLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+QWidget* qrIconLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour,
+                     QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -71,11 +78,20 @@ QPushButton* qrButton(const QString& objectName, const QString& symbol, const QS
 QString qrRowTitleKey(QRCodeParsedContent::Kind kind, QString* symbol)
 {
     switch (kind) {
-    case QRCodeParsedContent::Kind::WiFi: *symbol = QStringLiteral("wifi"); return QStringLiteral("Wi-Fi 网络");
-    case QRCodeParsedContent::Kind::Phone: *symbol = QStringLiteral("phone.fill"); return QStringLiteral("电话号码");
-    case QRCodeParsedContent::Kind::Email: *symbol = QStringLiteral("envelope.fill"); return QStringLiteral("电子邮箱");
-    case QRCodeParsedContent::Kind::Url: *symbol = QStringLiteral("link"); return QStringLiteral("网址链接");
-    case QRCodeParsedContent::Kind::Text: break;
+    case QRCodeParsedContent::Kind::WiFi:
+        *symbol = QStringLiteral("wifi");
+        return QStringLiteral("Wi-Fi 网络");
+    case QRCodeParsedContent::Kind::Phone:
+        *symbol = QStringLiteral("phone.fill");
+        return QStringLiteral("电话号码");
+    case QRCodeParsedContent::Kind::Email:
+        *symbol = QStringLiteral("envelope.fill");
+        return QStringLiteral("电子邮箱");
+    case QRCodeParsedContent::Kind::Url:
+        *symbol = QStringLiteral("link");
+        return QStringLiteral("网址链接");
+    case QRCodeParsedContent::Kind::Text:
+        break;
     }
     return {};
 }
@@ -99,8 +115,8 @@ QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRC
     setWindowTitle(qrText(QStringLiteral("二维码工具")));
     m_filePicker = [](QWidget* owner) {
         return QFileDialog::getOpenFileName(owner, qrText(QStringLiteral("从访达选择")), QDir::homePath(),
-                                            qrText(QStringLiteral("qr.image-files")) + QStringLiteral(" (") +
-                                                PhotoPicker::imageNameFilters().join(u' ') + u')');
+                                            qrText(QStringLiteral("qr.image-files")) + QStringLiteral(" (")
+                                                + PhotoPicker::imageNameFilters().join(u' ') + u')');
     };
     m_sharer = [](QWidget* anchor, const QString& text) { ShareSheet::presentText(anchor, text); };
     build();
@@ -121,9 +137,9 @@ void QRCodeView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 120);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("二维码工具箱"), QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
-                                         QStringLiteral("qrcode"), ToolCategory::Conversion, std::nullopt,
-                                         QStringLiteral("qr-code"), content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("二维码工具箱"), QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
+        QStringLiteral("qrcode"), ToolCategory::Conversion, std::nullopt, QStringLiteral("qr-code"), content));
     column->addWidget(buildGeneratorCard(content));
     column->addWidget(buildScannerCard(content));
     column->addStretch(1);
@@ -140,7 +156,8 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
 
     auto* typeRow = new QHBoxLayout;
     const QString typeCaption = qrText(QStringLiteral("类型"));
-    typeRow->addWidget(WidgetStyle::textLabel(typeCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+    typeRow->addWidget(
+        WidgetStyle::textLabel(typeCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
     typeRow->addStretch(1);
     m_typePicker = new QComboBox(card);
     m_typePicker->setObjectName(QStringLiteral("qr-type-picker"));
@@ -154,7 +171,8 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
 
     auto* colourRow = new QHBoxLayout;
     const QString colourCaption = qrText(QStringLiteral("颜色"));
-    colourRow->addWidget(WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+    colourRow->addWidget(
+        WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
     auto* segments = new QWidget(card);
     segments->setObjectName(QStringLiteral("qr-palette-picker"));
     segments->setAccessibleName(colourCaption);
@@ -174,8 +192,9 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     ChoiceGroup::present(segments, m_paletteButtons, colourCaption);
     colourRow->addWidget(segments, 1);
     layout->addLayout(colourRow);
-    layout->addWidget(qrNote(qrText(QStringLiteral("为确保大多数相机都能稳定扫描，二维码始终使用白色背景与高对比前景色。")),
-                             AppFont::kFootnote, card));
+    layout->addWidget(
+        qrNote(qrText(QStringLiteral("为确保大多数相机都能稳定扫描，二维码始终使用白色背景与高对比前景色。")),
+               AppFont::kFootnote, card));
     layout->addWidget(buildLogoBox(card));
 
     m_editorBox = new QWidget(card);
@@ -186,9 +205,10 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     m_editor->setObjectName(QStringLiteral("qr-content-editor"));
     m_editor->setAccessibleName(qrText(QStringLiteral("二维码内容")));
     m_editor->setMinimumHeight(92 + 16);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %2; border-radius: 14px;"
-                                           " padding: 8px; color: %1; }")
-                                .arg(AppTheme::ink().name(), WidgetStyle::rgba(AppTheme::ink(), 0.08)));
+    m_editor->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %2; border-radius: 14px;"
+                       " padding: 8px; color: %1; }")
+            .arg(AppTheme::ink().name(), WidgetStyle::rgba(AppTheme::ink(), 0.08)));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model->setContent(m_editor->toPlainText()); });
     editorLayout->addWidget(m_editor);
     m_hint = qrNote(QString(), AppFont::kFootnote, m_editorBox);
@@ -214,10 +234,12 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     m_password->setAccessibleName(m_password->placeholderText());
     connect(m_password, &QLineEdit::textEdited, m_model, &QRCodeModel::setWifiPassword);
     wifiLayout->addWidget(m_password);
-    wifiLayout->addWidget(qrNote(qrText(QStringLiteral("密码仅写入二维码内容，不会联网验证或上传。")), AppFont::kFootnote, m_wifiBox));
+    wifiLayout->addWidget(
+        qrNote(qrText(QStringLiteral("密码仅写入二维码内容，不会联网验证或上传。")), AppFont::kFootnote, m_wifiBox));
     layout->addWidget(m_wifiBox);
 
-    m_generateButton = new PrimaryToolActionButton(QStringLiteral("生成二维码"), QStringLiteral("qrcode"), AppTheme::teal(), card);
+    m_generateButton =
+        new PrimaryToolActionButton(QStringLiteral("生成二维码"), QStringLiteral("qrcode"), AppTheme::teal(), card);
     m_generateButton->setObjectName(QStringLiteral("qr-generate-button"));
     m_generateButton->setAction([this] { generate(); });
     layout->addWidget(m_generateButton);
@@ -234,7 +256,8 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("qr-logo-box"));
-    box->setStyleSheet(QStringLiteral("#qr-logo-box { background: %1; border-radius: 10px; }").arg(WidgetStyle::rgba(Qt::white, 0.6)));
+    box->setStyleSheet(
+        QStringLiteral("#qr-logo-box { background: %1; border-radius: 10px; }").arg(WidgetStyle::rgba(Qt::white, 0.6)));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
@@ -249,7 +272,8 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
     m_logoRemove->setFlat(true);
     m_logoRemove->setCursor(Qt::PointingHandCursor);
     m_logoRemove->setFont(AppFont::font(AppFont::kFootnote));
-    m_logoRemove->setStyleSheet(QStringLiteral("QPushButton { color: #e0352b; border: none; background: transparent; }"));
+    m_logoRemove->setStyleSheet(
+        QStringLiteral("QPushButton { color: #e0352b; border: none; background: transparent; }"));
     connect(m_logoRemove, &QPushButton::clicked, m_model, &QRCodeModel::removeLogo);
     header->addWidget(m_logoRemove);
     layout->addLayout(header);
@@ -268,7 +292,8 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
     connect(m_logoPick, &QPushButton::clicked, m_model, &QRCodeModel::pickLogo);
     row->addWidget(m_logoPick, 1);
     layout->addLayout(row);
-    m_logoNote = qrNote(qrText(QStringLiteral("添加 Logo 会自动提高容错等级为高（30%），保障正常扫描。")), AppFont::kCaption, box);
+    m_logoNote = qrNote(qrText(QStringLiteral("添加 Logo 会自动提高容错等级为高（30%），保障正常扫描。")),
+                        AppFont::kCaption, box);
     m_logoNote->setObjectName(QStringLiteral("qr-logo-note"));
     layout->addWidget(m_logoNote);
     return box;
@@ -298,7 +323,8 @@ QWidget* QRCodeView::buildScannerCard(QWidget* parent)
     m_scanMessage = qrNote(QString(), AppFont::kFootnote, card);
     m_scanMessage->setObjectName(QStringLiteral("qr-scan-message"));
     layout->addWidget(m_scanMessage);
-    m_actionMessage = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::teal(), card);
+    m_actionMessage =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::teal(), card);
     m_actionMessage->setObjectName(QStringLiteral("qr-action-message"));
     layout->addWidget(m_actionMessage);
     auto* rows = new QWidget(card);
@@ -325,7 +351,8 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
     const QString titleKey = qrRowTitleKey(content.kind, &symbol);
     if (!titleKey.isEmpty()) {
         auto* titleRow = new QHBoxLayout;
-        titleRow->addWidget(qrIconLabel(symbol, qrText(titleKey), AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+        titleRow->addWidget(
+            qrIconLabel(symbol, qrText(titleKey), AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
         if (content.kind == QRCodeParsedContent::Kind::WiFi) {
             titleRow->addStretch(1);
             QLabel* tag = WidgetStyle::textLabel(content.encryption, AppFont::font(AppFont::kCaption2, QFont::DemiBold),
@@ -344,12 +371,13 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
                                             AppTheme::ink(), row));
         if (!content.password.isEmpty()) {
             QFont mono = AppFont::monospaced(AppFont::kSubheadline);
-            layout->addWidget(qrSelectableValue(AppLocalization::format(QStringLiteral("密码: %@"), {content.password}), mono,
-                                                AppTheme::mutedInk(), row));
+            layout->addWidget(qrSelectableValue(AppLocalization::format(QStringLiteral("密码: %@"), {content.password}),
+                                                mono, AppTheme::mutedInk(), row));
         }
         break;
     case QRCodeParsedContent::Kind::Phone:
-        layout->addWidget(qrSelectableValue(content.value, AppFont::font(AppFont::kTitle3, QFont::DemiBold), AppTheme::ink(), row));
+        layout->addWidget(
+            qrSelectableValue(content.value, AppFont::font(AppFont::kTitle3, QFont::DemiBold), AppTheme::ink(), row));
         break;
     case QRCodeParsedContent::Kind::Email:
     case QRCodeParsedContent::Kind::Text:
@@ -367,8 +395,8 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
     actions->setSpacing(8);
     int k = 0;
     for (const QRCodeDecodedAction& action : QRCodeModel::actions(payload)) {
-        QPushButton* button = qrButton(QStringLiteral("qr-action-%1-%2").arg(index).arg(k++), {}, qrText(action.captionKey),
-                                       action.prominent, AppTheme::teal(), row);
+        QPushButton* button = qrButton(QStringLiteral("qr-action-%1-%2").arg(index).arg(k++), {},
+                                       qrText(action.captionKey), action.prominent, AppTheme::teal(), row);
         button->setMinimumHeight(30);
         connect(button, &QPushButton::clicked, this, [this, action, button] {
             if (action.kind == QRCodeDecodedAction::Kind::Share) {
@@ -436,8 +464,9 @@ void QRCodeView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt,
-                                                    [this] { generate(); }, m_resultSlot);
+            m_resultCard = new ProcessingResultCard(
+                {*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt, [this] { generate(); },
+                m_resultSlot);
             m_resultCard->setObjectName(QStringLiteral("qr-result-card"));
             if (m_cardServices)
                 m_resultCard->setServices(*m_cardServices);
@@ -465,7 +494,8 @@ void QRCodeView::render()
             },
             this);
         m_cameraSheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_cameraSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowingCameraScanner(false); });
+        connect(m_cameraSheet, &QDialog::finished, m_model,
+                [model = m_model] { model->setShowingCameraScanner(false); });
         m_cameraSheet->open();
     } else if (!state.showingCameraScanner && m_cameraSheet) {
         m_cameraSheet->close();

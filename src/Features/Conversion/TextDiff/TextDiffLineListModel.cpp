@@ -21,7 +21,7 @@ void TextDiffLineListModel::setResult(std::shared_ptr<const DiffSummary> summary
     m_summary = std::move(summary);
     m_mode = mode;
     m_pairs = (m_summary && mode == DiffViewMode::SideBySide) ? TextDiffScreenModel::sideBySideRows(*m_summary)
-                                                               : QList<SideBySideRow>();
+                                                              : QList<SideBySideRow>();
     endResetModel();
 }
 

@@ -103,7 +103,8 @@ void TextDiffScreenModel::compare()
         [service = m_service, original = m_state.originalText,
          modified = m_state.modifiedText](const ToolRun::Context& context) -> DiffOutcome {
             try {
-                return {std::make_shared<const DiffSummary>(service.computeDiff(original, modified, context.cancel())), {}};
+                return {std::make_shared<const DiffSummary>(service.computeDiff(original, modified, context.cancel())),
+                        {}};
             } catch (const TextDiffLimitExceeded& e) {
                 return {nullptr, e.messageKey()};
             } catch (const std::bad_alloc&) {
@@ -193,9 +194,12 @@ std::optional<QString> TextDiffScreenModel::lineBreaksNote(const DiffSummary& su
     const QString originalStyle = lineBreakStyle(original);
     const QString modifiedStyle = lineBreakStyle(modified);
     // With the same lines, a text without any line break has one line, which the other ends.
-    const auto hasBreaks = [](const DiffTextLines::Breaks& b) { return b.lineFeed || b.crLineFeed || b.carriageReturn || b.other; };
+    const auto hasBreaks = [](const DiffTextLines::Breaks& b) {
+        return b.lineFeed || b.crLineFeed || b.carriageReturn || b.other;
+    };
     if (originalStyle != modifiedStyle && hasBreaks(original) && hasBreaks(modified))
-        return AppLocalization::format(QStringLiteral("text-diff.line-breaks-only-format"), {originalStyle, modifiedStyle});
+        return AppLocalization::format(QStringLiteral("text-diff.line-breaks-only-format"),
+                                       {originalStyle, modifiedStyle});
     return AppLocalization::string(original.atEnd ? QStringLiteral("text-diff.final-line-break-only-original")
                                                   : QStringLiteral("text-diff.final-line-break-only-modified"));
 }

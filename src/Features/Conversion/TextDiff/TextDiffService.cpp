@@ -197,8 +197,9 @@ std::vector<DiffMatch> diffTableMatches(const std::vector<int>& a, const std::ve
 std::vector<DiffMatch> diffLinearMatches(const std::vector<int>& a, const std::vector<int>& b,
                                          const CancellationToken& token, qint64 maxEditDistance)
 {
-    const int idCount = 1 + std::max(a.empty() ? 0 : *std::max_element(a.begin(), a.end()),
-                                      b.empty() ? 0 : *std::max_element(b.begin(), b.end()));
+    const int idCount = 1
+                        + std::max(a.empty() ? 0 : *std::max_element(a.begin(), a.end()),
+                                   b.empty() ? 0 : *std::max_element(b.begin(), b.end()));
     std::vector<std::uint8_t> seen(size_t(idCount), 0);
     for (int id : a)
         seen[size_t(id)] |= 1;
@@ -289,9 +290,9 @@ DiffSummary TextDiffService::computeDiff(const QString& original, const QString&
         --n;
     }
 
-    const bool useTable = method == Method::Table
-                          || (method == Method::Automatic
-                              && double(m + 1) * double(n + 1) <= double(m_limits.maxTableCells));
+    const bool useTable =
+        method == Method::Table
+        || (method == Method::Automatic && double(m + 1) * double(n + 1) <= double(m_limits.maxTableCells));
     std::vector<DiffMatch> matches;
     if (useTable) {
         matches = diffTableMatches(a, b, m, n, token);

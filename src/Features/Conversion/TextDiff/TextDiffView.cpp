@@ -30,12 +30,16 @@
 
 namespace {
 
-QString diffText(const QString& key) { return AppLocalization::string(key); }
+QString diffText(const QString& key)
+{
+    return AppLocalization::string(key);
+}
 
 QLabel* diffSymbol(const QString& name, int side, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), colour, parent->devicePixelRatioF())));
+    label->setPixmap(
+        QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), colour, parent->devicePixelRatioF())));
     return label;
 }
 
@@ -75,8 +79,9 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    m_compareButton = new PrimaryToolActionButton(QStringLiteral("text-diff.start-diff"),
-                                                  QStringLiteral("arrow.left.and.right.text.vertical"), AppTheme::teal(), content);
+    m_compareButton =
+        new PrimaryToolActionButton(QStringLiteral("text-diff.start-diff"),
+                                    QStringLiteral("arrow.left.and.right.text.vertical"), AppTheme::teal(), content);
     m_compareButton->setObjectName(QStringLiteral("text-diff-compare-button"));
     m_compareButton->setAction([this] { m_model->compare(); });
     actions->addWidget(m_compareButton, 1);
@@ -85,18 +90,20 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     m_cancelButton->setObjectName(QStringLiteral("text-diff-cancel-button"));
     m_cancelButton->setCursor(Qt::PointingHandCursor);
     m_cancelButton->setFont(AppFont::font(13, QFont::Medium));
-    m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                                 " padding: 10px 16px; }")
-                                      .arg(AppTheme::mutedInk().name(), WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
+    m_cancelButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                       " padding: 10px 16px; }")
+            .arg(AppTheme::mutedInk().name(), WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
     connect(m_cancelButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::cancelComparison);
     actions->addWidget(m_cancelButton);
     m_copyButton = new QPushButton(content);
     m_copyButton->setObjectName(QStringLiteral("text-diff-copy-button"));
     m_copyButton->setCursor(Qt::PointingHandCursor);
     m_copyButton->setFont(AppFont::font(13, QFont::Medium));
-    m_copyButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                               " padding: 10px 16px; }")
-                                    .arg(AppTheme::teal().name(), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
+    m_copyButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                       " padding: 10px 16px; }")
+            .arg(AppTheme::teal().name(), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
     connect(m_copyButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::copyReport);
     actions->addWidget(m_copyButton);
     column->addLayout(actions);
@@ -112,7 +119,8 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(14);
     result->addWidget(buildSummaryCard());
-    m_lineBreaksNote = WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), m_resultSection);
+    m_lineBreaksNote =
+        WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), m_resultSection);
     m_lineBreaksNote->setObjectName(QStringLiteral("text-diff-line-breaks-note"));
     m_lineBreaksNote->setWordWrap(true);
     m_lineBreaksNote->hide();
@@ -151,14 +159,15 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     card->contentLayout()->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    auto* title = WidgetStyle::textLabel(diffText(left ? QStringLiteral("text-diff.original-label")
-                                                       : QStringLiteral("text-diff.modified-label")),
-                                         AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card);
+    auto* title = WidgetStyle::textLabel(
+        diffText(left ? QStringLiteral("text-diff.original-label") : QStringLiteral("text-diff.modified-label")),
+        AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card);
     header->addLayout(diffIconLabel(left ? QStringLiteral("arrow.backward.doc") : QStringLiteral("arrow.forward.doc"),
                                     AppTheme::ink(), title, card));
     header->addStretch(1);
     p.clear = new QPushButton(ButtonText::escaped(diffText(QStringLiteral("text-diff.clear"))), card);
-    p.clear->setObjectName(left ? QStringLiteral("text-diff-original-clear") : QStringLiteral("text-diff-modified-clear"));
+    p.clear->setObjectName(left ? QStringLiteral("text-diff-original-clear")
+                                : QStringLiteral("text-diff-modified-clear"));
     p.clear->setCursor(Qt::PointingHandCursor);
     p.clear->setFont(AppFont::font(11));
     p.clear->setFlat(true);
@@ -169,7 +178,8 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     card->contentLayout()->addLayout(header);
 
     p.editor = new QPlainTextEdit(card);
-    p.editor->setObjectName(left ? QStringLiteral("text-diff-original-editor") : QStringLiteral("text-diff-modified-editor"));
+    p.editor->setObjectName(left ? QStringLiteral("text-diff-original-editor")
+                                 : QStringLiteral("text-diff-modified-editor"));
     p.editor->setAccessibleName(title->text());
     p.editor->setFont(AppFont::monospaced(12));
     p.editor->setMinimumHeight(140);
@@ -177,9 +187,8 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     p.editor->setAcceptDrops(true);
     p.editor->installEventFilter(this);
     p.editor->viewport()->installEventFilter(this);
-    connect(p.editor, &QPlainTextEdit::textChanged, this, [this, side] {
-        m_model->setText(side, panel(side).editor->toPlainText());
-    });
+    connect(p.editor, &QPlainTextEdit::textChanged, this,
+            [this, side] { m_model->setText(side, panel(side).editor->toPlainText()); });
     styleEditor(p);
     card->contentLayout()->addWidget(p.editor);
     p.excerptNote = WidgetStyle::textLabel(QString(), AppFont::font(11, QFont::Medium), AppTheme::ink(), card);
@@ -189,8 +198,8 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     p.excerptNote->hide();
     card->contentLayout()->addWidget(p.excerptNote);
 
-    card->contentLayout()->addWidget(WidgetStyle::textLabel(diffText(QStringLiteral("text-diff.drop-hint")), AppFont::font(10),
-                                                            AppTheme::mutedInk(), card));
+    card->contentLayout()->addWidget(WidgetStyle::textLabel(diffText(QStringLiteral("text-diff.drop-hint")),
+                                                            AppFont::font(10), AppTheme::mutedInk(), card));
     return card;
 }
 
@@ -235,10 +244,11 @@ QWidget* TextDiffView::buildSummaryCard()
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(12, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 4px 8px; color: %1;"
-                                             " background: transparent; }"
-                                             "QPushButton:checked { background: white; }")
-                                  .arg(AppTheme::ink().name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 4px 8px; color: %1;"
+                           " background: transparent; }"
+                           "QPushButton:checked { background: white; }")
+                .arg(AppTheme::ink().name()));
         connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setViewMode(mode); });
         segments->addWidget(button, 1);
         m_modeButtons[mode == DiffViewMode::Unified ? 0 : 1] = button;
@@ -252,7 +262,8 @@ QWidget* TextDiffView::buildSummaryCard()
 
 bool TextDiffView::eventFilter(QObject* watched, QEvent* event)
 {
-    for (const TextDiffScreenModel::Side side : {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
+    for (const TextDiffScreenModel::Side side :
+         {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
         Panel& p = panel(side);
         if (watched != p.card && watched != p.editor && watched != p.editor->viewport())
             continue;
@@ -299,7 +310,8 @@ bool TextDiffView::eventFilter(QObject* watched, QEvent* event)
 void TextDiffView::render()
 {
     const TextDiffScreenModel::State& state = m_model->state();
-    for (const TextDiffScreenModel::Side side : {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
+    for (const TextDiffScreenModel::Side side :
+         {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
         Panel& p = panel(side);
         const QString& text = side == TextDiffScreenModel::Side::Original ? state.originalText : state.modifiedText;
         // The editor keeps CR LF as one break; only a change from outside (a drop, a clear)
@@ -330,8 +342,9 @@ void TextDiffView::render()
     const QString copyText = diffText(state.copiedReport ? QStringLiteral("text-diff.copied-report")
                                                          : QStringLiteral("text-diff.copy-report"));
     m_copyButton->setText(ButtonText::escaped(copyText));
-    m_copyButton->setIcon(WidgetStyle::symbolWithGap(state.copiedReport ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                                     14, 6, AppTheme::teal(), devicePixelRatioF()));
+    m_copyButton->setIcon(
+        WidgetStyle::symbolWithGap(state.copiedReport ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 14,
+                                   6, AppTheme::teal(), devicePixelRatioF()));
     m_copyButton->setIconSize(QSize(20, 14));
 
     m_message->setVisible(state.message.has_value());
@@ -340,8 +353,10 @@ void TextDiffView::render()
     m_resultSection->setVisible(state.diffSummary != nullptr);
     if (state.diffSummary) {
         const DiffSummary& summary = *state.diffSummary;
-        m_addedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.added-lines-format"), {summary.addedCount}));
-        m_deletedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.deleted-lines-format"), {summary.deletedCount}));
+        m_addedLabel->setText(
+            AppLocalization::format(QStringLiteral("text-diff.added-lines-format"), {summary.addedCount}));
+        m_deletedLabel->setText(
+            AppLocalization::format(QStringLiteral("text-diff.deleted-lines-format"), {summary.deletedCount}));
         m_unchangedLabel->setText(
             AppLocalization::format(QStringLiteral("text-diff.unchanged-lines-format"), {summary.unchangedCount}));
         const std::optional<QString> note = TextDiffScreenModel::lineBreaksNote(summary);
@@ -362,7 +377,6 @@ void TextDiffView::render()
     // A finished comparison hands the keyboard to its result's first action, once the page
     // has laid the result out (so it can be scrolled into view).
     if (m_wasComparing && !state.isComparing && state.diffSummary)
-        QTimer::singleShot(0, m_copyButton,
-                           [button = m_copyButton] { KeyboardAccess::handToResult(button); });
+        QTimer::singleShot(0, m_copyButton, [button = m_copyButton] { KeyboardAccess::handToResult(button); });
     m_wasComparing = state.isComparing;
 }

@@ -36,7 +36,10 @@ private:
 
     QWidget* buildPanel(TextDiffScreenModel::Side side);
     QWidget* buildSummaryCard();
-    Panel& panel(TextDiffScreenModel::Side side) { return m_panels[side == TextDiffScreenModel::Side::Original ? 0 : 1]; }
+    Panel& panel(TextDiffScreenModel::Side side)
+    {
+        return m_panels[side == TextDiffScreenModel::Side::Original ? 0 : 1];
+    }
     void styleEditor(Panel& panel);
     void render();
 

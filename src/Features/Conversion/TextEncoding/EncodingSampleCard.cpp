@@ -14,7 +14,8 @@
 EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* parent)
     : QAbstractButton(parent), m_sample(sample)
 {
-    setObjectName(QStringLiteral("text-encoding-sample-") + QString::fromLatin1(SupportedEncodings::converterName(sample.encoding)).toLower());
+    setObjectName(QStringLiteral("text-encoding-sample-")
+                  + QString::fromLatin1(SupportedEncodings::converterName(sample.encoding)).toLower());
     setFixedSize(170, 95);
     setCursor(Qt::PointingHandCursor);
     QString name = SupportedEncodings::displayName(sample.encoding);
@@ -78,7 +79,8 @@ void EncodingSampleCard::paintEvent(QPaintEvent*)
     }
     painter.setFont(nameFont);
     painter.setPen(m_selected ? AppTheme::teal() : AppTheme::ink());
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
 
     // The reading: at most three lines.
     const QFont sampleFont = AppFont::monospaced(AppFont::kCaption2);

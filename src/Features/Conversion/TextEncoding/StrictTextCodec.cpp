@@ -132,7 +132,8 @@ LenientTextReading LenientTextReading::of(SupportedEncoding encoding, QByteArray
     UChar* target = begin;
     status = U_ZERO_ERROR;
     // Never more UTF-16 units than bytes here, so one call takes all.
-    ucnv_toUnicode(converter, &target, begin + text.size(), &source, bytes.data() + bytes.size(), nullptr, last, &status);
+    ucnv_toUnicode(converter, &target, begin + text.size(), &source, bytes.data() + bytes.size(), nullptr, last,
+                   &status);
     text.resize(target - begin);
     ucnv_close(converter);
     reading.invalidSequences = counted.count;

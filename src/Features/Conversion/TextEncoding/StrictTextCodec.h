@@ -37,7 +37,7 @@ private:
     UConverter* m_converter = nullptr;
     bool m_failed = false;
     bool m_startChecked = false;
-    QByteArray m_start; // the first bytes, kept until the byte-order mark is decided
+    QByteArray m_start;    // the first bytes, kept until the byte-order mark is decided
     qint64 m_consumed = 0; // bytes handed to the converter before the current piece
     qint64 m_failureOffset = -1;
 };

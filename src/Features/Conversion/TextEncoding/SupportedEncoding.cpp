@@ -42,9 +42,9 @@ std::optional<SupportedEncoding> SupportedEncodings::fromRawValue(QStringView ra
 const QList<SupportedEncoding>& SupportedEncodings::allCases()
 {
     static const QList<SupportedEncoding> cases{
-        SupportedEncoding::Utf8,        SupportedEncoding::Gb18030, SupportedEncoding::Big5,
-        SupportedEncoding::ShiftJIS,    SupportedEncoding::EucKR,   SupportedEncoding::Windows1252,
-        SupportedEncoding::Utf16LE,     SupportedEncoding::Utf16BE,
+        SupportedEncoding::Utf8,     SupportedEncoding::Gb18030, SupportedEncoding::Big5,
+        SupportedEncoding::ShiftJIS, SupportedEncoding::EucKR,   SupportedEncoding::Windows1252,
+        SupportedEncoding::Utf16LE,  SupportedEncoding::Utf16BE,
     };
     return cases;
 }
@@ -82,9 +82,9 @@ const QList<SupportedEncoding>& SupportedEncodings::sampleOrder()
 
 const QList<SupportedEncoding>& SupportedEncodings::detectionOrder()
 {
-    static const QList<SupportedEncoding> order{SupportedEncoding::Utf8,     SupportedEncoding::Gb18030,
-                                                SupportedEncoding::Big5,     SupportedEncoding::ShiftJIS,
-                                                SupportedEncoding::EucKR,    SupportedEncoding::Windows1252};
+    static const QList<SupportedEncoding> order{SupportedEncoding::Utf8,  SupportedEncoding::Gb18030,
+                                                SupportedEncoding::Big5,  SupportedEncoding::ShiftJIS,
+                                                SupportedEncoding::EucKR, SupportedEncoding::Windows1252};
     return order;
 }
 

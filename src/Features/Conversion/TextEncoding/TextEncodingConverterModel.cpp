@@ -16,7 +16,7 @@ struct EncodingFileReading {
     QString preview;
     bool isNotText = false;
     std::optional<TextDecodingFault> fault; // of UTF-8 with a few invalid bytes
-    QByteArray foreignCharset; // the detector's encoding, which the converter does not read
+    QByteArray foreignCharset;              // the detector's encoding, which the converter does not read
 };
 
 EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding current, const CancellationToken& token)
@@ -180,7 +180,8 @@ void TextEncodingConverterModel::loadPreview()
         return;
     // At most 16 KiB of a regular file: quick enough for the GUI thread.
     try {
-        m_state.previewText = TextEncodingService::readPreview(*m_state.filePath, m_state.sourceEncoding, kPreviewCharacters);
+        m_state.previewText =
+            TextEncodingService::readPreview(*m_state.filePath, m_state.sourceEncoding, kPreviewCharacters);
     } catch (const ProcessingError&) {
         m_state.previewText.clear();
     }
@@ -207,7 +208,8 @@ void TextEncodingConverterModel::convert()
         [fault, path = *m_state.filePath, from = m_state.sourceEncoding,
          to = m_state.targetEncoding](const ToolRun::Context& context) {
             try {
-                const QString output = TextEncodingService(context.exporter()).convert(path, from, to, context.cancel());
+                const QString output =
+                    TextEncodingService(context.exporter()).convert(path, from, to, context.cancel());
                 context.addOutput(output);
                 return output;
             } catch (const TextDecodingFailed& e) {
@@ -231,8 +233,7 @@ QString TextEncodingConverterModel::notTextNotice(const QString& fileName)
     return AppLocalization::format(QStringLiteral("file-tools.encoding.not-text"), {fileName});
 }
 
-QString TextEncodingConverterModel::foreignEncodingNotice(const QString& fileName,
-                                                          const QString& encodingName)
+QString TextEncodingConverterModel::foreignEncodingNotice(const QString& fileName, const QString& encodingName)
 {
     return AppLocalization::format(QStringLiteral("file-tools.encoding.foreign"), {fileName, encodingName});
 }

@@ -77,7 +77,8 @@ public:
     // The notices, for a file named `fileName`.
     static QString notTextNotice(const QString& fileName);
     static QString foreignEncodingNotice(const QString& fileName, const QString& encodingName);
-    static QString invalidBytesNotice(const QString& fileName, SupportedEncoding encoding, const TextDecodingFault& fault);
+    static QString invalidBytesNotice(const QString& fileName, SupportedEncoding encoding,
+                                      const TextDecodingFault& fault);
     void dismissError();
 
 signals:

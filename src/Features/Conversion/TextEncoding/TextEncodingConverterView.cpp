@@ -26,9 +26,15 @@
 
 namespace {
 
-QString encodingText(const QString& key) { return AppLocalization::string(key); }
+QString encodingText(const QString& key)
+{
+    return AppLocalization::string(key);
+}
 
-QColor encodingCardTint() { return AppTheme::accent(ToolCategory::Conversion); }
+QColor encodingCardTint()
+{
+    return AppTheme::accent(ToolCategory::Conversion);
+}
 
 // A label with a symbol before it.
 QWidget* encodingIconLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour,
@@ -40,7 +46,8 @@ QWidget* encodingIconLabel(const QString& symbol, const QString& text, const QFo
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
     const int side = QFontMetrics(font).height();
-    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(side, side), colour, parent->devicePixelRatioF())));
+    icon->setPixmap(
+        QPixmap::fromImage(SymbolImage::image(symbol, QSize(side, side), colour, parent->devicePixelRatioF())));
     layout->addWidget(icon);
     layout->addWidget(WidgetStyle::textLabel(text, font, colour, row), 1);
     return row;
@@ -55,13 +62,15 @@ ToolSurfaceCard* encodingCard(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-TextEncodingConverterView::TextEncodingConverterView(QWidget* parent, TextEncodingConverterModel::Environment environment)
+TextEncodingConverterView::TextEncodingConverterView(QWidget* parent,
+                                                     TextEncodingConverterModel::Environment environment)
     : QWidget(parent), m_model(new TextEncodingConverterModel(this, std::move(environment)))
 {
     setObjectName(QStringLiteral("text-encoding-view"));
     setWindowTitle(encodingText(QStringLiteral("file-tools.文本编码转换")));
     m_picker = [](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, encodingText(QStringLiteral("file-tools.选择文本文件")), QDir::homePath());
+        return QFileDialog::getOpenFileName(owner, encodingText(QStringLiteral("file-tools.选择文本文件")),
+                                            QDir::homePath());
     };
     build();
     connect(m_model, &TextEncodingConverterModel::stateChanged, this, &TextEncodingConverterView::render);
@@ -83,10 +92,11 @@ void TextEncodingConverterView::build()
     m_column->setContentsMargins(20, 20, 20, 120);
     m_column->setSpacing(20);
 
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("file-tools.文本编码转换"),
-                                           QStringLiteral("file-tools.解决在 Windows 或旧系统打开文件时出现的乱码，转为标准 UTF-8 编码。"),
-                                           QStringLiteral("doc.plaintext"), ToolCategory::Conversion, std::nullopt,
-                                           QStringLiteral("text-encoding"), content));
+    m_column->addWidget(new ToolScreenHero(
+        QStringLiteral("file-tools.文本编码转换"),
+        QStringLiteral("file-tools.解决在 Windows 或旧系统打开文件时出现的乱码，转为标准 UTF-8 编码。"),
+        QStringLiteral("doc.plaintext"), ToolCategory::Conversion, std::nullopt, QStringLiteral("text-encoding"),
+        content));
     m_pickButton = new PrimaryToolActionButton(QStringLiteral("file-tools.选择文本文件"), QStringLiteral("doc.text"),
                                                AppTheme::teal(), content);
     m_pickButton->setObjectName(QStringLiteral("text-encoding-pick-button"));
@@ -102,8 +112,9 @@ void TextEncodingConverterView::build()
     section->addWidget(buildSamplesSection());
     section->addWidget(buildControlsCard());
     section->addWidget(buildPreviewCard());
-    m_convertButton = new PrimaryToolActionButton(QStringLiteral("file-tools.正在转换…"),
-                                                  QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(), m_fileSection);
+    m_convertButton =
+        new PrimaryToolActionButton(QStringLiteral("file-tools.正在转换…"),
+                                    QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(), m_fileSection);
     m_convertButton->setObjectName(QStringLiteral("text-encoding-convert-button"));
     m_convertButton->setAction([this] { m_model->convert(); });
     section->addWidget(m_convertButton);
@@ -121,13 +132,16 @@ QWidget* TextEncodingConverterView::buildFileCard()
 {
     ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-file-card"), m_fileSection);
     card->contentLayout()->setSpacing(6);
-    card->contentLayout()->addWidget(encodingIconLabel(QStringLiteral("doc.fill"), encodingText(QStringLiteral("file-tools.已选文件")),
-                                                       AppFont::font(AppFont::kHeadline, QFont::DemiBold), encodingCardTint(), card));
-    m_fileName = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    card->contentLayout()->addWidget(
+        encodingIconLabel(QStringLiteral("doc.fill"), encodingText(QStringLiteral("file-tools.已选文件")),
+                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), encodingCardTint(), card));
+    m_fileName =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
     m_fileName->setObjectName(QStringLiteral("text-encoding-file-name"));
     m_fileName->setWordWrap(true);
     card->contentLayout()->addWidget(m_fileName);
-    m_fileNotice = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::systemRed(), card);
+    m_fileNotice = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium),
+                                          AppTheme::systemRed(), card);
     m_fileNotice->setObjectName(QStringLiteral("text-encoding-file-notice"));
     m_fileNotice->setWordWrap(true);
     m_fileNotice->hide();
@@ -169,19 +183,20 @@ QWidget* TextEncodingConverterView::buildControlsCard()
     ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-controls"), m_fileSection);
     card->contentLayout()->setSpacing(14);
     card->contentLayout()->addWidget(WidgetStyle::textLabel(encodingText(QStringLiteral("file-tools.详细编码设置")),
-                                                            AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                                            AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                                            AppTheme::ink(), card));
     auto* source = new QVBoxLayout;
     source->setSpacing(6);
     const QString sourceCaption = encodingText(QStringLiteral("file-tools.原文件编码"));
-    source->addWidget(WidgetStyle::textLabel(sourceCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
+    source->addWidget(
+        WidgetStyle::textLabel(sourceCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     m_sourcePicker = new QComboBox(card);
     m_sourcePicker->setObjectName(QStringLiteral("text-encoding-source-picker"));
     m_sourcePicker->setAccessibleName(sourceCaption);
     for (SupportedEncoding encoding : SupportedEncodings::allCases())
         m_sourcePicker->addItem(SupportedEncodings::displayName(encoding), SupportedEncodings::rawValue(encoding));
-    connect(m_sourcePicker, &QComboBox::activated, this, [this](int index) {
-        m_model->setSourceEncoding(SupportedEncodings::allCases().at(index));
-    });
+    connect(m_sourcePicker, &QComboBox::activated, this,
+            [this](int index) { m_model->setSourceEncoding(SupportedEncodings::allCases().at(index)); });
     source->addWidget(m_sourcePicker);
     card->contentLayout()->addLayout(source);
 
@@ -227,12 +242,14 @@ QWidget* TextEncodingConverterView::buildPreviewCard()
     m_preview->setReadOnly(true);
     m_preview->setFont(AppFont::monospaced(AppFont::kCaption));
     m_preview->setMaximumHeight(180);
-    m_preview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 10px; padding: 10px;"
-                                            " color: %2; }")
-                                 .arg(WidgetStyle::rgba(Qt::white, 0.8), AppTheme::ink().name()));
+    m_preview->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 10px; padding: 10px;"
+                       " color: %2; }")
+            .arg(WidgetStyle::rgba(Qt::white, 0.8), AppTheme::ink().name()));
     card->contentLayout()->addWidget(m_preview);
-    m_previewNote = WidgetStyle::textLabel(encodingText(QStringLiteral("file-tools.当前编码无法正常读取该文件，请尝试点击上方其他编码卡片。")),
-                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_previewNote = WidgetStyle::textLabel(
+        encodingText(QStringLiteral("file-tools.当前编码无法正常读取该文件，请尝试点击上方其他编码卡片。")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_previewNote->setObjectName(QStringLiteral("text-encoding-preview-note"));
     m_previewNote->setWordWrap(true);
     m_previewNote->setContentsMargins(0, 8, 0, 8);
@@ -253,7 +270,8 @@ void TextEncodingConverterView::pickFile()
 void TextEncodingConverterView::render()
 {
     const TextEncodingConverterModel::State& state = m_model->state();
-    m_pickButton->setTitle(state.filePath ? QStringLiteral("file-tools.重新选择文件") : QStringLiteral("file-tools.选择文本文件"));
+    m_pickButton->setTitle(state.filePath ? QStringLiteral("file-tools.重新选择文件")
+                                          : QStringLiteral("file-tools.选择文本文件"));
     m_fileSection->setVisible(state.filePath.has_value());
     if (state.filePath)
         m_fileName->setText(QFileInfo(*state.filePath).fileName());
@@ -266,7 +284,8 @@ void TextEncodingConverterView::render()
         m_sampleCards.clear();
         for (const EncodingSample& sample : state.samples) {
             auto* card = new EncodingSampleCard(sample, m_samplesRow->parentWidget());
-            connect(card, &QAbstractButton::clicked, this, [this, encoding = sample.encoding] { m_model->chooseSample(encoding); });
+            connect(card, &QAbstractButton::clicked, this,
+                    [this, encoding = sample.encoding] { m_model->chooseSample(encoding); });
             m_samplesRow->insertWidget(m_samplesRow->count() - 1, card);
             m_sampleCards.append(card);
         }
@@ -297,8 +316,9 @@ void TextEncodingConverterView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("file-tools.编码转换完成"), std::nullopt,
-                                                    [this] { m_model->convert(); }, m_resultSlot);
+            m_resultCard = new ProcessingResultCard(
+                {*state.resultPath}, QStringLiteral("file-tools.编码转换完成"), std::nullopt,
+                [this] { m_model->convert(); }, m_resultSlot);
             m_resultCard->setObjectName(QStringLiteral("text-encoding-result-card"));
             if (m_cardServices)
                 m_resultCard->setServices(*m_cardServices);

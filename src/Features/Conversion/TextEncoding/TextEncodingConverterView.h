@@ -27,9 +27,8 @@ public:
     // Returns the picked path; empty when the picker was cancelled.
     using FilePicker = std::function<QString(QWidget*)>;
 
-    explicit TextEncodingConverterView(QWidget* parent = nullptr,
-                                       TextEncodingConverterModel::Environment environment =
-                                           TextEncodingConverterModel::Environment::live());
+    explicit TextEncodingConverterView(QWidget* parent = nullptr, TextEncodingConverterModel::Environment environment =
+                                                                      TextEncodingConverterModel::Environment::live());
 
     TextEncodingConverterModel* model() const { return m_model; }
     void setFilePicker(FilePicker picker) { m_picker = std::move(picker); }

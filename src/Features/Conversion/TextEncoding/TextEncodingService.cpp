@@ -41,8 +41,7 @@ bool isForeignControl(char16_t c)
 // that holds one is no reading of text.
 bool hasC1Control(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
 }
 
 bool hasNonAscii(QStringView text)
@@ -103,8 +102,7 @@ QByteArray detectorAnswer(QByteArrayView bytes)
 std::optional<QString> decodeInCharset(const QByteArray& charset, QByteArrayView bytes, bool last)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status),
-                                                                 ucnv_close);
+    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status), ucnv_close);
     if (U_FAILURE(status) || !converter)
         return std::nullopt;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
@@ -115,8 +113,8 @@ std::optional<QString> decodeInCharset(const QByteArray& charset, QByteArrayView
     UChar* target = begin;
     const char* source = bytes.data();
     status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, begin + text.size(), &source, bytes.data() + bytes.size(),
-                   nullptr, last, &status);
+    ucnv_toUnicode(converter.get(), &target, begin + text.size(), &source, bytes.data() + bytes.size(), nullptr, last,
+                   &status);
     if (U_FAILURE(status))
         return std::nullopt;
     text.resize(target - begin);
@@ -151,8 +149,8 @@ public:
             if (!candidate.decoder->hasFailed() && candidate.decoder->decode(bytes, last, m_scratch)) {
                 anyAlive = true;
                 // Unicode text holds the controls it was written with.
-                candidate.heldC1 = candidate.heldC1
-                    || (candidate.encoding != SupportedEncoding::Utf8 && hasC1Control(m_scratch));
+                candidate.heldC1 =
+                    candidate.heldC1 || (candidate.encoding != SupportedEncoding::Utf8 && hasC1Control(m_scratch));
             }
         }
         return anyAlive;
@@ -289,18 +287,18 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
         // Characters of other encodings rarely form valid UTF-8 sequences: many valid ones
         // beside a few invalid bytes are UTF-8 with damage.
         const LenientTextReading utf8 = LenientTextReading::of(SupportedEncoding::Utf8, head, last);
-        const qint64 valid = std::count_if(utf8.text.begin(), utf8.text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+        const qint64 valid =
+            std::count_if(utf8.text.begin(), utf8.text.end(), [](QChar c) { return c.unicode() >= 0x80; });
         if (utf8.invalidSequences > 0 && valid >= 4 * utf8.invalidSequences)
             return TextHeadVerdict{SupportedEncoding::Utf8, true,
-                    TextDecodingFault{utf8.firstInvalidOffset, lineAt(head, utf8.firstInvalidOffset)}};
+                                   TextDecodingFault{utf8.firstInvalidOffset, lineAt(head, utf8.firstInvalidOffset)}};
     }
     // The detector's UTF-16 without NUL bytes in place is a guess about binary bytes. A legacy
     // reading with C1 controls is none (EUC-KR takes a Word paragraph's curly quotes so).
     const QByteArray answer = detectorAnswer(head);
     const auto named = SupportedEncodings::fromCharsetName(answer);
     if (named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named)
-        && (*named == SupportedEncoding::Utf8
-            || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
+        && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
 
     const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();
@@ -314,7 +312,7 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
 }
 
 bool TextEncodingService::readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
-                                          SupportedEncoding chosen)
+                                           SupportedEncoding chosen)
 {
     // A charset ICU does not know cannot be compared: the detector's word stands.
     UErrorCode status = U_ZERO_ERROR;

@@ -88,7 +88,8 @@ public:
     static SupportedEncoding detectEncoding(QByteArrayView data);
     // The same for a file, read in pieces. Throws ProcessingError::unreadableFile,
     // OperationCancelled.
-    static SupportedEncoding detectFileEncoding(const QString& path, const CancellationToken& token = CancellationToken());
+    static SupportedEncoding detectFileEncoding(const QString& path,
+                                                const CancellationToken& token = CancellationToken());
 
     // What the first 64 KiB of a file (`head`; `isCut` when the file goes on) decide, in this
     // order: a byte-order mark; UTF-16 by the place of its NUL bytes; other NUL bytes make
@@ -101,8 +102,7 @@ public:
     // Whether `charset` (a detector's name) reads `head` as other text than `chosen` does, so
     // converting from `chosen` would garble it: true too for a charset ICU does not know, and
     // false when `charset` reads no text there (invalid bytes, C1 controls).
-    static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
-                                 SupportedEncoding chosen);
+    static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset, SupportedEncoding chosen);
     // The encoding to start with: what the head decides, else the first likely-valid sample.
     static std::optional<SupportedEncoding> preselect(const QList<EncodingSample>& samples, QByteArrayView head);
     // The first 64 KiB of a file (empty when it cannot be read).

@@ -50,8 +50,9 @@ QList<double> foldFromTextGaps(const QList<DocumentQuad>& rectCandidates, const 
         const DocumentQuadBox b = DocumentCandidateEvaluator::box(candidate);
         const double width = b.width(), height = b.height();
         const double middle = (b.top + b.bottom) / 2;
-        const bool line = width >= 0.04 && width <= 0.45 && height <= 0.07 &&
-                          width / (height <= 0.001 ? 0.001 : height) >= 2 && middle >= bandTop && middle <= bandBottom;
+        const bool line = width >= 0.04 && width <= 0.45 && height <= 0.07
+                          && width / (height <= 0.001 ? 0.001 : height) >= 2 && middle >= bandTop
+                          && middle <= bandBottom;
         if (!line)
             continue;
         const double left = std::max(b.left, s.left), right = std::min(b.right, s.right);
@@ -92,12 +93,12 @@ std::optional<QList<double>> gutterVarianceProfile(const QImage& picture, const 
         return std::nullopt;
     // The middle half of the spread, counted from the top row (row 0 holds the picture's top edge).
     const int first = int(std::clamp(std::max(t + 0.25 * h, 0.0) * rows, 0.0, double(rows)));
-    const int end = std::min(std::max(first + 1, int(std::clamp(std::min(t + 0.75 * h, 1.0) * rows, 0.0, double(rows)))),
-                             rows);
+    const int end =
+        std::min(std::max(first + 1, int(std::clamp(std::min(t + 0.75 * h, 1.0) * rows, 0.0, double(rows)))), rows);
     if (end - first < 2)
         return std::nullopt;
-    const QImage gray = VisionImage::paperGray(picture).scaled(samples, rows, Qt::IgnoreAspectRatio,
-                                                              Qt::SmoothTransformation);
+    const QImage gray =
+        VisionImage::paperGray(picture).scaled(samples, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
         return std::nullopt;
     QList<qint64> sums(samples, 0), squares(samples, 0);

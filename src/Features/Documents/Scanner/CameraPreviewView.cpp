@@ -72,7 +72,9 @@ QRectF CameraPreviewView::frameRect(const QSizeF& view, double aspect)
 QPolygonF CameraPreviewView::outlinePolygon(const DocumentQuad& quad, const QSizeF& view, double aspect)
 {
     const QRectF r = frameRect(view, aspect);
-    const auto place = [&r](const QPointF& p) { return QPointF(r.x() + p.x() * r.width(), r.y() + p.y() * r.height()); };
+    const auto place = [&r](const QPointF& p) {
+        return QPointF(r.x() + p.x() * r.width(), r.y() + p.y() * r.height());
+    };
     return QPolygonF({place(quad.topLeft), place(quad.topRight), place(quad.bottomRight), place(quad.bottomLeft)});
 }
 

@@ -115,8 +115,8 @@ void CornerEditorCanvas::paintEvent(QPaintEvent*)
     const QImage& display = m_model->displayImage();
     if (!display.isNull() && !r.isEmpty()) {
         const qreal ratio = devicePixelRatioF();
-        if (m_scaledFrom.constBits() != display.constBits() || m_scaledFrom.size() != display.size() ||
-            m_scaledFor != r.size()) {
+        if (m_scaledFrom.constBits() != display.constBits() || m_scaledFrom.size() != display.size()
+            || m_scaledFor != r.size()) {
             const QSize target = (r.size() * ratio).toSize().expandedTo(QSize(1, 1));
             m_scaled = QPixmap::fromImage(display.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             m_scaled.setDevicePixelRatio(ratio);
@@ -168,7 +168,8 @@ void CornerEditorCanvas::paintLoupe(QPainter& painter, const CornerEditorModel::
 {
     const double radius = CornerEditorModel::loupeRadius;
     const double side = 2 * radius;
-    const double shown = m_loupeFade->state() == QAbstractAnimation::Running ? m_loupeFade->currentValue().toDouble() : 1.0;
+    const double shown =
+        m_loupeFade->state() == QAbstractAnimation::Running ? m_loupeFade->currentValue().toDouble() : 1.0;
     painter.save();
     painter.setOpacity(shown);
     painter.translate(loupe.center);
@@ -193,8 +194,8 @@ void CornerEditorCanvas::paintLoupe(QPainter& painter, const CornerEditorModel::
         const QRectF visible = circle.intersected(loupe.imageRect);
         const double sx = display.width() / loupe.imageRect.width();
         const double sy = display.height() / loupe.imageRect.height();
-        const QRectF source((visible.left() - loupe.imageRect.left()) * sx, (visible.top() - loupe.imageRect.top()) * sy,
-                            visible.width() * sx, visible.height() * sy);
+        const QRectF source((visible.left() - loupe.imageRect.left()) * sx,
+                            (visible.top() - loupe.imageRect.top()) * sy, visible.width() * sx, visible.height() * sy);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(visible, display, source);
     }

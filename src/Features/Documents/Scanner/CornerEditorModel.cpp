@@ -43,8 +43,8 @@ const QList<CornerEditorModel::CornerPosition>& CornerEditorModel::allCorners()
 CornerEditorModel::CornerEditorModel(const QImage& rawImage, const std::optional<DocumentQuad>& initialQuad,
                                      DocumentFilterMode initialFilter, const QUuid& pageID, QObject* parent)
     : QObject(parent), m_rawImage(rawImage), m_displayImage(rawImage),
-      m_quad(initialQuad.value_or(DocumentQuad::defaultInset(defaultInset))), m_filter(initialFilter),
-      m_pageID(pageID), m_autoDetectOnAppear(!initialQuad),
+      m_quad(initialQuad.value_or(DocumentQuad::defaultInset(defaultInset))), m_filter(initialFilter), m_pageID(pageID),
+      m_autoDetectOnAppear(!initialQuad),
       m_detector([](const QImage& image) { return DocumentRectangleDetector::detectAsync(image, ScanMode::document); }),
       m_filterFunction(&DocumentPerspectiveTransformer::applyFilter)
 {
@@ -145,7 +145,8 @@ QPointF CornerEditorModel::loupeCenter(const QPointF& point, const QSizeF& canva
     double y = point.y() - loupeOffset;
     if (y - loupeRadius < loupeTopLimit)
         y = point.y() + loupeOffset;
-    const double x = std::max(std::min(point.x(), canvas.width() - loupeRadius - loupeMargin), loupeRadius + loupeMargin);
+    const double x =
+        std::max(std::min(point.x(), canvas.width() - loupeRadius - loupeMargin), loupeRadius + loupeMargin);
     return {x, y};
 }
 

@@ -21,8 +21,9 @@ DocumentCameraSession::DocumentCameraSession(std::unique_ptr<CameraSession> came
     if (!m_camera)
         return;
     // The sink may emit on a capture thread; the analyser takes frames from any thread.
-    connect(m_camera->videoSink(), &QVideoSink::videoFrameChanged, m_camera.get(),
-            [this](const QVideoFrame& frame) { m_analyzer.submit(frame); }, Qt::DirectConnection);
+    connect(
+        m_camera->videoSink(), &QVideoSink::videoFrameChanged, m_camera.get(),
+        [this](const QVideoFrame& frame) { m_analyzer.submit(frame); }, Qt::DirectConnection);
     connect(m_camera.get(), &CameraSession::runningChanged, this, &DocumentCameraSession::setRunning);
     connect(m_camera.get(), &CameraSession::lost, this, &DocumentCameraSession::cameraLost);
 }

@@ -80,8 +80,8 @@ std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates
     QList<Strip> strips;
     for (const DocumentQuad& quad : parallelEdged(bandCandidates)) {
         const DocumentQuadBox b = box(quad);
-        if (within(b.width(), 0.45, 0.97) && b.height() >= 0.05 && centreOffset(quad) < 0.3 && leftEdge(quad) > 0 &&
-            quad.aspectRatio(picture) >= 1.6)
+        if (within(b.width(), 0.45, 0.97) && b.height() >= 0.05 && centreOffset(quad) < 0.3 && leftEdge(quad) > 0
+            && quad.aspectRatio(picture) >= 1.6)
             strips.append({quad, b});
     }
     if (strips.isEmpty())
@@ -90,8 +90,8 @@ std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates
                      [](const Strip& a, const Strip& b) { return a.quad.areaRatio() > b.quad.areaRatio(); });
     QList<QList<Strip>> groups;
     for (const Strip& strip : strips) {
-        const auto group = std::find_if(groups.begin(), groups.end(),
-                                         [&](const QList<Strip>& g) { return joins(g, strip.box); });
+        const auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const QList<Strip>& g) { return joins(g, strip.box); });
         if (group != groups.end())
             group->append(strip);
         else
@@ -104,8 +104,8 @@ std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates
         double widest = 0;
         for (const Strip& s : group)
             widest = std::max(widest, s.box.width());
-        const bool acceptable = u.isConvex() && within(u.areaRatio(), 0.15, 0.85) && leftEdge(u) > 0 &&
-                                within(u.aspectRatio(picture), 0.45, 1.8) && 1.3 * widest >= box(u).width();
+        const bool acceptable = u.isConvex() && within(u.areaRatio(), 0.15, 0.85) && leftEdge(u) > 0
+                                && within(u.aspectRatio(picture), 0.45, 1.8) && 1.3 * widest >= box(u).width();
         if (acceptable && (!best || score(u) > bestScore)) {
             best = u;
             bestScore = score(u);
@@ -150,8 +150,8 @@ std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
     if (mode == ScanMode::page) {
         QList<DocumentQuad> pages;
         for (const DocumentQuad& quad : parallel) {
-            if (within(quad.areaRatio(), 0.1, 0.45) && leftEdge(quad) > 0 && within(quad.aspectRatio(picture), 0.45, 1.3) &&
-                centreOffset(quad) < 0.3)
+            if (within(quad.areaRatio(), 0.1, 0.45) && leftEdge(quad) > 0
+                && within(quad.aspectRatio(picture), 0.45, 1.3) && centreOffset(quad) < 0.3)
                 pages.append(quad);
         }
         sortByScore(pages);
@@ -162,7 +162,8 @@ std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
 
     QList<DocumentQuad> sheets;
     for (const DocumentQuad& quad : parallel) {
-        if (within(quad.areaRatio(), 0.22, 0.85) && within(quad.aspectRatio(picture), 0.45, 1.8) && centreOffset(quad) < 0.28)
+        if (within(quad.areaRatio(), 0.22, 0.85) && within(quad.aspectRatio(picture), 0.45, 1.8)
+            && centreOffset(quad) < 0.28)
             sheets.append(quad);
     }
     sortByScore(sheets);

@@ -40,8 +40,7 @@ QImage luma(const QImage& image)
 {
     if (image.format() == QImage::Format_Grayscale8)
         return image;
-    const QImage source =
-        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage source = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QImage out(source.width(), source.height(), QImage::Format_Grayscale8);
     if (source.isNull() || out.isNull())
         return {};
@@ -112,11 +111,10 @@ std::optional<QImage> transform(const QImage& image, const DocumentQuad& quad)
     if (image.isNull())
         return std::nullopt;
     const double width = image.width(), height = image.height();
-    const std::array<QPointF, 4> corners{
-        QPointF(quad.topLeft.x() * width, quad.topLeft.y() * height),
-        QPointF(quad.topRight.x() * width, quad.topRight.y() * height),
-        QPointF(quad.bottomRight.x() * width, quad.bottomRight.y() * height),
-        QPointF(quad.bottomLeft.x() * width, quad.bottomLeft.y() * height)};
+    const std::array<QPointF, 4> corners{QPointF(quad.topLeft.x() * width, quad.topLeft.y() * height),
+                                         QPointF(quad.topRight.x() * width, quad.topRight.y() * height),
+                                         QPointF(quad.bottomRight.x() * width, quad.bottomRight.y() * height),
+                                         QPointF(quad.bottomLeft.x() * width, quad.bottomLeft.y() * height)};
     if (!std::all_of(corners.begin(), corners.end(), finite))
         return std::nullopt;
     const double outWidth = std::max(distance(corners[0], corners[1]), distance(corners[3], corners[2]));

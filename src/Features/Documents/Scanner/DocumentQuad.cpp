@@ -22,8 +22,8 @@ double clampedCoordinate(double value)
 bool operator==(const DocumentQuad& a, const DocumentQuad& b)
 {
     const auto same = [](const QPointF& p, const QPointF& q) { return p.x() == q.x() && p.y() == q.y(); };
-    return same(a.topLeft, b.topLeft) && same(a.topRight, b.topRight) && same(a.bottomRight, b.bottomRight) &&
-           same(a.bottomLeft, b.bottomLeft);
+    return same(a.topLeft, b.topLeft) && same(a.topRight, b.topRight) && same(a.bottomRight, b.bottomRight)
+           && same(a.bottomLeft, b.bottomLeft);
 }
 
 DocumentQuad DocumentQuad::fullImage()
@@ -58,8 +58,8 @@ bool DocumentQuad::isConvex() const
     const QPointF e4 = topLeft - bottomLeft;
     const double c[] = {cross(e1, e2), cross(e2, e3), cross(e3, e4), cross(e4, e1)};
     constexpr double epsilon = 0.0001;
-    return std::all_of(std::begin(c), std::end(c), [](double v) { return v > epsilon; }) ||
-           std::all_of(std::begin(c), std::end(c), [](double v) { return v < -epsilon; });
+    return std::all_of(std::begin(c), std::end(c), [](double v) { return v > epsilon; })
+           || std::all_of(std::begin(c), std::end(c), [](double v) { return v < -epsilon; });
 }
 
 double DocumentQuad::areaRatio() const

@@ -126,7 +126,8 @@ std::optional<DocumentQuad> detectInCameraFrame(const QImage& frame, ScanMode mo
     if (frame.isNull())
         return std::nullopt;
     const ImageOrientation turn = orientation.value_or(cameraFrameOrientation(frame.width(), frame.height()));
-    return detectPrepared(turnedUpright(preparedImage(frame, defaultMaxDimension), turn), defaultContrastLevels(), mode);
+    return detectPrepared(turnedUpright(preparedImage(frame, defaultMaxDimension), turn), defaultContrastLevels(),
+                          mode);
 }
 
 QImage preparedImage(const QImage& image, double maxDimension)

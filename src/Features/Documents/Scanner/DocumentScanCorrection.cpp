@@ -25,7 +25,8 @@ void scanCorrectionWriteReplacing(const QString& output, const QByteArray& bytes
         throw FileSystemError::fromErrno(QFileInfo(folder).exists() ? ENOTDIR : EACCES, folder);
     // The folder the user chose may be reached through a link; the file itself never is.
     const QFileInfo folderInfo(folder);
-    const DirectoryHandle handle = DirectoryHandle::open(folderInfo.isSymLink() ? folderInfo.canonicalFilePath() : folder);
+    const DirectoryHandle handle =
+        DirectoryHandle::open(folderInfo.isSymLink() ? folderInfo.canonicalFilePath() : folder);
     if (!handle.isOpen())
         throw FileSystemError::fromErrno(handle.error(), folder);
     if (const int error = handle.writeFile(info.fileName(), bytes, 0666))

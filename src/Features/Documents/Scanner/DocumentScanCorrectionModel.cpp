@@ -16,16 +16,18 @@ constexpr int scanCorrectionProgressIntervalMs = 100;
 } // namespace
 
 DocumentScanCorrectionModel::DocumentScanCorrectionModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {}
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
 
-BatchLaneRunner::Process
-DocumentScanCorrectionModel::correctionStep(const QStringList& inputs, DocumentFilterMode filter,
-                                            const std::optional<QString>& outputDirectory) {
+BatchLaneRunner::Process DocumentScanCorrectionModel::correctionStep(const QStringList& inputs,
+                                                                     DocumentFilterMode filter,
+                                                                     const std::optional<QString>& outputDirectory)
+{
     return [outputs = DocumentScanBatchEngine::plannedOutputs(inputs, outputDirectory),
-            filter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
-                    const CancellationToken& cancel) {
-        return DocumentScanCorrection::perform(input, outputs.value(BatchLaneRunner::standardizedPath(input)),
-                                               filter, sink.report, cancel);
+            filter](const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
+        return DocumentScanCorrection::perform(input, outputs.value(BatchLaneRunner::standardizedPath(input)), filter,
+                                               sink.report, cancel);
     };
 }
 
@@ -84,9 +86,9 @@ void DocumentScanCorrectionModel::startRun()
     for (const QueuedImage& row : std::as_const(m_state.queue))
         inputs << row.path;
     m_run.start(
-        this, m_environment, m_state, toolID,
-        correctionStep(inputs, m_state.filterMode, m_state.outputDirectory), scanCorrectionProgressIntervalMs,
-        [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
+        this, m_environment, m_state, toolID, correctionStep(inputs, m_state.filterMode, m_state.outputDirectory),
+        scanCorrectionProgressIntervalMs, [this] { changed(); },
+        [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
 
 void DocumentScanCorrectionModel::cancelRun()
@@ -125,9 +127,8 @@ QString DocumentScanCorrectionModel::actionTitle() const
 {
     if (m_state.queue.isEmpty())
         return AppLocalization::string(QStringLiteral("mac-scancorrect.cta.idle"));
-    return AppLocalization::formatCount(
-        qlonglong(m_state.queue.size()), L10N_KEY("mac-scancorrect.cta.run.one.format"),
-        L10N_KEY("mac-scancorrect.cta.run.format"), {qlonglong(m_state.queue.size())});
+    return AppLocalization::formatCount(qlonglong(m_state.queue.size()), L10N_KEY("mac-scancorrect.cta.run.one.format"),
+                                        L10N_KEY("mac-scancorrect.cta.run.format"), {qlonglong(m_state.queue.size())});
 }
 
 QString DocumentScanCorrectionModel::outputDirectoryText() const

@@ -27,7 +27,7 @@ public:
         QString path;
         qint64 size = 0;
         double progress = 0;
-        QString status; // already localised
+        QString status;                    // already localised
         std::optional<QString> resultText; // the output's file name, set on success
         friend bool operator==(const QueuedImage&, const QueuedImage&) = default;
     };

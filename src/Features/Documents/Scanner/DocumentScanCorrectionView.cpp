@@ -34,9 +34,8 @@ DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : Docume
 
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
     : QWidget(parent),
-      m_model(model
-                  ? model
-                  : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this)) {
+      m_model(model ? model : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this))
+{
     m_model->setParent(this);
     setObjectName(QStringLiteral("scan-correct-view"));
     setWindowTitle(scanCorrectionKey("tool.scan-correct.title"));
@@ -92,10 +91,9 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
                                           scanCorrectionKey("mac-scancorrect.filter"), titles, card);
     for (int i = 0; i < modes.size(); ++i) {
         const DocumentFilterMode mode = modes[i];
-        segments->segment(i)->setObjectName(QStringLiteral("scan-correct-filter-") +
-                                            DocumentFilterModes::rawValue(mode));
-        connect(segments->segment(i), &QPushButton::clicked, this,
-                [this, mode] { m_model->setFilterMode(mode); });
+        segments->segment(i)->setObjectName(QStringLiteral("scan-correct-filter-")
+                                            + DocumentFilterModes::rawValue(mode));
+        connect(segments->segment(i), &QPushButton::clicked, this, [this, mode] { m_model->setFilterMode(mode); });
     }
     m_filterGroup = segments->segment(0)->group();
     column->addWidget(segments);
@@ -105,17 +103,18 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
     options->addStretch(1);
     m_outputButton = new QPushButton(card);
     m_outputButton->setObjectName(QStringLiteral("scan-correct-output"));
-    m_outputButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::teal(),
-                                                       devicePixelRatioF()));
+    m_outputButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::teal(), devicePixelRatioF()));
     m_outputButton->setIconSize(QSize(22, 16));
     m_outputButton->setCursor(Qt::PointingHandCursor);
     m_outputButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
     // A secondary action in the program's tinted look, not the platform's framed button.
-    m_outputButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                                 " padding: 8px 14px; }"
-                                                 "QPushButton:disabled { color: %3; }")
-                                      .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
-                                           WidgetStyle::rgba(AppTheme::mutedInk(), 0.6)));
+    m_outputButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                       " padding: 8px 14px; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                 WidgetStyle::rgba(AppTheme::mutedInk(), 0.6)));
     connect(m_outputButton, &QPushButton::clicked, this, &DocumentScanCorrectionView::chooseOutputDirectory);
     options->addWidget(m_outputButton);
     column->addLayout(options);
@@ -162,8 +161,9 @@ void DocumentScanCorrectionView::render()
     m_outputButton->setToolTip(s.outputDirectory.value_or(QString()));
     m_outputButton->setEnabled(!s.isRunning);
 
-    m_queueCard->setDropZone(scanCorrectionKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-scancorrect.drop.idle"),
-                             s.isDropTargeted, !s.isRunning);
+    m_queueCard->setDropZone(
+        scanCorrectionKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-scancorrect.drop.idle"), s.isDropTargeted,
+        !s.isRunning);
     QList<BatchQueueCard::Row> rows;
     for (const auto& image : s.queue)
         rows << BatchQueueCard::Row{image.id, image.path, image.size, image.progress, image.status, image.resultText};

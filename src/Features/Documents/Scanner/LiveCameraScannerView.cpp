@@ -188,7 +188,8 @@ protected:
         painter.save();
         painter.setClipPath(shape);
         if (!m_thumbnail.isNull()) {
-            QRectF target(QPointF(0, 0), QSizeF(m_thumbnail.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding));
+            QRectF target(QPointF(0, 0),
+                          QSizeF(m_thumbnail.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding));
             target.moveCenter(frame.center());
             painter.drawImage(target, m_thumbnail);
         }
@@ -306,15 +307,16 @@ QWidget* LiveCameraScannerView::buildNotice()
     column->setSpacing(20);
     column->setContentsMargins(32, 0, 32, 0);
     column->addStretch(1);
-    column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("camera.fill"), 54, scannerAlpha(Qt::white, 0.8), page), 0,
-                      Qt::AlignCenter);
+    column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("camera.fill"), 54, scannerAlpha(Qt::white, 0.8), page),
+                      0, Qt::AlignCenter);
     QFont titleFont = AppFont::font(20, QFont::Bold);
-    QLabel* title = WidgetStyle::textLabel(scannerText(QStringLiteral("scan.camera.unavailable.title")), titleFont, Qt::white, page);
+    QLabel* title = WidgetStyle::textLabel(scannerText(QStringLiteral("scan.camera.unavailable.title")), titleFont,
+                                           Qt::white, page);
     title->setObjectName(QStringLiteral("live-camera-unavailable-title"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel* message = WidgetStyle::textLabel(scannerText(QStringLiteral("scan.camera.unavailable.message")), AppFont::font(15),
-                                             scannerAlpha(Qt::white, 0.75), page);
+    QLabel* message = WidgetStyle::textLabel(scannerText(QStringLiteral("scan.camera.unavailable.message")),
+                                             AppFont::font(15), scannerAlpha(Qt::white, 0.75), page);
     message->setObjectName(QStringLiteral("live-camera-unavailable-message"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -427,9 +429,10 @@ QWidget* LiveCameraScannerView::buildViewfinder()
     import->setFont(AppFont::font(11, QFont::Medium));
     import->setFixedSize(64, 64);
     import->setCursor(Qt::PointingHandCursor);
-    import->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: 2px solid transparent;"
-                                         " border-radius: 10px; } QToolButton:focus { border-color: %1; }")
-                              .arg(WidgetStyle::rgba(AppTheme::teal())));
+    import->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; background: transparent; border: 2px solid transparent;"
+                       " border-radius: 10px; } QToolButton:focus { border-color: %1; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal())));
     connect(import, &QToolButton::clicked, this, &LiveCameraScannerView::pickFromLibrary);
     row->addWidget(import);
     row->addStretch(1);
@@ -486,9 +489,9 @@ void LiveCameraScannerView::render()
     torch->setVisible(state.hasTorch);
     torch->setSymbol(state.isTorchOn ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill"),
                      state.isTorchOn ? AppTheme::systemYellow() : QColor(Qt::white));
-    static_cast<ScannerRoundButton*>(m_grid)->setSymbol(
-        m_showGrid ? QStringLiteral("grid.circle.fill") : QStringLiteral("grid.circle"),
-        m_showGrid ? AppTheme::teal() : QColor(Qt::white));
+    static_cast<ScannerRoundButton*>(m_grid)->setSymbol(m_showGrid ? QStringLiteral("grid.circle.fill")
+                                                                   : QStringLiteral("grid.circle"),
+                                                        m_showGrid ? AppTheme::teal() : QColor(Qt::white));
 
     if (m_shownMode != state.scanMode) {
         m_shownMode = state.scanMode;
@@ -506,7 +509,8 @@ void LiveCameraScannerView::render()
         m_hintIcon->setPixmap(QPixmap::fromImage(SymbolImage::image(
             locked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("viewfinder"), QSize(16, 16),
             locked ? AppTheme::systemGreen() : QColor(Qt::white), devicePixelRatioF())));
-        m_hintText->setText(scannerText(locked ? QStringLiteral("scan.shutter.locked") : QStringLiteral("scan.shutter.hint")));
+        m_hintText->setText(
+            scannerText(locked ? QStringLiteral("scan.shutter.locked") : QStringLiteral("scan.shutter.hint")));
     }
 
     static_cast<ScannerShutterButton*>(m_shutter)->setBusy(state.isCapturing);
@@ -615,26 +619,25 @@ void LiveCameraScannerView::finishScanning()
 
 void LiveCameraScannerView::pickFromLibrary()
 {
-    PhotoPicker::pickFor(
-        m_picker.get(), this, 1,
-        {[this](const QList<PhotoPickerItemPtr>& items) {
-             m_import.startPhoto<LibraryPhoto>(
-                 this, items.first(), QStringLiteral("camera-import"), QStringLiteral("img"),
-                 [](const QString& copy, LibraryPhoto& outcome) {
-                     try {
-                         outcome.image = ImageFileRenderer::normalizedImage(copy);
-                     } catch (const ProcessingError& error) {
-                         outcome.error = error;
-                     }
-                     QFile::remove(copy);
-                 },
-                 [this](const LibraryPhoto& outcome) {
-                     // A photo that cannot be read changes nothing; the camera keeps running.
-                     if (outcome.image.isNull() || m_editor)
-                         return;
-                     m_session->stop();
-                     openEditor(outcome.image, std::nullopt);
-                 });
-         },
-         {}});
+    PhotoPicker::pickFor(m_picker.get(), this, 1,
+                         {[this](const QList<PhotoPickerItemPtr>& items) {
+                              m_import.startPhoto<LibraryPhoto>(
+                                  this, items.first(), QStringLiteral("camera-import"), QStringLiteral("img"),
+                                  [](const QString& copy, LibraryPhoto& outcome) {
+                                      try {
+                                          outcome.image = ImageFileRenderer::normalizedImage(copy);
+                                      } catch (const ProcessingError& error) {
+                                          outcome.error = error;
+                                      }
+                                      QFile::remove(copy);
+                                  },
+                                  [this](const LibraryPhoto& outcome) {
+                                      // A photo that cannot be read changes nothing; the camera keeps running.
+                                      if (outcome.image.isNull() || m_editor)
+                                          return;
+                                      m_session->stop();
+                                      openEditor(outcome.image, std::nullopt);
+                                  });
+                          },
+                          {}});
 }

@@ -99,8 +99,8 @@ QWidget* PerspectiveCropView::buildTopBar()
     cancel->setFont(AppFont::font(17));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255, 255, 255, 0.9); background: transparent;"
-                                         " border: none; border-radius: 8px; padding: 8px 12px; } QPushButton") +
-                          focusRing());
+                                         " border: none; border-radius: 8px; padding: 8px 12px; } QPushButton")
+                          + focusRing());
     connect(cancel, &QPushButton::clicked, m_model, &CornerEditorModel::cancel);
     row->addWidget(cancel);
     row->addStretch(1);
@@ -169,14 +169,14 @@ QWidget* PerspectiveCropView::buildBottomBar()
     auto* actions = new QHBoxLayout;
     actions->setSpacing(24);
     actions->addStretch(1);
-    QAbstractButton* detect = actionButton(QStringLiteral("sparkles.rectangle.stack"),
-                                           QStringLiteral("scan.crop.auto-detect"),
-                                           QStringLiteral("corner-editor-auto-detect"), 1.0);
+    QAbstractButton* detect =
+        actionButton(QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("scan.crop.auto-detect"),
+                     QStringLiteral("corner-editor-auto-detect"), 1.0);
     connect(detect, &QAbstractButton::clicked, m_model, &CornerEditorModel::runAutoDetection);
     actions->addWidget(detect);
-    QAbstractButton* full = actionButton(QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                         QStringLiteral("scan.crop.full-bounds"),
-                                         QStringLiteral("corner-editor-full-bounds"), 1.0);
+    QAbstractButton* full =
+        actionButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("scan.crop.full-bounds"),
+                     QStringLiteral("corner-editor-full-bounds"), 1.0);
     connect(full, &QAbstractButton::clicked, m_model, &CornerEditorModel::setFullBounds);
     actions->addWidget(full);
     QAbstractButton* rotate = actionButton(QStringLiteral("rotate.right"), QStringLiteral("scan.crop.rotate"),
@@ -184,8 +184,9 @@ QWidget* PerspectiveCropView::buildBottomBar()
     connect(rotate, &QAbstractButton::clicked, m_model, &CornerEditorModel::rotateClockwise);
     actions->addWidget(rotate);
     if (m_model->onRetake) {
-        QAbstractButton* retake = actionButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("scan.crop.retake"),
-                                               QStringLiteral("corner-editor-retake"), 0.8);
+        QAbstractButton* retake =
+            actionButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("scan.crop.retake"),
+                         QStringLiteral("corner-editor-retake"), 0.8);
         connect(retake, &QAbstractButton::clicked, m_model, &CornerEditorModel::retake);
         actions->addWidget(retake);
     }
@@ -208,10 +209,11 @@ QAbstractButton* PerspectiveCropView::actionButton(const QString& symbol, const 
     button->setIconSize(QSize(int(AppFont::scaled(20)), int(AppFont::scaled(20))));
     button->setFont(AppFont::font(11));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: 2px solid transparent;"
-                                         " border-radius: 8px; padding: 2px 4px; }"
-                                         "QToolButton:focus { border-color: %2; }")
-                              .arg(WidgetStyle::rgba(color), WidgetStyle::rgba(AppTheme::teal())));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: transparent; border: 2px solid transparent;"
+                       " border-radius: 8px; padding: 2px 4px; }"
+                       "QToolButton:focus { border-color: %2; }")
+            .arg(WidgetStyle::rgba(color), WidgetStyle::rgba(AppTheme::teal())));
     return button;
 }
 
@@ -235,8 +237,9 @@ QWidget* PerspectiveCropView::buildBusyLayer()
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(160, 6);
-    spinner->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: rgba(255, 255, "
-                                          "255, 0.2); } QProgressBar::chunk { border-radius: 3px; background: white; }"));
+    spinner->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: rgba(255, 255, "
+                       "255, 0.2); } QProgressBar::chunk { border-radius: 3px; background: white; }"));
     cardColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     m_busyText = WidgetStyle::textLabel(QString(), AppFont::font(15, QFont::Medium), Qt::white, card);
     m_busyText->setObjectName(QStringLiteral("corner-editor-busy-text"));

@@ -22,8 +22,8 @@ struct ScannedDocumentPage {
 
     // A new page of an upright picture: a fresh id, the whole picture as outline, no filter.
     explicit ScannedDocumentPage(const QImage& image);
-    ScannedDocumentPage(const QUuid& id, const QImage& rawImage, const DocumentQuad& quad, DocumentFilterMode filterMode,
-                        const QImage& processedImage);
+    ScannedDocumentPage(const QUuid& id, const QImage& rawImage, const DocumentQuad& quad,
+                        DocumentFilterMode filterMode, const QImage& processedImage);
 
     // The page turned a quarter clockwise: same id and filter, both images turned with
     // DocumentPerspectiveTransformer::rotateClockwise (an image that cannot be turned stays as it

@@ -309,10 +309,13 @@ std::optional<AnnotationLayer> AnnotationCanvasModel::editedLayer(const ActiveEd
     switch (*edit.handle) {
     case Handle::Rotate:
         return AnnotationLayer::transformed(
-            base, {t.translation, t.scale, t.rotation + canvasAngle(current - centre) - canvasAngle(edit.point - centre)});
+            base,
+            {t.translation, t.scale, t.rotation + canvasAngle(current - centre) - canvasAngle(edit.point - centre)});
     case Handle::Resize: {
-        const double scale = t.scale * canvasLength(current - centre) / std::max(canvasLength(edit.point - centre), 1.0);
-        return AnnotationLayer::transformed(base, {t.translation, std::clamp(scale, minimumScale, maximumScale), t.rotation});
+        const double scale =
+            t.scale * canvasLength(current - centre) / std::max(canvasLength(edit.point - centre), 1.0);
+        return AnnotationLayer::transformed(base,
+                                            {t.translation, std::clamp(scale, minimumScale, maximumScale), t.rotation});
     }
     case Handle::Start:
     case Handle::End: {
@@ -419,10 +422,11 @@ QString AnnotationCanvasModel::accessibilityValue() const
         }
         const QSizeF size = hasImage() ? m_imageSize : QSizeF(1, 1);
         const QPointF centre = layer.pixelBounds(size).center();
-        position = QStringLiteral("%1,%2").arg(qlonglong(std::trunc(100 * centre.x() / size.width())))
+        position = QStringLiteral("%1,%2")
+                       .arg(qlonglong(std::trunc(100 * centre.x() / size.width())))
                        .arg(qlonglong(std::trunc(100 * centre.y() / size.height())));
     }
-    return AppLocalization::format(QStringLiteral("annotation.canvas.accessibility.format"),
-                                   {qlonglong(std::trunc(m_zoom * 100)), qlonglong(m_layers.size()), selected, rotation,
-                                    scale, position});
+    return AppLocalization::format(
+        QStringLiteral("annotation.canvas.accessibility.format"),
+        {qlonglong(std::trunc(m_zoom * 100)), qlonglong(m_layers.size()), selected, rotation, scale, position});
 }

@@ -53,8 +53,8 @@ void paintCanvasPicture(QPainter& painter, const AnnotationCanvasModel& model, c
                         qreal ratio)
 {
     const QSizeF units = model.imageSize();
-    const AnnotationPicture::Level level = picture.levelFor(
-        model.fittedSize().width() / units.width() * std::min(model.zoom(), kCanvasSharpZoomLimit) * ratio);
+    const AnnotationPicture::Level level = picture.levelFor(model.fittedSize().width() / units.width()
+                                                            * std::min(model.zoom(), kCanvasSharpZoomLimit) * ratio);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), units), level.image);
 }
@@ -104,7 +104,8 @@ void paintCanvasSelection(QPainter& painter, const AnnotationCanvasModel& model,
         if (handle.kind == AnnotationCanvasModel::Handle::Rotate) {
             const QRectF symbol = box.adjusted(kRotateSymbolInset * ratio, kRotateSymbolInset * ratio,
                                                -kRotateSymbolInset * ratio, -kRotateSymbolInset * ratio);
-            painter.drawImage(symbol, SymbolImage::image(QStringLiteral("arrow.clockwise"), symbol.size().toSize(), teal));
+            painter.drawImage(symbol,
+                              SymbolImage::image(QStringLiteral("arrow.clockwise"), symbol.size().toSize(), teal));
         }
     }
 }
@@ -124,8 +125,9 @@ void AnnotationCanvasPainter::paint(QImage& frame, qreal devicePixelRatio, const
     const bool drawn = model.hasImage() && !picture.isNull() && !model.fittedSize().isEmpty();
     const std::optional<int> active = model.activeIndex();
     const QList<AnnotationLayer>& layers = model.layers();
-    View view{pixels,           devicePixelRatio, model.zoom(), model.contentOffset(), model.fittedSize(),
-              model.imageID(), -1,              model.selected(), model.showsSelection()};
+    View view{
+        pixels, devicePixelRatio, model.zoom(),          model.contentOffset(), model.fittedSize(), model.imageID(),
+        -1,     model.selected(), model.showsSelection()};
     if (!drawn || !active) {
         // Not dragging: the last frame again when nothing it shows changed, else all afresh.
         if (drawn && cacheHolds(view, layers)) {

@@ -36,7 +36,7 @@ private:
         QPointF offset;
         QSizeF fitted;
         quint64 picture = 0;
-        int active = -1; // the dragged layer; -1 for a whole frame
+        int active = -1;             // the dragged layer; -1 for a whole frame
         std::optional<int> selected; // whole frames show the selection
         bool selection = false;
         friend bool operator==(const View&, const View&) = default;
@@ -45,7 +45,7 @@ private:
 
     View m_view;
     QList<AnnotationLayer> m_layers; // as the kept pictures show them (the active one aside)
-    QImage m_whole; // the last whole frame
-    QImage m_below; // background, picture and the layers under the active one
-    QImage m_above; // the layers over it, on transparent
+    QImage m_whole;                  // the last whole frame
+    QImage m_below;                  // background, picture and the layers under the active one
+    QImage m_above;                  // the layers over it, on transparent
 };

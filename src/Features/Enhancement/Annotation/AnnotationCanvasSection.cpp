@@ -46,8 +46,9 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    QPushButton* fit = annotationHeaderButton(QStringLiteral("适应画布"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                              QStringLiteral("annotation-fit"), this);
+    QPushButton* fit =
+        annotationHeaderButton(QStringLiteral("适应画布"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                               QStringLiteral("annotation-fit"), this);
     connect(fit, &QPushButton::clicked, m_model, &ImageAnnotationModel::fitCanvas);
     header->addWidget(fit);
     header->addStretch(1);
@@ -70,7 +71,8 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
     for (const AnnotationCanvasMode mode : AnnotationCanvasModes::allCases()) {
         const QString title = AppLocalization::string(AnnotationCanvasModes::rawValue(mode));
         auto* segment = new QPushButton(ButtonText::escaped(title), picker);
-        segment->setObjectName(QStringLiteral("annotation-mode-%1").arg(AnnotationCanvasModes::allCases().indexOf(mode)));
+        segment->setObjectName(
+            QStringLiteral("annotation-mode-%1").arg(AnnotationCanvasModes::allCases().indexOf(mode)));
         segment->setAccessibleName(title);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
@@ -114,14 +116,15 @@ void AnnotationCanvasSection::render()
         const auto& [mode, segment] = m_modes[i];
         segment->setChecked(mode == current);
         const bool first = i == 0, last = i == m_modes.size() - 1;
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                              " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
-                                              " border-top-right-radius: %5px; border-bottom-right-radius: %5px;"
-                                              " padding: 5px 8px; }")
-                                   .arg(mode == current ? QStringLiteral("white") : WidgetStyle::rgba(AppTheme::ink(), 0.06),
-                                        WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(AppTheme::ink(), 0.12))
-                                   .arg(first ? 8 : 0)
-                                   .arg(last ? 8 : 0));
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
+                           " border-top-right-radius: %5px; border-bottom-right-radius: %5px;"
+                           " padding: 5px 8px; }")
+                .arg(mode == current ? QStringLiteral("white") : WidgetStyle::rgba(AppTheme::ink(), 0.06),
+                     WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(AppTheme::ink(), 0.12))
+                .arg(first ? 8 : 0)
+                .arg(last ? 8 : 0));
     }
     m_hint->setText(m_model->hintText());
 }

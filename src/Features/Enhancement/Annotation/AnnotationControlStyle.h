@@ -11,8 +11,7 @@ class QWidget;
 namespace AnnotationControlStyle {
 QColor accent();
 // A capsule chip (`fill` is the accent's opacity while current).
-QPushButton* chip(const QString& text, const QString& symbol, const QString& objectName, double fill,
-                  QWidget* parent);
+QPushButton* chip(const QString& text, const QString& symbol, const QString& objectName, double fill, QWidget* parent);
 void setChipCurrent(QPushButton* chip, bool current, double fill);
 // A bordered button with an optional symbol; `prominent` fills it with the accent.
 QPushButton* button(const QString& textKey, const QString& symbol, const QString& objectName, bool prominent,

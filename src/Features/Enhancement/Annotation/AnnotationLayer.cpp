@@ -69,10 +69,12 @@ bool AnnotationLayer::sharesPayloadWith(const AnnotationLayer& other) const
 {
     if (m_payload.index() != other.m_payload.index())
         return false;
-    return std::visit([&other](const auto& box) {
-        using Box = std::decay_t<decltype(box)>;
-        return box == *std::get_if<Box>(&other.m_payload);
-    }, m_payload);
+    return std::visit(
+        [&other](const auto& box) {
+            using Box = std::decay_t<decltype(box)>;
+            return box == *std::get_if<Box>(&other.m_payload);
+        },
+        m_payload);
 }
 
 bool AnnotationLayer::sameLayers(const QList<AnnotationLayer>& a, const QList<AnnotationLayer>& b, qsizetype except)
@@ -138,7 +140,8 @@ QRectF AnnotationLayer::pixelBounds(const QSizeF& imageSize) const
     }
     case Kind::Text: {
         const Text& t = *as<Text>();
-        return {annotationUnits(t.point, imageSize), MarkupFont::textSize(t.string, AnnotationSizes::textFontSize(width))};
+        return {annotationUnits(t.point, imageSize),
+                MarkupFont::textSize(t.string, AnnotationSizes::textFontSize(width))};
     }
     case Kind::Number:
         return squareAround(annotationUnits(as<Number>()->center, imageSize), AnnotationSizes::badgeRadius(width));
@@ -169,12 +172,30 @@ QTransform AnnotationLayer::affineTransform(const QSizeF& imageSize) const
 
 namespace AnnotationSizes {
 
-double arrowLineWidth(double width, double strokeScale) { return std::max(width / 140, 5.0) * strokeScale; }
-double arrowHeadLength(double width) { return std::max(width / 35, 24.0); }
-double rectangleLineWidth(double width, double strokeScale) { return std::max(width / 160, 4.0) * strokeScale; }
-double highlightLineWidth(double width, double strokeScale) { return std::max(width / 35, 18.0) * strokeScale; }
-double textFontSize(double width) { return std::max(width / 24, 26.0); }
-double badgeRadius(double width) { return std::max(width / 30, 22.0); }
+double arrowLineWidth(double width, double strokeScale)
+{
+    return std::max(width / 140, 5.0) * strokeScale;
+}
+double arrowHeadLength(double width)
+{
+    return std::max(width / 35, 24.0);
+}
+double rectangleLineWidth(double width, double strokeScale)
+{
+    return std::max(width / 160, 4.0) * strokeScale;
+}
+double highlightLineWidth(double width, double strokeScale)
+{
+    return std::max(width / 35, 18.0) * strokeScale;
+}
+double textFontSize(double width)
+{
+    return std::max(width / 24, 26.0);
+}
+double badgeRadius(double width)
+{
+    return std::max(width / 30, 22.0);
+}
 
 double lensRadius(double radius, const QSizeF& imageSize)
 {

@@ -36,8 +36,7 @@ QLabel* annotationOptionTitle(const QString& key, QWidget* parent)
 
 } // namespace
 
-AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("annotation-tool-panel"));
     auto* layout = new QVBoxLayout(this);
@@ -46,7 +45,8 @@ AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* p
 
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("标注工具")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             this));
     header->addStretch(1);
     m_count = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), this);
     m_count->setObjectName(QStringLiteral("annotation-layer-count"));
@@ -110,8 +110,8 @@ QWidget* AnnotationToolPanel::buildMagnifierOptions()
     zoomRow->addWidget(annotationOptionTitle(QStringLiteral("放大倍率"), page));
     zoomRow->addStretch(1);
     for (const double zoom : ImageAnnotationModel::magnifierZooms()) {
-        QPushButton* chip = AnnotationControlStyle::chip(annotationFactorText(zoom), {},
-                                                         QStringLiteral("annotation-zoom-%1").arg(zoom), kZoomChipFill, page);
+        QPushButton* chip = AnnotationControlStyle::chip(
+            annotationFactorText(zoom), {}, QStringLiteral("annotation-zoom-%1").arg(zoom), kZoomChipFill, page);
         connect(chip, &QPushButton::clicked, this, [this, zoom] { m_model->chooseMagnifierZoom(zoom); });
         zoomRow->addWidget(chip);
         m_zoomChips.append({zoom, chip});
@@ -164,7 +164,7 @@ QWidget* AnnotationToolPanel::buildActions()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     QPushButton* add = AnnotationControlStyle::button(QStringLiteral("添加到中央"), QStringLiteral("plus.circle"),
-                                                     QStringLiteral("annotation-add-center"), true, actions);
+                                                      QStringLiteral("annotation-add-center"), true, actions);
     connect(add, &QPushButton::clicked, this, [this] { m_model->addLayer({0.5, 0.5}); });
     row->addWidget(add);
     m_undo = AnnotationControlStyle::button(QStringLiteral("撤销"), QStringLiteral("arrow.uturn.backward"),
@@ -176,9 +176,9 @@ QWidget* AnnotationToolPanel::buildActions()
     connect(m_redo, &QPushButton::clicked, m_model, &ImageAnnotationModel::redoLast);
     row->addWidget(m_redo);
     row->addStretch(1);
-    m_clear = AnnotationControlStyle::symbolButton(QStringLiteral("trash"), AppTheme::systemRed(),
-                                                   QStringLiteral("清空标注"), QStringLiteral("annotation-clear"),
-                                                   actions);
+    m_clear =
+        AnnotationControlStyle::symbolButton(QStringLiteral("trash"), AppTheme::systemRed(), QStringLiteral("清空标注"),
+                                             QStringLiteral("annotation-clear"), actions);
     connect(m_clear, &QPushButton::clicked, m_model, &ImageAnnotationModel::clearLayers);
     row->addWidget(m_clear);
     return actions;
@@ -199,8 +199,8 @@ void AnnotationToolPanel::render()
         const QSignalBlocker blocker(m_textField);
         m_textField->setText(s.text);
     }
-    const QString submit = AppLocalization::string(m_model->textButtonUpdates() ? QStringLiteral("更新文字")
-                                                                                : QStringLiteral("添加"));
+    const QString submit =
+        AppLocalization::string(m_model->textButtonUpdates() ? QStringLiteral("更新文字") : QStringLiteral("添加"));
     m_textButton->setText(ButtonText::escaped(submit));
     m_textButton->setAccessibleName(submit);
     for (const auto& [zoom, chip] : std::as_const(m_zoomChips))

@@ -4,7 +4,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -50,10 +49,12 @@ const QList<double>& ImageAnnotationModel::strokeScales()
 ImageAnnotationModel::ImageAnnotationModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                            const QString& inputPath, QObject* parent)
     : QObject(parent)
-    // The photo's bytes as they are; the copy's name always ends in ".png".
-    , m_edit(this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
-             {toolID, QStringLiteral("annotation-input"), QStringLiteral("png"), false}, &annotationPictureOf,
-             [this](AnnotationPicture picture) { showPicked(std::move(picture)); })
+      // The photo's bytes as they are; the copy's name always ends in ".png".
+      ,
+      m_edit(
+          this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
+          {toolID, QStringLiteral("annotation-input"), QStringLiteral("png"), false}, &annotationPictureOf,
+          [this](AnnotationPicture picture) { showPicked(std::move(picture)); })
 {
     m_state.text = AppLocalization::string(QStringLiteral("注意此处"));
     if (!inputPath.isEmpty()) {
@@ -234,8 +235,7 @@ bool ImageAnnotationModel::textButtonUpdates() const
 
 void ImageAnnotationModel::submitText()
 {
-    const QString string =
-        m_state.text.isEmpty() ? AppLocalization::string(QStringLiteral("标注")) : m_state.text;
+    const QString string = m_state.text.isEmpty() ? AppLocalization::string(QStringLiteral("标注")) : m_state.text;
     const bool replaced = replaceSelected([&string](const AnnotationLayer& plain) -> std::optional<AnnotationLayer> {
         const auto* text = plain.as<AnnotationLayer::Text>();
         if (!text)

@@ -39,7 +39,7 @@ public:
     // The status names the file being annotated; the export reads it again.
     struct State : SinglePictureStatus {
         AnnotationPicture preview; // the upright picture on the canvas
-        quint64 previewID = 0; // names the picture object (0: none)
+        quint64 previewID = 0;     // names the picture object (0: none)
         AnnotationCanvasMode canvasMode = AnnotationCanvasMode::Add;
         int canvasResetID = 0;
         bool isFullScreen = false;

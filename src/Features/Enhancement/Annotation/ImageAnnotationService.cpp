@@ -133,8 +133,7 @@ void annotationDrawLens(const AnnotationLensShape& lens, const AnnotationPicture
 {
     if (!(lens.radius > 0) || !std::isfinite(lens.radius))
         return;
-    const QRectF circle(lens.centre.x() - lens.radius, lens.centre.y() - lens.radius, 2 * lens.radius,
-                        2 * lens.radius);
+    const QRectF circle(lens.centre.x() - lens.radius, lens.centre.y() - lens.radius, 2 * lens.radius, 2 * lens.radius);
     const double deviceScale = annotationDeviceScale(painter);
     // The shadow under the white disc: a blurred disc made at the device's own resolution.
     const QImage shadow = source.shadowMask(lens.radius * deviceScale, kLensShadowBlur / 2 * deviceScale);
@@ -217,7 +216,8 @@ void annotationDrawLayer(const AnnotationLayer& layer, const AnnotationPicture& 
         const auto& a = *layer.as<AnnotationLayer::Arrow>();
         const QPointF start = annotationPoint(a.start, size);
         const QPointF end = annotationPoint(a.end, size);
-        painter.setPen(annotationOutlinePen(a.color, AnnotationSizes::arrowLineWidth(width, a.strokeScale), Qt::RoundCap));
+        painter.setPen(
+            annotationOutlinePen(a.color, AnnotationSizes::arrowLineWidth(width, a.strokeScale), Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawLine(start, end);
         // An open V of two strokes at 30° either side of the shaft; its length ignores the

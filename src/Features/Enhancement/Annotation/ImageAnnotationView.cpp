@@ -20,15 +20,13 @@
 #include <QBoxLayout>
 
 ImageAnnotationView::ImageAnnotationView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent)
-    , m_model(new ImageAnnotationModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                       ImageAnnotationModel::Environment::live(), inputPath, this))
+    : QWidget(parent), m_model(new ImageAnnotationModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                        ImageAnnotationModel::Environment::live(), inputPath, this))
 {
     build();
 }
 
-ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     m_model->setParent(this);
     build();
@@ -47,10 +45,10 @@ void ImageAnnotationView::build()
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 120);
     m_column->setSpacing(16);
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("图片标注"),
-                                           QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
-                                           QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement,
-                                           std::nullopt, ImageAnnotationModel::toolID, content));
+    m_column->addWidget(new ToolScreenHero(
+        QStringLiteral("图片标注"), QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
+        QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement, std::nullopt, ImageAnnotationModel::toolID,
+        content));
     m_picker = new PhotoPickerCard(QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
                                    AppTheme::teal(), content);
     m_picker->setObjectName(QStringLiteral("annotation-picker"));
@@ -87,8 +85,8 @@ void ImageAnnotationView::build()
     m_export->setAction([this] { m_model->exportImage(); });
     m_column->addWidget(m_export);
 
-    m_results = new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides,
-                                         content);
+    m_results =
+        new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides, content);
     m_column->addWidget(m_results);
     m_column->addStretch(1);
 
@@ -106,8 +104,8 @@ void ImageAnnotationView::fitCanvasHeight()
 {
     if (!m_model->hasPreview())
         return;
-    m_section->setCanvasHeight(int(ImageAnnotationModel::canvasHeight(
-        QSizeF(width(), height()), QSizeF(m_model->state().preview.size()), false)));
+    m_section->setCanvasHeight(int(
+        ImageAnnotationModel::canvasHeight(QSizeF(width(), height()), QSizeF(m_model->state().preview.size()), false)));
 }
 
 void ImageAnnotationView::presentFullScreen()

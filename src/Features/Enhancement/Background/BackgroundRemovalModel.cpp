@@ -6,7 +6,8 @@
 BackgroundRemovalModel::BackgroundRemovalModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot) {
+      m_import(m_environment.workingRoot)
+{
     if (!m_environment.maskModel)
         m_environment.maskModel = SubjectMaskModel::standard();
 }
@@ -16,15 +17,15 @@ BackgroundRemovalModel::~BackgroundRemovalModel() = default;
 void BackgroundRemovalModel::pickPhoto()
 {
     PhotoToolSteps::pickOne(
-        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
-        [this] { changed(); });
+        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); }, [this] { changed(); });
 }
 
-void BackgroundRemovalModel::load(const PhotoPickerItemPtr& item) {
+void BackgroundRemovalModel::load(const PhotoPickerItemPtr& item)
+{
     // The bytes are copied as they are; whether they are a picture shows in the preview and the run.
     PhotoToolSteps::loadOne(
-        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item,
-        QStringLiteral("background-input"), {},
+        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item, QStringLiteral("background-input"),
+        {},
         [this](const PhotoToolSteps::PickedCopy& copy) {
             m_state.inputName = copy.name;
             m_state.resultPath.reset();

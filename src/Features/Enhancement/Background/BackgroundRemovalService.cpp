@@ -4,7 +4,8 @@
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
 
-BackgroundRemovalService::BackgroundRemovalService(FileExportService exporter, std::shared_ptr<const SubjectMaskModel> model)
+BackgroundRemovalService::BackgroundRemovalService(FileExportService exporter,
+                                                   std::shared_ptr<const SubjectMaskModel> model)
     : m_exporter(std::move(exporter)), m_model(std::move(model))
 {
 }

@@ -21,17 +21,19 @@
 #include <QPushButton>
 
 namespace {
-QColor removalAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor removalAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 constexpr int kRemovalPreviewHeight = 260;
 } // namespace
 
 BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
 
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new BackgroundRemovalModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                 BackgroundRemovalModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new BackgroundRemovalModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                                  BackgroundRemovalModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-background-removal-view"));
@@ -48,8 +50,8 @@ void BackgroundRemovalView::build()
         {QStringLiteral("图片去背景"),
          QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
          QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, BackgroundRemovalModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("图片完全在设备本地处理，绝不上传"),
-                                   AppTheme::teal(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
+                                   QStringLiteral("图片完全在设备本地处理，绝不上传"), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundRemovalModel::pickPhoto);
     column->addWidget(m_picker);
 
@@ -81,14 +83,15 @@ void BackgroundRemovalView::build()
     spinner->setAccessibleName(AppLocalization::string(QStringLiteral("正在识别并分割主体…")));
     progressRow->addWidget(spinner);
     // Says what runs: the subjects are found by image analysis on this computer.
-    QLabel* progressText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在识别并分割主体…")),
-                                                  AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), m_progress);
+    QLabel* progressText =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在识别并分割主体…")),
+                               AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), m_progress);
     progressText->setWordWrap(true);
     progressRow->addWidget(progressText, 1);
     loaded->addWidget(m_progress);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("background-removal.action"), QStringLiteral("person.crop.rectangle"),
-                                           AppTheme::teal(), m_loaded);
+    m_action = new PrimaryToolActionButton(QStringLiteral("background-removal.action"),
+                                           QStringLiteral("person.crop.rectangle"), AppTheme::teal(), m_loaded);
     m_action->setObjectName(QStringLiteral("image-background-removal-action"));
     m_action->setAction([this] { m_model->process(); });
     loaded->addWidget(m_action);
@@ -101,10 +104,11 @@ void BackgroundRemovalView::build()
     results->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkerboard.rectangle"), 15, AppTheme::teal(), m_results));
-    heading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("透明背景抠图预览（灰白格表示透明区）")),
-                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::teal(),
-                                              m_results));
+    heading->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("checkerboard.rectangle"), 15, AppTheme::teal(), m_results));
+    heading->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("透明背景抠图预览（灰白格表示透明区）")),
+                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::teal(), m_results));
     heading->addStretch(1);
     results->addLayout(heading);
     m_cutout = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_results);
@@ -122,7 +126,8 @@ void BackgroundRemovalView::build()
     auto* link = new QPushButton(m_results);
     link->setObjectName(QStringLiteral("image-background-removal-replace-link"));
     link->setText(AppLocalization::string(QStringLiteral("需要为抠出的主体替换底色或背景？前往“抠图换背景”")));
-    link->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("paintpalette.fill"), 14, 4, removalAccent(), devicePixelRatioF()));
+    link->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("paintpalette.fill"), 14, 4, removalAccent(), devicePixelRatioF()));
     link->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
@@ -143,7 +148,8 @@ void BackgroundRemovalView::openReplacement()
 void BackgroundRemovalView::render()
 {
     const BackgroundRemovalModel::State& s = m_model->state();
-    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("图片完全在设备本地处理，绝不上传")));
+    m_picker->setTexts(m_model->pickerTitle(),
+                       AppLocalization::string(QStringLiteral("图片完全在设备本地处理，绝不上传")));
     m_loaded->setVisible(s.inputPath.has_value());
     if (s.inputPath && m_input->path() != *s.inputPath)
         m_input->setPath(*s.inputPath);
@@ -159,12 +165,13 @@ void BackgroundRemovalView::render()
         m_resultCard = nullptr;
         if (!result.isEmpty()) {
             m_cutout->setPath(result);
-            m_resultCard = new ProcessingResultCard({result}, QStringLiteral("background-removal.result-title"), s.inputPath,
-                                                    [model = QPointer<BackgroundRemovalModel>(m_model)] {
-                                                        if (model)
-                                                            model->process();
-                                                    },
-                                                    m_results);
+            m_resultCard = new ProcessingResultCard(
+                {result}, QStringLiteral("background-removal.result-title"), s.inputPath,
+                [model = QPointer<BackgroundRemovalModel>(m_model)] {
+                    if (model)
+                        model->process();
+                },
+                m_results);
             m_cardSlot->addWidget(m_resultCard);
         }
     }

@@ -11,12 +11,11 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker,
-                                                       Environment environment,
-                                                       std::optional<QString> preloadedCutout,
-                                                       QObject* parent)
+BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
+                                                       std::optional<QString> preloadedCutout, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot) {
+      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot)
+{
     if (!m_environment.maskModel)
         m_environment.maskModel = SubjectMaskModel::standard();
     if (preloadedCutout && !preloadedCutout->isEmpty()) {
@@ -27,9 +26,15 @@ BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPick
 
 BackgroundReplacementModel::~BackgroundReplacementModel() = default;
 
-void BackgroundReplacementModel::pickPhoto() { pickInto(&BackgroundReplacementModel::loadInput); }
+void BackgroundReplacementModel::pickPhoto()
+{
+    pickInto(&BackgroundReplacementModel::loadInput);
+}
 
-void BackgroundReplacementModel::pickBackground() { pickInto(&BackgroundReplacementModel::loadBackground); }
+void BackgroundReplacementModel::pickBackground()
+{
+    pickInto(&BackgroundReplacementModel::loadBackground);
+}
 
 void BackgroundReplacementModel::pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&))
 {
@@ -90,30 +95,30 @@ void BackgroundReplacementModel::removeBackground()
     options.hold = m_subjects.folder();
     // Handled on the application, not this screen: the cut-out is a step on the way, recorded
     // by nobody, and one that no screen will use is removed even after the screen has closed.
-    ToolRun::start(qApp, m_environment, std::move(options), m_environment.cutout(path),
-                   [self = QPointer<BackgroundReplacementModel>(this), path,
-                    name](const ToolRun::Outcome<QString>& outcome) {
-                       if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
-                           if (outcome.result)
-                               QFile::remove(*outcome.result);
-                           if (self) {
-                               self->m_state.isProcessing = false;
-                               self->changed();
-                           }
-                           return;
-                       }
-                       State& s = self->m_state;
-                       s.isProcessing = false;
-                       if (outcome.error) {
-                           s.error = outcome.error;
-                           s.error->setShownFileName(name);
-                       } else if (outcome.result) {
-                           s.cutoutPath = *outcome.result;
-                           s.cutoutPreview = QImage();
-                           self->decodePreview(*outcome.result, true);
-                       }
-                       self->changed();
-                   });
+    ToolRun::start(
+        qApp, m_environment, std::move(options), m_environment.cutout(path),
+        [self = QPointer<BackgroundReplacementModel>(this), path, name](const ToolRun::Outcome<QString>& outcome) {
+            if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
+                if (outcome.result)
+                    QFile::remove(*outcome.result);
+                if (self) {
+                    self->m_state.isProcessing = false;
+                    self->changed();
+                }
+                return;
+            }
+            State& s = self->m_state;
+            s.isProcessing = false;
+            if (outcome.error) {
+                s.error = outcome.error;
+                s.error->setShownFileName(name);
+            } else if (outcome.result) {
+                s.cutoutPath = *outcome.result;
+                s.cutoutPreview = QImage();
+                self->decodePreview(*outcome.result, true);
+            }
+            self->changed();
+        });
 }
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
@@ -185,7 +190,8 @@ QString BackgroundReplacementModel::cutoutActionTitle() const
 
 QString BackgroundReplacementModel::exportTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在生成...") : QStringLiteral("smart-erase.export"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在生成...")
+                                                        : QStringLiteral("smart-erase.export"));
 }
 
 bool BackgroundReplacementModel::isExportDisabled() const
@@ -195,7 +201,8 @@ bool BackgroundReplacementModel::isExportDisabled() const
 
 QString BackgroundReplacementModel::backgroundPickerTitle() const
 {
-    return AppLocalization::string(m_state.backgroundPath ? QStringLiteral("更换背景照片") : QStringLiteral("选择背景照片"));
+    return AppLocalization::string(m_state.backgroundPath ? QStringLiteral("更换背景照片")
+                                                          : QStringLiteral("选择背景照片"));
 }
 
 QString BackgroundReplacementModel::styleNote() const

@@ -30,9 +30,9 @@ public:
         std::optional<QString> inputPath; // the subject photo's working copy
         QString inputName;
         std::optional<QString> cutoutPath;
-        QImage cutoutPreview;        // null until decoded, or when the cut-out cannot be read
+        QImage cutoutPreview;                  // null until decoded, or when the cut-out cannot be read
         std::optional<QString> backgroundPath; // the background photo's working copy
-        QImage backgroundPreview;    // null when the background photo cannot be read
+        QImage backgroundPreview;              // null when the background photo cannot be read
         BackgroundStyle style = BackgroundStyle::White;
         std::optional<QString> resultPath;
         std::optional<ProcessingError> error;

@@ -60,7 +60,8 @@ QImage BackgroundReplacementService::render(const QImage& cutout, const Backgrou
     return canvas;
 }
 
-QString BackgroundReplacementService::compose(const QString& foregroundPath, const BackgroundReplacement& background) const
+QString BackgroundReplacementService::compose(const QString& foregroundPath,
+                                              const BackgroundReplacement& background) const
 {
     // As stored: the cut-out is already upright.
     QImage cutout = ImageFileRenderer::storedImage(foregroundPath);

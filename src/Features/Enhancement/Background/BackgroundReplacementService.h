@@ -19,7 +19,10 @@ struct BackgroundReplacement {
     QString imagePath;
 
     static BackgroundReplacement solid(const QColor& colour) { return {Kind::Solid, colour, {}, {}}; }
-    static BackgroundReplacement gradient(const QColor& from, const QColor& to) { return {Kind::Gradient, from, to, {}}; }
+    static BackgroundReplacement gradient(const QColor& from, const QColor& to)
+    {
+        return {Kind::Gradient, from, to, {}};
+    }
     static BackgroundReplacement image(const QString& path) { return {Kind::Image, Qt::white, {}, path}; }
     friend bool operator==(const BackgroundReplacement&, const BackgroundReplacement&) = default;
 };

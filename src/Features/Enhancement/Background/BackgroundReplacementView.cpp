@@ -26,7 +26,10 @@
 
 namespace {
 
-QColor replacementAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor replacementAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 // The look of the card's bordered buttons ("重选主体", the background photo picker).
 void styleBordered(QPushButton* button, const QString& padding)
@@ -34,8 +37,8 @@ void styleBordered(QPushButton* button, const QString& padding)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { padding: %1; border-radius: 8px; border: 1px solid %2;"
                                          " background: %3; color: %4; }")
-                              .arg(padding, WidgetStyle::rgba(AppTheme::teal(), 0.5), WidgetStyle::rgba(AppTheme::teal(), 0.1),
-                                   WidgetStyle::rgba(AppTheme::teal())));
+                              .arg(padding, WidgetStyle::rgba(AppTheme::teal(), 0.5),
+                                   WidgetStyle::rgba(AppTheme::teal(), 0.1), WidgetStyle::rgba(AppTheme::teal())));
 }
 
 // The small swatch of a style on its chip.
@@ -43,9 +46,9 @@ QIcon swatch(BackgroundStyle style, qreal dpr)
 {
     constexpr int side = 14;
     if (style == BackgroundStyle::Photo || style == BackgroundStyle::Transparent)
-        return QIcon(QPixmap::fromImage(SymbolImage::image(style == BackgroundStyle::Photo ? QStringLiteral("photo.fill")
-                                                                                              : QStringLiteral("circle.dotted"),
-                                                           QSize(side, side), AppTheme::ink(), dpr)));
+        return QIcon(QPixmap::fromImage(SymbolImage::image(
+            style == BackgroundStyle::Photo ? QStringLiteral("photo.fill") : QStringLiteral("circle.dotted"),
+            QSize(side, side), AppTheme::ink(), dpr)));
     QImage image(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
@@ -80,7 +83,8 @@ BackgroundLivePreview::BackgroundLivePreview(QWidget* parent) : QWidget(parent)
 
 void BackgroundLivePreview::setContent(const QImage& cutout, BackgroundStyle style, const QImage& backgroundPhoto)
 {
-    if (cutout.cacheKey() == m_cutout.cacheKey() && style == m_style && backgroundPhoto.cacheKey() == m_photo.cacheKey())
+    if (cutout.cacheKey() == m_cutout.cacheKey() && style == m_style
+        && backgroundPhoto.cacheKey() == m_photo.cacheKey())
         return;
     m_cutout = cutout;
     m_style = style;
@@ -139,9 +143,9 @@ void BackgroundLivePreview::paintEvent(QPaintEvent*)
 }
 
 BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
-    : QWidget(parent)
-    , m_model(new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                             BackgroundReplacementModel::Environment::live(), std::move(preloadedCutout), this))
+    : QWidget(parent), m_model(new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                              BackgroundReplacementModel::Environment::live(),
+                                                              std::move(preloadedCutout), this))
 {
     build();
 }
@@ -161,8 +165,7 @@ void BackgroundReplacementView::build()
         this, QStringLiteral("background-replacement-scroll"),
         {QStringLiteral("抠图换背景"),
          QStringLiteral("本机识别主体后替换为纯色、渐变或自定义照片背景，实时所见即所得。"),
-         QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement,
-         BackgroundReplacementModel::toolID});
+         QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement, BackgroundReplacementModel::toolID});
 
     m_subject = new QWidget(content);
     auto* subject = new QVBoxLayout(m_subject);
@@ -182,8 +185,9 @@ void BackgroundReplacementView::build()
     m_input->setFixedHeight(240);
     m_input->setCornerRadius(16);
     loaded->addWidget(m_input);
-    QLabel* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("主体清晰、人像或物品边缘明确时效果更好。")),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded);
+    QLabel* hint =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("主体清晰、人像或物品边缘明确时效果更好。")),
+                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded);
     hint->setWordWrap(true);
     loaded->addWidget(hint);
     m_cutoutAction = new PrimaryToolActionButton(QStringLiteral("background-replacement.start-cutout"),
@@ -218,9 +222,11 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     header->setSpacing(6);
     header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 17, replacementAccent(), controls));
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("换底实时预览")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), replacementAccent(), controls));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), replacementAccent(),
+                                             controls));
     header->addStretch(1);
-    auto* reselect = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("重选主体"))), controls);
+    auto* reselect =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("重选主体"))), controls);
     reselect->setObjectName(QStringLiteral("background-replacement-reselect"));
     reselect->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
     styleBordered(reselect, QStringLiteral("4px 10px"));
@@ -234,7 +240,8 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     auto* choice = new QVBoxLayout;
     choice->setSpacing(8);
     choice->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("选择底色/背景")),
-                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), controls));
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                             controls));
     auto* chipRow = new QWidget(controls);
     auto* chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -262,7 +269,8 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
 
     m_backgroundPicker = new QPushButton(controls);
     m_backgroundPicker->setObjectName(QStringLiteral("background-photo-picker"));
-    m_backgroundPicker->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo"), 15, 4, AppTheme::teal(), devicePixelRatioF()));
+    m_backgroundPicker->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("photo"), 15, 4, AppTheme::teal(), devicePixelRatioF()));
     m_backgroundPicker->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     styleBordered(m_backgroundPicker, QStringLiteral("10px 12px"));
     connect(m_backgroundPicker, &QPushButton::clicked, m_model, &BackgroundReplacementModel::pickBackground);
@@ -273,8 +281,8 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     m_note->setWordWrap(true);
     rows->addWidget(m_note);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"), QStringLiteral("square.and.arrow.down"),
-                                           AppTheme::teal(), controls);
+    m_export = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"),
+                                           QStringLiteral("square.and.arrow.down"), AppTheme::teal(), controls);
     m_export->setObjectName(QStringLiteral("background-replacement-export"));
     m_export->setAction([this] { m_model->exportResult(); });
     rows->addWidget(m_export);
@@ -301,12 +309,13 @@ void BackgroundReplacementView::render()
         chip->setChecked(true);
     for (QAbstractButton* chip : m_styles->buttons()) {
         const bool selected = chip->isChecked();
-        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 12px; border-radius: 10px; background: %1;"
-                                           " border: %2px solid %3; color: %4; }")
-                                .arg(selected ? WidgetStyle::rgba(replacementAccent(), 0.15) : QStringLiteral("white"),
-                                     selected ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                     selected ? WidgetStyle::rgba(replacementAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12),
-                                     WidgetStyle::rgba(AppTheme::ink())));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 8px 12px; border-radius: 10px; background: %1;"
+                           " border: %2px solid %3; color: %4; }")
+                .arg(selected ? WidgetStyle::rgba(replacementAccent(), 0.15) : QStringLiteral("white"),
+                     selected ? QStringLiteral("1.5") : QStringLiteral("1"),
+                     selected ? WidgetStyle::rgba(replacementAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12),
+                     WidgetStyle::rgba(AppTheme::ink())));
     }
     m_backgroundPicker->setVisible(s.style == BackgroundStyle::Photo);
     m_backgroundPicker->setText(ButtonText::escaped(m_model->backgroundPickerTitle()));
@@ -322,19 +331,21 @@ void BackgroundReplacementView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!result.isEmpty()) {
-            m_resultCard = new ProcessingResultCard({result}, title, s.inputPath,
-                                                    [model = QPointer<BackgroundReplacementModel>(m_model)] {
-                                                        if (model)
-                                                            model->exportResult();
-                                                    },
-                                                    this);
+            m_resultCard = new ProcessingResultCard(
+                {result}, title, s.inputPath,
+                [model = QPointer<BackgroundReplacementModel>(m_model)] {
+                    if (model)
+                        model->exportResult();
+                },
+                this);
             m_cardSlot->addWidget(m_resultCard);
         }
     }
     if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
+        m_errorView =
+            ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {
+                if (model)
+                    model->dismissError();
+            });
     }
 }

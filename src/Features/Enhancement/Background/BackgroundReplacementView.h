@@ -43,7 +43,8 @@ private:
 class BackgroundReplacementView : public QWidget {
     Q_OBJECT
 public:
-    explicit BackgroundReplacementView(std::optional<QString> preloadedCutout = std::nullopt, QWidget* parent = nullptr);
+    explicit BackgroundReplacementView(std::optional<QString> preloadedCutout = std::nullopt,
+                                       QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent = nullptr);
 

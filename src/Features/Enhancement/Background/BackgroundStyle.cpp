@@ -6,8 +6,9 @@ namespace BackgroundStyles {
 
 const QList<BackgroundStyle>& allCases()
 {
-    static const QList<BackgroundStyle> cases{BackgroundStyle::White,    BackgroundStyle::Blue,  BackgroundStyle::Red,
-                                              BackgroundStyle::Gradient, BackgroundStyle::Photo, BackgroundStyle::Transparent};
+    static const QList<BackgroundStyle> cases{BackgroundStyle::White, BackgroundStyle::Blue,
+                                              BackgroundStyle::Red,   BackgroundStyle::Gradient,
+                                              BackgroundStyle::Photo, BackgroundStyle::Transparent};
     return cases;
 }
 
@@ -44,8 +45,14 @@ QString title(BackgroundStyle style)
     return AppLocalization::string(QStringLiteral("background-replacement.style.") + rawValue(style));
 }
 
-QColor gradientStart() { return QColor::fromRgbF(0.35f, 0.6f, 0.98f); }
-QColor gradientEnd() { return QColor::fromRgbF(0.75f, 0.88f, 0.98f); }
+QColor gradientStart()
+{
+    return QColor::fromRgbF(0.35f, 0.6f, 0.98f);
+}
+QColor gradientEnd()
+{
+    return QColor::fromRgbF(0.75f, 0.88f, 0.98f);
+}
 
 BackgroundReplacement replacementModel(BackgroundStyle style)
 {

@@ -10,7 +10,8 @@ BackgroundToolEnvironment BackgroundToolEnvironment::live()
     return environment;
 }
 
-std::function<QString(const ToolRun::Context&)> BackgroundToolEnvironment::cutout(const QString& path) const {
+std::function<QString(const ToolRun::Context&)> BackgroundToolEnvironment::cutout(const QString& path) const
+{
     return [path, model = maskModel ? maskModel : SubjectMaskModel::standard()](const ToolRun::Context& run) {
         const QString output = BackgroundRemovalService(run.exporter(), model).removeBackground(path);
         run.addOutput(output);

@@ -44,7 +44,7 @@ AppIconGeneratorModel::AppIconGeneratorModel(Environment environment, QObject* p
 bool AppIconGeneratorModel::showsResolutionWarning() const
 {
     return !m_state.sourceImage.isNull()
-        && (m_state.imageWidth < recommendedSide || m_state.imageHeight < recommendedSide);
+           && (m_state.imageWidth < recommendedSide || m_state.imageHeight < recommendedSide);
 }
 
 void AppIconGeneratorModel::loadImage(const QString& path)
@@ -68,7 +68,8 @@ void AppIconGeneratorModel::loadImage(const QString& path)
                           return; // a newer pick replaced this one
                       m_loading = false;
                       if (outcome.image.isNull()) {
-                          m_state.errorMessage = AppLocalization::string(QStringLiteral("无法解析该图片，请提供 PNG 或 JPG 文件"));
+                          m_state.errorMessage =
+                              AppLocalization::string(QStringLiteral("无法解析该图片，请提供 PNG 或 JPG 文件"));
                           changed();
                           return;
                       }
@@ -103,8 +104,8 @@ void AppIconGeneratorModel::generateIcons()
     m_state.isProcessing = true;
     m_state.errorMessage.reset();
     changed();
-    const QString parent = m_environment.packageFolder.isEmpty() ? FileExportService::temporaryRoot()
-                                                                 : m_environment.packageFolder;
+    const QString parent =
+        m_environment.packageFolder.isEmpty() ? FileExportService::temporaryRoot() : m_environment.packageFolder;
     // The package records itself below (a folder, with its size); the failure keeps the
     // system's own message.
     ToolRun::start(
@@ -123,8 +124,7 @@ void AppIconGeneratorModel::generateIcons()
             const IconPackageOutcome outcome = run.result.value_or(IconPackageOutcome{});
             m_state.isProcessing = false;
             if (outcome.folder.isEmpty()) {
-                m_state.errorMessage =
-                    AppLocalization::string(QStringLiteral("生成失败：")) + outcome.failure;
+                m_state.errorMessage = AppLocalization::string(QStringLiteral("生成失败：")) + outcome.failure;
                 changed();
                 return;
             }
@@ -132,8 +132,8 @@ void AppIconGeneratorModel::generateIcons()
             // it leaves the result on screen, uncounted.
             try {
                 if (HistoryContext* context = m_environment.history ? m_environment.history() : nullptr) {
-                    context->insert(std::make_shared<ProcessedItem>(
-                        outcome.folder, toolID, QDateTime::currentDateTime(), outcome.bytes));
+                    context->insert(std::make_shared<ProcessedItem>(outcome.folder, toolID,
+                                                                    QDateTime::currentDateTime(), outcome.bytes));
                     context->save();
                     ReviewRequestService::shared().recordSuccessfulProcessing();
                 }

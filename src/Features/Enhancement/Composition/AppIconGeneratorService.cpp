@@ -29,11 +29,11 @@ const QList<AppIconGeneratorService::NamedSize>& AppIconGeneratorService::webIco
 const QList<AppIconGeneratorService::NamedSize>& AppIconGeneratorService::iosIcons()
 {
     static const QList<NamedSize> icons{
-        {QStringLiteral("icon-20@2x.png"), 40},   {QStringLiteral("icon-20@3x.png"), 60},
-        {QStringLiteral("icon-29@2x.png"), 58},   {QStringLiteral("icon-29@3x.png"), 87},
-        {QStringLiteral("icon-40@2x.png"), 80},   {QStringLiteral("icon-40@3x.png"), 120},
-        {QStringLiteral("icon-60@2x.png"), 120},  {QStringLiteral("icon-60@3x.png"), 180},
-        {QStringLiteral("icon-76.png"), 76},      {QStringLiteral("icon-76@2x.png"), 152},
+        {QStringLiteral("icon-20@2x.png"), 40},    {QStringLiteral("icon-20@3x.png"), 60},
+        {QStringLiteral("icon-29@2x.png"), 58},    {QStringLiteral("icon-29@3x.png"), 87},
+        {QStringLiteral("icon-40@2x.png"), 80},    {QStringLiteral("icon-40@3x.png"), 120},
+        {QStringLiteral("icon-60@2x.png"), 120},   {QStringLiteral("icon-60@3x.png"), 180},
+        {QStringLiteral("icon-76.png"), 76},       {QStringLiteral("icon-76@2x.png"), 152},
         {QStringLiteral("icon-83.5@2x.png"), 167}, {QStringLiteral("icon-1024.png"), 1024}};
     return icons;
 }
@@ -41,18 +41,20 @@ const QList<AppIconGeneratorService::NamedSize>& AppIconGeneratorService::iosIco
 const QList<AppIconGeneratorService::NamedSize>& AppIconGeneratorService::macIcons()
 {
     static const QList<NamedSize> icons{
-        {QStringLiteral("icon_16x16.png"), 16},       {QStringLiteral("icon_16x16@2x.png"), 32},
-        {QStringLiteral("icon_32x32.png"), 32},       {QStringLiteral("icon_32x32@2x.png"), 64},
-        {QStringLiteral("icon_128x128.png"), 128},    {QStringLiteral("icon_128x128@2x.png"), 256},
-        {QStringLiteral("icon_256x256.png"), 256},    {QStringLiteral("icon_256x256@2x.png"), 512},
-        {QStringLiteral("icon_512x512.png"), 512},    {QStringLiteral("icon_512x512@2x.png"), 1024}};
+        {QStringLiteral("icon_16x16.png"), 16},    {QStringLiteral("icon_16x16@2x.png"), 32},
+        {QStringLiteral("icon_32x32.png"), 32},    {QStringLiteral("icon_32x32@2x.png"), 64},
+        {QStringLiteral("icon_128x128.png"), 128}, {QStringLiteral("icon_128x128@2x.png"), 256},
+        {QStringLiteral("icon_256x256.png"), 256}, {QStringLiteral("icon_256x256@2x.png"), 512},
+        {QStringLiteral("icon_512x512.png"), 512}, {QStringLiteral("icon_512x512@2x.png"), 1024}};
     return icons;
 }
 
 const QList<AppIconGeneratorService::NamedSize>& AppIconGeneratorService::androidFolders()
 {
-    static const QList<NamedSize> folders{{QStringLiteral("mipmap-mdpi"), 48},   {QStringLiteral("mipmap-hdpi"), 72},
-                                          {QStringLiteral("mipmap-xhdpi"), 96},  {QStringLiteral("mipmap-xxhdpi"), 144},
+    static const QList<NamedSize> folders{{QStringLiteral("mipmap-mdpi"), 48},
+                                          {QStringLiteral("mipmap-hdpi"), 72},
+                                          {QStringLiteral("mipmap-xhdpi"), 96},
+                                          {QStringLiteral("mipmap-xxhdpi"), 144},
                                           {QStringLiteral("mipmap-xxxhdpi"), 192}};
     return folders;
 }
@@ -66,13 +68,20 @@ QByteArray AppIconGeneratorService::assetCatalogContents()
         const char* scale;
     };
     static const Entry entries[] = {
-        {"20x20", "iphone", "icon-20@2x.png", "2x"},       {"20x20", "iphone", "icon-20@3x.png", "3x"},
-        {"29x29", "iphone", "icon-29@2x.png", "2x"},       {"29x29", "iphone", "icon-29@3x.png", "3x"},
-        {"40x40", "iphone", "icon-40@2x.png", "2x"},       {"40x40", "iphone", "icon-40@3x.png", "3x"},
-        {"60x60", "iphone", "icon-60@2x.png", "2x"},       {"60x60", "iphone", "icon-60@3x.png", "3x"},
-        {"20x20", "ipad", "icon-20@2x.png", "2x"},         {"29x29", "ipad", "icon-29@2x.png", "2x"},
-        {"40x40", "ipad", "icon-40@2x.png", "2x"},         {"76x76", "ipad", "icon-76.png", "1x"},
-        {"76x76", "ipad", "icon-76@2x.png", "2x"},         {"83.5x83.5", "ipad", "icon-83.5@2x.png", "2x"},
+        {"20x20", "iphone", "icon-20@2x.png", "2x"},
+        {"20x20", "iphone", "icon-20@3x.png", "3x"},
+        {"29x29", "iphone", "icon-29@2x.png", "2x"},
+        {"29x29", "iphone", "icon-29@3x.png", "3x"},
+        {"40x40", "iphone", "icon-40@2x.png", "2x"},
+        {"40x40", "iphone", "icon-40@3x.png", "3x"},
+        {"60x60", "iphone", "icon-60@2x.png", "2x"},
+        {"60x60", "iphone", "icon-60@3x.png", "3x"},
+        {"20x20", "ipad", "icon-20@2x.png", "2x"},
+        {"29x29", "ipad", "icon-29@2x.png", "2x"},
+        {"40x40", "ipad", "icon-40@2x.png", "2x"},
+        {"76x76", "ipad", "icon-76.png", "1x"},
+        {"76x76", "ipad", "icon-76@2x.png", "2x"},
+        {"83.5x83.5", "ipad", "icon-83.5@2x.png", "2x"},
         {"1024x1024", "ios-marketing", "icon-1024.png", "1x"},
     };
     QByteArrayList lines;
@@ -80,7 +89,7 @@ QByteArray AppIconGeneratorService::assetCatalogContents()
         lines.append(QByteArrayLiteral("    { \"size\" : \"") + e.size + "\", \"idiom\" : \"" + e.idiom
                      + "\", \"filename\" : \"" + e.filename + "\", \"scale\" : \"" + e.scale + "\" }");
     return QByteArrayLiteral("{\n  \"images\" : [\n") + lines.join(",\n")
-        + QByteArrayLiteral("\n  ],\n  \"info\" : { \"version\" : 1, \"author\" : \"xcode\" }\n}");
+           + QByteArrayLiteral("\n  ],\n  \"info\" : { \"version\" : 1, \"author\" : \"xcode\" }\n}");
 }
 
 std::optional<QImage> AppIconGeneratorService::resize(const QImage& image, int targetWidth, int targetHeight)
@@ -178,7 +187,7 @@ void writeIconPackage(const DirectoryHandle& root, const QImage& source, const I
         }
         if (!entries.isEmpty())
             throwIconWriteError(root.writeFile(S::iconFileName, S::createICOData(entries), 0644),
-                          QDir(root.path()).filePath(S::iconFileName));
+                                QDir(root.path()).filePath(S::iconFileName));
         for (const S::NamedSize& icon : S::webIcons())
             writeIconFile(root, icon.name, source, icon.size);
     }
@@ -187,7 +196,7 @@ void writeIconPackage(const DirectoryHandle& root, const QImage& source, const I
         for (const S::NamedSize& icon : S::iosIcons())
             writeIconFile(set, icon.name, source, icon.size);
         throwIconWriteError(set.writeFile(QStringLiteral("Contents.json"), S::assetCatalogContents(), 0644),
-                      QDir(set.path()).filePath(QStringLiteral("Contents.json")));
+                            QDir(set.path()).filePath(QStringLiteral("Contents.json")));
     }
     if (options.generateMacOS) {
         const DirectoryHandle set = makeIconFolder(root, QStringLiteral("AppIcon.iconset"));

@@ -32,13 +32,13 @@ public:
         int size = 0;
     };
 
-    static const QString iconFileName;   // "favicon.ico"
+    static const QString iconFileName; // "favicon.ico"
 
-    static const QList<int>& iconFileSizes();          // 16, 32, 48
-    static const QList<NamedSize>& webIcons();         // in the package root
-    static const QList<NamedSize>& iosIcons();         // "AppIcon.appiconset"
-    static const QList<NamedSize>& macIcons();         // "AppIcon.iconset"
-    static const QList<NamedSize>& androidFolders();   // each holds "ic_launcher.png"
+    static const QList<int>& iconFileSizes();        // 16, 32, 48
+    static const QList<NamedSize>& webIcons();       // in the package root
+    static const QList<NamedSize>& iosIcons();       // "AppIcon.appiconset"
+    static const QList<NamedSize>& macIcons();       // "AppIcon.iconset"
+    static const QList<NamedSize>& androidFolders(); // each holds "ic_launcher.png"
     // The asset catalogue's description: the same 1,467 bytes for every picture.
     static QByteArray assetCatalogContents();
 

@@ -61,8 +61,9 @@ public:
                                                  AppFont::font(15, QFont::DemiBold), AppTheme::ink(), this),
                           0, Qt::AlignHCenter);
         column->addSpacing(4);
-        column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("推荐使用 1024×1024 像素的无圆角纯平 PNG 图标")),
-                                                 AppFont::font(12), AppTheme::mutedInk(), this),
+        column->addWidget(WidgetStyle::textLabel(
+                              AppLocalization::string(QStringLiteral("推荐使用 1024×1024 像素的无圆角纯平 PNG 图标")),
+                              AppFont::font(12), AppTheme::mutedInk(), this),
                           0, Qt::AlignHCenter);
     }
     void setTargeted(bool targeted)
@@ -101,16 +102,18 @@ private:
     bool m_targeted = false;
 };
 
-QPushButton* iconResultButton(const QString& symbol, const QString& key, const QString& name, double opacity, QWidget* parent)
+QPushButton* iconResultButton(const QString& symbol, const QString& key, const QString& name, double opacity,
+                              QWidget* parent)
 {
     auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFont::font(13, QFont::Medium));
     button->setIcon(WidgetStyle::symbolWithGap(symbol, 14, 6, Qt::white, 2));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                         " padding: 8px 16px; } QPushButton:focus { outline: 2px solid %2; }")
-                              .arg(WidgetStyle::rgba(AppTheme::teal(), opacity), WidgetStyle::rgba(AppTheme::ink(), 0.6)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; } QPushButton:focus { outline: 2px solid %2; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal(), opacity), WidgetStyle::rgba(AppTheme::ink(), 0.6)));
     return button;
 }
 
@@ -127,9 +130,9 @@ AppIconGeneratorView::Services AppIconGeneratorView::Services::platform()
 AppIconGeneratorView::AppIconGeneratorView(QWidget* parent) : AppIconGeneratorView(nullptr, parent) {}
 
 AppIconGeneratorView::AppIconGeneratorView(AppIconGeneratorModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model : new AppIconGeneratorModel(AppIconGeneratorModel::Environment::live(), this))
-    , m_services(Services::platform())
+    : QWidget(parent),
+      m_model(model ? model : new AppIconGeneratorModel(AppIconGeneratorModel::Environment::live(), this)),
+      m_services(Services::platform())
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("app-icon-generator-view"));
@@ -145,8 +148,7 @@ void AppIconGeneratorView::build()
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("app-icon-scroll"),
         {QStringLiteral("应用与网站图标生成"),
-         QStringLiteral(
-             "拖入 1024×1024 高清图标，一键切图导出 Web Favicon、macOS 图标集与完整 iOS AppIcon 包。"),
+         QStringLiteral("拖入 1024×1024 高清图标，一键切图导出 Web Favicon、macOS 图标集与完整 iOS AppIcon 包。"),
          QStringLiteral("app.badge.checkmark"), ToolCategory::Enhancement, AppIconGeneratorModel::toolID},
         80);
     auto* dropZone = new IconDropZone(content);
@@ -175,8 +177,9 @@ void AppIconGeneratorView::build()
     m_resolution = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), source);
     m_resolution->setObjectName(QStringLiteral("app-icon-resolution"));
     facts->addWidget(m_resolution);
-    m_warning = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("提示：原图低于 1024px，生成高分辨率图标可能轻微失真")),
-                                       AppFont::font(11), AppTheme::systemOrange(), source);
+    m_warning = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("提示：原图低于 1024px，生成高分辨率图标可能轻微失真")),
+        AppFont::font(11), AppTheme::systemOrange(), source);
     m_warning->setObjectName(QStringLiteral("app-icon-warning"));
     m_warning->setWordWrap(true);
     facts->addWidget(m_warning);
@@ -197,8 +200,9 @@ void AppIconGeneratorView::build()
     auto* options = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_loaded);
     options->setObjectName(QStringLiteral("app-icon-options"));
     options->contentLayout()->setSpacing(14);
-    options->contentLayout()->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("选择要导出的平台规范")),
-                                                               AppFont::font(13, QFont::DemiBold), AppTheme::ink(), options));
+    options->contentLayout()->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("选择要导出的平台规范")),
+                               AppFont::font(13, QFont::DemiBold), AppTheme::ink(), options));
     const QList<std::pair<QString, QString>> rows{
         {QStringLiteral("Web 网站 Favicon (含 favicon.ico 及 16/32/48/180/192/512)"),
          QStringLiteral("标准的 Windows/Web ICO 复合格式，浏览器标签栏秒加载")},
@@ -221,7 +225,8 @@ void AppIconGeneratorView::build()
         });
         m_switches << box;
         options->contentLayout()->addWidget(box);
-        QLabel* detail = WidgetStyle::textLabel(AppLocalization::string(rows[i].second), AppFont::font(11), AppTheme::mutedInk(), options);
+        QLabel* detail = WidgetStyle::textLabel(AppLocalization::string(rows[i].second), AppFont::font(11),
+                                                AppTheme::mutedInk(), options);
         detail->setContentsMargins(24, 0, 0, 0);
         detail->setWordWrap(true);
         options->contentLayout()->addWidget(detail);
@@ -253,13 +258,14 @@ void AppIconGeneratorView::build()
     result->contentLayout()->addWidget(line);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    QPushButton* reveal = iconResultButton(QStringLiteral("folder"), QStringLiteral("在访达中显示"), QStringLiteral("app-icon-reveal"), 1.0, result);
+    QPushButton* reveal = iconResultButton(QStringLiteral("folder"), QStringLiteral("在访达中显示"),
+                                           QStringLiteral("app-icon-reveal"), 1.0, result);
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_model->state().generatedPath && m_services.reveal)
             m_services.reveal(*m_model->state().generatedPath);
     });
     QPushButton* share = iconResultButton(QStringLiteral("folder.badge.gearshape"), QStringLiteral("存储 / 导出文件夹"),
-                                      QStringLiteral("app-icon-share"), 0.85, result);
+                                          QStringLiteral("app-icon-share"), 0.85, result);
     connect(share, &QPushButton::clicked, this, [this, share] {
         if (m_model->state().generatedPath && m_services.share)
             m_services.share(share, {*m_model->state().generatedPath});
@@ -277,7 +283,8 @@ void AppIconGeneratorView::build()
     error->setObjectName(QStringLiteral("app-icon-error"));
     auto* errorRow = new QHBoxLayout;
     errorRow->setSpacing(10);
-    errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, AppTheme::systemRed(), error));
+    errorRow->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, AppTheme::systemRed(), error));
     m_errorText = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::systemRed(), error);
     m_errorText->setObjectName(QStringLiteral("app-icon-error-text"));
     m_errorText->setWordWrap(true);
@@ -291,8 +298,9 @@ void AppIconGeneratorView::build()
 void AppIconGeneratorView::chooseFile()
 {
     QStringList filters = PhotoPicker::imageNameFilters();
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("拖拽或点击选择高清图标原图")),
-                                                      QString(), filters.join(QStringLiteral(";;")));
+    const QString path =
+        QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("拖拽或点击选择高清图标原图")),
+                                     QString(), filters.join(QStringLiteral(";;")));
     if (!path.isEmpty())
         m_model->loadImage(path);
 }
@@ -357,7 +365,8 @@ void AppIconGeneratorView::render()
     m_name->setText(s.imageName);
     m_resolution->setText(m_model->resolutionText());
     m_warning->setVisible(m_model->showsResolutionWarning());
-    const bool flags[] = {s.options.generateFavicon, s.options.generateIOS, s.options.generateMacOS, s.options.generateAndroid};
+    const bool flags[] = {s.options.generateFavicon, s.options.generateIOS, s.options.generateMacOS,
+                          s.options.generateAndroid};
     for (int i = 0; i < m_switches.size(); ++i) {
         const QSignalBlocker blocker(m_switches[i]);
         m_switches[i]->setChecked(flags[i]);

@@ -21,13 +21,18 @@ int largestCollageCanvasSide()
     return side;
 }
 
-double evenSliderStep(double value, double maximum) { return std::clamp(std::round(value / 2) * 2, 0.0, maximum); }
+double evenSliderStep(double value, double maximum)
+{
+    return std::clamp(std::round(value / 2) * 2, 0.0, maximum);
+}
 
 } // namespace
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot) {}
+      m_import(m_environment.workingRoot)
+{
+}
 
 CollageModel::~CollageModel() = default;
 
@@ -115,7 +120,10 @@ void CollageModel::moveToFront(int index)
     updateLivePreview();
 }
 
-void CollageModel::moveToBack(int index) { moveToFront(index + 1); }
+void CollageModel::moveToBack(int index)
+{
+    moveToFront(index + 1);
+}
 
 void CollageModel::updateLivePreview()
 {
@@ -150,8 +158,7 @@ void CollageModel::render()
         return;
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
-        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas,
-                                    spacing = m_state.spacing,
+        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
                                     radius = m_state.cornerRadius](const FileExportService& exporter) {
             return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
         }),
@@ -172,5 +179,6 @@ QString CollageModel::pickerTitle() const
 
 QString CollageModel::pickerSubtitle() const
 {
-    return AppLocalization::format(QStringLiteral("collage.selected-count.format"), {qlonglong(m_state.inputPaths.size())});
+    return AppLocalization::format(QStringLiteral("collage.selected-count.format"),
+                                   {qlonglong(m_state.inputPaths.size())});
 }

@@ -16,10 +16,14 @@ namespace CollageTemplates {
 QString rawValue(CollageTemplate t)
 {
     switch (t) {
-    case CollageTemplate::Square: return QStringLiteral("square");
-    case CollageTemplate::Landscape: return QStringLiteral("landscape");
-    case CollageTemplate::Portrait: return QStringLiteral("portrait");
-    case CollageTemplate::Poster: return QStringLiteral("poster");
+    case CollageTemplate::Square:
+        return QStringLiteral("square");
+    case CollageTemplate::Landscape:
+        return QStringLiteral("landscape");
+    case CollageTemplate::Portrait:
+        return QStringLiteral("portrait");
+    case CollageTemplate::Poster:
+        return QStringLiteral("poster");
     }
     return {};
 }
@@ -42,17 +46,30 @@ const QList<CollageTemplate>& allCases()
 QSize canvasSize(CollageTemplate t)
 {
     switch (t) {
-    case CollageTemplate::Square: return {1080, 1080};
-    case CollageTemplate::Landscape: return {1200, 800};
-    case CollageTemplate::Portrait: return {800, 1200};
-    case CollageTemplate::Poster: return {1080, 1350};
+    case CollageTemplate::Square:
+        return {1080, 1080};
+    case CollageTemplate::Landscape:
+        return {1200, 800};
+    case CollageTemplate::Portrait:
+        return {800, 1200};
+    case CollageTemplate::Poster:
+        return {1080, 1350};
     }
     return {};
 }
 
-double marginFloor(CollageTemplate t) { return t == CollageTemplate::Poster ? 56 : 0; }
-QString titleKey(CollageTemplate t) { return QStringLiteral("collage.template.") + rawValue(t); }
-QString title(CollageTemplate t) { return AppLocalization::string(titleKey(t)); }
+double marginFloor(CollageTemplate t)
+{
+    return t == CollageTemplate::Poster ? 56 : 0;
+}
+QString titleKey(CollageTemplate t)
+{
+    return QStringLiteral("collage.template.") + rawValue(t);
+}
+QString title(CollageTemplate t)
+{
+    return AppLocalization::string(titleKey(t));
+}
 } // namespace CollageTemplates
 
 namespace {
@@ -87,7 +104,8 @@ QRectF CollageService::Grid::cell(int index, double spacing) const
 {
     const int row = index / columns;
     const int column = index % columns;
-    return QRectF(margin + column * (cellWidth + spacing), margin + row * (cellHeight + spacing), cellWidth, cellHeight);
+    return QRectF(margin + column * (cellWidth + spacing), margin + row * (cellHeight + spacing), cellWidth,
+                  cellHeight);
 }
 
 CollageService::Grid CollageService::grid(int count, CollageTemplate t, double spacing)
@@ -113,8 +131,8 @@ QImage CollageService::renderImage(const QList<QImage>& images, CollageTemplate 
 {
     const QSize full = CollageTemplates::canvasSize(t);
     QImage canvas = blankCollageCanvas(QSize(std::max(1, int(std::lround(full.width() * scale))),
-                                      std::max(1, int(std::lround(full.height() * scale)))),
-                                background);
+                                             std::max(1, int(std::lround(full.height() * scale)))),
+                                       background);
     const Grid g = grid(int(images.size()), t, spacing);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);

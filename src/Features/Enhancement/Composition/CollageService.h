@@ -20,10 +20,10 @@ namespace CollageTemplates {
 QString rawValue(CollageTemplate t); // "square", "landscape", "portrait", "poster"
 std::optional<CollageTemplate> fromRawValue(QStringView raw);
 const QList<CollageTemplate>& allCases();
-QSize canvasSize(CollageTemplate t);      // 1080², 1200×800, 800×1200, 1080×1350
-double marginFloor(CollageTemplate t);    // 56 for the poster, 0 otherwise
-QString titleKey(CollageTemplate t);      // "collage.template.<raw value>"
-QString title(CollageTemplate t);         // looked up in the chosen language
+QSize canvasSize(CollageTemplate t);   // 1080², 1200×800, 800×1200, 1080×1350
+double marginFloor(CollageTemplate t); // 56 for the poster, 0 otherwise
+QString titleKey(CollageTemplate t);   // "collage.template.<raw value>"
+QString title(CollageTemplate t);      // looked up in the chosen language
 } // namespace CollageTemplates
 
 // One to nine photos laid out as a grid on a fixed canvas, each covering its cell with rounded

@@ -26,12 +26,16 @@
 
 namespace {
 
-QColor collageAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor collageAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 // A picture fitted into the widget, in a rounded outline; `maxHeight` caps the height taken.
 class CollagePreviewPicture : public QWidget {
 public:
-    CollagePreviewPicture(int maxHeight, double radius, QWidget* parent) : QWidget(parent), m_maxHeight(maxHeight), m_radius(radius)
+    CollagePreviewPicture(int maxHeight, double radius, QWidget* parent)
+        : QWidget(parent), m_maxHeight(maxHeight), m_radius(radius)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -103,9 +107,9 @@ QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 CollageView::CollageView(QWidget* parent) : CollageView(nullptr, parent) {}
 
 CollageView::CollageView(CollageModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new CollageModel(std::make_shared<FileDialogPhotoPicker>(this), CollageModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new CollageModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                        CollageModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("collage-view"));
@@ -117,10 +121,10 @@ CollageView::CollageView(CollageModel* model, QWidget* parent)
 
 void CollageView::build()
 {
-    const auto [content, column] = ToolScreenColumn::make(
-        this, QStringLiteral("collage-scroll"),
-        {QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
-         QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, CollageModel::toolID});
+    const auto [content, column] =
+        ToolScreenColumn::make(this, QStringLiteral("collage-scroll"),
+                               {QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
+                                QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, CollageModel::toolID});
     m_picker = new PhotoPickerCard(QStringLiteral("collage.select"), QString(), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &CollageModel::pickPhotos);
     column->addWidget(m_picker);
@@ -141,7 +145,8 @@ void CollageView::build()
     liveHead->setSpacing(4);
     liveHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, collageAccent(), m_live));
     liveHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.live.title")),
-                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), collageAccent(), m_live));
+                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), collageAccent(),
+                                               m_live));
     liveHead->addStretch(1);
     m_templateTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_live);
     m_templateTitle->setObjectName(QStringLiteral("collage-template-title"));
@@ -156,7 +161,8 @@ void CollageView::build()
     QVBoxLayout* strip = nullptr;
     m_strip = collageCard(QStringLiteral("collage-reorder"), content, &strip);
     strip->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.reorder.title")),
-                                            AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_strip));
+                                            AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_strip));
     auto* cells = new QWidget(m_strip);
     m_stripCells = new QHBoxLayout(cells);
     m_stripCells->setContentsMargins(0, 0, 0, 0);
@@ -169,12 +175,14 @@ void CollageView::build()
     QVBoxLayout* controls = nullptr;
     m_controls = collageCard(QStringLiteral("collage-controls"), content, &controls);
     controls->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.template.section")),
-                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_controls));
+                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                               m_controls));
     QStringList titles;
     for (CollageTemplate t : CollageTemplates::allCases())
         titles << CollageTemplates::title(t);
-    m_templates = new SegmentedControl(QStringLiteral("collage-template"),
-                                       AppLocalization::string(QStringLiteral("collage.template.picker")), titles, m_controls);
+    m_templates =
+        new SegmentedControl(QStringLiteral("collage-template"),
+                             AppLocalization::string(QStringLiteral("collage.template.picker")), titles, m_controls);
     connect(m_templates, &SegmentedControl::activated, this,
             [this](int i) { m_model->setTemplate(CollageTemplates::allCases().value(i)); });
     controls->addWidget(m_templates);
@@ -194,7 +202,8 @@ void CollageView::build()
     controls->addWidget(m_hint);
     column->addWidget(m_controls);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"), AppTheme::teal(), content);
+    m_action = new PrimaryToolActionButton(QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"),
+                                           AppTheme::teal(), content);
     m_action->setObjectName(QStringLiteral("collage-action"));
     m_action->setAction([this] { m_model->render(); });
     column->addWidget(m_action);
@@ -245,15 +254,17 @@ void CollageView::rebuildStrip()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(2);
         if (i > 0) {
-            QPushButton* front = WidgetStyle::iconButton(QStringLiteral("chevron.left"), collageAccent(), QStringLiteral("上移"),
-                                                         QStringLiteral("collage-move-front-%1").arg(i), cell);
+            QPushButton* front =
+                WidgetStyle::iconButton(QStringLiteral("chevron.left"), collageAccent(), QStringLiteral("上移"),
+                                        QStringLiteral("collage-move-front-%1").arg(i), cell);
             connect(front, &QPushButton::clicked, this, [this, i] { m_model->moveToFront(i); });
             buttons->addWidget(front);
         }
         buttons->addStretch(1);
         if (i + 1 < n) {
-            QPushButton* back = WidgetStyle::iconButton(QStringLiteral("chevron.right"), collageAccent(), QStringLiteral("下移"),
-                                                        QStringLiteral("collage-move-back-%1").arg(i), cell);
+            QPushButton* back =
+                WidgetStyle::iconButton(QStringLiteral("chevron.right"), collageAccent(), QStringLiteral("下移"),
+                                        QStringLiteral("collage-move-back-%1").arg(i), cell);
             connect(back, &QPushButton::clicked, this, [this, i] { m_model->moveToBack(i); });
             buttons->addWidget(back);
         }
@@ -289,7 +300,8 @@ void CollageView::render()
     }
     m_templates->setCurrentIndex(int(CollageTemplates::allCases().indexOf(s.canvas)));
     m_spacingLabel->setText(AppLocalization::format(QStringLiteral("collage.spacing.format"), {qlonglong(s.spacing)}));
-    m_cornerLabel->setText(AppLocalization::format(QStringLiteral("collage.corner-radius.format"), {qlonglong(s.cornerRadius)}));
+    m_cornerLabel->setText(
+        AppLocalization::format(QStringLiteral("collage.corner-radius.format"), {qlonglong(s.cornerRadius)}));
     // The sliders are named by what their labels say, values included.
     m_spacingSlider->setAccessibleName(m_spacingLabel->text());
     m_cornerSlider->setAccessibleName(m_cornerLabel->text());
@@ -300,7 +312,7 @@ void CollageView::render()
         }
     }
     m_hint->setText(AppLocalization::string(s.canvas == CollageTemplate::Poster ? QStringLiteral("collage.hint.poster")
-                                                                                 : QStringLiteral("collage.hint.grid")));
+                                                                                : QStringLiteral("collage.hint.grid")));
     m_action->setTitle(s.isProcessing ? QStringLiteral("collage.processing") : QStringLiteral("collage.action"));
     m_action->setActionDisabled(s.isProcessing || s.isLoading);
 
@@ -309,12 +321,13 @@ void CollageView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("collage.result-title"), std::nullopt,
-                                                    [model = QPointer<CollageModel>(m_model)] {
-                                                        if (model)
-                                                            model->render();
-                                                    },
-                                                    this);
+            m_resultCard = new ProcessingResultCard(
+                {*s.resultPath}, QStringLiteral("collage.result-title"), std::nullopt,
+                [model = QPointer<CollageModel>(m_model)] {
+                    if (model)
+                        model->render();
+                },
+                this);
             m_resultsLayout->addWidget(m_resultCard);
         }
     }

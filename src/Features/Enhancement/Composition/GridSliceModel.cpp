@@ -28,15 +28,18 @@ GridPreviewGeometry GridPreviewGeometry::make(const QRectF& area, int columns, i
 const QList<GridSliceModel::Preset>& GridSliceModel::grids()
 {
     static const QList<Preset> presets{
-        {2, 1, QStringLiteral("2 格 (2×1)")}, {3, 1, QStringLiteral("3 格 (3×1)")}, {2, 2, QStringLiteral("4 格 (2×2)")},
-        {3, 2, QStringLiteral("6 格 (3×2)")}, {3, 3, QStringLiteral("9 格 (3×3)")}, {4, 4, QStringLiteral("16 格 (4×4)")},
+        {2, 1, QStringLiteral("2 格 (2×1)")}, {3, 1, QStringLiteral("3 格 (3×1)")},
+        {2, 2, QStringLiteral("4 格 (2×2)")}, {3, 2, QStringLiteral("6 格 (3×2)")},
+        {3, 3, QStringLiteral("9 格 (3×3)")}, {4, 4, QStringLiteral("16 格 (4×4)")},
     };
     return presets;
 }
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot) {}
+      m_import(m_environment.workingRoot)
+{
+}
 
 GridSliceModel::~GridSliceModel() = default;
 
@@ -51,15 +54,13 @@ std::pair<int, int> GridSliceModel::currentGrid() const
 void GridSliceModel::pickPhoto()
 {
     PhotoToolSteps::pickOne(
-        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
-        [this] { changed(); });
+        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); }, [this] { changed(); });
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
 {
     PhotoToolSteps::loadOne(
-        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item,
-        QStringLiteral("grid-input"),
+        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item, QStringLiteral("grid-input"),
         [](const QString& copy) {
             return SharedImageProcessingContext::downsampledImage(copy, previewSide).value_or(QImage());
         },
@@ -94,10 +95,8 @@ void GridSliceModel::process()
     // One record per tile with one time, one review count for the run.
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), {}, {m_state.inputName},
-        [path = *m_state.inputPath, grid = currentGrid(),
-         square = m_state.cropToSquare](const ToolRun::Context& run) {
-            const QStringList tiles =
-                GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
+        [path = *m_state.inputPath, grid = currentGrid(), square = m_state.cropToSquare](const ToolRun::Context& run) {
+            const QStringList tiles = GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
             run.addOutputs(tiles);
             return tiles;
         },
@@ -117,7 +116,8 @@ QString GridSliceModel::pickerTitle() const
 
 QString GridSliceModel::actionTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在切图...") : QStringLiteral("grid-slice.action"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在切图...")
+                                                        : QStringLiteral("grid-slice.action"));
 }
 
 QString GridSliceModel::resultNote() const
@@ -128,5 +128,6 @@ QString GridSliceModel::resultNote() const
 
 QString GridSliceModel::resultTitle() const
 {
-    return AppLocalization::format(QStringLiteral("grid-slice.result-count.format"), {qlonglong(m_state.outputs.size())});
+    return AppLocalization::format(QStringLiteral("grid-slice.result-count.format"),
+                                   {qlonglong(m_state.outputs.size())});
 }

@@ -19,7 +19,7 @@
 
 // Where the preview draws the cut lines and the posting numbers over a photo's rectangle.
 struct GridPreviewGeometry {
-    QList<QLineF> cutLines; // the vertical lines first, then the horizontal ones
+    QList<QLineF> cutLines;      // the vertical lines first, then the horizontal ones
     QList<QPointF> badgeCentres; // tile k's centre, in posting order
     double badgeFontSize = 0;
     static GridPreviewGeometry make(const QRectF& area, int columns, int rows);

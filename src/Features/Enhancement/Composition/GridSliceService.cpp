@@ -19,7 +19,10 @@ const QList<GridSliceService::GridSize>& GridSliceService::acceptedGrids()
     return grids;
 }
 
-bool GridSliceService::isAccepted(int columns, int rows) { return acceptedGrids().contains(GridSize{columns, rows}); }
+bool GridSliceService::isAccepted(int columns, int rows)
+{
+    return acceptedGrids().contains(GridSize{columns, rows});
+}
 
 namespace {
 
@@ -79,9 +82,9 @@ QStringList GridSliceService::slice(const QString& path, int columns, int rows, 
             QList<int> numbers;
             for (int i = first; i < std::min(first + round, columns * rows); ++i)
                 numbers.append(i);
-            const QList<QByteArray> encoded = numbers.size() == 1
-                ? QList<QByteArray>{encodeTile(numbers.first())}
-                : QtConcurrent::blockingMapped<QList<QByteArray>>(&pool, numbers, encodeTile);
+            const QList<QByteArray> encoded =
+                numbers.size() == 1 ? QList<QByteArray>{encodeTile(numbers.first())}
+                                    : QtConcurrent::blockingMapped<QList<QByteArray>>(&pool, numbers, encodeTile);
             for (qsizetype k = 0; k < numbers.size(); ++k) {
                 if (encoded[k].isEmpty())
                     throw ProcessingError::unableToWrite();

@@ -22,7 +22,10 @@
 #include <QScrollArea>
 
 namespace {
-QColor gridSliceAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor gridSliceAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 } // namespace
 
 GridSlicePreview::GridSlicePreview(QWidget* parent) : QWidget(parent)
@@ -113,9 +116,9 @@ void GridSlicePreview::paintEvent(QPaintEvent*)
 GridSliceView::GridSliceView(QWidget* parent) : GridSliceView(nullptr, parent) {}
 
 GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new GridSliceModel(std::make_shared<FileDialogPhotoPicker>(this), GridSliceModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new GridSliceModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                          GridSliceModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("grid-slice-view"));
@@ -129,11 +132,10 @@ void GridSliceView::build()
 {
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("grid-slice-scroll"),
-        {QStringLiteral("多宫格切图"),
-         QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
+        {QStringLiteral("多宫格切图"), QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
          QStringLiteral("square.grid.3x3"), ToolCategory::Enhancement, GridSliceModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被改动，完全在本机处理"),
-                                   AppTheme::teal(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
+                                   QStringLiteral("原图不会被改动，完全在本机处理"), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &GridSliceModel::pickPhoto);
     column->addWidget(m_picker);
 
@@ -147,7 +149,8 @@ void GridSliceView::build()
     head->setSpacing(4);
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("grid"), 12, gridSliceAccent(), m_loaded));
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分参考线与发布顺序")),
-                                           AppFont::font(AppFont::kCaption, QFont::DemiBold), gridSliceAccent(), m_loaded));
+                                           AppFont::font(AppFont::kCaption, QFont::DemiBold), gridSliceAccent(),
+                                           m_loaded));
     head->addStretch(1);
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("序号即发圈推荐顺序")),
                                            AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_loaded));
@@ -163,7 +166,8 @@ void GridSliceView::build()
     settingsColumn->setContentsMargins(16, 16, 16, 16);
     settingsColumn->setSpacing(14);
     settingsColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分规格")),
-                                                     AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), settings));
+                                                     AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                                     AppTheme::ink(), settings));
     auto* presetRow = new QWidget(settings);
     auto* presets = new QHBoxLayout(presetRow);
     presets->setContentsMargins(0, 0, 0, 0);
@@ -219,17 +223,19 @@ void GridSliceView::build()
 void GridSliceView::render()
 {
     const GridSliceModel::State& s = m_model->state();
-    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("原图不会被改动，完全在本机处理")));
+    m_picker->setTexts(m_model->pickerTitle(),
+                       AppLocalization::string(QStringLiteral("原图不会被改动，完全在本机处理")));
     m_loaded->setVisible(!s.previewImage.isNull());
     m_preview->setPhoto(s.previewImage);
     const auto [columns, rows] = m_model->currentGrid();
     m_preview->setGrid(columns, rows);
     for (int i = 0; i < m_presets.size(); ++i) {
         const bool chosen = GridSliceModel::grids()[i].label == s.gridName;
-        m_presets[i]->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 6px; background: %1;"
-                                                   " color: %2; border: 1px solid %2; }")
-                                        .arg(WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk(), 0.12),
-                                             WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk())));
+        m_presets[i]->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 6px; background: %1;"
+                           " color: %2; border: 1px solid %2; }")
+                .arg(WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk(), 0.12),
+                     WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk())));
     }
     if (m_square->isChecked() != s.cropToSquare) {
         const QSignalBlocker blocker(m_square);
@@ -245,12 +251,13 @@ void GridSliceView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.outputs.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(s.outputs, m_model->resultTitle(), std::nullopt,
-                                                    [model = QPointer<GridSliceModel>(m_model)] {
-                                                        if (model)
-                                                            model->process();
-                                                    },
-                                                    m_results);
+            m_resultCard = new ProcessingResultCard(
+                s.outputs, m_model->resultTitle(), std::nullopt,
+                [model = QPointer<GridSliceModel>(m_model)] {
+                    if (model)
+                        model->process();
+                },
+                m_results);
             m_resultsLayout->addWidget(m_resultCard);
         }
     }

@@ -10,9 +10,12 @@ namespace SeamChoices {
 QString rawValue(SeamChoice c)
 {
     switch (c) {
-    case SeamChoice::Automatic: return QStringLiteral("智能");
-    case SeamChoice::Preserve: return QStringLiteral("保留");
-    case SeamChoice::Manual: return QStringLiteral("手动");
+    case SeamChoice::Automatic:
+        return QStringLiteral("智能");
+    case SeamChoice::Preserve:
+        return QStringLiteral("保留");
+    case SeamChoice::Manual:
+        return QStringLiteral("手动");
     }
     return {};
 }
@@ -21,20 +24,30 @@ const QList<SeamChoice>& allCases()
     static const QList<SeamChoice> cases{SeamChoice::Automatic, SeamChoice::Preserve, SeamChoice::Manual};
     return cases;
 }
-QString titleKey(SeamChoice c) { return QStringLiteral("long-image.seam-choice.") + rawValue(c); }
+QString titleKey(SeamChoice c)
+{
+    return QStringLiteral("long-image.seam-choice.") + rawValue(c);
+}
 } // namespace SeamChoices
 
 namespace StitchModes {
-QString rawValue(StitchMode m) { return m == StitchMode::Vertical ? QStringLiteral("纵向拼接") : QStringLiteral("横向拼接"); }
+QString rawValue(StitchMode m)
+{
+    return m == StitchMode::Vertical ? QStringLiteral("纵向拼接") : QStringLiteral("横向拼接");
+}
 const QList<StitchMode>& allCases()
 {
     static const QList<StitchMode> cases{StitchMode::Vertical, StitchMode::Horizontal};
     return cases;
 }
-QString titleKey(StitchMode m) { return QStringLiteral("long-image.mode.") + rawValue(m); }
+QString titleKey(StitchMode m)
+{
+    return QStringLiteral("long-image.mode.") + rawValue(m);
+}
 QString directionTextKey(StitchMode m)
 {
-    return m == StitchMode::Vertical ? QStringLiteral("long-image.top-to-bottom") : QStringLiteral("long-image.left-to-right");
+    return m == StitchMode::Vertical ? QStringLiteral("long-image.top-to-bottom")
+                                     : QStringLiteral("long-image.left-to-right");
 }
 } // namespace StitchModes
 
@@ -50,7 +63,9 @@ const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 
 LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot) {}
+      m_import(m_environment.workingRoot)
+{
+}
 
 LongImageModel::~LongImageModel() = default;
 
@@ -117,7 +132,10 @@ void LongImageModel::moveUp(int index)
     changed();
 }
 
-void LongImageModel::moveDown(int index) { moveUp(index + 1); }
+void LongImageModel::moveDown(int index)
+{
+    moveUp(index + 1);
+}
 
 void LongImageModel::remove(int index)
 {
@@ -173,9 +191,15 @@ QList<LongImageService::SeamMode> LongImageModel::seamModes() const
     QList<LongImageService::SeamMode> seams;
     for (qsizetype i = 0; i < m_state.seamChoices.size(); ++i) {
         switch (m_state.seamChoices[i]) {
-        case SeamChoice::Automatic: seams.append(LongImageService::SeamMode::automatic()); break;
-        case SeamChoice::Preserve: seams.append(LongImageService::SeamMode::preserve()); break;
-        case SeamChoice::Manual: seams.append(LongImageService::SeamMode::offsetBy(int(m_state.seamOffsets.value(i)))); break;
+        case SeamChoice::Automatic:
+            seams.append(LongImageService::SeamMode::automatic());
+            break;
+        case SeamChoice::Preserve:
+            seams.append(LongImageService::SeamMode::preserve());
+            break;
+        case SeamChoice::Manual:
+            seams.append(LongImageService::SeamMode::offsetBy(int(m_state.seamOffsets.value(i))));
+            break;
         }
     }
     return seams;
@@ -186,8 +210,8 @@ void LongImageModel::stitch()
     if (m_state.imagePaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
         return;
     const LongImageService::Layout layout = m_state.stitchMode == StitchMode::Horizontal
-        ? LongImageService::Layout::Horizontal
-        : LongImageService::Layout::Vertical;
+                                                ? LongImageService::Layout::Horizontal
+                                                : LongImageService::Layout::Vertical;
     // The message of an error names the photo the user picked, not its working copy.
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
@@ -212,14 +236,15 @@ QString LongImageModel::pickerTitle() const
 
 QString LongImageModel::listHeader() const
 {
-    return AppLocalization::formatCount(
-        qlonglong(m_state.imagePaths.size()), L10N_KEY("long-image.selected-count.one.format"),
-        L10N_KEY("long-image.selected-count.format"),
-        {qlonglong(m_state.imagePaths.size()),
-         AppLocalization::string(StitchModes::directionTextKey(m_state.stitchMode))});
+    return AppLocalization::formatCount(qlonglong(m_state.imagePaths.size()),
+                                        L10N_KEY("long-image.selected-count.one.format"),
+                                        L10N_KEY("long-image.selected-count.format"),
+                                        {qlonglong(m_state.imagePaths.size()),
+                                         AppLocalization::string(StitchModes::directionTextKey(m_state.stitchMode))});
 }
 
 QString LongImageModel::actionTitle() const
 {
-    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在拼接长图…") : QStringLiteral("long-image.action"));
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在拼接长图…")
+                                                        : QStringLiteral("long-image.action"));
 }

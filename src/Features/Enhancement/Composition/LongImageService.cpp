@@ -82,7 +82,8 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
     // Sizes from the headers: the geometry is known before any picture is decoded.
     QList<QSizeF> sizes;
     for (const QString& path : paths) {
-        const std::optional<QSize> size = QFileInfo(path).isFile() ? ImageFileRenderer::uprightPixelSize(path) : std::nullopt;
+        const std::optional<QSize> size =
+            QFileInfo(path).isFile() ? ImageFileRenderer::uprightPixelSize(path) : std::nullopt;
         if (!size || size->isEmpty())
             throw ProcessingError::unreadableFile(path);
         sizes.append(QSizeF(*size));
@@ -139,10 +140,10 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
                                              : QSize(std::max(1, int(std::lround(drawn[i]))), across);
             const QImage decoded = ImageFileRenderer::normalizedImageCovering(paths[i], drawnSize);
             const QImage picture = decoded.size() == drawnSize
-                ? decoded
-                : decoded.scaled(drawnSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            const QRectF target = vertical ? QRectF(0, position - cut, across, drawn[i])
-                                           : QRectF(position - cut, 0, drawn[i], across);
+                                       ? decoded
+                                       : decoded.scaled(drawnSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRectF target =
+                vertical ? QRectF(0, position - cut, across, drawn[i]) : QRectF(position - cut, 0, drawn[i], across);
             // The leading `cut` pixels of this picture stay under the previous one.
             painter.setClipRect(vertical ? QRectF(0, position, across, along - position)
                                          : QRectF(position, 0, along - position, across));
@@ -155,9 +156,8 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
     if (bytes.isEmpty())
         throw ProcessingError::unableToWrite();
     canvas = QImage();
-    const QString output = m_exporter.uniqueFilePath(vertical ? QStringLiteral("long-image")
-                                                              : QStringLiteral("long-image-horizontal"),
-                                                     QStringLiteral("jpg"));
+    const QString output = m_exporter.uniqueFilePath(
+        vertical ? QStringLiteral("long-image") : QStringLiteral("long-image-horizontal"), QStringLiteral("jpg"));
     ImageFileWriter::writeBytesReportingSystemError(output, bytes);
     return output;
 }

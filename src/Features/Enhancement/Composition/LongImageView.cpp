@@ -25,7 +25,10 @@
 
 namespace {
 
-QColor longImageAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor longImageAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 QWidget* longImageCard(const QString& name, QWidget* parent, int padding, QVBoxLayout** layout, int spacing)
 {
@@ -53,10 +56,9 @@ QPushButton* longImageButton(const QString& key, const QString& name, QWidget* p
 LongImageView::LongImageView(QWidget* parent) : LongImageView(nullptr, parent) {}
 
 LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new LongImageModel(std::make_shared<FileDialogPhotoPicker>(this), LongImageModel::Environment::live(),
-                                         this))
+    : QWidget(parent), m_model(model ? model
+                                     : new LongImageModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                          LongImageModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("long-image-view"));
@@ -68,12 +70,12 @@ LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
 
 void LongImageView::build()
 {
-    const auto [content, column] = ToolScreenColumn::make(
-        this, QStringLiteral("long-image-scroll"),
-        {QStringLiteral("智能长图拼接"),
-         QStringLiteral("自动识别相邻截图重叠区域或手动微调接缝，支持横竖拼接与去黑边。"),
-         QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
-         LongImageModel::toolID});
+    const auto [content, column] =
+        ToolScreenColumn::make(this, QStringLiteral("long-image-scroll"),
+                               {QStringLiteral("智能长图拼接"),
+                                QStringLiteral("自动识别相邻截图重叠区域或手动微调接缝，支持横竖拼接与去黑边。"),
+                                QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
+                                LongImageModel::toolID});
 
     m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), longImageAccent(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);
@@ -95,8 +97,8 @@ void LongImageView::build()
     QStringList modes;
     for (StitchMode m : StitchModes::allCases())
         modes << AppLocalization::string(StitchModes::titleKey(m));
-    m_direction = new SegmentedControl(QStringLiteral("long-image-mode"), AppLocalization::string(QStringLiteral("拼接方式")),
-                                       modes, m_options);
+    m_direction = new SegmentedControl(QStringLiteral("long-image-mode"),
+                                       AppLocalization::string(QStringLiteral("拼接方式")), modes, m_options);
     connect(m_direction, &SegmentedControl::activated, this,
             [this](int i) { m_model->setStitchMode(StitchModes::allCases().value(i)); });
     directionLayout->addWidget(m_direction);
@@ -104,7 +106,8 @@ void LongImageView::build()
     QVBoxLayout* listLayout = nullptr;
     options->addWidget(longImageCard(QStringLiteral("long-image-list"), m_options, 16, &listLayout, 10));
     auto* header = new QHBoxLayout;
-    m_listHeader = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
+    m_listHeader =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
     m_listHeader->setObjectName(QStringLiteral("long-image-list-header"));
     header->addWidget(m_listHeader);
     header->addStretch(1);
@@ -118,15 +121,18 @@ void LongImageView::build()
     QVBoxLayout* shortcutLayout = nullptr;
     options->addWidget(longImageCard(QStringLiteral("long-image-shortcuts"), m_options, 12, &shortcutLayout, 8));
     shortcutLayout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("快速接缝预设")),
-                                                     AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(),
-                                                     m_options));
+                                                     AppFont::font(AppFont::kCaption, QFont::DemiBold),
+                                                     AppTheme::mutedInk(), m_options));
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
-    QPushButton* allAutomatic = longImageButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
+    QPushButton* allAutomatic =
+        longImageButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
     connect(allAutomatic, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Automatic); });
-    QPushButton* allPreserve = longImageButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
+    QPushButton* allPreserve =
+        longImageButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
     connect(allPreserve, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Preserve); });
-    QPushButton* strip = longImageButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
+    QPushButton* strip =
+        longImageButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
     connect(strip, &QPushButton::clicked, m_model, &LongImageModel::stripStatusBars);
     shortcuts->addWidget(allAutomatic);
     shortcuts->addWidget(allPreserve);
@@ -139,7 +145,8 @@ void LongImageView::build()
     options->addLayout(m_seamCards);
 
     m_action = new PrimaryToolActionButton(QStringLiteral("long-image.action"),
-                                           QStringLiteral("rectangle.portrait.on.rectangle.portrait"), AppTheme::teal(), m_options);
+                                           QStringLiteral("rectangle.portrait.on.rectangle.portrait"), AppTheme::teal(),
+                                           m_options);
     m_action->setObjectName(QStringLiteral("long-image-action"));
     m_action->setAction([this] { m_model->stitch(); });
     options->addWidget(m_action);
@@ -160,13 +167,15 @@ QWidget* LongImageView::buildFollowUps()
     QVBoxLayout* layout = nullptr;
     QWidget* card = longImageCard(QStringLiteral("long-image-follow-ups"), m_results, 16, &layout, 10);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("继续处理长图")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             card));
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("无需重新选择刚生成的长图。")),
                                              AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const LongImageModel::FollowUp& tool : LongImageModel::followUps()) {
-        QPushButton* button = longImageButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
+        QPushButton* button =
+            longImageButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
         button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
         button->setIcon(WidgetStyle::symbolWithGap(tool.systemImage, 14, 4, AppTheme::teal(), devicePixelRatioF()));
         connect(button, &QPushButton::clicked, this, [this, id = tool.toolID] {
@@ -195,26 +204,29 @@ void LongImageView::rebuildList()
         thumbnail->setFixedSize(42, 56);
         thumbnail->setCornerRadius(8);
         line->addWidget(thumbnail);
-        line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold), longImageAccent(), row));
+        line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold),
+                                               longImageAccent(), row));
         line->addWidget(WidgetStyle::textLabel(
             AppLocalization::format(QStringLiteral("long-image.image-number.format"), {qlonglong(i + 1)}),
             AppFont::font(AppFont::kSubheadline), AppTheme::ink(), row));
         line->addStretch(1);
         if (i > 0) {
-            QPushButton* up = WidgetStyle::iconButton(QStringLiteral("arrow.up.circle.fill"), AppTheme::teal(),
-                                                      QStringLiteral("上移"), QStringLiteral("long-image-move-up-%1").arg(i), row);
+            QPushButton* up =
+                WidgetStyle::iconButton(QStringLiteral("arrow.up.circle.fill"), AppTheme::teal(),
+                                        QStringLiteral("上移"), QStringLiteral("long-image-move-up-%1").arg(i), row);
             connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
             line->addWidget(up);
         }
         if (i + 1 < n) {
-            QPushButton* down = WidgetStyle::iconButton(QStringLiteral("arrow.down.circle.fill"), AppTheme::teal(),
-                                                        QStringLiteral("下移"),
-                                                        QStringLiteral("long-image-move-down-%1").arg(i), row);
+            QPushButton* down =
+                WidgetStyle::iconButton(QStringLiteral("arrow.down.circle.fill"), AppTheme::teal(),
+                                        QStringLiteral("下移"), QStringLiteral("long-image-move-down-%1").arg(i), row);
             connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
             line->addWidget(down);
         }
-        QPushButton* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::systemRed(), QStringLiteral("移除"),
-                                                      QStringLiteral("long-image-remove-%1").arg(i), row);
+        QPushButton* remove =
+            WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::systemRed(), QStringLiteral("移除"),
+                                    QStringLiteral("long-image-remove-%1").arg(i), row);
         connect(remove, &QPushButton::clicked, this, [this, i] { m_model->remove(i); });
         line->addWidget(remove);
         m_listRows->addWidget(row);
@@ -234,9 +246,10 @@ void LongImageView::rebuildSeams()
         QVBoxLayout* layout = nullptr;
         QWidget* card = longImageCard(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, &layout, 7);
         auto* head = new QHBoxLayout;
-        head->addWidget(WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),
-                                                                       {qlonglong(i + 1), qlonglong(i + 1), qlonglong(i + 2)}),
-                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+        head->addWidget(
+            WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),
+                                                           {qlonglong(i + 1), qlonglong(i + 1), qlonglong(i + 2)}),
+                                   AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
         head->addStretch(1);
         QLabel* value = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
         value->setObjectName(QStringLiteral("long-image-seam-value-%1").arg(i));
@@ -244,14 +257,16 @@ void LongImageView::rebuildSeams()
         layout->addLayout(head);
         auto* picker = new SegmentedControl(
             QStringLiteral("long-image-seam-choice-%1").arg(i),
-            AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}), choices, card);
+            AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}), choices,
+            card);
         picker->setCurrentIndex(int(SeamChoices::allCases().indexOf(s.seamChoices[i])));
         connect(picker, &SegmentedControl::activated, this,
                 [this, i](int c) { m_model->setSeamChoice(i, SeamChoices::allCases().value(c)); });
         layout->addWidget(picker);
         auto* slider = new QSlider(Qt::Horizontal, card);
         slider->setObjectName(QStringLiteral("long-image-seam-slider-%1").arg(i));
-        slider->setAccessibleName(AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}));
+        slider->setAccessibleName(
+            AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}));
         slider->setRange(0, 300); // 0 … 600 in steps of 2
         connect(slider, &QSlider::valueChanged, this, [this, i](int step) { m_model->setSeamOffset(i, step * 2.0); });
         layout->addWidget(slider);
@@ -301,12 +316,13 @@ void LongImageView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("long-image.result-title"), std::nullopt,
-                                                    [model = QPointer<LongImageModel>(m_model)] {
-                                                        if (model)
-                                                            model->stitch();
-                                                    },
-                                                    m_results);
+            m_resultCard = new ProcessingResultCard(
+                {*s.resultPath}, QStringLiteral("long-image.result-title"), std::nullopt,
+                [model = QPointer<LongImageModel>(m_model)] {
+                    if (model)
+                        model->stitch();
+                },
+                m_results);
             m_resultsLayout->insertWidget(0, m_resultCard);
         }
     }

@@ -31,7 +31,8 @@ using PickedCopies = WorkingCopyImport::PickedPhotos<PickedCopy>;
 // On the worker: the copy's preview, or a null image to refuse the photo. Empty: no preview.
 using Decode = std::function<QImage(const QString& copy)>;
 
-inline std::function<bool(const QString&, PickedCopy&)> keeping(Decode decode) {
+inline std::function<bool(const QString&, PickedCopy&)> keeping(Decode decode)
+{
     return [decode = std::move(decode)](const QString& copy, PickedCopy& kept) {
         if (!decode)
             return true;
@@ -43,11 +44,12 @@ inline std::function<bool(const QString&, PickedCopy&)> keeping(Decode decode) {
 // Copies the picked photos in as "<word>-<UUID>.jpg"; `landed` gets the newest pick. A working
 // folder that cannot be made is told at once.
 template <typename State>
-void loadMany(QObject* receiver, WorkingCopyImport& import, State& state,
-              const QList<PhotoPickerItemPtr>& items, const QString& word, Decode decode,
-              std::function<void(const PickedCopies&)> landed, const std::function<void()>& changed) {
-    if (!import.startPhotos<PickedCopy>(receiver, items, word, QStringLiteral("jpg"),
-                                        keeping(std::move(decode)), std::move(landed))) {
+void loadMany(QObject* receiver, WorkingCopyImport& import, State& state, const QList<PhotoPickerItemPtr>& items,
+              const QString& word, Decode decode, std::function<void(const PickedCopies&)> landed,
+              const std::function<void()>& changed)
+{
+    if (!import.startPhotos<PickedCopy>(receiver, items, word, QStringLiteral("jpg"), keeping(std::move(decode)),
+                                        std::move(landed))) {
         state.error = ProcessingError::unableToWrite();
         changed();
         return;
@@ -61,10 +63,10 @@ void loadMany(QObject* receiver, WorkingCopyImport& import, State& state,
 // loaded and shows "media not available". `importing` is this import's own flag; the screen
 // loads while it or `alsoLoading` is set.
 template <typename State>
-void loadOne(QObject* receiver, WorkingCopyImport& import, bool& importing, const bool& alsoLoading,
-             State& state, std::optional<QString>& current, const PhotoPickerItemPtr& item,
-             const QString& word, Decode decode, std::function<void(const PickedCopy&)> landed,
-             std::function<void()> changed) {
+void loadOne(QObject* receiver, WorkingCopyImport& import, bool& importing, const bool& alsoLoading, State& state,
+             std::optional<QString>& current, const PhotoPickerItemPtr& item, const QString& word, Decode decode,
+             std::function<void(const PickedCopy&)> landed, std::function<void()> changed)
+{
     if (!item)
         return;
     state.error.reset();
@@ -83,8 +85,8 @@ void loadOne(QObject* receiver, WorkingCopyImport& import, bool& importing, cons
         landed(picked.copies.first());
         changed();
     };
-    if (!import.startPhotos<PickedCopy>(receiver, QList<PhotoPickerItemPtr>{item}, word,
-                                        QStringLiteral("jpg"), keeping(std::move(decode)), finish)) {
+    if (!import.startPhotos<PickedCopy>(receiver, QList<PhotoPickerItemPtr>{item}, word, QStringLiteral("jpg"),
+                                        keeping(std::move(decode)), finish)) {
         state.error = ProcessingError::unableToWrite();
         changed();
         return;
@@ -96,30 +98,32 @@ void loadOne(QObject* receiver, WorkingCopyImport& import, bool& importing, cons
 
 // Picks one photo for `load`; the picker's refusal lands on the error card.
 template <typename State>
-void pickOne(PhotoPicker* picker, QObject* receiver, State& state,
-             std::function<void(const PhotoPickerItemPtr&)> load, std::function<void()> changed) {
-    PhotoPicker::pickOneFor(picker, receiver, std::move(load),
-                            [&state, changed](const ProcessingError& error) {
-                                state.error = error;
-                                changed();
-                            });
+void pickOne(PhotoPicker* picker, QObject* receiver, State& state, std::function<void(const PhotoPickerItemPtr&)> load,
+             std::function<void()> changed)
+{
+    PhotoPicker::pickOneFor(picker, receiver, std::move(load), [&state, changed](const ProcessingError& error) {
+        state.error = error;
+        changed();
+    });
 }
 
 // Picks up to `maximum` photos for `load`, not while a pick is still being copied in; the
 // picker's refusal is shown as a notice.
 template <typename State>
 void pickMany(PhotoPicker* picker, QObject* receiver, State& state, int maximum,
-              std::function<void(const QList<PhotoPickerItemPtr>&)> load, std::function<void()> changed) {
+              std::function<void(const QList<PhotoPickerItemPtr>&)> load, std::function<void()> changed)
+{
     if (!picker || state.isLoading)
         return;
-    PhotoPicker::pickFor(picker, receiver, maximum,
-                         {std::move(load), [&state, changed](const QString& refusal) {
-                              state.pickerNotice = refusal;
-                              changed();
-                          }});
+    PhotoPicker::pickFor(picker, receiver, maximum, {std::move(load), [&state, changed](const QString& refusal) {
+                                                         state.pickerNotice = refusal;
+                                                         changed();
+                                                     }});
 }
 
-template <typename State> bool dismissError(State& state) {
+template <typename State>
+bool dismissError(State& state)
+{
     if (!state.error)
         return false;
     state.error.reset();
@@ -127,7 +131,9 @@ template <typename State> bool dismissError(State& state) {
 }
 
 // A run's work that writes one file, `write(exporter)`, and hands it back as the run's output.
-template <typename Write> auto writingOne(Write write) {
+template <typename Write>
+auto writingOne(Write write)
+{
     return [write = std::move(write)](const ToolRun::Context& run) {
         const QString output = write(run.exporter());
         run.addOutput(output);
@@ -140,8 +146,9 @@ template <typename Write> auto writingOne(Write write) {
 // working copy copies[i] is told with names[i]; without copies, any error is told with names[0].
 template <typename State, typename Work, typename Land>
 void run(QObject* receiver, const ToolEnvironment& environment, State& state, const QString& toolID,
-         std::shared_ptr<const void> hold, const QStringList& copies, const QStringList& names, Work work,
-         Land land, std::function<void()> changed) {
+         std::shared_ptr<const void> hold, const QStringList& copies, const QStringList& names, Work work, Land land,
+         std::function<void()> changed)
+{
     state.isProcessing = true;
     changed();
     ToolRun::Options options;
@@ -153,8 +160,7 @@ void run(QObject* receiver, const ToolEnvironment& environment, State& state, co
                        state.isProcessing = false;
                        if (outcome.error) {
                            state.error = outcome.error;
-                           const qsizetype i =
-                               copies.isEmpty() ? 0 : copies.indexOf(outcome.error->filePath());
+                           const qsizetype i = copies.isEmpty() ? 0 : copies.indexOf(outcome.error->filePath());
                            if (i >= 0 && i < names.size())
                                state.error->setShownFileName(names.value(i));
                        } else if (outcome.result) {

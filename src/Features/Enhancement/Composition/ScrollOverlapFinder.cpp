@@ -158,7 +158,8 @@ ScrollOverlapFinder::Seam ScrollOverlapFinder::find(const QImage& upper, const Q
         while (y >= first && bandsMatch(bottom.band(y), top.band(y + offset), bands)) {
             // Where both pictures go on with like rows, they go on matching: on to the first row
             // of the shorter stretch, so blank pages cost one step per position, not one per row.
-            const int like = std::min(y - bottom.stretchStart[size_t(y)], y + offset - top.stretchStart[size_t(y + offset)]);
+            const int like =
+                std::min(y - bottom.stretchStart[size_t(y)], y + offset - top.stretchStart[size_t(y + offset)]);
             y -= std::max(1, like);
         }
         const int start = y + 1;

@@ -37,7 +37,10 @@ QString rawValue(WatermarkContentSource source)
     return QStringLiteral("date");
 }
 
-QString titleKey(WatermarkContentSource source) { return QStringLiteral("image-watermark.source.") + rawValue(source); }
+QString titleKey(WatermarkContentSource source)
+{
+    return QStringLiteral("image-watermark.source.") + rawValue(source);
+}
 
 } // namespace WatermarkContentSources
 
@@ -57,10 +60,8 @@ ImageWatermarkModel::Environment ImageWatermarkModel::Environment::live()
 }
 
 ImageWatermarkModel::ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -112,7 +113,10 @@ QString ImageWatermarkModel::watermarkContent() const
     return todayText();
 }
 
-QString ImageWatermarkModel::todayText() const { return dateText(m_environment.today()); }
+QString ImageWatermarkModel::todayText() const
+{
+    return dateText(m_environment.today());
+}
 
 ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 {
@@ -257,8 +261,8 @@ void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
         [items, folder = m_import.folder()](const ToolRun::Context&) {
             LoadOutcome outcome;
             for (const PhotoPickerItemPtr& item : items) {
-                const QString copy =
-                    WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"), QStringLiteral("jpg"));
+                const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"),
+                                                                  QStringLiteral("jpg"));
                 if (copy.isEmpty())
                     continue; // a photo that cannot be had is skipped
                 outcome.paths.append(copy);
@@ -418,7 +422,8 @@ QString ImageWatermarkModel::opacityText() const
 QString ImageWatermarkModel::previewCountText() const
 {
     const qsizetype n = m_state.inputPaths.size();
-    return n < 2 ? QString() : AppLocalization::format(QStringLiteral("image-watermark.preview.count.format"), {qlonglong(n)});
+    return n < 2 ? QString()
+                 : AppLocalization::format(QStringLiteral("image-watermark.preview.count.format"), {qlonglong(n)});
 }
 
 QString ImageWatermarkModel::exportTitle() const

@@ -29,11 +29,17 @@
 
 namespace {
 
-QColor watermarkAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor watermarkAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 // Sliders move in steps of 0.05.
 constexpr double kWatermarkSliderStep = 0.05;
-int watermarkSliderValue(double value) { return int(std::lround(value / kWatermarkSliderStep)); }
+int watermarkSliderValue(double value)
+{
+    return int(std::lround(value / kWatermarkSliderStep));
+}
 
 QString watermarkChipStyle(bool selected)
 {
@@ -80,10 +86,9 @@ QLabel* watermarkHeading(const QString& key, QWidget* parent)
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model
-                    : new ImageWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                              ImageWatermarkModel::Environment::live(), this))
+    : QWidget(parent), m_model(model ? model
+                                     : new ImageWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                               ImageWatermarkModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-watermark-privacy-view"));
@@ -106,9 +111,9 @@ void ImageWatermarkPrivacyView::build()
     m_column->setContentsMargins(20, 20, 20, 100);
     m_column->setSpacing(20);
 
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("tool.image-watermark-privacy.title"),
-                                           QStringLiteral("image-watermark.hero.subtitle"), QStringLiteral("eye.slash"),
-                                           ToolCategory::Enhancement, std::nullopt, ImageWatermarkModel::toolID, content));
+    m_column->addWidget(new ToolScreenHero(
+        QStringLiteral("tool.image-watermark-privacy.title"), QStringLiteral("image-watermark.hero.subtitle"),
+        QStringLiteral("eye.slash"), ToolCategory::Enhancement, std::nullopt, ImageWatermarkModel::toolID, content));
 
     m_picker = new PhotoPickerCard(QStringLiteral("image-watermark.picker.idle"),
                                    QStringLiteral("image-watermark.picker.subtitle"), AppTheme::teal(), content);
@@ -165,7 +170,8 @@ QWidget* ImageWatermarkPrivacyView::buildPreview(QWidget* parent)
     header->setSpacing(4);
     header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, watermarkAccent(), section));
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.preview.title")),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), watermarkAccent(), section));
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), watermarkAccent(),
+                                             section));
     header->addStretch(1);
     m_previewCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
     m_previewCount->setObjectName(QStringLiteral("image-watermark-preview-count"));
@@ -206,7 +212,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     const QList<WatermarkContentSource>& sourceCases = WatermarkContentSources::allCases();
     for (int i = 0; i < sourceCases.size(); ++i) {
         const QString title = AppLocalization::string(WatermarkContentSources::titleKey(sourceCases[i]));
-        QPushButton* segment = chip(title, QStringLiteral("image-watermark-source-%1").arg(WatermarkContentSources::rawValue(sourceCases[i])), card);
+        QPushButton* segment = chip(
+            title, QStringLiteral("image-watermark-source-%1").arg(WatermarkContentSources::rawValue(sourceCases[i])),
+            card);
         segment->setCheckable(true);
         segment->setAccessibleDescription(AppLocalization::string(QStringLiteral("image-watermark.picker.type")));
         m_sourceGroup->addButton(segment, i);
@@ -220,8 +228,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     auto* presets = new QVBoxLayout(m_presetSection);
     presets->setContentsMargins(0, 0, 0, 0);
     presets->setSpacing(6);
-    presets->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.presets.quickpick")),
-                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_presetSection));
+    presets->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.presets.quickpick")),
+                               AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_presetSection));
     m_presetRow = new QWidget(m_presetSection);
     auto* presetRow = new QHBoxLayout(m_presetRow);
     presetRow->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +238,8 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     presetRow->addStretch(1);
     // The strip takes the chips' height, so they are there before it is made.
     fillPresetChips();
-    presets->addWidget(WidgetStyle::sidewaysStrip(m_presetRow, QStringLiteral("image-watermark-presets"), m_presetSection));
+    presets->addWidget(
+        WidgetStyle::sidewaysStrip(m_presetRow, QStringLiteral("image-watermark-presets"), m_presetSection));
     contentSection->addWidget(m_presetSection);
 
     m_customField = new QLineEdit(card);
@@ -252,8 +262,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     corners->setContentsMargins(0, 0, 0, 0);
     corners->setSpacing(8);
     for (const ImageWatermarkCorner corner : ImageWatermarkCorners::allCases()) {
-        QPushButton* button = chip(ImageWatermarkCorners::title(corner),
-                                   QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
+        QPushButton* button =
+            chip(ImageWatermarkCorners::title(corner),
+                 QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
         connect(button, &QPushButton::clicked, this, [this, corner] { m_model->setCorner(corner); });
         corners->addWidget(button);
@@ -269,25 +280,30 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     density->setContentsMargins(0, 0, 0, 0);
     density->setSpacing(6);
     auto* densityHead = new QHBoxLayout;
-    m_densityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), m_densitySection);
+    m_densityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(),
+                                           m_densitySection);
     m_densityText->setObjectName(QStringLiteral("image-watermark-density-text"));
     densityHead->addWidget(m_densityText);
     densityHead->addStretch(1);
-    m_densityHint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_densitySection);
+    m_densityHint =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_densitySection);
     m_densityHint->setObjectName(QStringLiteral("image-watermark-density-hint"));
     densityHead->addWidget(m_densityHint);
     density->addLayout(densityHead);
     auto* densityRow = new QHBoxLayout;
     densityRow->setSpacing(8);
-    densityRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.sparse")),
-                                                 AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
+    densityRow->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.sparse")),
+                               AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
     m_densitySlider = new QSlider(Qt::Horizontal, m_densitySection);
     m_densitySlider->setObjectName(QStringLiteral("image-watermark-density"));
     m_densitySlider->setRange(watermarkSliderValue(0.5), watermarkSliderValue(2.0));
-    connect(m_densitySlider, &QSlider::valueChanged, this, [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
+    connect(m_densitySlider, &QSlider::valueChanged, this,
+            [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
     densityRow->addWidget(m_densitySlider, 1);
-    densityRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
-                                                 AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
+    densityRow->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
+                               AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
     density->addLayout(densityRow);
     column->addWidget(m_densitySection);
 
@@ -297,8 +313,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     colorRow->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.color"), card));
     colorRow->addStretch(1);
     for (const ImageWatermarkColor color : ImageWatermarkColors::allCases()) {
-        QPushButton* button = chip(ImageWatermarkColors::title(color),
-                                   QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
+        QPushButton* button =
+            chip(ImageWatermarkColors::title(color),
+                 QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
         button->setIcon(watermarkColorDot(ImageWatermarkColors::textColor(color)));
         button->setIconSize(QSize(14, 14));
         button->setFont(AppFont::font(AppFont::kCaption));
@@ -312,13 +329,15 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     // Opacity.
     auto* opacity = new QVBoxLayout;
     opacity->setSpacing(6);
-    m_opacityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
+    m_opacityText =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
     m_opacityText->setObjectName(QStringLiteral("image-watermark-opacity-text"));
     opacity->addWidget(m_opacityText);
     m_opacitySlider = new QSlider(Qt::Horizontal, card);
     m_opacitySlider->setObjectName(QStringLiteral("image-watermark-opacity"));
     m_opacitySlider->setRange(watermarkSliderValue(0.15), watermarkSliderValue(1.0));
-    connect(m_opacitySlider, &QSlider::valueChanged, this, [this](int value) { m_model->setOpacity(value * kWatermarkSliderStep); });
+    connect(m_opacitySlider, &QSlider::valueChanged, this,
+            [this](int value) { m_model->setOpacity(value * kWatermarkSliderStep); });
     opacity->addWidget(m_opacitySlider);
     column->addLayout(opacity);
 
@@ -360,7 +379,8 @@ void ImageWatermarkPrivacyView::render()
     const ImageWatermarkModel::State& s = m_model->state();
     const bool hasInputs = !s.inputPaths.isEmpty();
 
-    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-watermark.picker.subtitle")));
+    m_picker->setTexts(m_model->pickerTitle(),
+                       AppLocalization::string(QStringLiteral("image-watermark.picker.subtitle")));
     m_picker->setEnabled(!s.isProcessing && !s.isLoading);
     m_pickerNotice->setVisible(s.pickerNotice.has_value());
     m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
@@ -384,7 +404,8 @@ void ImageWatermarkPrivacyView::render()
         m_customField->setText(s.customText);
     m_dateText->setVisible(s.source == WatermarkContentSource::date);
     if (s.source == WatermarkContentSource::date)
-        m_dateText->setText(AppLocalization::format(QStringLiteral("image-watermark.today.format"), {m_model->todayText()}));
+        m_dateText->setText(
+            AppLocalization::format(QStringLiteral("image-watermark.today.format"), {m_model->todayText()}));
 
     for (int i = 0; i < m_cornerChips.size(); ++i)
         restyleWatermarkChip(m_cornerChips[i], watermarkChipStyle(ImageWatermarkCorners::allCases()[i] == s.corner));
@@ -398,10 +419,12 @@ void ImageWatermarkPrivacyView::render()
     }
     for (int i = 0; i < m_colorButtons.size(); ++i) {
         const bool selected = ImageWatermarkColors::allCases()[i] == s.color;
-        restyleWatermarkChip(m_colorButtons[i],
+        restyleWatermarkChip(
+            m_colorButtons[i],
             QStringLiteral("QPushButton { padding: 4px 8px; border-radius: 11px; border: none; background: %1; }"
                            "QPushButton:focus { border: 2px solid %2; }")
-                .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0), WidgetStyle::rgba(watermarkAccent())));
+                .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0),
+                     WidgetStyle::rgba(watermarkAccent())));
     }
     m_opacityText->setText(m_model->opacityText());
     m_opacitySlider->setAccessibleName(m_model->opacityText());
@@ -422,11 +445,12 @@ void ImageWatermarkPrivacyView::render()
     m_progressText->setText(m_model->progressText());
 
     // The card's title follows the metadata switch as it stands now.
-    m_resultSlot->present(s.resultPaths, m_model->resultTitle(), s.resultInputPath,
-                          [model = QPointer<ImageWatermarkModel>(m_model)] {
-                              if (model)
-                                  model->exportAll();
-                          },
-                          QStringLiteral("image-watermark-result"));
+    m_resultSlot->present(
+        s.resultPaths, m_model->resultTitle(), s.resultInputPath,
+        [model = QPointer<ImageWatermarkModel>(m_model)] {
+            if (model)
+                model->exportAll();
+        },
+        QStringLiteral("image-watermark-result"));
     ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

@@ -57,8 +57,8 @@ void drawWatermarkCopies(QPainter& painter, const QString& text, double size, co
 
 // The shadow: the copies' coverage, blurred, laid under the text in the shadow colour. Its
 // offset is in picture space, not turned with the tiles.
-void drawWatermarkShadow(QImage& canvas, const QString& text, double size, const WatermarkPlacement& placement, double scale,
-                const QColor& color, double opacity)
+void drawWatermarkShadow(QImage& canvas, const QString& text, double size, const WatermarkPlacement& placement,
+                         double scale, const QColor& color, double opacity)
 {
     QImage mask(canvas.size(), QImage::Format_Alpha8);
     if (mask.isNull())
@@ -69,15 +69,15 @@ void drawWatermarkShadow(QImage& canvas, const QString& text, double size, const
         QPainter painter(&mask);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         painter.setPen(QColor(0, 0, 0, 255));
-        QTransform shifted = QTransform::fromTranslate(ImageWatermarkService::shadowOffset,
-                                                       ImageWatermarkService::shadowOffset);
+        QTransform shifted =
+            QTransform::fromTranslate(ImageWatermarkService::shadowOffset, ImageWatermarkService::shadowOffset);
         painter.setTransform(placement.transform * shifted * QTransform::fromScale(scale, scale));
         drawWatermarkCopies(painter, text, size, placement);
     }
     cv::Mat alpha(mask.height(), mask.width(), CV_8UC1, mask.bits(), size_t(mask.bytesPerLine()));
     // A blur radius of r draws like a Gaussian of sigma r / 2.
-    cv::GaussianBlur(alpha, alpha, cv::Size(0, 0), std::max(0.2, scale * ImageWatermarkService::shadowBlurRadius / 2), 0,
-                     cv::BORDER_CONSTANT);
+    cv::GaussianBlur(alpha, alpha, cv::Size(0, 0), std::max(0.2, scale * ImageWatermarkService::shadowBlurRadius / 2),
+                     0, cv::BORDER_CONSTANT);
 
     // Source-over of the colour at the mask's coverage onto the premultiplied canvas.
     const int strength = int(std::lround(color.alphaF() * opacity * 255));
@@ -155,7 +155,8 @@ QList<QPointF> ImageWatermarkService::tileOrigins(const QSizeF& imageSize, const
     return origins;
 }
 
-QPointF ImageWatermarkService::singleOrigin(ImageWatermarkCorner corner, const QSizeF& imageSize, const QSizeF& textSize)
+QPointF ImageWatermarkService::singleOrigin(ImageWatermarkCorner corner, const QSizeF& imageSize,
+                                            const QSizeF& textSize)
 {
     const double w = imageSize.width(), h = imageSize.height();
     const double tw = textSize.width(), th = textSize.height();
@@ -236,8 +237,8 @@ QString ImageWatermarkService::exportFile(const QString& path, const ImageWaterm
         return output;
     }
     // The metadata goes onto a hidden name first, so the output name only ever holds a whole file.
-    const QString draft = m_exporter.uniqueFilePath(QStringLiteral(".") + outputWord + QStringLiteral("-draft"),
-                                                    QStringLiteral("jpg"));
+    const QString draft =
+        m_exporter.uniqueFilePath(QStringLiteral(".") + outputWord + QStringLiteral("-draft"), QStringLiteral("jpg"));
     ImageFileWriter::writeBytes(draft, bytes);
     // The embedded preview shows the photo without its mark.
     metadata->removeThumbnail();
@@ -260,5 +261,6 @@ QStringList ImageWatermarkService::exportFiles(const QStringList& paths, const I
         const QSize size = ImageFileRenderer::uprightPixelSize(path).value_or(QSize());
         return qint64(size.width()) * size.height() * kBytesPerMarkedPixel;
     };
-    return OutputBatch::run(paths, control, [&](const QString& path) { return exportFile(path, style); }, lanes);
+    return OutputBatch::run(
+        paths, control, [&](const QString& path) { return exportFile(path, style); }, lanes);
 }

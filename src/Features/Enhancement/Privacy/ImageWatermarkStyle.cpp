@@ -9,7 +9,8 @@ namespace ImageWatermarkCorners {
 const QList<ImageWatermarkCorner>& allCases()
 {
     using C = ImageWatermarkCorner;
-    static const QList<C> cases{C::topLeading, C::topTrailing, C::bottomLeading, C::bottomTrailing, C::center, C::tiled};
+    static const QList<C> cases{C::topLeading,     C::topTrailing, C::bottomLeading,
+                                C::bottomTrailing, C::center,      C::tiled};
     return cases;
 }
 
@@ -32,11 +33,20 @@ QString rawValue(ImageWatermarkCorner corner)
     return QStringLiteral("tiled");
 }
 
-std::optional<ImageWatermarkCorner> fromRawValue(QStringView raw) { return caseForRawValue(allCases(), rawValue, raw); }
+std::optional<ImageWatermarkCorner> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
 
-QString titleKey(ImageWatermarkCorner corner) { return QStringLiteral("image-watermark.corner.") + rawValue(corner); }
+QString titleKey(ImageWatermarkCorner corner)
+{
+    return QStringLiteral("image-watermark.corner.") + rawValue(corner);
+}
 
-QString title(ImageWatermarkCorner corner) { return AppLocalization::string(titleKey(corner)); }
+QString title(ImageWatermarkCorner corner)
+{
+    return AppLocalization::string(titleKey(corner));
+}
 
 } // namespace ImageWatermarkCorners
 
@@ -64,11 +74,20 @@ QString rawValue(ImageWatermarkColor color)
     return QStringLiteral("gray");
 }
 
-std::optional<ImageWatermarkColor> fromRawValue(QStringView raw) { return caseForRawValue(allCases(), rawValue, raw); }
+std::optional<ImageWatermarkColor> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
 
-QString titleKey(ImageWatermarkColor color) { return QStringLiteral("image-watermark.color.") + rawValue(color); }
+QString titleKey(ImageWatermarkColor color)
+{
+    return QStringLiteral("image-watermark.color.") + rawValue(color);
+}
 
-QString title(ImageWatermarkColor color) { return AppLocalization::string(titleKey(color)); }
+QString title(ImageWatermarkColor color)
+{
+    return AppLocalization::string(titleKey(color));
+}
 
 QColor textColor(ImageWatermarkColor color)
 {

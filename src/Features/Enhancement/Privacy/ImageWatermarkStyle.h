@@ -35,9 +35,9 @@ QColor shadowColor(ImageWatermarkColor color);
 
 // One complete watermark setting.
 struct ImageWatermarkStyle {
-    QString content;   // as the user gave it; the renderer trims it
+    QString content; // as the user gave it; the renderer trims it
     ImageWatermarkCorner corner = ImageWatermarkCorner::tiled;
-    double opacity = 0.85;      // clamped to 0…1 when drawn
+    double opacity = 0.85;       // clamped to 0…1 when drawn
     bool removesMetadata = true; // the output carries none of the source's metadata
     ImageWatermarkColor color = ImageWatermarkColor::white;
     double density = 1.0; // tiled only; clamped to 0.4…2.2 when drawn

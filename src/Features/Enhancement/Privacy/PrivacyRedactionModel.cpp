@@ -4,7 +4,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -24,8 +23,9 @@ std::optional<PrivacyRedactionModel::Pictures> redactionPicturesOf(const QString
         return std::nullopt;
     const QSize size = pictures.picture.size();
     if (std::max(size.width(), size.height()) > PrivacyRedactionModel::previewMaxSide)
-        pictures.display = pictures.picture.scaled(QSize(PrivacyRedactionModel::previewMaxSide, PrivacyRedactionModel::previewMaxSide),
-                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pictures.display =
+            pictures.picture.scaled(QSize(PrivacyRedactionModel::previewMaxSide, PrivacyRedactionModel::previewMaxSide),
+                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
     else
         pictures.display = pictures.picture;
     return pictures;
@@ -43,15 +43,16 @@ PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 
 PrivacyRedactionModel::PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              const QString& inputPath, QObject* parent)
-    : QObject(parent)
-    , m_detectors(std::move(environment.detectors))
-    // The photo's bytes as they are; the copy's name always ends in ".jpg".
-    , m_edit(this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
-             {toolID, QStringLiteral("redaction-input"), QStringLiteral("jpg"), true}, &redactionPicturesOf,
-             [this](Pictures pictures) {
-                 showPicture(std::move(pictures.picture), std::move(pictures.display));
-                 startDetection();
-             })
+    : QObject(parent), m_detectors(std::move(environment.detectors))
+      // The photo's bytes as they are; the copy's name always ends in ".jpg".
+      ,
+      m_edit(
+          this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
+          {toolID, QStringLiteral("redaction-input"), QStringLiteral("jpg"), true}, &redactionPicturesOf,
+          [this](Pictures pictures) {
+              showPicture(std::move(pictures.picture), std::move(pictures.display));
+              startDetection();
+          })
 {
     if (inputPath.isEmpty())
         return;
@@ -254,20 +255,22 @@ void PrivacyRedactionModel::startPreview()
 void PrivacyRedactionModel::exportImage()
 {
     m_edit.exportPicture([candidates = m_state.candidates, style = m_state.style](const FileExportService& exporter,
-                                                                                   const QString& input) {
+                                                                                  const QString& input) {
         return PrivacyRedactionService(exporter).exportFile(input, candidates, style);
     });
 }
 
 QString PrivacyRedactionModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.inputPath.isEmpty() ? QStringLiteral("选择截图") : QStringLiteral("更换截图"));
+    return AppLocalization::string(m_state.inputPath.isEmpty() ? QStringLiteral("选择截图")
+                                                               : QStringLiteral("更换截图"));
 }
 
 QString PrivacyRedactionModel::listTitle() const
 {
-    return AppLocalization::string(m_state.candidates.isEmpty() ? QStringLiteral("未自动识别到候选信息，可点击下方手动添加。")
-                                                                : QStringLiteral("识别到的敏感区域"));
+    return AppLocalization::string(m_state.candidates.isEmpty()
+                                       ? QStringLiteral("未自动识别到候选信息，可点击下方手动添加。")
+                                       : QStringLiteral("识别到的敏感区域"));
 }
 
 QString PrivacyRedactionModel::selectedCountText() const

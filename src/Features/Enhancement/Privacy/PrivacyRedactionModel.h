@@ -44,9 +44,9 @@ public:
 
     // The status names what detection and export read, and the user's own name for it.
     struct State : SinglePictureStatus {
-        QImage picture;     // upright, full size: what the coverings are made from
-        QImage display;     // the same, at most previewMaxSide: what the canvas shows
-        QImage covered;     // `display` with the confirmed boxes covered (null: none confirmed)
+        QImage picture; // upright, full size: what the coverings are made from
+        QImage display; // the same, at most previewMaxSide: what the canvas shows
+        QImage covered; // `display` with the confirmed boxes covered (null: none confirmed)
         quint64 pictureID = 0;
         QList<RedactionCandidate> candidates;
         RedactionStyle style = RedactionStyle::mosaic;

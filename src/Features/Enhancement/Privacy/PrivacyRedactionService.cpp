@@ -34,8 +34,8 @@ QList<QRectF> redactionCodeBoxes(const QImage& image)
 
 QImage redactionMosaicPatch(const QImage& source, const QRect& area)
 {
-    const QImage grid = ImageMosaic::grid(source, QRectF(area),
-                                          ImageMosaic::gridSize(QSizeF(area.size()), PrivacyRedactionService::mosaicBlock));
+    const QImage grid = ImageMosaic::grid(
+        source, QRectF(area), ImageMosaic::gridSize(QSizeF(area.size()), PrivacyRedactionService::mosaicBlock));
     if (grid.isNull())
         return {};
     QImage patch(area.size(), grid.format());
@@ -82,7 +82,10 @@ RedactionDetectors RedactionDetectors::standard()
 
 PrivacyRedactionService::PrivacyRedactionService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
-bool PrivacyRedactionService::isSensitive(const QString& line) { return SensitiveTextMatcher::matches(line); }
+bool PrivacyRedactionService::isSensitive(const QString& line)
+{
+    return SensitiveTextMatcher::matches(line);
+}
 
 RedactionDetection PrivacyRedactionService::detect(const QImage& image, const RedactionDetectors& detectors)
 {

@@ -22,7 +22,10 @@
 
 namespace {
 
-QColor redactionAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor redactionAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 QWidget* redactionCard(const QString& name, QWidget* parent)
 {
@@ -44,9 +47,8 @@ QPushButton* redactionButton(const QString& key, const QString& objectName, QWid
 } // namespace
 
 PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent)
-    , m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                        PrivacyRedactionModel::Environment::live(), inputPath, this))
+    : QWidget(parent), m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                         PrivacyRedactionModel::Environment::live(), inputPath, this))
 {
     present();
 }
@@ -86,12 +88,13 @@ void PrivacyRedactionView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
 
-    column->addWidget(new ToolScreenHero(QStringLiteral("截图隐私打码"),
-                                         QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"),
-                                         QStringLiteral("eye.slash"), ToolCategory::Enhancement, std::nullopt,
-                                         PrivacyRedactionModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择截图"), QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"),
-                                   AppTheme::teal(), content);
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("截图隐私打码"),
+        QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"), QStringLiteral("eye.slash"),
+        ToolCategory::Enhancement, std::nullopt, PrivacyRedactionModel::toolID, content));
+    m_picker = new PhotoPickerCard(QStringLiteral("选择截图"),
+                                   QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"), AppTheme::teal(),
+                                   content);
     m_picker->setObjectName(QStringLiteral("privacy-redaction-picker"));
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
                               [this] { return !m_model->state().isExporting; });
@@ -119,7 +122,8 @@ void PrivacyRedactionView::build()
     detecting->addWidget(detectingText, 1);
     editing->addWidget(m_detectingRow);
 
-    m_textNotice = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("未安装文字识别语言数据，本次只查找了人脸和二维码/条码，没有查找文字。")),
+    m_textNotice = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral(
+                                              "未安装文字识别语言数据，本次只查找了人脸和二维码/条码，没有查找文字。")),
                                           AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_editing);
     m_textNotice->setObjectName(QStringLiteral("privacy-redaction-text-notice"));
     m_textNotice->setWordWrap(true);
@@ -129,7 +133,8 @@ void PrivacyRedactionView::build()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* add = redactionButton(QStringLiteral("手动添加打码框"), QStringLiteral("privacy-redaction-add"), m_editing);
+    QPushButton* add =
+        redactionButton(QStringLiteral("手动添加打码框"), QStringLiteral("privacy-redaction-add"), m_editing);
     add->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("plus.rectangle.on.rectangle"), 14, 4, AppTheme::ink(),
                                             devicePixelRatioF()));
     connect(add, &QPushButton::clicked, m_model, &PrivacyRedactionModel::addManualArea);
@@ -137,18 +142,21 @@ void PrivacyRedactionView::build()
     m_selectAll = redactionButton(QStringLiteral("全选"), QStringLiteral("privacy-redaction-select-all"), m_editing);
     connect(m_selectAll, &QPushButton::clicked, m_model, &PrivacyRedactionModel::confirmAll);
     buttons->addWidget(m_selectAll);
-    m_clearSelection = redactionButton(QStringLiteral("清空选择"), QStringLiteral("privacy-redaction-clear"), m_editing);
+    m_clearSelection =
+        redactionButton(QStringLiteral("清空选择"), QStringLiteral("privacy-redaction-clear"), m_editing);
     connect(m_clearSelection, &QPushButton::clicked, m_model, &PrivacyRedactionModel::clearSelection);
     buttons->addWidget(m_clearSelection);
     buttons->addStretch(1);
     editing->addLayout(buttons);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"), AppTheme::teal(), m_editing);
+    m_action = new PrimaryToolActionButton(QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"),
+                                           AppTheme::teal(), m_editing);
     m_action->setObjectName(QStringLiteral("privacy-redaction-export"));
     m_action->setAction([this] { m_model->exportImage(); });
     editing->addWidget(m_action);
-    m_exportHint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_editing);
+    m_exportHint = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_editing);
     m_exportHint->setObjectName(QStringLiteral("privacy-redaction-export-hint"));
     m_exportHint->setWordWrap(true);
     editing->addWidget(m_exportHint);
@@ -177,12 +185,13 @@ QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
     column->addLayout(header);
     m_canvas = new RedactionCanvas(section);
     m_canvas->setAccessibleName(title->text());
-    m_canvas->setDragHandler([this](const QUuid& id, RedactionCanvas::Part part, const QPointF& pointer, const QSizeF& size) {
-        if (part == RedactionCanvas::Part::outline)
-            m_model->move(id, pointer, size);
-        else
-            m_model->resize(id, pointer, size);
-    });
+    m_canvas->setDragHandler(
+        [this](const QUuid& id, RedactionCanvas::Part part, const QPointF& pointer, const QSizeF& size) {
+            if (part == RedactionCanvas::Part::outline)
+                m_model->move(id, pointer, size);
+            else
+                m_model->resize(id, pointer, size);
+        });
     column->addWidget(m_canvas);
     return section;
 }
@@ -194,7 +203,8 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
     column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("遮盖样式")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), styleCard));
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             styleCard));
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     m_styleGroup = new QButtonGroup(styleCard);
@@ -205,10 +215,11 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
         segment->setAccessibleName(segment->text());
         segment->setAccessibleDescription(AppLocalization::string(QStringLiteral("遮盖样式")));
         segment->setCheckable(true);
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 6px 10px; }"
-                                              "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
-                                              "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                                   .arg(WidgetStyle::rgba(redactionAccent())));
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 6px 10px; }"
+                           "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                           "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
+                .arg(WidgetStyle::rgba(redactionAccent())));
         m_styleGroup->addButton(segment, i);
         segments->addWidget(segment, 1);
     }
@@ -225,7 +236,8 @@ QWidget* PrivacyRedactionView::buildListCard(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
-    m_listTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), listCard);
+    m_listTitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), listCard);
     m_listTitle->setObjectName(QStringLiteral("privacy-redaction-list-title"));
     m_listTitle->setWordWrap(true);
     header->addWidget(m_listTitle, 1);
@@ -253,8 +265,8 @@ void PrivacyRedactionView::renderRows()
             auto* toggle = new QCheckBox(RedactionKinds::title(candidate.kind), m_rows->parentWidget());
             toggle->setObjectName(QStringLiteral("privacy-redaction-row-%1").arg(i));
             toggle->setAccessibleName(toggle->text());
-            toggle->setIcon(WidgetStyle::symbolWithGap(RedactionKinds::symbolName(candidate.kind), 16, 4, AppTheme::ink(),
-                                                       devicePixelRatioF()));
+            toggle->setIcon(WidgetStyle::symbolWithGap(RedactionKinds::symbolName(candidate.kind), 16, 4,
+                                                       AppTheme::ink(), devicePixelRatioF()));
             connect(toggle, &QCheckBox::toggled, this,
                     [this, id = candidate.id](bool on) { m_model->setConfirmed(id, on); });
             m_rows->addWidget(toggle);
@@ -293,11 +305,12 @@ void PrivacyRedactionView::render()
     m_action->setActionDisabled(s.isExporting || s.isLoading);
     m_exportHint->setVisible(!anyConfirmed);
 
-    m_resultSlot->present(s.resultPath, QStringLiteral("打码图片已生成"), s.inputPath,
-                          [model = QPointer<PrivacyRedactionModel>(m_model)] {
-                              if (model)
-                                  model->exportImage();
-                          },
-                          QStringLiteral("privacy-redaction-result"));
+    m_resultSlot->present(
+        s.resultPath, QStringLiteral("打码图片已生成"), s.inputPath,
+        [model = QPointer<PrivacyRedactionModel>(m_model)] {
+            if (model)
+                model->exportImage();
+        },
+        QStringLiteral("privacy-redaction-result"));
     ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

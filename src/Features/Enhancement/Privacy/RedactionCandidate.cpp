@@ -27,9 +27,15 @@ QString rawValue(RedactionKind kind)
     return QStringLiteral("manual");
 }
 
-std::optional<RedactionKind> fromRawValue(QStringView raw) { return caseForRawValue(allCases(), rawValue, raw); }
+std::optional<RedactionKind> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
 
-QString title(RedactionKind kind) { return AppLocalization::string(QStringLiteral("privacy-redaction.kind.") + rawValue(kind)); }
+QString title(RedactionKind kind)
+{
+    return AppLocalization::string(QStringLiteral("privacy-redaction.kind.") + rawValue(kind));
+}
 
 QString symbolName(RedactionKind kind)
 {
@@ -68,6 +74,9 @@ QString rawValue(RedactionStyle style)
     return QStringLiteral("黑色遮盖条");
 }
 
-std::optional<RedactionStyle> fromRawValue(QStringView raw) { return caseForRawValue(allCases(), rawValue, raw); }
+std::optional<RedactionStyle> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
 
 } // namespace RedactionStyles

@@ -9,7 +9,10 @@
 
 namespace {
 
-QColor redactionBoxColor(bool confirmed) { return confirmed ? AppTheme::teal() : QColor(255, 149, 0); }
+QColor redactionBoxColor(bool confirmed)
+{
+    return confirmed ? AppTheme::teal() : QColor(255, 149, 0);
+}
 
 } // namespace
 

@@ -24,7 +24,8 @@ public:
     static constexpr double dragThreshold = 10;
 
     enum class Part { outline, handle };
-    using DragHandler = std::function<void(const QUuid& id, Part part, const QPointF& pointer, const QSizeF& canvasSize)>;
+    using DragHandler =
+        std::function<void(const QUuid& id, Part part, const QPointF& pointer, const QSizeF& canvasSize)>;
 
     explicit RedactionCanvas(QWidget* parent = nullptr);
 

@@ -26,15 +26,15 @@ const QRegularExpression& SensitiveTextMatcher::pattern()
     // \x{534A} 半, or drops them, so an amount with cents or thousands groups stands for itself.
     // \x{5143} 元 after an amount (not in 元旦, 元宵, 元素), with \x{4E07} 万 or \x{4EBF} 亿 between.
     static const QRegularExpression sensitive(
-        QStringLiteral(R"(1\d{10})"                                          // mobile number
-                       R"(|\d{17}[0-9Xx])"                                   // resident identity number
-                       R"(|[\w.+-]+@[\w.-]+)"                                // e-mail address
-                       R"(|\b\d{16,19}\b)"                                   // bank-card number
-                       R"(|[\x{00A5}\x{FFE5}$]\s*\d+(?:[.,]\d+)?)"           // amount after its sign
+        QStringLiteral(R"(1\d{10})"                                // mobile number
+                       R"(|\d{17}[0-9Xx])"                         // resident identity number
+                       R"(|[\w.+-]+@[\w.-]+)"                      // e-mail address
+                       R"(|\b\d{16,19}\b)"                         // bank-card number
+                       R"(|[\x{00A5}\x{FFE5}$]\s*\d+(?:[.,]\d+)?)" // amount after its sign
                        R"(|[Y#\x{534A}]\s?(?:\d{1,3}(?:,\d{3})+(?:\.\d\d)?|\d+\.\d\d)(?![\d.,]))" // misread sign
-                       R"(|(?<![\d.,])\d{1,3}(?:,\d{3})+\.\d\d(?![\d.,]))"   // amount whose sign was lost
+                       R"(|(?<![\d.,])\d{1,3}(?:,\d{3})+\.\d\d(?![\d.,]))" // amount whose sign was lost
                        R"(|\d\s*(?:[\x{4E07}\x{4EBF}]\s*)?\x{5143}(?![\x{65E6}\x{5BB5}\x{7D20}]))" // amount in yuan
-                       R"(|(?<![A-Za-z])(?:RMB|CNY)\s*\d|\d\s*(?:RMB|CNY)(?![A-Za-z]))"),  // amount with its code
+                       R"(|(?<![A-Za-z])(?:RMB|CNY)\s*\d|\d\s*(?:RMB|CNY)(?![A-Za-z]))"), // amount with its code
         QRegularExpression::UseUnicodePropertiesOption);
     return sensitive;
 }

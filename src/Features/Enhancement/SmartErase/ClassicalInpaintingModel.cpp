@@ -23,7 +23,8 @@ cv::Mat fillMatOf(QImage& image, int type)
 
 cv::Mat fillMatOf(const QImage& image, int type)
 {
-    return cv::Mat(image.height(), image.width(), type, const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
+    return cv::Mat(image.height(), image.width(), type, const_cast<uchar*>(image.constBits()),
+                   size_t(image.bytesPerLine()));
 }
 
 // The whole pixels inside `rect`: bars on a fractional edge are never taken as picture.
@@ -90,7 +91,7 @@ QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask,
     const cv::Rect box = cv::boundingRect(marks);
     const int margin = std::max({box.width, box.height, kNeighbourhoodMargin});
     const cv::Rect local = (box - cv::Point(margin, margin) + cv::Size(2 * margin, 2 * margin))
-        & cv::Rect(0, 0, area.width(), area.height());
+                           & cv::Rect(0, 0, area.width(), area.height());
     const cv::Rect roi = local + cv::Point(area.x(), area.y());
     cv::Mat whole = fillMatOf(result, CV_8UC3);
     cv::Mat region = whole(roi);

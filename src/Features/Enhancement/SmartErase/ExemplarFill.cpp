@@ -54,10 +54,10 @@ struct Random {
 };
 
 struct Level {
-    cv::Mat image;  // CV_8UC4, colour and detail; hole pixels hold the current estimate
-    cv::Mat hole;   // CV_8UC1, 255 in the hole
-    cv::Mat source; // CV_8UC1, non-zero where a whole patch of known pixels is centred
-    cv::Mat match;  // CV_32SC2, for every pixel whose patch touches the hole: the centre it copies
+    cv::Mat image;                  // CV_8UC4, colour and detail; hole pixels hold the current estimate
+    cv::Mat hole;                   // CV_8UC1, 255 in the hole
+    cv::Mat source;                 // CV_8UC1, non-zero where a whole patch of known pixels is centred
+    cv::Mat match;                  // CV_32SC2, for every pixel whose patch touches the hole: the centre it copies
     std::vector<cv::Point> targets; // pixels whose patch touches the hole, row by row
     std::vector<cv::Point> sources; // listed only where drawn from often, see randomSource()
     bool hasSources = false;
@@ -472,7 +472,8 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
                 const cv::Vec2i m = coarse.match.at<cv::Vec2i>(q);
                 cv::Point s(-1, -1);
                 if (m[0] >= 0) {
-                    const cv::Point tries[] = {{2 * m[0] + p.x - 2 * q.x, 2 * m[1] + p.y - 2 * q.y}, {2 * m[0], 2 * m[1]}};
+                    const cv::Point tries[] = {{2 * m[0] + p.x - 2 * q.x, 2 * m[1] + p.y - 2 * q.y},
+                                               {2 * m[0], 2 * m[1]}};
                     for (const cv::Point& t : tries)
                         if (t.x >= 0 && t.y >= 0 && t.x < level.image.cols && t.y < level.image.rows
                             && level.source.at<uchar>(t)) {

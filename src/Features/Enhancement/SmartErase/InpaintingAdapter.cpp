@@ -125,7 +125,8 @@ QImage composite(const QImage& input, const QImage& patch, const QRectF& patchSo
     {
         QPainter painter(&placed);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(region.topLeft() - area.topLeft()), QSizeF(region.size())), patch, patchSource);
+        painter.drawImage(QRectF(QPointF(region.topLeft() - area.topLeft()), QSizeF(region.size())), patch,
+                          patchSource);
     }
     placed = placed.convertToFormat(QImage::Format_RGB888);
 

@@ -9,8 +9,8 @@
 
 // Runs an inpainting model on a photo: only a context region around the painted area goes
 // through the model, letterboxed into the model's input size (or as it is, for a model that takes
-// any size); the model's answer is scaled back into the region and blended into the photo through a slightly softened mask, so everything
-// outside the painted area stays as it was. Synchronous, stateless, safe on any thread.
+// any size); the model's answer is scaled back into the region and blended into the photo through a slightly softened
+// mask, so everything outside the painted area stays as it was. Synchronous, stateless, safe on any thread.
 namespace InpaintingAdapter {
 
 // `input` upright; `mask` of the same pixel size, white (128 or more) to fill. The model is

@@ -27,7 +27,8 @@ Registry& registry()
     static Registry* shared = [] {
         auto* r = new Registry;
         r->factories.insert(QStringLiteral("classical"), [](const Description& description) {
-            return std::unique_ptr<InpaintingModel>(new ClassicalInpaintingModel(description.inputs, description.outputs));
+            return std::unique_ptr<InpaintingModel>(
+                new ClassicalInpaintingModel(description.inputs, description.outputs));
         });
         return r;
     }();
@@ -79,7 +80,8 @@ Description readDescription(const QString& path)
             image.format = InpaintingModel::PixelFormat::grey;
         else
             unavailable();
-        if (image.name.isEmpty() || image.width < 1 || image.height < 1 || image.width > maxSide || image.height > maxSide)
+        if (image.name.isEmpty() || image.width < 1 || image.height < 1 || image.width > maxSide
+            || image.height > maxSide)
             unavailable();
         description.inputs.append(image);
     }

@@ -59,7 +59,8 @@ protected:
 // The brush size as a circle of the stroke's on-screen size.
 class EraseBrushPreview : public QWidget {
 public:
-    explicit EraseBrushPreview(std::function<double()> width, QWidget* parent) : QWidget(parent), m_width(std::move(width))
+    explicit EraseBrushPreview(std::function<double()> width, QWidget* parent)
+        : QWidget(parent), m_width(std::move(width))
     {
         setFixedSize(34, 34);
     }
@@ -92,7 +93,8 @@ SmartEraseCanvas::SmartEraseCanvas(QWidget* parent) : QWidget(parent)
     column->setSpacing(12);
 
     m_surface = new SmartEraseSurface(this);
-    m_surface->setStrokeHandler([this](const SmartEraseStroke& stroke) { editMask([&](SmartEraseMask& m) { m.commit(stroke); }); });
+    m_surface->setStrokeHandler(
+        [this](const SmartEraseStroke& stroke) { editMask([&](SmartEraseMask& m) { m.commit(stroke); }); });
     column->addWidget(new EraseSurfaceFrame(m_surface, this));
 
     auto* tools = new QHBoxLayout;
@@ -147,7 +149,8 @@ SmartEraseCanvas::SmartEraseCanvas(QWidget* parent) : QWidget(parent)
     connect(m_undo, &QToolButton::clicked, this, [this] { editMask([](SmartEraseMask& m) { m.undo(); }); });
     m_redo = historyButton(QStringLiteral("重做"), QStringLiteral("重做"), QStringLiteral("arrow.uturn.forward"));
     connect(m_redo, &QToolButton::clicked, this, [this] { editMask([](SmartEraseMask& m) { m.redo(); }); });
-    m_reset = historyButton(QStringLiteral("复位"), QStringLiteral("复位"), QStringLiteral("arrow.up.left.and.arrow.down.right"));
+    m_reset = historyButton(QStringLiteral("复位"), QStringLiteral("复位"),
+                            QStringLiteral("arrow.up.left.and.arrow.down.right"));
     connect(m_reset, &QToolButton::clicked, this, [this] {
         ++m_resetID;
         render();
@@ -231,8 +234,9 @@ void SmartEraseCanvas::render()
         button->setIcon(SymbolImage::icon(button->property("symbol").toString(), colour));
         QColor background = AppTheme::teal();
         background.setAlphaF(chosen ? 0.16f : 0.0f);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
-                                  .arg(WidgetStyle::rgba(colour), WidgetStyle::rgba(background)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
+                .arg(WidgetStyle::rgba(colour), WidgetStyle::rgba(background)));
         if (chosen)
             m_hint->setText(AppLocalization::string(QString::fromUtf16(row.hint)));
     }

@@ -22,7 +22,8 @@ bool hasSelection(const QImage& raster)
 {
     if (raster.isNull())
         return false;
-    const QImage grey = raster.format() == QImage::Format_Grayscale8 ? raster : raster.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey =
+        raster.format() == QImage::Format_Grayscale8 ? raster : raster.convertToFormat(QImage::Format_Grayscale8);
     const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);

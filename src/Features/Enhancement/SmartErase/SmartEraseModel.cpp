@@ -63,7 +63,8 @@ SmartEraseModel::Environment SmartEraseModel::Environment::live()
 }
 
 SmartEraseModel::SmartEraseModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     const Environment live = Environment::live();
     if (!m_environment.exporter)
@@ -79,7 +80,8 @@ SmartEraseModel::~SmartEraseModel() = default;
 
 void SmartEraseModel::prepareTestingPreset()
 {
-    if (!m_state.inputImage.isNull() || !QCoreApplication::arguments().contains(QStringLiteral("-ui-testing-smart-erase-ready"))
+    if (!m_state.inputImage.isNull()
+        || !QCoreApplication::arguments().contains(QStringLiteral("-ui-testing-smart-erase-ready"))
         || !m_import.ensureFolder())
         return;
     QImage picture(120, 80, QImage::Format_RGB32);
@@ -105,11 +107,12 @@ void SmartEraseModel::dropFiles(const QStringList& paths)
 {
     if (m_state.isProcessing)
         return;
-    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
-                                   [this](const QString& refusal) {
-                                       m_state.errorMessage = refusal;
-                                       changed();
-                                   });
+    SinglePictureEditBase::dropOne(
+        paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this](const QString& refusal) {
+            m_state.errorMessage = refusal;
+            changed();
+        });
 }
 
 void SmartEraseModel::load(const PhotoPickerItemPtr& item)
@@ -189,7 +192,8 @@ void SmartEraseModel::setBrushWidth(double width)
 
 bool SmartEraseModel::canStart() const
 {
-    return !m_state.inputPath.isEmpty() && !m_state.mask.strokes.isEmpty() && !m_state.isProcessing && !m_state.isLoading;
+    return !m_state.inputPath.isEmpty() && !m_state.mask.strokes.isEmpty() && !m_state.isProcessing
+           && !m_state.isLoading;
 }
 
 void SmartEraseModel::beginProcessing()
@@ -241,7 +245,8 @@ void SmartEraseModel::beginProcessing()
                             }
                             return fail(message);
                         }
-                        if (const std::optional<ProcessingError> refused = OutputRun::recordOutputs({outcome.output}, history, toolID))
+                        if (const std::optional<ProcessingError> refused =
+                                OutputRun::recordOutputs({outcome.output}, history, toolID))
                             return fail(refused->errorDescription());
                         if (!self)
                             return;

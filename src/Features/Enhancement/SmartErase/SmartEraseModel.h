@@ -29,8 +29,8 @@ public:
 
     struct State {
         QString inputPath;
-        QString inputName; // the user's own name for the photo
-        QImage inputImage; // upright; the editor shows only while it is set
+        QString inputName;   // the user's own name for the photo
+        QImage inputImage;   // upright; the editor shows only while it is set
         quint64 photoID = 0; // a new photo, a new canvas
         QString resultPath;
         QImage resultImage; // the result as decoded when it arrived

@@ -47,7 +47,7 @@ std::optional<qint64> modelFolderFreeSpace(const QString& path)
 // On the worker: the digest streamed from disk, then the loader must accept the file, then it
 // replaces the installed copy in one rename and the checksum file follows.
 QString verifyAndInstallModel(const QString& download, const QString& checksum, const QString& modelPath,
-                         const QString& checksumPath)
+                              const QString& checksumPath)
 {
     QFile file(download);
     if (!file.open(QIODevice::ReadOnly))
@@ -264,8 +264,8 @@ void SmartEraseModelManager::onDownloadFinished()
     if (m_failed)
         return;
     const bool complete = m_reply->error() == QNetworkReply::NoError
-        // A body shorter than the length the server announced is a broken download.
-        && (m_expectedLength <= 0 || m_written == m_expectedLength) && m_download->isOpen();
+                          // A body shorter than the length the server announced is a broken download.
+                          && (m_expectedLength <= 0 || m_written == m_expectedLength) && m_download->isOpen();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!complete || status < 200 || status > 299) {
         failDownload(modelManagerError(SmartEraseError::Case::modelUnavailable));
@@ -276,17 +276,18 @@ void SmartEraseModelManager::onDownloadFinished()
     m_download->close();
     const QString download = m_download->fileName();
     m_download.reset();
-    deliverResult(QtConcurrent::run([download, checksum = m_checksum, model = installedModelPath(), sum = checksumPath()] {
-                      Outcome outcome;
-                      try {
-                          outcome.modelPath = verifyAndInstallModel(download, checksum, model, sum);
-                      } catch (const SmartEraseError&) {
-                          outcome.error = std::current_exception();
-                      } catch (const std::exception&) {
-                          outcome.error = modelManagerError(SmartEraseError::Case::modelUnavailable);
-                      }
-                      QFile::remove(download);
-                      return outcome;
-                  }),
-                  this, [this](const Outcome& outcome) { finish(outcome); });
+    deliverResult(
+        QtConcurrent::run([download, checksum = m_checksum, model = installedModelPath(), sum = checksumPath()] {
+            Outcome outcome;
+            try {
+                outcome.modelPath = verifyAndInstallModel(download, checksum, model, sum);
+            } catch (const SmartEraseError&) {
+                outcome.error = std::current_exception();
+            } catch (const std::exception&) {
+                outcome.error = modelManagerError(SmartEraseError::Case::modelUnavailable);
+            }
+            QFile::remove(download);
+            return outcome;
+        }),
+        this, [this](const Outcome& outcome) { finish(outcome); });
 }

@@ -56,7 +56,7 @@ SmartEraseService::Prepared SmartEraseService::prepare(const QString& inputPath,
 }
 
 QImage SmartEraseService::renderFile(const Prepared& prepared, const QString& modelPath, const QString& outputPath,
-                                   const CancellationToken& cancel)
+                                     const CancellationToken& cancel)
 {
     cancel.throwIfCancelled();
     const QImage result = InpaintingAdapter::render(prepared.picture, prepared.raster, modelPath);
@@ -83,41 +83,40 @@ void SmartEraseService::render(const QString& inputPath, const SmartEraseMask& m
         Prepared prepared;
         std::exception_ptr error;
     };
-    deliverResult(QtConcurrent::run([inputPath, mask] {
-                      Stage stage;
-                      try {
-                          stage.prepared = prepare(inputPath, mask);
-                      } catch (...) {
-                          stage.error = std::current_exception();
-                      }
-                      return stage;
-                  }),
-                  context,
-                  [manager = m_manager, exporter = m_exporter, deliver, downloadAuthorized, cancel](const Stage& stage) {
-                      if (stage.error)
-                          return (*deliver)(failedEraseRun(stage.error));
-                      manager->prepareModel(downloadAuthorized, [manager, exporter, deliver, cancel,
-                                                                 prepared = stage.prepared](
-                                                                    const SmartEraseModelManager::Outcome& model) {
-                          if (model.error)
-                              return (*deliver)(failedEraseRun(model.error));
-                          const QString output = exporter.uniqueFilePath(outputWord, QStringLiteral("png"));
-                          deliverResult(QtConcurrent::run(&renderWorker(),
-                                                          [prepared, modelPath = model.modelPath, output, cancel] {
-                                                              Outcome outcome;
-                                                              try {
-                                                                  outcome.image = renderFile(prepared, modelPath, output, cancel);
-                                                                  outcome.output = output;
-                                                              } catch (const OperationCancelled&) {
-                                                                  outcome.cancelled = true;
-                                                              } catch (...) {
-                                                                  outcome.error = std::current_exception();
-                                                              }
-                                                              return outcome;
-                                                          }),
-                                        QCoreApplication::instance(), [deliver](const Outcome& outcome) { (*deliver)(outcome); });
-                      });
-                  });
+    deliverResult(
+        QtConcurrent::run([inputPath, mask] {
+            Stage stage;
+            try {
+                stage.prepared = prepare(inputPath, mask);
+            } catch (...) {
+                stage.error = std::current_exception();
+            }
+            return stage;
+        }),
+        context, [manager = m_manager, exporter = m_exporter, deliver, downloadAuthorized, cancel](const Stage& stage) {
+            if (stage.error)
+                return (*deliver)(failedEraseRun(stage.error));
+            manager->prepareModel(downloadAuthorized, [manager, exporter, deliver, cancel, prepared = stage.prepared](
+                                                          const SmartEraseModelManager::Outcome& model) {
+                if (model.error)
+                    return (*deliver)(failedEraseRun(model.error));
+                const QString output = exporter.uniqueFilePath(outputWord, QStringLiteral("png"));
+                deliverResult(QtConcurrent::run(&renderWorker(),
+                                                [prepared, modelPath = model.modelPath, output, cancel] {
+                                                    Outcome outcome;
+                                                    try {
+                                                        outcome.image = renderFile(prepared, modelPath, output, cancel);
+                                                        outcome.output = output;
+                                                    } catch (const OperationCancelled&) {
+                                                        outcome.cancelled = true;
+                                                    } catch (...) {
+                                                        outcome.error = std::current_exception();
+                                                    }
+                                                    return outcome;
+                                                }),
+                              QCoreApplication::instance(), [deliver](const Outcome& outcome) { (*deliver)(outcome); });
+            });
+        });
 }
 
 QString SmartEraseService::describe(const std::exception_ptr& error)

@@ -24,7 +24,7 @@ public:
 
     struct Outcome {
         QString output;
-        QImage image; // what was written
+        QImage image;             // what was written
         std::exception_ptr error; // SmartEraseError, ProcessingError or the file system's error
         bool cancelled = false;
     };
@@ -49,7 +49,7 @@ public:
     // Fills, encodes and writes `outputPath` and returns the picture written; throws
     // OperationCancelled, before anything else, when `cancel` is set.
     static QImage renderFile(const Prepared& prepared, const QString& modelPath, const QString& outputPath,
-                           const CancellationToken& cancel);
+                             const CancellationToken& cancel);
 
     // The one worker every model run goes through.
     static QThreadPool& renderWorker();

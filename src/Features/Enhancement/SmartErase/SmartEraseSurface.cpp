@@ -47,9 +47,9 @@ void SmartEraseSurface::configure(const QImage& image, quint64 photoID, const QL
         m_photoID = photoID;
         cancelStroke();
         m_photoSize = image.size();
-        m_image = std::max(image.width(), image.height()) > kEraseDisplayMaxSide
-            ? image.scaled(kEraseDisplayMaxSide, kEraseDisplayMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-            : image;
+        m_image = std::max(image.width(), image.height()) > kEraseDisplayMaxSide ? image.scaled(
+                      kEraseDisplayMaxSide, kEraseDisplayMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                                                                 : image;
         m_fitted = {};
         m_zoom = 1.0;
         m_scroll = {};
@@ -190,7 +190,8 @@ void SmartEraseSurface::renderActive()
     } else {
         m_overlay = m_committed.copy();
         QPainter painter(&m_overlay);
-        const SmartEraseStroke active{m_activePoints, clampStrokeWidth(m_activeWidth), m_tool == SmartEraseTool::eraser};
+        const SmartEraseStroke active{m_activePoints, clampStrokeWidth(m_activeWidth),
+                                      m_tool == SmartEraseTool::eraser};
         SmartEraseStrokePath::paint(painter, {active}, QSizeF(m_overlay.size()),
                                     {SmartEraseStrokePath::overlayPink(), QPainter::CompositionMode_Source},
                                     {Qt::transparent, QPainter::CompositionMode_Clear});
@@ -300,7 +301,8 @@ void SmartEraseSurface::wheelEvent(QWheelEvent* event)
         return;
     }
     // Two-finger scrolling pans.
-    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(event->angleDelta()) / 120.0 * 40;
+    const QPointF delta =
+        !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(event->angleDelta()) / 120.0 * 40;
     m_scroll -= delta;
     clampScroll();
     update();
@@ -374,8 +376,8 @@ void SmartEraseSurface::paintEvent(QPaintEvent*)
     const SmartEraseStroke::Point at{std::clamp(m_pointer.x() / std::max(1.0, m_fitted.width()), 0.0, 1.0),
                                      std::clamp(m_pointer.y() / std::max(1.0, m_fitted.height()), 0.0, 1.0)};
     const QPointF c = QRectF(loupe).center();
-    painter.drawImage(QRectF(c.x() - at.x * drawn.width(), c.y() - at.y * drawn.height(), drawn.width(), drawn.height()),
-                      m_image);
+    painter.drawImage(
+        QRectF(c.x() - at.x * drawn.width(), c.y() - at.y * drawn.height(), drawn.width(), drawn.height()), m_image);
     painter.restore();
     painter.setPen(QPen(Qt::white, 3));
     painter.drawEllipse(QRectF(loupe).adjusted(1.5, 1.5, -1.5, -1.5));

@@ -76,7 +76,7 @@ private:
     void extendStroke(const QPointF& viewPoint);
     void finishStroke();
 
-    QImage m_image;   // what is drawn: the photo, reduced when it is very large
+    QImage m_image; // what is drawn: the photo, reduced when it is very large
     QSizeF m_photoSize;
     quint64 m_photoID = 0;
     QSizeF m_fitted;

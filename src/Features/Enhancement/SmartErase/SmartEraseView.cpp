@@ -28,7 +28,10 @@
 
 namespace {
 
-QColor eraseResultAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor eraseResultAccent()
+{
+    return AppTheme::accent(ToolCategory::Enhancement);
+}
 
 // The press-and-hold control: the photo shows while it is held down.
 class EraseHoldControl : public QLabel {
@@ -71,8 +74,8 @@ public:
         // A reduced copy: a large result is not scaled down again on every paint.
         constexpr int maxSide = 2048;
         m_image = std::max(image.width(), image.height()) > maxSide
-            ? image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-            : image;
+                      ? image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                      : image;
         fitHeight();
         update();
     }
@@ -115,8 +118,8 @@ private:
 } // namespace
 
 SmartEraseView::SmartEraseView(QWidget* parent)
-    : QWidget(parent)
-    , m_model(new SmartEraseModel(std::make_shared<FileDialogPhotoPicker>(this), SmartEraseModel::Environment::live(), this))
+    : QWidget(parent), m_model(new SmartEraseModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                   SmartEraseModel::Environment::live(), this))
 {
     initialise();
 }
@@ -150,13 +153,14 @@ void SmartEraseView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
 
-    m_hero = new ToolScreenHero(QStringLiteral("智能消除"), QStringLiteral("涂抹多余内容，在本机生成自然背景。照片不会上传。"),
+    m_hero = new ToolScreenHero(QStringLiteral("智能消除"),
+                                QStringLiteral("涂抹多余内容，在本机生成自然背景。照片不会上传。"),
                                 QStringLiteral("eraser.line.dashed"), ToolCategory::Enhancement, std::nullopt,
                                 SmartEraseModel::toolID, content);
     column->addWidget(m_hero);
 
-    m_pickerCard = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被修改，也不会上传"),
-                                       AppTheme::teal(), content);
+    m_pickerCard = new PhotoPickerCard(QStringLiteral("image-compress.select"),
+                                       QStringLiteral("原图不会被修改，也不会上传"), AppTheme::teal(), content);
     m_pickerCard->setObjectName(QStringLiteral("选择图片"));
     m_pickerCard->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
                                   [this] { return !m_model->state().isProcessing; });
@@ -165,7 +169,8 @@ void SmartEraseView::build()
     m_replace = new QPushButton(AppLocalization::string(QStringLiteral("image-compress.replace")), content);
     m_replace->setObjectName(QStringLiteral("更换图片"));
     m_replace->setAccessibleName(m_replace->text());
-    m_replace->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
+    m_replace->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
     m_replace->setCursor(Qt::PointingHandCursor);
     connect(m_replace, &QPushButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_replace, 0, Qt::AlignLeft);
@@ -186,8 +191,9 @@ void SmartEraseView::build()
     auto* progress = new QHBoxLayout(m_progress);
     progress->addStretch(1);
     progress->addWidget(new JunkActivitySpinner(16, AppTheme::teal(), m_progress));
-    progress->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在本机消除，首次处理可能稍久…")),
-                                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_progress));
+    progress->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在本机消除，首次处理可能稍久…")),
+                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_progress));
     progress->addStretch(1);
     editor->addWidget(m_progress);
 
@@ -217,11 +223,13 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     auto* card = new QVBoxLayout(m_comparisonCard);
     card->setContentsMargins(14, 14, 14, 14);
     card->setSpacing(12);
-    m_comparison = new SegmentedControl(QStringLiteral("smart-erase-comparison"), AppLocalization::string(QStringLiteral("图片对比")),
-                                        {AppLocalization::string(QStringLiteral("原图")), AppLocalization::string(QStringLiteral("消除后"))},
-                                        m_comparisonCard);
+    m_comparison = new SegmentedControl(
+        QStringLiteral("smart-erase-comparison"), AppLocalization::string(QStringLiteral("图片对比")),
+        {AppLocalization::string(QStringLiteral("原图")), AppLocalization::string(QStringLiteral("消除后"))},
+        m_comparisonCard);
     connect(m_comparison, &SegmentedControl::activated, this, [this](int index) {
-        m_model->setComparison(index == 0 ? SmartEraseModel::Comparison::original : SmartEraseModel::Comparison::result);
+        m_model->setComparison(index == 0 ? SmartEraseModel::Comparison::original
+                                          : SmartEraseModel::Comparison::result);
     });
     card->addWidget(m_comparison);
     m_picture = new EraseComparisonPicture(m_comparisonCard);
@@ -240,7 +248,8 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     m_share = new QPushButton(AppLocalization::string(QStringLiteral("smart-erase.share")), result);
     m_share->setObjectName(QStringLiteral("smart-erase-share"));
     m_share->setAccessibleName(m_share->text());
-    m_share->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 6, AppTheme::ink(), devicePixelRatioF()));
+    m_share->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 6, AppTheme::ink(), devicePixelRatioF()));
     m_share->setCursor(Qt::PointingHandCursor);
     ToolSurface::apply(m_share, eraseResultAccent());
     m_share->setStyleSheet(m_share->styleSheet() + QStringLiteral(" QPushButton { text-align: left; padding: 16px; }"));
@@ -331,7 +340,8 @@ void SmartEraseView::renderAlert()
         m_alert->close();
     auto* alert = new QMessageBox(this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setObjectName(isError ? QStringLiteral("smart-erase-error-alert") : QStringLiteral("smart-erase-export-alert"));
+    alert->setObjectName(isError ? QStringLiteral("smart-erase-error-alert")
+                                 : QStringLiteral("smart-erase-export-alert"));
     const QString title = AppLocalization::string(isError ? QStringLiteral("智能消除") : QStringLiteral("导出新图片"));
     alert->setWindowTitle(title);
     alert->setText(title);

@@ -15,13 +15,14 @@
 
 AppProcessControl::AppProcessControl()
     : AppProcessControl(
-          [] {
-              QList<Process> processes;
-              for (const auto& identity : LinuxSystemProbe().processIdentities(::getuid()))
-                  processes.append({identity.pid, identity.uid, identity.executable, identity.appImage, identity.applicationId});
-              return processes;
-          },
-          ::getuid())
+        [] {
+            QList<Process> processes;
+            for (const auto& identity : LinuxSystemProbe().processIdentities(::getuid()))
+                processes.append(
+                    {identity.pid, identity.uid, identity.executable, identity.appImage, identity.applicationId});
+            return processes;
+        },
+        ::getuid())
 {
 }
 

@@ -40,12 +40,16 @@ JunkItem uninstallerJunkItem(const QString& path, const QString& name, qint64 si
 QString uninstallerFailureReason(const JunkItemRemover::Result& removal)
 {
     switch (removal.outcome) {
-    case JunkRemovalOutcome::changedType: return AppLocalization::string(QStringLiteral("junk.failure.changed"));
-    case JunkRemovalOutcome::outsideScanRoot: return AppLocalization::string(QStringLiteral("junk.failure.outside"));
-    case JunkRemovalOutcome::refusedByGuard: return AppLocalization::string(QStringLiteral("junk.failure.guard"));
+    case JunkRemovalOutcome::changedType:
+        return AppLocalization::string(QStringLiteral("junk.failure.changed"));
+    case JunkRemovalOutcome::outsideScanRoot:
+        return AppLocalization::string(QStringLiteral("junk.failure.outside"));
+    case JunkRemovalOutcome::refusedByGuard:
+        return AppLocalization::string(QStringLiteral("junk.failure.guard"));
     case JunkRemovalOutcome::missing:
     case JunkRemovalOutcome::removed:
-    case JunkRemovalOutcome::failed: break;
+    case JunkRemovalOutcome::failed:
+        break;
     }
     return removal.message.isEmpty() ? AppLocalization::string(QStringLiteral("junk.failure.failed")) : removal.message;
 }
@@ -80,8 +84,8 @@ UninstallerStep uninstallerRemove(const QString& path, const QString& name, qint
         step.gone = true;
         return step;
     }
-    const JunkItemRemover::Result removal =
-        JunkItemRemover::remove(uninstallerJunkItem(path, name, size, entry), trash, JunkItemRemover::TrashScope::everything);
+    const JunkItemRemover::Result removal = JunkItemRemover::remove(uninstallerJunkItem(path, name, size, entry), trash,
+                                                                    JunkItemRemover::TrashScope::everything);
     step.gone = removal.outcome == JunkRemovalOutcome::removed
                 || (removal.outcome == JunkRemovalOutcome::missing && !uninstallerPathExists(path));
     if (!step.gone) {
@@ -90,7 +94,8 @@ UninstallerStep uninstallerRemove(const QString& path, const QString& name, qint
         step.failure.reason = uninstallerFailureReason(removal);
         using Remedy = AppUninstallResult::Failure::Remedy;
         // An entry that changed since the scan is never pressed further.
-        if (removal.outcome == JunkRemovalOutcome::changedType || removal.outcome == JunkRemovalOutcome::outsideScanRoot)
+        if (removal.outcome == JunkRemovalOutcome::changedType
+            || removal.outcome == JunkRemovalOutcome::outsideScanRoot)
             step.failure.remedy = Remedy::none;
         else if (RemovalGuard::isSameOrInside(path, home))
             step.failure.remedy = trash ? Remedy::deletePermanently : Remedy::none;
@@ -121,7 +126,8 @@ AppUninstallEngine::Dependencies AppUninstallEngine::systemDependencies()
 
 AppProcessControl::RunningIdentifiers AppUninstallEngine::runningIdentifiers() const
 {
-    return m_dependencies.processes ? m_dependencies.processes->runningIdentifiers() : AppProcessControl::RunningIdentifiers{};
+    return m_dependencies.processes ? m_dependencies.processes->runningIdentifiers()
+                                    : AppProcessControl::RunningIdentifiers{};
 }
 
 bool AppUninstallEngine::isFlatpakPresent() const
@@ -130,7 +136,7 @@ bool AppUninstallEngine::isFlatpakPresent() const
 }
 
 QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress& onProgress,
-                                                               const std::function<bool()>& isCancelled) const
+                                                              const std::function<bool()>& isCancelled) const
 {
     QList<InstalledAppItem> apps;
     if (!m_dependencies.catalogue)
@@ -172,7 +178,8 @@ QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress
             if (const auto folder = AppScannedEntry::of(record.programFolder, QFileInfo(record.programFolder).path())) {
                 app.programFolder = record.programFolder;
                 app.programFolderEntry = *folder;
-                app.programFolderSize = DirectorySize::measure(record.programFolder, isCancelled, m_dependencies.sizing).bytes;
+                app.programFolderSize =
+                    DirectorySize::measure(record.programFolder, isCancelled, m_dependencies.sizing).bytes;
                 app.mainSize += app.programFolderSize;
                 app.residuals.removeIf([&app](const AppResidualItem& residual) {
                     return RemovalGuard::isSameOrInside(residual.path, app.programFolder);
@@ -202,8 +209,9 @@ QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress
                 residual.isSelected = false;
             }
         }
-    std::stable_sort(apps.begin(), apps.end(),
-                     [](const InstalledAppItem& a, const InstalledAppItem& b) { return a.totalSize() > b.totalSize(); });
+    std::stable_sort(apps.begin(), apps.end(), [](const InstalledAppItem& a, const InstalledAppItem& b) {
+        return a.totalSize() > b.totalSize();
+    });
     return apps;
 }
 
@@ -219,7 +227,7 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
     result.appPath = app.appPath;
     const QString home = m_dependencies.environment.home;
     const TrashMover trash(m_dependencies.environment.dataHome + QStringLiteral("/Trash"),
-                          m_dependencies.environment.trashTopdirs);
+                           m_dependencies.environment.trashTopdirs);
 
     // Only the launcher of a packaged program goes: the program may go on running.
     const bool quits = !app.isSystemApp && app.source != AppSourceKind::packageLauncher;
@@ -241,7 +249,8 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
         if (!selectedResidualIds.contains(residual.id))
             continue;
         report(QStringLiteral("app-uninstaller.cleaning-residual"), residual.name);
-        const UninstallerStep step = uninstallerRemove(residual.path, residual.name, residual.size, residual.entry, &trash, home);
+        const UninstallerStep step =
+            uninstallerRemove(residual.path, residual.name, residual.size, residual.entry, &trash, home);
         if (step.gone) {
             result.deletedResiduals.append(residual);
             result.totalFreedBytes += residual.size;
@@ -261,14 +270,16 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
         flatpak.ref = app.flatpakRef;
         flatpak.deployPath = app.appPath;
         flatpak.systemInstallation = app.systemInstallation;
-        const QString error = m_dependencies.flatpaks ? m_dependencies.flatpaks->uninstall(flatpak)
-                                                      : AppLocalization::string(QStringLiteral("app-uninstaller.flatpak-unavailable"));
+        const QString error = m_dependencies.flatpaks
+                                  ? m_dependencies.flatpaks->uninstall(flatpak)
+                                  : AppLocalization::string(QStringLiteral("app-uninstaller.flatpak-unavailable"));
         if (error.isEmpty()) {
             result.mainAppDeleted = true;
             result.mainRemoval = AppRemovalKind::uninstalled;
             result.totalFreedBytes += app.mainSize;
         } else {
-            result.errorMessage = AppLocalization::format(QStringLiteral("app-uninstaller.error-flatpak-failed"), {error});
+            result.errorMessage =
+                AppLocalization::format(QStringLiteral("app-uninstaller.error-flatpak-failed"), {error});
             result.failures.prepend({app.appPath, app.name, error, AppUninstallResult::Failure::Remedy::none});
         }
     } else {
@@ -280,8 +291,8 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
         for (const MainPart& part : mainParts(app)) {
             if (!uninstallerPathExists(part.path))
                 continue;
-            const UninstallerStep step = uninstallerRemove(part.path, QFileInfo(part.path).fileName(), part.size, part.entry,
-                                                           &trash, home);
+            const UninstallerStep step =
+                uninstallerRemove(part.path, QFileInfo(part.path).fileName(), part.size, part.entry, &trash, home);
             if (step.gone) {
                 anyTrashed = true;
                 result.totalFreedBytes += part.size;
@@ -303,8 +314,9 @@ QStringList AppUninstallEngine::escalationPaths(const AppUninstallResult& result
 {
     QStringList paths;
     for (const AppUninstallResult::Failure& failure : result.failures)
-        if (failure.remedy == (mode == Escalation::administrator ? AppUninstallResult::Failure::Remedy::administrator
-                                                                 : AppUninstallResult::Failure::Remedy::deletePermanently))
+        if (failure.remedy
+            == (mode == Escalation::administrator ? AppUninstallResult::Failure::Remedy::administrator
+                                                  : AppUninstallResult::Failure::Remedy::deletePermanently))
             paths.append(failure.path);
     return paths;
 }
@@ -329,7 +341,8 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
                 if (uninstallerPathExists(path)) {
                     const QString reason = QString::fromUtf8(run.standardError.left(4096)).trimmed();
                     stillFailing.insert(path, {path, QFileInfo(path).fileName(),
-                                               reason.isEmpty() ? AppLocalization::string(QStringLiteral("app-uninstaller.administrator-declined"))
+                                               reason.isEmpty() ? AppLocalization::string(
+                                                   QStringLiteral("app-uninstaller.administrator-declined"))
                                                                 : reason,
                                                AppUninstallResult::Failure::Remedy::none});
                 }
@@ -347,8 +360,8 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
             for (const AppResidualItem& residual : app.residuals)
                 if (residual.id == failure.path)
                     entry = residual.entry;
-            const UninstallerStep step = uninstallerRemove(failure.path, failure.name, 0, entry, nullptr,
-                                                           m_dependencies.environment.home);
+            const UninstallerStep step =
+                uninstallerRemove(failure.path, failure.name, 0, entry, nullptr, m_dependencies.environment.home);
             if (!step.gone)
                 stillFailing.insert(failure.path, step.failure);
         }
@@ -362,9 +375,7 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
         else if (stillFailing.contains(failure.path))
             failures.append(stillFailing.value(failure.path));
     }
-    auto isGone = [&](const QString& path) {
-        return paths.contains(path) && !stillFailing.contains(path);
-    };
+    auto isGone = [&](const QString& path) { return paths.contains(path) && !stillFailing.contains(path); };
     QList<AppResidualItem> failed;
     for (const AppResidualItem& residual : previous.failedResiduals) {
         if (isGone(residual.id)) {

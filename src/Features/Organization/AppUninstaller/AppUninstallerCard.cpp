@@ -52,12 +52,14 @@ QFont uninstallerMono(double size, QFont::Weight weight = QFont::Normal)
 QLabel* uninstallerCapsule(const QString& text, const QColor& color, QWidget* parent)
 {
     QLabel* label = WidgetStyle::textLabel(text, AppFont::font(10, QFont::Medium), color, parent);
-    label->setStyleSheet(QStringLiteral("padding: 1px 6px; border-radius: 7px; background: %1;").arg(WidgetStyle::rgba(color, 0.12)));
+    label->setStyleSheet(
+        QStringLiteral("padding: 1px 6px; border-radius: 7px; background: %1;").arg(WidgetStyle::rgba(color, 0.12)));
     return label;
 }
 } // namespace
 
-AppIconThumbnailView::AppIconThumbnailView(const std::optional<QString>& iconPath, const QString& fallbackText, QWidget* parent)
+AppIconThumbnailView::AppIconThumbnailView(const std::optional<QString>& iconPath, const QString& fallbackText,
+                                           QWidget* parent)
     : QWidget(parent), m_fallback(fallbackText)
 {
     setObjectName(QStringLiteral("app-icon-tile"));
@@ -114,8 +116,9 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
 {
     setObjectName(QStringLiteral("app-uninstaller-card"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#app-uninstaller-card { background: white; border-radius: 12px; border: 1px solid %1; }")
-                      .arg(WidgetStyle::rgba(QColor(Qt::black), 0.07)));
+    setStyleSheet(
+        QStringLiteral("#app-uninstaller-card { background: white; border-radius: 12px; border: 1px solid %1; }")
+            .arg(WidgetStyle::rgba(QColor(Qt::black), 0.07)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -130,7 +133,8 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
         rowName += QStringLiteral(", ") + AppLocalization::string(QStringLiteral("app-uninstaller.system-protected"));
     header->setAccessibleName(rowName);
     if (!app.residuals.isEmpty()) {
-        const QString key = display.expanded ? QStringLiteral("app-uninstaller.collapse-details") : QStringLiteral("app-uninstaller.view-residuals");
+        const QString key = display.expanded ? QStringLiteral("app-uninstaller.collapse-details")
+                                             : QStringLiteral("app-uninstaller.view-residuals");
         header->setAccessibleDescription(AppLocalization::string(key));
         const QString id = app.id;
         connect(header, &QAbstractButton::clicked, this, [this, id] { emit expandToggled(id); });
@@ -148,7 +152,8 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     name->setObjectName(QStringLiteral("app-card-name"));
     nameLine->addWidget(name);
     if (!app.version.isEmpty()) {
-        QLabel* version = WidgetStyle::textLabel(QStringLiteral("v") + app.version, AppFont::font(10), AppTheme::mutedInk(), header);
+        QLabel* version =
+            WidgetStyle::textLabel(QStringLiteral("v") + app.version, AppFont::font(10), AppTheme::mutedInk(), header);
         version->setObjectName(QStringLiteral("app-card-version"));
         nameLine->addWidget(version);
     }
@@ -159,20 +164,23 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
         nameLine->addWidget(badge);
         if (!app.packageName.isEmpty()) {
             QLabel* package = uninstallerCapsule(
-                AppLocalization::format(QStringLiteral("app-uninstaller.package-badge"), {app.packageName}), AppTheme::mutedInk(), header);
+                AppLocalization::format(QStringLiteral("app-uninstaller.package-badge"), {app.packageName}),
+                AppTheme::mutedInk(), header);
             package->setObjectName(QStringLiteral("app-card-package"));
             nameLine->addWidget(package);
         }
     } else if (app.source == AppSourceKind::packageLauncher && !app.packageName.isEmpty()) {
         // The user's launcher of a packaged program: the package stays, so does the program.
         QLabel* package = uninstallerCapsule(
-            AppLocalization::format(QStringLiteral("app-uninstaller.package-badge"), {app.packageName}), AppTheme::mutedInk(), header);
+            AppLocalization::format(QStringLiteral("app-uninstaller.package-badge"), {app.packageName}),
+            AppTheme::mutedInk(), header);
         package->setObjectName(QStringLiteral("app-card-package"));
         nameLine->addWidget(package);
     }
     if (!app.isSystemApp && display.running) {
-        QLabel* badge = uninstallerCapsule(QStringLiteral("● ") + AppLocalization::string(QStringLiteral("app-uninstaller.status-running")),
-                                           AppTheme::systemGreen(), header);
+        QLabel* badge = uninstallerCapsule(
+            QStringLiteral("● ") + AppLocalization::string(QStringLiteral("app-uninstaller.status-running")),
+            AppTheme::systemGreen(), header);
         badge->setObjectName(QStringLiteral("app-card-running"));
         nameLine->addWidget(badge);
     }
@@ -182,22 +190,28 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     auto* details = new QHBoxLayout;
     details->setSpacing(6);
     if (display.showFileName) {
-        QLabel* file = WidgetStyle::textLabel(QFileInfo(app.appPath).fileName(), uninstallerMono(10), AppTheme::mutedInk(), header);
+        QLabel* file = WidgetStyle::textLabel(QFileInfo(app.appPath).fileName(), uninstallerMono(10),
+                                              AppTheme::mutedInk(), header);
         file->setObjectName(QStringLiteral("app-card-file-name"));
-        file->setStyleSheet(QStringLiteral("padding: 0 4px; border-radius: 4px; background: %1;").arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));
+        file->setStyleSheet(QStringLiteral("padding: 0 4px; border-radius: 4px; background: %1;")
+                                .arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));
         details->addWidget(file);
-        details->addWidget(WidgetStyle::textLabel(QStringLiteral("·"), AppFont::font(11), AppTheme::mutedInk(), header));
+        details->addWidget(
+            WidgetStyle::textLabel(QStringLiteral("·"), AppFont::font(11), AppTheme::mutedInk(), header));
     }
-    details->addWidget(WidgetStyle::textLabel(
-        AppLocalization::format(QStringLiteral("app-uninstaller.main-program-size"), {ByteCountFormatter::fileString(app.mainSize)}),
-        AppFont::font(11), AppTheme::mutedInk(), header));
+    details->addWidget(
+        WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("app-uninstaller.main-program-size"),
+                                                       {ByteCountFormatter::fileString(app.mainSize)}),
+                               AppFont::font(11), AppTheme::mutedInk(), header));
     if (!app.residuals.isEmpty()) {
-        details->addWidget(WidgetStyle::textLabel(QStringLiteral("·"), AppFont::font(11), AppTheme::mutedInk(), header));
-        QLabel* leftovers = WidgetStyle::textLabel(
-            AppLocalization::formatCount(app.residuals.size(), L10N_KEY("app-uninstaller.residuals-summary.one"),
-                                         L10N_KEY("app-uninstaller.residuals-summary"),
-                                         {int(app.residuals.size()), ByteCountFormatter::fileString(app.residualSize())}),
-            AppFont::font(11), AppTheme::systemOrange(), header);
+        details->addWidget(
+            WidgetStyle::textLabel(QStringLiteral("·"), AppFont::font(11), AppTheme::mutedInk(), header));
+        QLabel* leftovers =
+            WidgetStyle::textLabel(AppLocalization::formatCount(
+                                       app.residuals.size(), L10N_KEY("app-uninstaller.residuals-summary.one"),
+                                       L10N_KEY("app-uninstaller.residuals-summary"),
+                                       {int(app.residuals.size()), ByteCountFormatter::fileString(app.residualSize())}),
+                                   AppFont::font(11), AppTheme::systemOrange(), header);
         leftovers->setObjectName(QStringLiteral("app-card-residual-summary"));
         details->addWidget(leftovers);
     }
@@ -207,20 +221,21 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
 
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    QLabel* total = WidgetStyle::textLabel(ByteCountFormatter::fileString(app.totalSize()), uninstallerMono(13, QFont::Bold),
-                                           AppTheme::ink(), header);
+    QLabel* total = WidgetStyle::textLabel(ByteCountFormatter::fileString(app.totalSize()),
+                                           uninstallerMono(13, QFont::Bold), AppTheme::ink(), header);
     total->setObjectName(QStringLiteral("app-card-total"));
     right->addWidget(total, 0, Qt::AlignRight);
     if (!app.residuals.isEmpty()) {
-        const QString key = display.expanded ? QStringLiteral("app-uninstaller.collapse-details") : QStringLiteral("app-uninstaller.view-residuals");
+        const QString key = display.expanded ? QStringLiteral("app-uninstaller.collapse-details")
+                                             : QStringLiteral("app-uninstaller.view-residuals");
         m_expand = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), header);
         m_expand->setObjectName(QStringLiteral("app-card-expand"));
         m_expand->setAccessibleName(AppLocalization::string(key) + QStringLiteral(": ") + app.name);
         m_expand->setFlat(true);
         m_expand->setCursor(Qt::PointingHandCursor);
         m_expand->setLayoutDirection(Qt::RightToLeft);
-        m_expand->setIcon(SymbolImage::icon(display.expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                            AppTheme::systemBlue()));
+        m_expand->setIcon(SymbolImage::icon(
+            display.expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppTheme::systemBlue()));
         m_expand->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 11px; padding: 0; }")
                                     .arg(WidgetStyle::rgba(AppTheme::systemBlue())));
         const QString id = app.id;
@@ -230,14 +245,17 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     row->addLayout(right);
 
     if (!app.isSystemApp) {
-        m_uninstall = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.uninstall-action"))), header);
+        m_uninstall = new QPushButton(
+            ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.uninstall-action"))), header);
         m_uninstall->setObjectName(QStringLiteral("app-card-uninstall"));
-        m_uninstall->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.uninstall-action")) + QStringLiteral(": ") + app.name);
+        m_uninstall->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.uninstall-action"))
+                                       + QStringLiteral(": ") + app.name);
         m_uninstall->setCursor(Qt::PointingHandCursor);
-        m_uninstall->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 6px 12px; "
-                                                  "font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                                  "stop:0 %1, stop:1 %2); }")
-                                       .arg(WidgetStyle::rgba(AppTheme::systemRed()), WidgetStyle::rgba(AppTheme::systemOrange())));
+        m_uninstall->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 6px 12px; "
+                           "font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                           "stop:0 %1, stop:1 %2); }")
+                .arg(WidgetStyle::rgba(AppTheme::systemRed()), WidgetStyle::rgba(AppTheme::systemOrange())));
         const QString id = app.id;
         connect(m_uninstall, &QPushButton::clicked, this, [this, id] { emit uninstallRequested(id); });
         row->addWidget(m_uninstall);
@@ -260,8 +278,9 @@ QWidget* AppUninstallerCard::buildLeftovers(const InstalledAppItem& app, const Q
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(8);
-    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.residuals-header")),
-                                             AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), section));
+    column->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.residuals-header")),
+                               AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), section));
     for (const AppResidualItem& residual : app.residuals) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
@@ -272,22 +291,25 @@ QWidget* AppUninstallerCard::buildLeftovers(const InstalledAppItem& app, const Q
         tick->setCheckable(true);
         tick->setChecked(on);
         tick->setCursor(Qt::PointingHandCursor);
-        tick->setAccessibleName(AppLocalization::format(QStringLiteral("app-uninstaller.tick-residual"), {residual.path}));
+        tick->setAccessibleName(
+            AppLocalization::format(QStringLiteral("app-uninstaller.tick-residual"), {residual.path}));
         tick->setIcon(SymbolImage::icon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                                         on ? AppTheme::systemBlue() : AppTheme::mutedInk()));
         tick->setIconSize(QSize(18, 18));
         tick->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
         const QString appID = app.id;
         const QString residualID = residual.id;
-        connect(tick, &QPushButton::clicked, this, [this, appID, residualID] { emit residualToggled(appID, residualID); });
+        connect(tick, &QPushButton::clicked, this,
+                [this, appID, residualID] { emit residualToggled(appID, residualID); });
         row->addWidget(tick);
-        QLabel* symbol = WidgetStyle::symbolLabel(AppResidualTypes::systemImage(residual.type), 14, AppTheme::mutedInk(), section);
+        QLabel* symbol =
+            WidgetStyle::symbolLabel(AppResidualTypes::systemImage(residual.type), 14, AppTheme::mutedInk(), section);
         symbol->setFixedWidth(18);
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(WidgetStyle::textLabel(AppResidualTypes::localizedTitle(residual.type), AppFont::font(11, QFont::Medium),
-                                                AppTheme::ink(), section));
+        texts->addWidget(WidgetStyle::textLabel(AppResidualTypes::localizedTitle(residual.type),
+                                                AppFont::font(11, QFont::Medium), AppTheme::ink(), section));
         QLabel* path = WidgetStyle::textLabel({}, AppFont::font(10), AppTheme::mutedInk(), section);
         path->setObjectName(QStringLiteral("app-residual-path"));
         path->setToolTip(residual.path);
@@ -295,14 +317,16 @@ QWidget* AppUninstallerCard::buildLeftovers(const InstalledAppItem& app, const Q
         path->setText(QFontMetrics(path->font()).elidedText(residual.path, Qt::ElideMiddle, 460));
         texts->addWidget(path);
         if (!residual.sharedWith.isEmpty()) {
-            QLabel* shared = WidgetStyle::textLabel(
-                AppLocalization::format(QStringLiteral("app-uninstaller.shared-residual"), {residual.sharedWith.join(QStringLiteral(", "))}),
-                AppFont::font(10), AppTheme::systemOrange(), section);
+            QLabel* shared =
+                WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("app-uninstaller.shared-residual"),
+                                                               {residual.sharedWith.join(QStringLiteral(", "))}),
+                                       AppFont::font(10), AppTheme::systemOrange(), section);
             shared->setObjectName(QStringLiteral("app-residual-shared"));
             texts->addWidget(shared);
         }
         row->addLayout(texts, 1);
-        row->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileString(residual.size), uninstallerMono(11), AppTheme::ink(), section));
+        row->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileString(residual.size), uninstallerMono(11),
+                                              AppTheme::ink(), section));
         column->addLayout(row);
     }
     return section;

@@ -11,7 +11,8 @@ class QPushButton;
 class AppIconThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    AppIconThumbnailView(const std::optional<QString>& iconPath, const QString& fallbackText, QWidget* parent = nullptr);
+    AppIconThumbnailView(const std::optional<QString>& iconPath, const QString& fallbackText,
+                         QWidget* parent = nullptr);
     bool hasImage() const { return !m_image.isNull(); }
     QString fallbackText() const { return m_fallback; }
     // The first user-perceived character of `name` (a whole emoji or accented letter).

@@ -52,7 +52,8 @@ AppUninstallProgressOverlay::AppUninstallProgressOverlay(QWidget* parent)
     m_iconSlot = new QVBoxLayout(slot);
     m_iconSlot->setContentsMargins(4, 4, 4, 4);
     column->addWidget(slot, 0, Qt::AlignHCenter);
-    column->addWidget(new JunkActivitySpinner(24, AppTheme::accent(ToolCategory::Organization), m_card), 0, Qt::AlignHCenter);
+    column->addWidget(new JunkActivitySpinner(24, AppTheme::accent(ToolCategory::Organization), m_card), 0,
+                      Qt::AlignHCenter);
     m_title = WidgetStyle::textLabel({}, AppFont::font(15, QFont::Bold), AppTheme::ink(), m_card);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
@@ -68,7 +69,8 @@ AppUninstallProgressOverlay::AppUninstallProgressOverlay(QWidget* parent)
 void AppUninstallProgressOverlay::show(const InstalledAppItem& target, const QString& step)
 {
     WidgetStyle::clearLayout(m_iconSlot);
-    m_iconSlot->addWidget(new AppIconThumbnailView(target.iconPath, AppIconThumbnailView::firstCharacter(target.name), m_card));
+    m_iconSlot->addWidget(
+        new AppIconThumbnailView(target.iconPath, AppIconThumbnailView::firstCharacter(target.name), m_card));
     m_title->setText(AppLocalization::format(QStringLiteral("app-uninstaller.uninstalling-target"), {target.name}));
     setStep(step);
     if (parentWidget())
@@ -125,12 +127,14 @@ void AppUninstallResultModal::present(const AppUninstallerScreenModel::ResultPre
         m_column->addWidget(label);
         return label;
     };
-    addText(AppLocalization::string(view.titleKey), AppFont::font(17, QFont::Bold), AppTheme::ink(), QStringLiteral("app-result-title"));
+    addText(AppLocalization::string(view.titleKey), AppFont::font(17, QFont::Bold), AppTheme::ink(),
+            QStringLiteral("app-result-title"));
     addText(view.firstLine, AppFont::font(13), AppTheme::mutedInk(), QStringLiteral("app-result-first-line"));
     QFont mono = AppFont::font(14, QFont::DemiBold);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
-    QLabel* freed = WidgetStyle::textLabel(view.freedLine, mono, view.success ? AppTheme::systemGreen() : AppTheme::ink(), m_card);
+    QLabel* freed =
+        WidgetStyle::textLabel(view.freedLine, mono, view.success ? AppTheme::systemGreen() : AppTheme::ink(), m_card);
     freed->setObjectName(QStringLiteral("app-result-freed"));
     freed->setStyleSheet(QStringLiteral("padding: 4px 10px; border-radius: 12px; background: %1;")
                              .arg(WidgetStyle::rgba(AppTheme::systemGreen(), 0.10)));
@@ -142,8 +146,8 @@ void AppUninstallResultModal::present(const AppUninstallerScreenModel::ResultPre
     if (!view.errorLine.isEmpty())
         addText(view.errorLine, AppFont::font(11), AppTheme::systemRed(), QStringLiteral("app-result-error"));
     if (!view.failureLines.isEmpty()) {
-        addText(AppLocalization::string(QStringLiteral("app-uninstaller.failures-header")), AppFont::font(11, QFont::DemiBold),
-                AppTheme::ink(), QStringLiteral("app-result-failures-header"));
+        addText(AppLocalization::string(QStringLiteral("app-uninstaller.failures-header")),
+                AppFont::font(11, QFont::DemiBold), AppTheme::ink(), QStringLiteral("app-result-failures-header"));
         QLabel* lines = addText(view.failureLines.join(QLatin1Char('\n')), AppFont::font(10), AppTheme::mutedInk(),
                                 QStringLiteral("app-result-failures"));
         lines->setAlignment(Qt::AlignLeft);
@@ -156,32 +160,37 @@ void AppUninstallResultModal::present(const AppUninstallerScreenModel::ResultPre
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(SymbolImage::icon(symbolName, AppTheme::systemBlue()));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 12px; font-weight: 500; }")
-                                  .arg(WidgetStyle::rgba(AppTheme::systemBlue())));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; font-size: 12px; font-weight: 500; }")
+                .arg(WidgetStyle::rgba(AppTheme::systemBlue())));
         m_column->addWidget(button, 0, Qt::AlignHCenter);
         return button;
     };
     if (!view.revealPath.isEmpty()) {
-        QPushButton* reveal = linkButton(AppLocalization::string(view.revealKey),
-                                         view.revealKey.endsWith(QLatin1String("locate-app")) ? QStringLiteral("folder.badge.gearshape")
-                                                                                             : QStringLiteral("folder"),
-                                         QStringLiteral("app-result-reveal"));
+        QPushButton* reveal =
+            linkButton(AppLocalization::string(view.revealKey),
+                       view.revealKey.endsWith(QLatin1String("locate-app")) ? QStringLiteral("folder.badge.gearshape")
+                                                                            : QStringLiteral("folder"),
+                       QStringLiteral("app-result-reveal"));
         const QString path = view.revealPath;
         connect(reveal, &QPushButton::clicked, this, [this, path] { emit revealRequested(path); });
     }
     if (view.offersDelete) {
-        QPushButton* button = linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.delete-permanently-action")),
-                                         QStringLiteral("trash"), QStringLiteral("app-result-delete"));
+        QPushButton* button =
+            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.delete-permanently-action")),
+                       QStringLiteral("trash"), QStringLiteral("app-result-delete"));
         connect(button, &QPushButton::clicked, this,
                 [this] { emit escalationRequested(AppUninstallEngine::Escalation::deletePermanently); });
     }
     if (view.offersAdministrator) {
-        QPushButton* button = linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-action")),
-                                         QStringLiteral("lock.shield.fill"), QStringLiteral("app-result-administrator"));
+        QPushButton* button =
+            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-action")),
+                       QStringLiteral("lock.shield.fill"), QStringLiteral("app-result-administrator"));
         connect(button, &QPushButton::clicked, this,
                 [this] { emit escalationRequested(AppUninstallEngine::Escalation::administrator); });
     }
-    auto* done = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.done-action"))), m_card);
+    auto* done = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.done-action"))), m_card);
     done->setObjectName(QStringLiteral("app-result-done"));
     done->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.done-action")));
     done->setCursor(Qt::PointingHandCursor);

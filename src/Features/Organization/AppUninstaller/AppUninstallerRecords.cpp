@@ -103,19 +103,12 @@ AppResidualItem::AppResidualItem(const QString& path, const QString& name, qint6
 
 InstalledAppItem::InstalledAppItem(const QString& name, const QString& bundleFileName, const QString& version,
                                    const std::optional<QString>& bundleId, const QString& appPath,
-                                   const std::optional<QString>& iconPath, const QStringList& aliases,
-                                   qint64 mainSize, const QList<AppResidualItem>& residuals, bool isSystemApp)
-    : id(appPath)
-    , name(name)
-    , bundleFileName(bundleFileName.isEmpty() ? QFileInfo(appPath).completeBaseName() : bundleFileName)
-    , version(version)
-    , bundleId(bundleId)
-    , appPath(appPath)
-    , iconPath(iconPath)
-    , aliases(aliases)
-    , mainSize(mainSize)
-    , residuals(residuals)
-    , isSystemApp(isSystemApp)
+                                   const std::optional<QString>& iconPath, const QStringList& aliases, qint64 mainSize,
+                                   const QList<AppResidualItem>& residuals, bool isSystemApp)
+    : id(appPath), name(name),
+      bundleFileName(bundleFileName.isEmpty() ? QFileInfo(appPath).completeBaseName() : bundleFileName),
+      version(version), bundleId(bundleId), appPath(appPath), iconPath(iconPath), aliases(aliases), mainSize(mainSize),
+      residuals(residuals), isSystemApp(isSystemApp)
 {
 }
 

@@ -49,7 +49,8 @@ struct AppResidualItem {
     QStringList sharedWith;
 
     AppResidualItem() = default;
-    AppResidualItem(const QString& path, const QString& name, qint64 size, AppResidualType type, bool isSelected = true);
+    AppResidualItem(const QString& path, const QString& name, qint64 size, AppResidualType type,
+                    bool isSelected = true);
 
     friend bool operator==(const AppResidualItem&, const AppResidualItem&) = default;
 };
@@ -80,8 +81,8 @@ struct InstalledAppItem {
     bool isSystemApp = false;
 
     AppSourceKind source = AppSourceKind::desktopEntry;
-    QString packageName;        // the owning package of a protected entry or of a launcher's program
-    QString programPath;        // the program it runs, for telling its processes
+    QString packageName; // the owning package of a protected entry or of a launcher's program
+    QString programPath; // the program it runs, for telling its processes
     // The folder in the user's home that holds the program and nothing of another
     // application's; it goes with the launcher. Empty: only the launcher goes.
     QString programFolder;
@@ -89,7 +90,7 @@ struct InstalledAppItem {
     AppScannedEntry programFolderEntry;
     bool systemInstallation = false; // a Flatpak of the system installation
     QString flatpakRef;
-    AppScannedEntry entry;      // of `appPath`, for the removal's re-check
+    AppScannedEntry entry; // of `appPath`, for the removal's re-check
 
     InstalledAppItem() = default;
     InstalledAppItem(const QString& name, const QString& bundleFileName, const QString& version,

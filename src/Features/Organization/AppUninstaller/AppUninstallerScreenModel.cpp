@@ -19,10 +19,9 @@ AppUninstallerScreenModel::AppUninstallerScreenModel(QObject* parent)
 }
 
 AppUninstallerScreenModel::AppUninstallerScreenModel(std::shared_ptr<AppUninstallerService> service, QObject* parent)
-    : QObject(parent)
-    , m_service(std::move(service))
-    , m_progressText(AppLocalization::string(QStringLiteral("app-uninstaller.scanning")))
-    , m_self(std::make_shared<AppUninstallerScreenModel*>(this))
+    : QObject(parent), m_service(std::move(service)),
+      m_progressText(AppLocalization::string(QStringLiteral("app-uninstaller.scanning"))),
+      m_self(std::make_shared<AppUninstallerScreenModel*>(this))
 {
 }
 
@@ -53,28 +52,33 @@ void AppUninstallerScreenModel::loadInstalledApps()
         if (ticket == m_loadTicket && load->running && load->apps)
             finishLoad(*load->running, *load->apps);
     };
-    m_service->getRunningAppIdentifiers(this, [load, finishWhenBoth](const AppProcessControl::RunningIdentifiers& identifiers) {
-        load->running = identifiers;
-        finishWhenBoth();
-    });
+    m_service->getRunningAppIdentifiers(
+        this, [load, finishWhenBoth](const AppProcessControl::RunningIdentifiers& identifiers) {
+            load->running = identifiers;
+            finishWhenBoth();
+        });
     std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
     auto progress = [self, ticket](double ratio, const QString& text) {
         const auto alive = self.lock();
         if (!alive || !*alive)
             return;
         QPointer<AppUninstallerScreenModel> model(*alive);
-        QMetaObject::invokeMethod(*alive, [model, ticket, ratio, text] {
-            if (!model || model->m_loadTicket != ticket || !model->m_isLoading)
-                return;
-            model->m_progressRatio = ratio;
-            model->m_progressText = text;
-            emit model->stateChanged();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            *alive,
+            [model, ticket, ratio, text] {
+                if (!model || model->m_loadTicket != ticket || !model->m_isLoading)
+                    return;
+                model->m_progressRatio = ratio;
+                model->m_progressText = text;
+                emit model->stateChanged();
+            },
+            Qt::QueuedConnection);
     };
-    m_service->scanInstalledApps(progress, m_scanToken, this, [load, finishWhenBoth](const QList<InstalledAppItem>& apps) {
-        load->apps = apps;
-        finishWhenBoth();
-    });
+    m_service->scanInstalledApps(progress, m_scanToken, this,
+                                 [load, finishWhenBoth](const QList<InstalledAppItem>& apps) {
+                                     load->apps = apps;
+                                     finishWhenBoth();
+                                 });
     m_service->isFlatpakPresent(this, [this, ticket](bool present) {
         if (ticket != m_loadTicket)
             return;
@@ -115,8 +119,9 @@ QList<InstalledAppItem> AppUninstallerScreenModel::filteredApps() const
             kept.append(app);
     }
     if (m_sortDescendingSize) {
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const InstalledAppItem& a, const InstalledAppItem& b) { return a.totalSize() > b.totalSize(); });
+        std::stable_sort(kept.begin(), kept.end(), [](const InstalledAppItem& a, const InstalledAppItem& b) {
+            return a.totalSize() > b.totalSize();
+        });
     } else {
         // The C locale's collator has no numeric mode; English rules stand in for it.
         const QLocale selected = AppLocalization::selectedLocale();
@@ -184,26 +189,30 @@ QString AppUninstallerScreenModel::confirmationMessage() const
     int count = 0;
     for (const AppResidualItem& residual : app.residuals)
         count += ticked.contains(residual.id) ? 1 : 0;
-    const QString shownName = shouldShowFileNameTag(app)
-                                  ? app.name + QStringLiteral(" (") + QFileInfo(app.appPath).fileName() + QLatin1Char(')')
-                                  : app.name;
-    QString message = AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.confirm-message.one"),
-                                                   L10N_KEY("app-uninstaller.confirm-message"),
-                                                   {shownName, count, ByteCountFormatter::fileString(confirmationBytes(app))});
+    const QString shownName = shouldShowFileNameTag(app) ? app.name + QStringLiteral(" (")
+                                                               + QFileInfo(app.appPath).fileName() + QLatin1Char(')')
+                                                         : app.name;
+    QString message = AppLocalization::formatCount(
+        count, L10N_KEY("app-uninstaller.confirm-message.one"), L10N_KEY("app-uninstaller.confirm-message"),
+        {shownName, count, ByteCountFormatter::fileString(confirmationBytes(app))});
     if (m_askAgainBecauseRunning)
-        message = AppLocalization::format(QStringLiteral("app-uninstaller.started-meanwhile"), {app.name}) + QLatin1Char('\n')
-                  + message;
+        message = AppLocalization::format(QStringLiteral("app-uninstaller.started-meanwhile"), {app.name})
+                  + QLatin1Char('\n') + message;
     if (app.source == AppSourceKind::flatpak)
-        message += QLatin1Char('\n')
-                   + AppLocalization::string(app.systemInstallation ? QStringLiteral("app-uninstaller.flatpak-system-note")
-                                                                    : QStringLiteral("app-uninstaller.flatpak-user-note"));
+        message +=
+            QLatin1Char('\n')
+            + AppLocalization::string(app.systemInstallation ? QStringLiteral("app-uninstaller.flatpak-system-note")
+                                                             : QStringLiteral("app-uninstaller.flatpak-user-note"));
     if (app.source == AppSourceKind::packageLauncher)
-        message += QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.package-launcher-note"), {app.packageName});
+        message +=
+            QLatin1Char('\n')
+            + AppLocalization::format(QStringLiteral("app-uninstaller.package-launcher-note"), {app.packageName});
     else if (app.source == AppSourceKind::desktopEntry && app.programFolder.isEmpty())
         message += QLatin1Char('\n') + AppLocalization::string(QStringLiteral("app-uninstaller.launcher-only-note"));
     // A launcher's program that stays installed is not asked to quit.
     if (app.source != AppSourceKind::packageLauncher && isAppRunning(app))
-        message += QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {app.name});
+        message +=
+            QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {app.name});
     return message;
 }
 
@@ -273,14 +282,15 @@ void AppUninstallerScreenModel::requestUninstall(const QString& appID)
     for (const InstalledAppItem& app : m_apps)
         if (app.id == appID && !app.isSystemApp) {
             const int ticket = ++m_requestTicket;
-            m_service->getRunningAppIdentifiers(this, [this, app, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
-                if (ticket != m_requestTicket || m_isUninstalling)
-                    return;
-                m_running = identifiers;
-                m_askAgainBecauseRunning = false;
-                m_appToUninstall = app;
-                emit stateChanged();
-            });
+            m_service->getRunningAppIdentifiers(
+                this, [this, app, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
+                    if (ticket != m_requestTicket || m_isUninstalling)
+                        return;
+                    m_running = identifiers;
+                    m_askAgainBecauseRunning = false;
+                    m_appToUninstall = app;
+                    emit stateChanged();
+                });
             return;
         }
 }
@@ -305,7 +315,8 @@ void AppUninstallerScreenModel::executeUninstall()
     m_askAgainBecauseRunning = false;
     m_uninstallingAppTarget = app;
     m_isUninstalling = true;
-    m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
+    m_uninstallProgressStep =
+        AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
     emit stateChanged();
     std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
     auto step = [self](const QString& text) {
@@ -313,15 +324,19 @@ void AppUninstallerScreenModel::executeUninstall()
         if (!alive || !*alive)
             return;
         QPointer<AppUninstallerScreenModel> model(*alive);
-        QMetaObject::invokeMethod(*alive, [model, text] {
-            if (!model || !model->m_isUninstalling)
-                return;
-            model->m_uninstallProgressStep = text;
-            emit model->stateChanged();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            *alive,
+            [model, text] {
+                if (!model || !model->m_isUninstalling)
+                    return;
+                model->m_uninstallProgressStep = text;
+                emit model->stateChanged();
+            },
+            Qt::QueuedConnection);
     };
     m_service->uninstall(
-        app, selection, step, quitConfirmed, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
+        app, selection, step, quitConfirmed, this,
+        [this, app](const AppUninstallResult& result) { finishRun(app, result); },
         [this, app](const QString& message) { failRun(app, message); });
 }
 
@@ -339,7 +354,8 @@ void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const App
     }
     // A card leaves only when its application is gone; otherwise it stays as scanned.
     if (result.mainAppDeleted)
-        m_apps.erase(std::remove_if(m_apps.begin(), m_apps.end(), [&app](const InstalledAppItem& item) { return item.id == app.id; }),
+        m_apps.erase(std::remove_if(m_apps.begin(), m_apps.end(),
+                                    [&app](const InstalledAppItem& item) { return item.id == app.id; }),
                      m_apps.end());
     m_resultApp = app;
     m_uninstallResult = result;
@@ -409,7 +425,8 @@ void AppUninstallerScreenModel::confirmEscalation()
     m_uninstallResult.reset();
     m_uninstallingAppTarget = app;
     m_isUninstalling = true;
-    m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
+    m_uninstallProgressStep =
+        AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
     emit stateChanged();
     m_service->escalate(
         app, previous, mode, {}, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
@@ -421,7 +438,8 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::resultP
     return m_uninstallResult ? presentationFor(*m_uninstallResult) : ResultPresentation{};
 }
 
-AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::presentationFor(const AppUninstallResult& result)
+AppUninstallerScreenModel::ResultPresentation
+AppUninstallerScreenModel::presentationFor(const AppUninstallResult& result)
 {
     ResultPresentation view;
     view.success = result.mainAppDeleted;
@@ -431,10 +449,18 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::present
     const bool deleted = result.mainRemoval == AppRemovalKind::deleted;
     if (result.mainAppDeleted) {
         switch (result.mainRemoval) {
-        case AppRemovalKind::trashed: firstKey = QStringLiteral("app-uninstaller.success-moved-to-trash"); break;
-        case AppRemovalKind::deleted: firstKey = QStringLiteral("app-uninstaller.success-deleted"); break;
-        case AppRemovalKind::uninstalled: firstKey = QStringLiteral("app-uninstaller.success-uninstalled"); break;
-        case AppRemovalKind::none: firstKey = QStringLiteral("app-uninstaller.success-already-gone"); break;
+        case AppRemovalKind::trashed:
+            firstKey = QStringLiteral("app-uninstaller.success-moved-to-trash");
+            break;
+        case AppRemovalKind::deleted:
+            firstKey = QStringLiteral("app-uninstaller.success-deleted");
+            break;
+        case AppRemovalKind::uninstalled:
+            firstKey = QStringLiteral("app-uninstaller.success-uninstalled");
+            break;
+        case AppRemovalKind::none:
+            firstKey = QStringLiteral("app-uninstaller.success-already-gone");
+            break;
         }
         // Say plainly when only a launcher went and the program itself stayed.
         if (result.launcherOnly && result.mainRemoval != AppRemovalKind::none)
@@ -452,25 +478,28 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::present
                                              {ByteCountFormatter::fileString(result.totalFreedBytes)});
     if (!result.deletedResiduals.isEmpty()) {
         const bool deleted = result.residualRemoval == AppRemovalKind::deleted;
-        view.clearedLine = AppLocalization::formatCount(
-            result.deletedResiduals.size(),
-            deleted ? L10N_KEY("app-uninstaller.residuals-deleted.one") : L10N_KEY("app-uninstaller.residuals-cleared.one"),
-            deleted ? L10N_KEY("app-uninstaller.residuals-deleted") : L10N_KEY("app-uninstaller.residuals-cleared"),
-            {int(result.deletedResiduals.size())});
+        view.clearedLine = AppLocalization::formatCount(result.deletedResiduals.size(),
+                                                        deleted ? L10N_KEY("app-uninstaller.residuals-deleted.one")
+                                                                : L10N_KEY("app-uninstaller.residuals-cleared.one"),
+                                                        deleted ? L10N_KEY("app-uninstaller.residuals-deleted")
+                                                                : L10N_KEY("app-uninstaller.residuals-cleared"),
+                                                        {int(result.deletedResiduals.size())});
     }
     if (!result.failedResiduals.isEmpty())
-        view.failedLine = AppLocalization::formatCount(result.failedResiduals.size(), L10N_KEY("app-uninstaller.residuals-failed.one"),
-                                                       L10N_KEY("app-uninstaller.residuals-failed"),
-                                                       {int(result.failedResiduals.size())});
+        view.failedLine = AppLocalization::formatCount(
+            result.failedResiduals.size(), L10N_KEY("app-uninstaller.residuals-failed.one"),
+            L10N_KEY("app-uninstaller.residuals-failed"), {int(result.failedResiduals.size())});
     if (result.errorMessage && !result.errorMessage->isEmpty())
         view.errorLine = *result.errorMessage;
     if (result.survivingProcesses > 0) {
-        const QString note = AppLocalization::formatCount(result.survivingProcesses, L10N_KEY("app-uninstaller.still-running.one"),
-                                                         L10N_KEY("app-uninstaller.still-running"), {result.survivingProcesses});
+        const QString note =
+            AppLocalization::formatCount(result.survivingProcesses, L10N_KEY("app-uninstaller.still-running.one"),
+                                         L10N_KEY("app-uninstaller.still-running"), {result.survivingProcesses});
         view.errorLine = view.errorLine.isEmpty() ? note : view.errorLine + QLatin1Char('\n') + note;
     }
     for (const AppUninstallResult::Failure& failure : result.failures)
-        view.failureLines.append(AppLocalization::format(QStringLiteral("junk.failure.line.format"), {failure.path, failure.reason}));
+        view.failureLines.append(
+            AppLocalization::format(QStringLiteral("junk.failure.line.format"), {failure.path, failure.reason}));
     if (!result.mainAppDeleted && result.appPath) {
         view.revealPath = *result.appPath;
         view.revealKey = QStringLiteral("app-uninstaller.locate-app");

@@ -24,17 +24,17 @@ public:
 
     // What the result modal shows, worked out from the outcome.
     struct ResultPresentation {
-        bool success = false;          // check mark and complete title, else triangle and partial title
+        bool success = false; // check mark and complete title, else triangle and partial title
         QString titleKey;
         QString firstLine;
         QString freedLine;
-        QString clearedLine;           // empty: not shown
-        QString failedLine;            // empty: not shown
-        QString errorLine;             // empty: not shown
-        QStringList failureLines;      // each item that stayed, with why
-        QString revealPath;            // empty: no reveal button
+        QString clearedLine;      // empty: not shown
+        QString failedLine;       // empty: not shown
+        QString errorLine;        // empty: not shown
+        QStringList failureLines; // each item that stayed, with why
+        QString revealPath;       // empty: no reveal button
         QString revealKey;
-        bool offersDelete = false;     // "delete permanently" for items inside the user's folders
+        bool offersDelete = false; // "delete permanently" for items inside the user's folders
         bool offersAdministrator = false;
     };
 

@@ -20,9 +20,7 @@ AppUninstallerService::EngineProvider& uninstallerProviderSlot()
 }
 } // namespace
 
-AppUninstallerService::AppUninstallerService(EngineProvider provider) : m_provider(std::move(provider))
-{
-}
+AppUninstallerService::AppUninstallerService(EngineProvider provider) : m_provider(std::move(provider)) {}
 
 // Every piece of work holds the service: when it goes, nothing of it runs any more.
 AppUninstallerService::~AppUninstallerService() = default;
@@ -112,11 +110,13 @@ void AppUninstallerService::run(QObject* receiver, CancellationToken cancel, Wor
 void AppUninstallerService::getRunningAppIdentifiers(
     QObject* receiver, std::function<void(const AppProcessControl::RunningIdentifiers&)> done)
 {
-    run(receiver, {}, [](AppUninstallEngine& engine) { return engine.runningIdentifiers(); }, std::move(done));
+    run(
+        receiver, {}, [](AppUninstallEngine& engine) { return engine.runningIdentifiers(); }, std::move(done));
 }
 
 void AppUninstallerService::scanInstalledApps(AppUninstallEngine::ScanProgress onProgress, CancellationToken token,
-                                              QObject* receiver, std::function<void(const QList<InstalledAppItem>&)> done)
+                                              QObject* receiver,
+                                              std::function<void(const QList<InstalledAppItem>&)> done)
 {
     run(
         receiver, token,
@@ -131,7 +131,8 @@ void AppUninstallerService::scanInstalledApps(AppUninstallEngine::ScanProgress o
 
 void AppUninstallerService::isFlatpakPresent(QObject* receiver, std::function<void(bool)> done)
 {
-    run(receiver, {}, [](AppUninstallEngine& engine) { return engine.isFlatpakPresent(); }, std::move(done));
+    run(
+        receiver, {}, [](AppUninstallEngine& engine) { return engine.isFlatpakPresent(); }, std::move(done));
 }
 
 void AppUninstallerService::uninstall(const InstalledAppItem& app, const QSet<QString>& selectedResidualIds,

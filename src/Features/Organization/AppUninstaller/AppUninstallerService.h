@@ -48,7 +48,8 @@ public:
                    AppUninstallEngine::StepProgress onProgress, bool quitConfirmed, QObject* receiver, RemovalDone done,
                    RemovalFailed failed);
     void escalate(const InstalledAppItem& app, const AppUninstallResult& previous, AppUninstallEngine::Escalation mode,
-                  AppUninstallEngine::StepProgress onProgress, QObject* receiver, RemovalDone done, RemovalFailed failed);
+                  AppUninstallEngine::StepProgress onProgress, QObject* receiver, RemovalDone done,
+                  RemovalFailed failed);
 
 private:
     std::shared_ptr<AppUninstallEngine> engine();

@@ -24,10 +24,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-AppUninstallerView::AppUninstallerView(QWidget* parent)
-    : AppUninstallerView(new AppUninstallerScreenModel(), parent)
-{
-}
+AppUninstallerView::AppUninstallerView(QWidget* parent) : AppUninstallerView(new AppUninstallerScreenModel(), parent) {}
 
 AppUninstallerView::AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent)
     : QWidget(parent), m_model(model)
@@ -63,14 +60,16 @@ void AppUninstallerView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 60);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("app-uninstaller.title"), QStringLiteral("app-uninstaller.subtitle"),
+    column->addWidget(new ToolScreenHero(QStringLiteral("app-uninstaller.title"),
+                                         QStringLiteral("app-uninstaller.subtitle"),
                                          QStringLiteral("trash.square.fill"), ToolCategory::Organization, std::nullopt,
                                          QStringLiteral("mac-app-uninstaller"), content));
 
     m_loadingCard = new QWidget(content);
     m_loadingCard->setObjectName(QStringLiteral("app-uninstaller-loading"));
     m_loadingCard->setAttribute(Qt::WA_StyledBackground, true);
-    m_loadingCard->setStyleSheet(QStringLiteral("#app-uninstaller-loading { background: white; border-radius: 14px; }"));
+    m_loadingCard->setStyleSheet(
+        QStringLiteral("#app-uninstaller-loading { background: white; border-radius: 14px; }"));
     auto* loading = new QVBoxLayout(m_loadingCard);
     loading->setContentsMargins(20, 50, 20, 50);
     loading->setSpacing(16);
@@ -83,7 +82,8 @@ void AppUninstallerView::build()
     m_progress->setFixedHeight(6);
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
                                              "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.08), WidgetStyle::rgba(AppTheme::accent(ToolCategory::Organization))));
+                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.08),
+                                       WidgetStyle::rgba(AppTheme::accent(ToolCategory::Organization))));
     loading->addWidget(m_progress, 0, Qt::AlignHCenter);
     m_progressText = WidgetStyle::textLabel({}, AppFont::font(13), AppTheme::mutedInk(), m_loadingCard);
     m_progressText->setObjectName(QStringLiteral("app-uninstaller-progress-text"));
@@ -98,9 +98,10 @@ void AppUninstallerView::build()
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 60, 0, 60);
     empty->setSpacing(12);
-    empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("app.dashed"), 36, AppTheme::mutedInk(), m_empty), 0, Qt::AlignHCenter);
-    empty->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.empty-title")), AppFont::font(14),
-                                            AppTheme::mutedInk(), m_empty),
+    empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("app.dashed"), 36, AppTheme::mutedInk(), m_empty), 0,
+                     Qt::AlignHCenter);
+    empty->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.empty-title")),
+                                            AppFont::font(14), AppTheme::mutedInk(), m_empty),
                      0, Qt::AlignHCenter);
     column->addWidget(m_empty);
 
@@ -114,9 +115,12 @@ void AppUninstallerView::build()
 
     m_overlay = new AppUninstallProgressOverlay(this);
     m_resultModal = new AppUninstallResultModal(this);
-    connect(m_resultModal, &AppUninstallResultModal::closeRequested, m_model, &AppUninstallerScreenModel::dismissResult);
-    connect(m_resultModal, &AppUninstallResultModal::revealRequested, this, [](const QString& path) { FileManagerReveal::reveal(path); });
-    connect(m_resultModal, &AppUninstallResultModal::escalationRequested, m_model, &AppUninstallerScreenModel::requestEscalation);
+    connect(m_resultModal, &AppUninstallResultModal::closeRequested, m_model,
+            &AppUninstallerScreenModel::dismissResult);
+    connect(m_resultModal, &AppUninstallResultModal::revealRequested, this,
+            [](const QString& path) { FileManagerReveal::reveal(path); });
+    connect(m_resultModal, &AppUninstallResultModal::escalationRequested, m_model,
+            &AppUninstallerScreenModel::requestEscalation);
 }
 
 QWidget* AppUninstallerView::buildSummary(QWidget* parent)
@@ -144,7 +148,8 @@ QWidget* AppUninstallerView::buildSummary(QWidget* parent)
     m_search->setObjectName(QStringLiteral("app-uninstaller-search"));
     m_search->setPlaceholderText(AppLocalization::string(QStringLiteral("app-uninstaller.search-placeholder")));
     m_search->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.search-placeholder")));
-    m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()), QLineEdit::LeadingPosition);
+    m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()),
+                        QLineEdit::LeadingPosition);
     m_search->setFixedWidth(170);
     m_search->setClearButtonEnabled(true);
     // The field's own buttons (the search mark, the clear button) carry names of their own.
@@ -175,18 +180,21 @@ void AppUninstallerView::render()
     m_summary->setVisible(!loading);
     m_progress->setValue(int(m_model->progressRatio() * 1000 + 0.5));
     m_progressText->setText(m_model->progressText());
-    m_count->setText(AppLocalization::formatCount(m_model->apps().size(), L10N_KEY("app-uninstaller.discovered-count.one"),
-                                                 L10N_KEY("app-uninstaller.discovered-count"), {int(m_model->apps().size())}));
+    m_count->setText(
+        AppLocalization::formatCount(m_model->apps().size(), L10N_KEY("app-uninstaller.discovered-count.one"),
+                                     L10N_KEY("app-uninstaller.discovered-count"), {int(m_model->apps().size())}));
     m_total->setText(AppLocalization::format(QStringLiteral("app-uninstaller.total-size"),
                                              {ByteCountFormatter::fileString(m_model->totalOccupiedBytes())}));
     m_flatpakNote->setVisible(m_model->flatpakAbsent());
-    const QString sortKey = m_model->sortDescendingSize() ? QStringLiteral("app-uninstaller.sort-by-size") : QStringLiteral("app-uninstaller.sort-by-name");
+    const QString sortKey = m_model->sortDescendingSize() ? QStringLiteral("app-uninstaller.sort-by-size")
+                                                          : QStringLiteral("app-uninstaller.sort-by-name");
     m_sort->setText(ButtonText::escaped(AppLocalization::string(sortKey)));
     // Spoken as the order in force and what a press does, since the text alone changes meaning.
     m_sort->setAccessibleName(AppLocalization::string(m_model->sortDescendingSize()
                                                           ? QStringLiteral("app-uninstaller.sort-by-size.switch")
                                                           : QStringLiteral("app-uninstaller.sort-by-name.switch")));
-    m_sort->setIcon(SymbolImage::icon(m_model->sortDescendingSize() ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), AppTheme::ink()));
+    m_sort->setIcon(SymbolImage::icon(
+        m_model->sortDescendingSize() ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), AppTheme::ink()));
     if (m_search->text() != m_model->searchText())
         m_search->setText(m_model->searchText());
     renderList();
@@ -214,8 +222,11 @@ void AppUninstallerView::renderList()
 {
     const QList<InstalledAppItem> apps = m_model->filteredApps();
     // Cards are rebuilt only when what they show changed, not for every progress step.
-    QString signature = QStringLiteral("%1|%2|%3|%4|").arg(m_model->generation()).arg(m_model->searchText())
-                            .arg(m_model->sortDescendingSize()).arg(m_model->expandedAppID().value_or(QString()));
+    QString signature = QStringLiteral("%1|%2|%3|%4|")
+                            .arg(m_model->generation())
+                            .arg(m_model->searchText())
+                            .arg(m_model->sortDescendingSize())
+                            .arg(m_model->expandedAppID().value_or(QString()));
     for (const InstalledAppItem& app : apps) {
         signature += app.id + QLatin1Char('\n');
         if (m_model->expandedAppID() == app.id) {
@@ -254,7 +265,8 @@ void AppUninstallerView::renderList()
         auto* card = new AppUninstallerCard(app, display, m_list);
         connect(card, &AppUninstallerCard::uninstallRequested, m_model, &AppUninstallerScreenModel::requestUninstall);
         connect(card, &AppUninstallerCard::expandToggled, m_model, &AppUninstallerScreenModel::toggleExpanded);
-        connect(card, &AppUninstallerCard::residualToggled, m_model, &AppUninstallerScreenModel::toggleResidualSelection);
+        connect(card, &AppUninstallerCard::residualToggled, m_model,
+                &AppUninstallerScreenModel::toggleResidualSelection);
         m_listLayout->addWidget(card);
         if (app.id == focusApp && !focusName.isEmpty()) {
             card->show();
@@ -285,7 +297,8 @@ void AppUninstallerView::syncDialogs()
     if (wanted == 1) {
         const bool flatpak = m_model->appToUninstall()->source == AppSourceKind::flatpak;
         m_confirmation = new JunkCleanConfirmationDialog(
-            AppLocalization::string(QStringLiteral("app-uninstaller.confirm-dialog-title")), m_model->confirmationMessage(),
+            AppLocalization::string(QStringLiteral("app-uninstaller.confirm-dialog-title")),
+            m_model->confirmationMessage(),
             AppLocalization::string(flatpak ? QStringLiteral("app-uninstaller.uninstall-flatpak-action")
                                             : QStringLiteral("app-uninstaller.move-to-trash-action")),
             m_model->confirmationPaths(), this);

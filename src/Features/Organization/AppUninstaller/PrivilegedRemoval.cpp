@@ -32,7 +32,8 @@ std::optional<QString> PrivilegedRemoval::refusal(const QString& path, const QSt
     for (const QString& home : homes)
         if (!home.isEmpty() && RemovalGuard::isSameOrInside(path, QDir::cleanPath(home)))
             return QStringLiteral("inside a home folder");
-    if (RemovalGuard::isSameOrInside(path, QStringLiteral("/home")) || RemovalGuard::isSameOrInside(path, QStringLiteral("/root")))
+    if (RemovalGuard::isSameOrInside(path, QStringLiteral("/home"))
+        || RemovalGuard::isSameOrInside(path, QStringLiteral("/root")))
         return QStringLiteral("inside a home folder");
     struct stat info {};
     struct stat parent {};
@@ -68,7 +69,8 @@ QStringList PrivilegedRemoval::pkexecArguments(const QString& helper, const QStr
     return QStringList{helper, QStringLiteral("--")} + paths;
 }
 
-CommandRunner::Result PrivilegedRemoval::run(const CommandRunner& runner, const QString& helper, const QStringList& paths)
+CommandRunner::Result PrivilegedRemoval::run(const CommandRunner& runner, const QString& helper,
+                                             const QStringList& paths)
 {
     // The password prompt waits for the user: give it time.
     return runner.run(QStringLiteral("pkexec"), pkexecArguments(helper, paths), 10 * 60 * 1000);

@@ -83,8 +83,9 @@ int main(int argc, char** argv)
         struct stat parentInfo {};
         struct stat info {};
         const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-        if (::fstat(parentFd.get(), &parentInfo) != 0 || ::fstatat(parentFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0
-            || S_ISLNK(info.st_mode) || info.st_dev != parentInfo.st_dev) {
+        if (::fstat(parentFd.get(), &parentInfo) != 0
+            || ::fstatat(parentFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)
+            || info.st_dev != parentInfo.st_dev) {
             helperReport("refused", path, QStringLiteral("changed since it was checked"));
             ++failures;
             continue;

@@ -15,7 +15,8 @@ DiskDuplicateJobs DiskDuplicateJobs::standard()
     DiskDuplicateJobs jobs;
     jobs.scan = [](const QString& folder, DiskDuplicateFinderService::Progress progress, CancellationToken cancel) {
         return [folder, progress = std::move(progress), cancel] {
-            return DiskDuplicateFinderService::scanFolder(folder, DiskDuplicateFinderService::Options{}, progress, cancel);
+            return DiskDuplicateFinderService::scanFolder(folder, DiskDuplicateFinderService::Options{}, progress,
+                                                          cancel);
         };
     };
     jobs.trash = [](const QString& root, const QList<DuplicateGroup>& groups, const QSet<QString>& selectedIds) {
@@ -32,10 +33,8 @@ DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(QObject* parent)
 }
 
 DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(DiskDuplicateJobs jobs, QObject* parent)
-    : QObject(parent)
-    , m_jobs(std::move(jobs))
-    , m_progress(std::make_shared<DiskToolSupport::ProgressSlot>())
-    , m_self(std::make_shared<DiskDuplicateFinderScreenModel*>(this))
+    : QObject(parent), m_jobs(std::move(jobs)), m_progress(std::make_shared<DiskToolSupport::ProgressSlot>()),
+      m_self(std::make_shared<DiskDuplicateFinderScreenModel*>(this))
 {
 }
 
@@ -89,12 +88,11 @@ void DiskDuplicateFinderScreenModel::startScan(const QString& folder)
 
     auto progress = [self = m_self, slot = m_progress, generation](double fraction, const QString& status) {
         if (slot->put(fraction, status))
-            postToModel(self, [generation](DiskDuplicateFinderScreenModel& model) {
-                model.applyProgress(generation);
-            });
+            postToModel(self, [generation](DiskDuplicateFinderScreenModel& model) { model.applyProgress(generation); });
     };
     DiskToolSupport::run(
-        this, m_jobs.scan(folder, progress, m_scanCancel), [this, generation](const DuplicateScan& scan) { finishScan(generation, scan); },
+        this, m_jobs.scan(folder, progress, m_scanCancel),
+        [this, generation](const DuplicateScan& scan) { finishScan(generation, scan); },
         [this, generation](const QString& message) { failScan(generation, message); });
 }
 
@@ -128,7 +126,8 @@ void DiskDuplicateFinderScreenModel::failScan(int generation, const QString& mes
     changed();
 }
 
-void DiskDuplicateFinderScreenModel::selectKeeping(const std::function<bool(const DiskFileItem&, const DiskFileItem&)>& keepFirst)
+void DiskDuplicateFinderScreenModel::selectKeeping(
+    const std::function<bool(const DiskFileItem&, const DiskFileItem&)>& keepFirst)
 {
     m_state.selectedFileIDs.clear();
     for (const DuplicateGroup& group : m_state.duplicateGroups) {
@@ -226,18 +225,20 @@ QString DiskDuplicateFinderScreenModel::unreadableNotice() const
 
 QString DiskDuplicateFinderScreenModel::oldestId(const DuplicateGroup& group)
 {
-    const auto found = std::min_element(group.files.cbegin(), group.files.cend(), [](const DiskFileItem& a, const DiskFileItem& b) {
-        return a.modificationDate < b.modificationDate;
-    });
+    const auto found =
+        std::min_element(group.files.cbegin(), group.files.cend(), [](const DiskFileItem& a, const DiskFileItem& b) {
+            return a.modificationDate < b.modificationDate;
+        });
     return found == group.files.cend() ? QString() : found->id;
 }
 
 QString DiskDuplicateFinderScreenModel::newestId(const DuplicateGroup& group)
 {
     // The first of the latest dates: max_element would give the last.
-    const auto found = std::min_element(group.files.cbegin(), group.files.cend(), [](const DiskFileItem& a, const DiskFileItem& b) {
-        return a.modificationDate > b.modificationDate;
-    });
+    const auto found =
+        std::min_element(group.files.cbegin(), group.files.cend(), [](const DiskFileItem& a, const DiskFileItem& b) {
+            return a.modificationDate > b.modificationDate;
+        });
     return found == group.files.cend() ? QString() : found->id;
 }
 
@@ -265,7 +266,8 @@ void DiskDuplicateFinderScreenModel::finishTrash(int generation, const DiskDupli
     QStringList names;
     QSet<QString> leftIds;
     for (const auto& problem : report.skipped + report.failed) {
-        names.append(AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {problem.name, problem.reason}));
+        names.append(
+            AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {problem.name, problem.reason}));
         leftIds.insert(problem.id);
     }
     if (report.movedCount > 0 || names.isEmpty())
@@ -273,15 +275,17 @@ void DiskDuplicateFinderScreenModel::finishTrash(int generation, const DiskDupli
             report.movedCount, QStringLiteral("duplicate.success.one"), QStringLiteral("duplicate.success"),
             {report.movedCount, ByteCountFormatter::fileString(report.movedBytes)});
     if (!names.isEmpty())
-        m_state.errorMessage = AppLocalization::string(QStringLiteral("duplicate.fail-prefix")) + DiskToolSupport::namedFiles(names);
+        m_state.errorMessage =
+            AppLocalization::string(QStringLiteral("duplicate.fail-prefix")) + DiskToolSupport::namedFiles(names);
     // A newer scan owns the list now; the run only reports.
     if (generation == m_scanGeneration) {
         // Files that stayed keep their group and their mark, so they can be tried again.
         const QSet<QString> moved(report.movedIds.cbegin(), report.movedIds.cend());
         QList<DuplicateGroup> kept;
         for (DuplicateGroup group : std::as_const(m_state.duplicateGroups)) {
-            const bool holdsLeftover = std::any_of(group.files.cbegin(), group.files.cend(),
-                                                   [&leftIds](const DiskFileItem& file) { return leftIds.contains(file.id); });
+            const bool holdsLeftover =
+                std::any_of(group.files.cbegin(), group.files.cend(),
+                            [&leftIds](const DiskFileItem& file) { return leftIds.contains(file.id); });
             group.files.removeIf([&moved](const DiskFileItem& file) { return moved.contains(file.id); });
             if (holdsLeftover && group.files.size() > 1)
                 kept.append(group);

@@ -16,8 +16,8 @@
 // The two long jobs of the duplicate finder, as functions so tests can hand in jobs that fail,
 // wait or trash into a fixture. Each is asked for on the GUI thread; its work runs on a worker.
 struct DiskDuplicateJobs {
-    std::function<DiskToolSupport::Job<DuplicateScan>(const QString& folder, DiskDuplicateFinderService::Progress progress,
-                                                      CancellationToken cancel)>
+    std::function<DiskToolSupport::Job<DuplicateScan>(
+        const QString& folder, DiskDuplicateFinderService::Progress progress, CancellationToken cancel)>
         scan;
     std::function<DiskToolSupport::Job<DiskDuplicateFinderService::TrashReport>(
         const QString& root, const QList<DuplicateGroup>& groups, const QSet<QString>& selectedIds)>

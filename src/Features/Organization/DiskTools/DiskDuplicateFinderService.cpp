@@ -177,7 +177,8 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
     return digestEqualFiles({file}, cancel).value(0);
 }
 
-QStringList DiskDuplicateFinderService::digestEqualFiles(const QList<ScannedFileIdentity>& files, const CancellationToken& cancel)
+QStringList DiskDuplicateFinderService::digestEqualFiles(const QList<ScannedFileIdentity>& files,
+                                                         const CancellationToken& cancel)
 {
     QStringList digests(files.size());
     // Rounds: the first file still open leads, the others are compared with it chunk by chunk.
@@ -296,8 +297,8 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
         },
         [&](const QByteArray& path, int) { scan.unreadableFolders.append(diskDisplayPath(path)); });
     if (error)
-        throw ProcessingError::unreadableFile(folder).withReason(
-            AppLocalization::format(QStringLiteral("disk.folder-unreadable.format"), {folder, FileSystemError::describe(error)}));
+        throw ProcessingError::unreadableFile(folder).withReason(AppLocalization::format(
+            QStringLiteral("disk.folder-unreadable.format"), {folder, FileSystemError::describe(error)}));
     if (cancelled)
         throw OperationCancelled();
 
@@ -362,8 +363,8 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
     QList<QStringList> partDigests;
     partDigests.reserve(parts.size());
     duplicateOrderedParallel<QStringList>(
-        parts,
-        [](const QList<WalkedDuplicateFile>& part) { return qint64(part.first().info.st_size) * part.size(); }, 4 << 20,
+        parts, [](const QList<WalkedDuplicateFile>& part) { return qint64(part.first().info.st_size) * part.size(); },
+        4 << 20,
         [cancel](const QList<WalkedDuplicateFile>& part) {
             QList<ScannedFileIdentity> identities;
             for (const WalkedDuplicateFile& file : part)
@@ -394,9 +395,10 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
             QList<WalkedDuplicateFile> equal = byHash.value(hash);
             if (equal.size() < 2)
                 continue;
-            std::stable_sort(equal.begin(), equal.end(), [](const WalkedDuplicateFile& a, const WalkedDuplicateFile& b) {
-                return a.modifiedMs() < b.modifiedMs();
-            });
+            std::stable_sort(equal.begin(), equal.end(),
+                             [](const WalkedDuplicateFile& a, const WalkedDuplicateFile& b) {
+                                 return a.modifiedMs() < b.modifiedMs();
+                             });
             DuplicateGroup group;
             group.hash = hash;
             for (const WalkedDuplicateFile& file : std::as_const(equal))

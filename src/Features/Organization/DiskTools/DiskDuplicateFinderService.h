@@ -17,9 +17,9 @@ class TrashMover;
 // bucketed by exact size; paths of one (device, inode) count once; same-size files are first
 // compared by an XXH3 digest (of their first and last 4 KiB over 16 KiB, else of the whole
 // file), and only the survivors are read whole: the first of each set digested with SHA-256 and
-// the others compared with it byte for byte, several sets at once on a small pool of threads. Files are opened without following links or blocking and checked to
-// still be what the walk saw. Stateless; every call runs on the caller's thread (digests aside),
-// and progress is reported from it, in order.
+// the others compared with it byte for byte, several sets at once on a small pool of threads. Files are opened without
+// following links or blocking and checked to still be what the walk saw. Stateless; every call runs on the caller's
+// thread (digests aside), and progress is reported from it, in order.
 class DiskDuplicateFinderService {
 public:
     struct Options {

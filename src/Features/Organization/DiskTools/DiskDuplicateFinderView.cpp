@@ -106,31 +106,26 @@ void dupSetCheck(JunkPressableArea* check, bool selected)
     const QColor color = selected ? AppTheme::teal() : AppTheme::mutedInk();
     const QString symbol = selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
     if (icon)
-        icon->setPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(16, 16), color,
-                                                              check->devicePixelRatioF())));
+        icon->setPixmap(
+            QPixmap::fromImage(SymbolImage::image(symbol, QSize(16, 16), color, check->devicePixelRatioF())));
     check->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace
 
-DiskDuplicateFinderView::DiskDuplicateFinderView(QWidget* parent)
-    : DiskDuplicateFinderView(nullptr, {}, {}, parent)
-{
-}
+DiskDuplicateFinderView::DiskDuplicateFinderView(QWidget* parent) : DiskDuplicateFinderView(nullptr, {}, {}, parent) {}
 
 DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker,
                                                  Confirm confirm, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model : new DiskDuplicateFinderScreenModel(this))
-    , m_picker(std::move(picker))
-    , m_confirm(std::move(confirm))
+    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)), m_picker(std::move(picker)),
+      m_confirm(std::move(confirm))
 {
     if (!m_model->parent())
         m_model->setParent(this);
     if (!m_picker)
         m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(owner, AppLocalization::string(QStringLiteral("duplicate.select-dir")),
-                                                     QDir::homePath());
+            return QFileDialog::getExistingDirectory(
+                owner, AppLocalization::string(QStringLiteral("duplicate.select-dir")), QDir::homePath());
         };
     if (!m_confirm)
         m_confirm = askDiskToolConfirmation;
@@ -148,8 +143,9 @@ void DiskDuplicateFinderView::build()
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);
     column->addWidget(new ToolScreenHero(QStringLiteral("tool.disk-duplicate-finder.title"),
-                                         QStringLiteral("tool.disk-duplicate-finder.subtitle"), QStringLiteral("doc.on.doc.fill"),
-                                         ToolCategory::Organization, std::nullopt, QStringLiteral("disk-duplicate-finder"), content));
+                                         QStringLiteral("tool.disk-duplicate-finder.subtitle"),
+                                         QStringLiteral("doc.on.doc.fill"), ToolCategory::Organization, std::nullopt,
+                                         QStringLiteral("disk-duplicate-finder"), content));
 
     // Folder card, which also takes dropped folders.
     auto* folderCard = dupCard(QStringLiteral("duplicate-folder-card"), content);
@@ -177,13 +173,15 @@ void DiskDuplicateFinderView::build()
         int location;
     };
     const QuickRow rows[] = {
-        {"duplicate-quick-downloads", "duplicate.preset.downloads", "arrow.down.circle", int(QStandardPaths::DownloadLocation)},
+        {"duplicate-quick-downloads", "duplicate.preset.downloads", "arrow.down.circle",
+         int(QStandardPaths::DownloadLocation)},
         {"duplicate-quick-documents", "duplicate.preset.documents", "folder", int(QStandardPaths::DocumentsLocation)},
         {"duplicate-quick-custom", "duplicate.preset.custom", "ellipsis.circle", -1},
     };
     for (const QuickRow& row : rows) {
-        auto* button = dupTintedButton(QString::fromLatin1(row.name), QString::fromLatin1(row.symbol),
-                                       AppLocalization::string(QString::fromLatin1(row.key)), AppTheme::ink(), 0.06, folderCard);
+        auto* button =
+            dupTintedButton(QString::fromLatin1(row.name), QString::fromLatin1(row.symbol),
+                            AppLocalization::string(QString::fromLatin1(row.key)), AppTheme::ink(), 0.06, folderCard);
         button->layout()->setContentsMargins(12, 8, 12, 8);
         qobject_cast<QHBoxLayout*>(button->layout())->insertStretch(0, 1);
         qobject_cast<QHBoxLayout*>(button->layout())->addStretch(1);
@@ -200,8 +198,8 @@ void DiskDuplicateFinderView::build()
         quick->addWidget(button, 1);
     }
     folderColumn->addLayout(quick);
-    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("duplicate.drop-hint")), AppFont::font(11),
-                                        AppTheme::mutedInk(), folderCard);
+    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("duplicate.drop-hint")),
+                                        AppFont::font(11), AppTheme::mutedInk(), folderCard);
     hint->setAlignment(Qt::AlignCenter);
     folderColumn->addWidget(hint);
     column->addWidget(folderCard);
@@ -215,9 +213,10 @@ void DiskDuplicateFinderView::build()
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(6);
     m_progressBar->setAccessibleName(AppLocalization::string(QStringLiteral("duplicate.scanning")));
-    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                                " QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                     .arg(WidgetStyle::rgba(QColor(0, 0, 0), 0.08), WidgetStyle::rgba(AppTheme::teal())));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                       " QProgressBar::chunk { background: %2; border-radius: 3px; }")
+            .arg(WidgetStyle::rgba(QColor(0, 0, 0), 0.08), WidgetStyle::rgba(AppTheme::teal())));
     progressCard->contentLayout()->addWidget(m_progressBar);
     m_progressStatus = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), progressCard);
     m_progressStatus->setObjectName(QStringLiteral("duplicate-progress-status"));
@@ -269,8 +268,8 @@ void DiskDuplicateFinderView::build()
     for (const StrategyRow& row : strategyRows) {
         const bool plain = QByteArray(row.symbol).isEmpty();
         auto* button = dupTintedButton(QString::fromLatin1(row.name), QString::fromLatin1(row.symbol),
-                                       AppLocalization::string(QString::fromLatin1(row.key)), row.color, plain ? 0 : 0.12,
-                                       m_results);
+                                       AppLocalization::string(QString::fromLatin1(row.key)), row.color,
+                                       plain ? 0 : 0.12, m_results);
         const auto action = row.action;
         connect(button, &QAbstractButton::clicked, m_model, [this, action] { (m_model->*action)(); });
         strategies->addWidget(button);
@@ -288,8 +287,8 @@ void DiskDuplicateFinderView::build()
     m_groupsLayout->setSpacing(14);
     results->addWidget(groups);
 
-    m_trashButton = new PrimaryToolActionButton(QStringLiteral("duplicate.action.placeholder"), QStringLiteral("trash.fill"),
-                                                AppTheme::teal(), m_results);
+    m_trashButton = new PrimaryToolActionButton(QStringLiteral("duplicate.action.placeholder"),
+                                                QStringLiteral("trash.fill"), AppTheme::teal(), m_results);
     m_trashButton->setObjectName(QStringLiteral("duplicate-trash-button"));
     m_trashButton->setAction([this] { requestTrash(); });
     results->addWidget(m_trashButton);
@@ -301,8 +300,9 @@ void DiskDuplicateFinderView::build()
     auto* cleanIcon = WidgetStyle::symbolLabel(QStringLiteral("checkmark.seal.fill"), 32, AppTheme::teal(), clean);
     cleanIcon->setAlignment(Qt::AlignCenter);
     clean->contentLayout()->addWidget(cleanIcon);
-    for (const auto& [key, font, color] : {std::tuple{"duplicate.clean-title", AppFont::font(14, QFont::Medium), AppTheme::ink()},
-                                           std::tuple{"duplicate.clean-desc", AppFont::font(12), AppTheme::mutedInk()}}) {
+    for (const auto& [key, font, color] :
+         {std::tuple{"duplicate.clean-title", AppFont::font(14, QFont::Medium), AppTheme::ink()},
+          std::tuple{"duplicate.clean-desc", AppFont::font(12), AppTheme::mutedInk()}}) {
         auto* label = WidgetStyle::textLabel(AppLocalization::string(QString::fromLatin1(key)), font, color, clean);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -329,8 +329,9 @@ void DiskDuplicateFinderView::build()
     m_errorCard = messageCard(QStringLiteral("duplicate-error-card"), QStringLiteral("exclamationmark.triangle.fill"),
                               AppTheme::systemRed(), AppFont::font(12), &m_errorText);
     column->addWidget(m_errorCard);
-    m_unreadableCard = messageCard(QStringLiteral("duplicate-unreadable-card"), QStringLiteral("exclamationmark.triangle"),
-                                   AppTheme::systemOrange(), AppFont::font(12), &m_unreadableText);
+    m_unreadableCard =
+        messageCard(QStringLiteral("duplicate-unreadable-card"), QStringLiteral("exclamationmark.triangle"),
+                    AppTheme::systemOrange(), AppFont::font(12), &m_unreadableText);
     column->addWidget(m_unreadableCard);
     column->addStretch(1);
 }
@@ -403,7 +404,8 @@ void DiskDuplicateFinderView::rebuildGroups()
             check->setProperty("fileId", file.id);
             const QString fileId = file.id;
             const QString groupId = group.id();
-            connect(check, &QAbstractButton::clicked, m_model, [this, fileId, groupId] { m_model->toggleSelection(fileId, groupId); });
+            connect(check, &QAbstractButton::clicked, m_model,
+                    [this, fileId, groupId] { m_model->toggleSelection(fileId, groupId); });
             m_checks.insert(file.id, check);
             row->addWidget(check);
 
@@ -479,13 +481,16 @@ void DiskDuplicateFinderView::render()
     }
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
         dupSetCheck(it.value(), state.selectedFileIDs.contains(it.key()));
-    m_summaryTitle->setText(AppLocalization::format(QStringLiteral("duplicate.found-summary"), {qint64(state.duplicateGroups.size())}));
-    m_summaryDetail->setText(AppLocalization::format(QStringLiteral("duplicate.wasted-summary"),
-                                                     {m_model->totalDuplicateCount(), dupBytes(m_model->totalWastedBytes())}));
+    m_summaryTitle->setText(
+        AppLocalization::format(QStringLiteral("duplicate.found-summary"), {qint64(state.duplicateGroups.size())}));
+    m_summaryDetail->setText(
+        AppLocalization::format(QStringLiteral("duplicate.wasted-summary"),
+                                {m_model->totalDuplicateCount(), dupBytes(m_model->totalWastedBytes())}));
     const bool hasSelection = !state.selectedFileIDs.isEmpty();
     m_selectionStatus->setVisible(hasSelection);
-    m_selectionStatus->setText(AppLocalization::format(QStringLiteral("duplicate.selected-status"),
-                                                       {qint64(state.selectedFileIDs.size()), dupBytes(m_model->selectedBytes())}));
+    m_selectionStatus->setText(
+        AppLocalization::format(QStringLiteral("duplicate.selected-status"),
+                                {qint64(state.selectedFileIDs.size()), dupBytes(m_model->selectedBytes())}));
     if (hasSelection)
         m_trashButton->setTitleText(
             AppLocalization::format(QStringLiteral("duplicate.action.trash"), {dupBytes(m_model->selectedBytes())}));
@@ -512,9 +517,9 @@ void DiskDuplicateFinderView::requestTrash()
     if (state.selectedFileIDs.isEmpty() || state.isTrashing)
         return;
     const qint64 count = state.selectedFileIDs.size();
-    const QString message =
-        AppLocalization::formatCount(count, QStringLiteral("duplicate.confirm-trash-desc.one"),
-                                     QStringLiteral("duplicate.confirm-trash-desc"), {count, dupBytes(m_model->selectedBytes())});
+    const QString message = AppLocalization::formatCount(count, QStringLiteral("duplicate.confirm-trash-desc.one"),
+                                                         QStringLiteral("duplicate.confirm-trash-desc"),
+                                                         {count, dupBytes(m_model->selectedBytes())});
     if (m_confirm(this, AppLocalization::string(QStringLiteral("duplicate.confirm-trash")), message,
                   AppLocalization::string(QStringLiteral("common.move-to-trash"))))
         m_model->trashSelectedFiles();

@@ -21,7 +21,8 @@ public:
     // Returns the chosen folder, or empty when the user cancelled.
     using FolderPicker = std::function<QString(QWidget* owner)>;
     // Asks (title, message, destructive button text); true when confirmed.
-    using Confirm = std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
+    using Confirm =
+        std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
 
     explicit DiskDuplicateFinderView(QWidget* parent = nullptr);
     DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker, Confirm confirm,

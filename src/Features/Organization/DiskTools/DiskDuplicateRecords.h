@@ -26,7 +26,7 @@ struct DiskFileItem {
     friend bool operator==(const DiskFileItem& a, const DiskFileItem& b)
     {
         return a.id == b.id && a.path == b.path && a.name == b.name && a.size == b.size
-            && a.modificationDate == b.modificationDate;
+               && a.modificationDate == b.modificationDate;
     }
 };
 

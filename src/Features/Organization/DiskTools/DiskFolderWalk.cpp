@@ -94,7 +94,8 @@ void walkFolder(DiskWalkState& state, int fd, const QByteArray& path, int depth)
         if (S_ISREG(info.st_mode)) {
             state.visit(childPath, name, info);
         } else if (S_ISDIR(info.st_mode) && depth < kDiskWalkMaxDepth) {
-            if (!state.options.crossMounts && deviceOfFolder(state, childPath, quint64(info.st_dev)) != state.rootDevice)
+            if (!state.options.crossMounts
+                && deviceOfFolder(state, childPath, quint64(info.st_dev)) != state.rootDevice)
                 continue;
             // A folder reached twice (a bind mount inside the tree) is walked once.
             if (state.seenFolders.contains({quint64(info.st_dev), quint64(info.st_ino)}))

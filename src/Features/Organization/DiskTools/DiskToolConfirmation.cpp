@@ -11,8 +11,8 @@ bool askDiskToolConfirmation(QWidget* owner, const QString& title, const QString
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QPushButton* destructive = box.addButton(ButtonText::escaped(action), QMessageBox::DestructiveRole);
-    QPushButton* cancel =
-        box.addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
+                                        QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

@@ -32,9 +32,7 @@ LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(QObject* parent)
 }
 
 LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(LargeFileJobs jobs, QObject* parent)
-    : QObject(parent)
-    , m_jobs(std::move(jobs))
-    , m_self(std::make_shared<LargeFileDiscoveryScreenModel*>(this))
+    : QObject(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<LargeFileDiscoveryScreenModel*>(this))
 {
 }
 
@@ -86,7 +84,8 @@ void LargeFileDiscoveryScreenModel::startScan(const QString& folder)
     };
     // Posted after every batch of the walk, so it arrives after them.
     DiskToolSupport::run(
-        this, m_jobs.scan(folder, batch, m_scanCancel), [this, generation](int error) { finishScan(generation, error); },
+        this, m_jobs.scan(folder, batch, m_scanCancel),
+        [this, generation](int error) { finishScan(generation, error); },
         [this, generation](const QString& message) {
             finishScan(generation, 0);
             // A scan that failed says why, unless it was only stopped.
@@ -252,7 +251,8 @@ void LargeFileDiscoveryScreenModel::declinePermanentDeletion()
     applyRemoval({}, names);
 }
 
-void LargeFileDiscoveryScreenModel::applyRemoval(const LargeFileScanner::Removal& removal, const QStringList& alreadyFailed)
+void LargeFileDiscoveryScreenModel::applyRemoval(const LargeFileScanner::Removal& removal,
+                                                 const QStringList& alreadyFailed)
 {
     const QSet<QString> removed(removal.removedUrls.cbegin(), removal.removedUrls.cend());
     m_state.items.removeIf([&removed](const FileSpaceItem& item) { return removed.contains(item.url); });
@@ -278,6 +278,6 @@ void LargeFileDiscoveryScreenModel::applyRemoval(const LargeFileScanner::Removal
     // Files that stayed keep their row and their mark.
     if (!m_runFailed.isEmpty())
         m_state.scanError = AppLocalization::string(QStringLiteral("large-file.fail-prefix"))
-            + DiskToolSupport::namedFiles(std::exchange(m_runFailed, {}));
+                            + DiskToolSupport::namedFiles(std::exchange(m_runFailed, {}));
     changed();
 }

@@ -22,7 +22,8 @@ struct LargeFileJobs {
                                                                                   const QList<FileSpaceItem>& files)>;
     // The walk; `batch` is called on the worker, in order. The work gives the errno of a folder
     // that could not be opened, else 0.
-    std::function<DiskToolSupport::Job<int>(const QString& folder, LargeFileScanner::Batch batch, CancellationToken cancel)>
+    std::function<DiskToolSupport::Job<int>(const QString& folder, LargeFileScanner::Batch batch,
+                                            CancellationToken cancel)>
         scan;
     Removal trash;
     Removal removeForGood;

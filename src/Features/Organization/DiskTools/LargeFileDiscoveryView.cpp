@@ -64,24 +64,19 @@ JunkPressableArea* largeChip(const QString& name, const QString& symbol, const Q
 
 } // namespace
 
-LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent)
-    : LargeFileDiscoveryView(nullptr, {}, {}, parent)
-{
-}
+LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent) : LargeFileDiscoveryView(nullptr, {}, {}, parent) {}
 
 LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker,
                                                Confirm confirm, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model : new LargeFileDiscoveryScreenModel(this))
-    , m_picker(std::move(picker))
-    , m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
+    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)), m_picker(std::move(picker)),
+      m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);
     if (!m_picker)
         m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(owner, AppLocalization::string(QStringLiteral("large-file.select-folder")),
-                                                     QDir::homePath());
+            return QFileDialog::getExistingDirectory(
+                owner, AppLocalization::string(QStringLiteral("large-file.select-folder")), QDir::homePath());
         };
     setObjectName(QStringLiteral("large-file-discovery-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.large-file-discovery.title")));
@@ -96,10 +91,11 @@ void LargeFileDiscoveryView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 40);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("电脑大文件检测与清理"),
-                                         QStringLiteral("快速扫描主目录或指定文件夹，按体积梯度与修改时间揪出陈旧大文件，一键安全移入废纸篓释放空间。"),
-                                         QStringLiteral("internaldrive.fill"), ToolCategory::Organization, std::nullopt,
-                                         QStringLiteral("large-file-discovery"), content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("电脑大文件检测与清理"),
+        QStringLiteral("快速扫描主目录或指定文件夹，按体积梯度与修改时间揪出陈旧大文件，一键安全移入废纸篓释放空间。"),
+        QStringLiteral("internaldrive.fill"), ToolCategory::Organization, std::nullopt,
+        QStringLiteral("large-file-discovery"), content));
 
     // Folder card: the picker button and the quick targets.
     auto* folderPart = new QVBoxLayout;
@@ -120,14 +116,17 @@ void LargeFileDiscoveryView::build()
     folderRow->addWidget(m_folderIcon);
     auto* folderTexts = new QVBoxLayout;
     folderTexts->setSpacing(3);
-    m_folderTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderButton);
-    m_folderSubtitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), folderButton);
+    m_folderTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                           folderButton);
+    m_folderSubtitle =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), folderButton);
     m_folderSubtitle->setObjectName(QStringLiteral("large-file-folder-subtitle"));
     m_folderSubtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     folderTexts->addWidget(m_folderTitle);
     folderTexts->addWidget(m_folderSubtitle);
     folderRow->addLayout(folderTexts, 1);
-    folderRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("chevron.right"), 12, AppTheme::mutedInk(), folderButton));
+    folderRow->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("chevron.right"), 12, AppTheme::mutedInk(), folderButton));
     connect(folderButton, &QAbstractButton::clicked, this, &LargeFileDiscoveryView::pickFolder);
     folderPart->addWidget(folderCard);
 
@@ -141,13 +140,14 @@ void LargeFileDiscoveryView::build()
         const char* key;
         QStandardPaths::StandardLocation location;
     };
-    for (const LargePreset& preset : {LargePreset{"large-file-preset-downloads", "large-file.preset.downloads", QStandardPaths::DownloadLocation},
-                                      LargePreset{"large-file-preset-documents", "large-file.preset.documents", QStandardPaths::DocumentsLocation},
-                                      LargePreset{"large-file-preset-desktop", "large-file.preset.desktop", QStandardPaths::DesktopLocation}}) {
+    for (const LargePreset& preset :
+         {LargePreset{"large-file-preset-downloads", "large-file.preset.downloads", QStandardPaths::DownloadLocation},
+          LargePreset{"large-file-preset-documents", "large-file.preset.documents", QStandardPaths::DocumentsLocation},
+          LargePreset{"large-file-preset-desktop", "large-file.preset.desktop", QStandardPaths::DesktopLocation}}) {
         auto* chip = largeChip(QString::fromLatin1(preset.name), QStringLiteral("folder"),
                                AppLocalization::string(QString::fromLatin1(preset.key)),
-                               AppFont::font(AppFont::kCaption2, QFont::Medium), largeTint(), largeFaded(largeTint(), 0.1), -1,
-                               10, 5, false, content);
+                               AppFont::font(AppFont::kCaption2, QFont::Medium), largeTint(),
+                               largeFaded(largeTint(), 0.1), -1, 10, 5, false, content);
         const QStandardPaths::StandardLocation location = preset.location;
         connect(chip, &QAbstractButton::clicked, this, [this, location] {
             const QStringList folders = QStandardPaths::standardLocations(location);
@@ -166,7 +166,8 @@ void LargeFileDiscoveryView::build()
     auto* scanRow = new QHBoxLayout;
     scanRow->addWidget(new JunkActivitySpinner(16, largeTint(), scanning));
     scanRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("large-file.scanning")),
-                                              AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), scanning));
+                                              AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(),
+                                              scanning));
     scanRow->addStretch(1);
     auto* stop = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.stop"))), scanning);
     stop->setObjectName(QStringLiteral("large-file-stop"));
@@ -201,7 +202,8 @@ void LargeFileDiscoveryView::build()
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* line = new QWidget(scroll);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -217,19 +219,22 @@ void LargeFileDiscoveryView::build()
 
     auto* selectBar = new QHBoxLayout;
     selectBar->setContentsMargins(4, 0, 4, 0);
-    auto* selectShown = largeChip(QStringLiteral("large-file-select-shown"), {},
-                                  AppLocalization::string(QStringLiteral("large-file.select-all-filtered")),
-                                  AppFont::font(AppFont::kCaption), largeTint(), Qt::transparent, 0, 0, 0, false, m_results);
+    auto* selectShown =
+        largeChip(QStringLiteral("large-file-select-shown"), {},
+                  AppLocalization::string(QStringLiteral("large-file.select-all-filtered")),
+                  AppFont::font(AppFont::kCaption), largeTint(), Qt::transparent, 0, 0, 0, false, m_results);
     connect(selectShown, &QAbstractButton::clicked, m_model, &LargeFileDiscoveryScreenModel::selectDisplayed);
-    auto* deselect = largeChip(QStringLiteral("large-file-deselect-all"), {},
-                               AppLocalization::string(QStringLiteral("large-file.deselect-all")),
-                               AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), Qt::transparent, 0, 0, 0, false, m_results);
+    auto* deselect =
+        largeChip(QStringLiteral("large-file-deselect-all"), {},
+                  AppLocalization::string(QStringLiteral("large-file.deselect-all")), AppFont::font(AppFont::kCaption),
+                  AppTheme::mutedInk(), Qt::transparent, 0, 0, 0, false, m_results);
     connect(deselect, &QAbstractButton::clicked, m_model, &LargeFileDiscoveryScreenModel::deselectAll);
     selectBar->addWidget(selectShown);
     selectBar->addSpacing(12);
     selectBar->addWidget(deselect);
     selectBar->addStretch(1);
-    m_displayCount = WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption), AppTheme::mutedInk(), m_results);
+    m_displayCount =
+        WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption), AppTheme::mutedInk(), m_results);
     m_displayCount->setObjectName(QStringLiteral("large-file-display-count"));
     selectBar->addWidget(m_displayCount);
     results->addLayout(selectBar);
@@ -246,8 +251,9 @@ void LargeFileDiscoveryView::build()
     error->setObjectName(QStringLiteral("large-file-error"));
     m_errorLine = error;
     auto* errorRow = new QHBoxLayout;
-    errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 14, AppTheme::systemRed(), error),
-                        0, Qt::AlignTop);
+    errorRow->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 14, AppTheme::systemRed(), error), 0,
+        Qt::AlignTop);
     m_errorText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), error);
     m_errorText->setObjectName(QStringLiteral("large-file-error-text"));
     m_errorText->setWordWrap(true);
@@ -267,9 +273,10 @@ void LargeFileDiscoveryView::build()
     m_deleteButton->setIcon(SymbolImage::icon(QStringLiteral("trash"), Qt::white));
     m_deleteButton->setCursor(Qt::PointingHandCursor);
     m_deleteButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px;"
-                                                 " padding: 14px; }")
-                                      .arg(WidgetStyle::rgba(AppTheme::systemRed())));
+    m_deleteButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px;"
+                       " padding: 14px; }")
+            .arg(WidgetStyle::rgba(AppTheme::systemRed())));
     connect(m_deleteButton, &QPushButton::clicked, this, &LargeFileDiscoveryView::requestDelete);
     barLayout->addWidget(m_deleteButton);
     layout()->addWidget(m_deleteBar);
@@ -287,7 +294,8 @@ void LargeFileDiscoveryView::build()
     auto* bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(14, 10, 14, 10);
     bannerRow->setSpacing(10);
-    bannerRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 15, AppTheme::systemGreen(), m_banner));
+    bannerRow->addWidget(
+        WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 15, AppTheme::systemGreen(), m_banner));
     m_bannerText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_banner);
     m_bannerText->setObjectName(QStringLiteral("large-file-success-text"));
     bannerRow->addWidget(m_bannerText, 1);
@@ -332,22 +340,27 @@ void LargeFileDiscoveryView::rebuildChips()
     WidgetStyle::clearLayout(m_sizeAgeChips);
     for (FileKind kind : m_model->presentKinds()) {
         const bool selected = state.selectedKind == kind;
-        auto* chip = largeChip(QStringLiteral("large-file-kind-") + LargeFileKinds::rawValue(kind), LargeFileKinds::systemImage(kind),
-                               LargeFileKinds::title(kind), AppFont::font(AppFont::kCaption, selected ? QFont::DemiBold : QFont::Normal),
-                               selected ? QColor(Qt::white) : largeTint(), selected ? largeTint() : largeFaded(largeTint(), 0.12), -1,
-                               10, 5, selected, m_results);
-        connect(chip, &QAbstractButton::clicked, m_model, [this, kind] { m_model->setKind(kind); }, Qt::QueuedConnection);
+        auto* chip = largeChip(QStringLiteral("large-file-kind-") + LargeFileKinds::rawValue(kind),
+                               LargeFileKinds::systemImage(kind), LargeFileKinds::title(kind),
+                               AppFont::font(AppFont::kCaption, selected ? QFont::DemiBold : QFont::Normal),
+                               selected ? QColor(Qt::white) : largeTint(),
+                               selected ? largeTint() : largeFaded(largeTint(), 0.12), -1, 10, 5, selected, m_results);
+        connect(
+            chip, &QAbstractButton::clicked, m_model, [this, kind] { m_model->setKind(kind); }, Qt::QueuedConnection);
         m_kindChips->addWidget(chip);
     }
     m_kindChips->addStretch(1);
     const QColor primary = AppTheme::ink();
     for (FileSizeTier tier : LargeFileTiers::allCases()) {
         const bool selected = state.selectedSizeTier == tier;
-        auto* chip = largeChip(QStringLiteral("large-file-tier-") + LargeFileTiers::rawValue(tier), {}, LargeFileTiers::label(tier),
+        auto* chip = largeChip(QStringLiteral("large-file-tier-") + LargeFileTiers::rawValue(tier), {},
+                               LargeFileTiers::label(tier),
                                AppFont::font(AppFont::kCaption2, selected ? QFont::Bold : QFont::Normal),
-                               selected ? QColor(Qt::white) : primary, selected ? primary : largeFaded(primary, 0.06), 6, 9, 4,
-                               selected, m_results);
-        connect(chip, &QAbstractButton::clicked, m_model, [this, tier] { m_model->setSizeTier(tier); }, Qt::QueuedConnection);
+                               selected ? QColor(Qt::white) : primary, selected ? primary : largeFaded(primary, 0.06),
+                               6, 9, 4, selected, m_results);
+        connect(
+            chip, &QAbstractButton::clicked, m_model, [this, tier] { m_model->setSizeTier(tier); },
+            Qt::QueuedConnection);
         m_sizeAgeChips->addWidget(chip);
     }
     auto* divider = new QFrame(m_results);
@@ -356,11 +369,14 @@ void LargeFileDiscoveryView::rebuildChips()
     m_sizeAgeChips->addWidget(divider);
     for (FileAgeFilter age : LargeFileAges::allCases()) {
         const bool selected = state.selectedAgeFilter == age;
-        auto* chip = largeChip(QStringLiteral("large-file-age-") + LargeFileAges::rawValue(age), {}, LargeFileAges::title(age),
-                               AppFont::font(AppFont::kCaption2, selected ? QFont::Bold : QFont::Normal),
-                               selected ? QColor(Qt::white) : primary,
-                               selected ? AppTheme::systemOrange() : largeFaded(primary, 0.06), 6, 9, 4, selected, m_results);
-        connect(chip, &QAbstractButton::clicked, m_model, [this, age] { m_model->setAgeFilter(age); }, Qt::QueuedConnection);
+        auto* chip =
+            largeChip(QStringLiteral("large-file-age-") + LargeFileAges::rawValue(age), {}, LargeFileAges::title(age),
+                      AppFont::font(AppFont::kCaption2, selected ? QFont::Bold : QFont::Normal),
+                      selected ? QColor(Qt::white) : primary,
+                      selected ? AppTheme::systemOrange() : largeFaded(primary, 0.06), 6, 9, 4, selected, m_results);
+        connect(
+            chip, &QAbstractButton::clicked, m_model, [this, age] { m_model->setAgeFilter(age); },
+            Qt::QueuedConnection);
         m_sizeAgeChips->addWidget(chip);
     }
     m_sizeAgeChips->addStretch(1);
@@ -393,7 +409,8 @@ void LargeFileDiscoveryView::rebuildList()
         auto* tile = WidgetStyle::symbolLabel(LargeFileKinds::systemImage(item.kind), 20, largeTint(), toggle);
         tile->setFixedSize(36, 36);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(WidgetStyle::rgba(largeTint(), 0.1)));
+        tile->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(WidgetStyle::rgba(largeTint(), 0.1)));
         inner->addWidget(tile);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -404,22 +421,28 @@ void LargeFileDiscoveryView::rebuildList()
             detail << item.relativePath(*state.rootURL);
         if (item.modificationDate)
             detail << QStringLiteral("\u2022 ") + locale.toString(item.modificationDate->date(), QLocale::ShortFormat);
-        auto* where = WidgetStyle::textLabel(detail.join(QLatin1Char(' ')), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), toggle);
+        auto* where = WidgetStyle::textLabel(detail.join(QLatin1Char(' ')), AppFont::font(AppFont::kCaption2),
+                                             AppTheme::mutedInk(), toggle);
         where->setObjectName(QStringLiteral("large-file-row-detail"));
         where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(where);
         inner->addLayout(texts, 1);
         inner->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileString(item.size),
-                                                AppFont::monospaced(AppFont::kFootnote, QFont::DemiBold), AppTheme::ink(), toggle));
-        inner->addWidget(WidgetStyle::symbolLabel(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 22,
-                                                  selected ? largeTint() : largeFaded(AppTheme::mutedInk(), 0.4), toggle));
+                                                AppFont::monospaced(AppFont::kFootnote, QFont::DemiBold),
+                                                AppTheme::ink(), toggle));
+        inner->addWidget(
+            WidgetStyle::symbolLabel(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 22,
+                                     selected ? largeTint() : largeFaded(AppTheme::mutedInk(), 0.4), toggle));
         const QString url = item.url;
-        connect(toggle, &QAbstractButton::clicked, m_model, [this, url] { m_model->toggleSelection(url); }, Qt::QueuedConnection);
+        connect(
+            toggle, &QAbstractButton::clicked, m_model, [this, url] { m_model->toggleSelection(url); },
+            Qt::QueuedConnection);
         row->addWidget(toggle, 1);
         auto* reveal = new QToolButton(card);
         reveal->setObjectName(QStringLiteral("large-file-reveal"));
         reveal->setAutoRaise(true);
-        reveal->setIcon(SymbolImage::icon(QStringLiteral("magnifyingglass.circle.fill"), largeFaded(AppTheme::mutedInk(), 0.8)));
+        reveal->setIcon(
+            SymbolImage::icon(QStringLiteral("magnifyingglass.circle.fill"), largeFaded(AppTheme::mutedInk(), 0.8)));
         reveal->setIconSize(QSize(20, 20));
         reveal->setToolTip(AppLocalization::string(QStringLiteral("result.reveal-finder")));
         reveal->setAccessibleName(reveal->toolTip());
@@ -446,9 +469,10 @@ void LargeFileDiscoveryView::render()
     m_folderIcon->setPixmap(QPixmap::fromImage(
         SymbolImage::image(hasRoot ? QStringLiteral("folder.badge.gearshape") : QStringLiteral("folder.badge.plus"),
                            QSize(22, 22), largeTint(), ratio)));
-    m_folderTitle->setText(
-        AppLocalization::string(hasRoot ? QStringLiteral("large-file.reselect-folder") : QStringLiteral("large-file.select-folder")));
-    m_folderSubtitle->setText(hasRoot ? *state.rootURL : AppLocalization::string(QStringLiteral("large-file.select-hint")));
+    m_folderTitle->setText(AppLocalization::string(hasRoot ? QStringLiteral("large-file.reselect-folder")
+                                                           : QStringLiteral("large-file.select-folder")));
+    m_folderSubtitle->setText(hasRoot ? *state.rootURL
+                                      : AppLocalization::string(QStringLiteral("large-file.select-hint")));
 
     m_scanningCard->setVisible(state.isScanning);
     m_foundText->setText(AppLocalization::format(QStringLiteral("large-file.found-format"), {state.scanProgress}));
@@ -465,10 +489,12 @@ void LargeFileDiscoveryView::render()
             }
             auto* block = new QVBoxLayout;
             block->setSpacing(2);
-            auto* number = WidgetStyle::textLabel(value, AppFont::monospaced(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_results);
+            auto* number = WidgetStyle::textLabel(value, AppFont::monospaced(AppFont::kHeadline, QFont::DemiBold),
+                                                  AppTheme::ink(), m_results);
             number->setAlignment(Qt::AlignCenter);
             number->setObjectName(QStringLiteral("large-file-stat-") + labelKey.section(QLatin1Char('.'), -1));
-            auto* label = WidgetStyle::textLabel(AppLocalization::string(labelKey), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_results);
+            auto* label = WidgetStyle::textLabel(AppLocalization::string(labelKey), AppFont::font(AppFont::kCaption2),
+                                                 AppTheme::mutedInk(), m_results);
             label->setAlignment(Qt::AlignCenter);
             block->addWidget(number);
             block->addWidget(label);
@@ -478,19 +504,22 @@ void LargeFileDiscoveryView::render()
         addStat(ByteCountFormatter::fileString(m_model->totalBytes()), QStringLiteral("large-file.stat.total-size"));
         if (!state.selectedIDs.isEmpty()) {
             addStat(QString::number(state.selectedIDs.size()), QStringLiteral("large-file.stat.selected-count"));
-            addStat(ByteCountFormatter::fileString(m_model->selectedBytes()), QStringLiteral("large-file.stat.selected-size"));
+            addStat(ByteCountFormatter::fileString(m_model->selectedBytes()),
+                    QStringLiteral("large-file.stat.selected-size"));
         }
         QStringList kinds;
         for (FileKind kind : m_model->presentKinds())
             kinds << LargeFileKinds::rawValue(kind);
-        const QString chips = kinds.join(QLatin1Char(',')) + QLatin1Char('|') + LargeFileKinds::rawValue(state.selectedKind)
+        const QString chips =
+            kinds.join(QLatin1Char(',')) + QLatin1Char('|') + LargeFileKinds::rawValue(state.selectedKind)
             + LargeFileTiers::rawValue(state.selectedSizeTier) + LargeFileAges::rawValue(state.selectedAgeFilter);
         if (chips != m_shownChips) {
             m_shownChips = chips;
             rebuildChips();
         }
         const QList<FileSpaceItem> shown = m_model->displayed();
-        m_displayCount->setText(AppLocalization::format(QStringLiteral("large-file.display-count-format"), {qint64(shown.size())}));
+        m_displayCount->setText(
+            AppLocalization::format(QStringLiteral("large-file.display-count-format"), {qint64(shown.size())}));
         QStringList rows;
         for (const FileSpaceItem& item : shown)
             rows << item.url + (state.selectedIDs.contains(item.url) ? QStringLiteral("\n1") : QStringLiteral("\n0"));
@@ -509,7 +538,8 @@ void LargeFileDiscoveryView::render()
         {qint64(state.selectedIDs.size()), ByteCountFormatter::fileString(m_model->selectedBytes())})));
     m_deleteButton->setEnabled(!state.isDeleting);
     m_banner->setVisible(state.showDeleteSuccessBanner);
-    m_bannerText->setText(AppLocalization::format(QStringLiteral("large-file.success-format"), {state.lastDeletedCount}));
+    m_bannerText->setText(
+        AppLocalization::format(QStringLiteral("large-file.success-format"), {state.lastDeletedCount}));
     placeBanner();
     if (!state.pendingPermanent.isEmpty() && !m_askingPermanent)
         QMetaObject::invokeMethod(this, &LargeFileDiscoveryView::askPermanent, Qt::QueuedConnection);
@@ -520,8 +550,9 @@ void LargeFileDiscoveryView::requestDelete()
     const auto& state = m_model->state();
     if (state.selectedIDs.isEmpty() || state.isDeleting)
         return;
-    const QString action = AppLocalization::format(QStringLiteral("large-file.confirm-trash-format"),
-                                                   {qint64(state.selectedIDs.size()), ByteCountFormatter::fileString(m_model->selectedBytes())});
+    const QString action = AppLocalization::format(
+        QStringLiteral("large-file.confirm-trash-format"),
+        {qint64(state.selectedIDs.size()), ByteCountFormatter::fileString(m_model->selectedBytes())});
     if (m_confirm(this, AppLocalization::string(QStringLiteral("large-file.confirm-trash")),
                   AppLocalization::string(QStringLiteral("large-file.confirm-trash-desc")), action))
         m_model->deleteSelected();
@@ -536,11 +567,11 @@ void LargeFileDiscoveryView::askPermanent()
     QStringList names;
     for (const FileSpaceItem& item : pending)
         names << item.fileName();
-    const QString message = AppLocalization::formatCount(names.size(), QStringLiteral("large-file.permanent-desc-format.one"),
-                                                         QStringLiteral("large-file.permanent-desc-format"),
-                                                         {qint64(names.size()), DiskToolSupport::namedFiles(names)});
-    const bool confirmed = m_confirm(this, AppLocalization::string(QStringLiteral("large-file.permanent-title")), message,
-                                     AppLocalization::string(QStringLiteral("large-file.permanent-action")));
+    const QString message = AppLocalization::formatCount(
+        names.size(), QStringLiteral("large-file.permanent-desc-format.one"),
+        QStringLiteral("large-file.permanent-desc-format"), {qint64(names.size()), DiskToolSupport::namedFiles(names)});
+    const bool confirmed = m_confirm(this, AppLocalization::string(QStringLiteral("large-file.permanent-title")),
+                                     message, AppLocalization::string(QStringLiteral("large-file.permanent-action")));
     m_askingPermanent = false;
     if (confirmed)
         m_model->confirmPermanentDeletion();

@@ -20,7 +20,8 @@ class LargeFileDiscoveryView : public QWidget {
 public:
     using FolderPicker = std::function<QString(QWidget* owner)>;
     // Asks (title, message, destructive button text); true when confirmed.
-    using Confirm = std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
+    using Confirm =
+        std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
 
     explicit LargeFileDiscoveryView(QWidget* parent = nullptr);
     LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker, Confirm confirm,

@@ -23,15 +23,27 @@ const QList<LargeFileKindRow>& largeFileKindRows()
 {
     static const QList<LargeFileKindRow> rows = {
         {FileKind::all, "all", "common.all", "line.3.horizontal.decrease.circle", {}},
-        {FileKind::video, "video", "large-file.kind.video", "film",
+        {FileKind::video,
+         "video",
+         "large-file.kind.video",
+         "film",
          {"mp4", "mov", "m4v", "avi", "mkv", "wmv", "flv", "webm", "hevc", "m2v"}},
         {FileKind::installer, "installer", "large-file.kind.installer", "shippingbox", {"dmg", "pkg", "iso", "app"}},
-        {FileKind::archive, "archive", "large-file.kind.archive", "archivebox",
+        {FileKind::archive,
+         "archive",
+         "large-file.kind.archive",
+         "archivebox",
          {"zip", "gz", "bz2", "tar", "rar", "7z", "xz", "tgz", "lzma"}},
-        {FileKind::document, "document", "large-file.kind.document", "doc.richtext",
+        {FileKind::document,
+         "document",
+         "large-file.kind.document",
+         "doc.richtext",
          {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "pages", "numbers", "key", "txt", "rtf", "epub", "csv",
           "md"}},
-        {FileKind::audio, "audio", "large-file.kind.audio", "waveform",
+        {FileKind::audio,
+         "audio",
+         "large-file.kind.audio",
+         "waveform",
          {"mp3", "aac", "m4a", "flac", "wav", "ogg", "opus", "aiff", "wma"}},
         {FileKind::other, "other", "large-file.kind.other", "doc", {}},
     };
@@ -45,10 +57,22 @@ const LargeFileKindRow& largeFileKindRow(FileKind kind)
 
 } // namespace
 
-QString LargeFileKinds::rawValue(FileKind kind) { return QString::fromLatin1(largeFileKindRow(kind).raw); }
-QString LargeFileKinds::titleKey(FileKind kind) { return QString::fromLatin1(largeFileKindRow(kind).titleKey); }
-QString LargeFileKinds::title(FileKind kind) { return AppLocalization::string(titleKey(kind)); }
-QString LargeFileKinds::systemImage(FileKind kind) { return QString::fromLatin1(largeFileKindRow(kind).symbol); }
+QString LargeFileKinds::rawValue(FileKind kind)
+{
+    return QString::fromLatin1(largeFileKindRow(kind).raw);
+}
+QString LargeFileKinds::titleKey(FileKind kind)
+{
+    return QString::fromLatin1(largeFileKindRow(kind).titleKey);
+}
+QString LargeFileKinds::title(FileKind kind)
+{
+    return AppLocalization::string(titleKey(kind));
+}
+QString LargeFileKinds::systemImage(FileKind kind)
+{
+    return QString::fromLatin1(largeFileKindRow(kind).symbol);
+}
 
 const QList<FileKind>& LargeFileKinds::allCases()
 {
@@ -85,11 +109,16 @@ const QList<FileSizeTier>& LargeFileTiers::allCases()
 QString LargeFileTiers::label(FileSizeTier tier)
 {
     switch (tier) {
-    case FileSizeTier::all: return AppLocalization::string(QStringLiteral("large-file.tier.all"));
-    case FileSizeTier::huge: return QStringLiteral("> 1 GB");
-    case FileSizeTier::large: return QStringLiteral("500 MB \u2013 1 GB");
-    case FileSizeTier::medium: return QStringLiteral("100 MB \u2013 500 MB");
-    case FileSizeTier::small: return QStringLiteral("50 MB \u2013 100 MB");
+    case FileSizeTier::all:
+        return AppLocalization::string(QStringLiteral("large-file.tier.all"));
+    case FileSizeTier::huge:
+        return QStringLiteral("> 1 GB");
+    case FileSizeTier::large:
+        return QStringLiteral("500 MB \u2013 1 GB");
+    case FileSizeTier::medium:
+        return QStringLiteral("100 MB \u2013 500 MB");
+    case FileSizeTier::small:
+        return QStringLiteral("50 MB \u2013 100 MB");
     }
     return {};
 }
@@ -97,11 +126,16 @@ QString LargeFileTiers::label(FileSizeTier tier)
 bool LargeFileTiers::passes(FileSizeTier tier, qint64 size)
 {
     switch (tier) {
-    case FileSizeTier::all: return true;
-    case FileSizeTier::huge: return size >= 1024 * kLargeFileMiB;
-    case FileSizeTier::large: return size >= 500 * kLargeFileMiB && size < 1024 * kLargeFileMiB;
-    case FileSizeTier::medium: return size >= 100 * kLargeFileMiB && size < 500 * kLargeFileMiB;
-    case FileSizeTier::small: return size >= 50 * kLargeFileMiB && size < 100 * kLargeFileMiB;
+    case FileSizeTier::all:
+        return true;
+    case FileSizeTier::huge:
+        return size >= 1024 * kLargeFileMiB;
+    case FileSizeTier::large:
+        return size >= 500 * kLargeFileMiB && size < 1024 * kLargeFileMiB;
+    case FileSizeTier::medium:
+        return size >= 100 * kLargeFileMiB && size < 500 * kLargeFileMiB;
+    case FileSizeTier::small:
+        return size >= 50 * kLargeFileMiB && size < 100 * kLargeFileMiB;
     }
     return false;
 }
@@ -128,10 +162,17 @@ bool LargeFileAges::passes(FileAgeFilter filter, const std::optional<QDateTime>&
 {
     qint64 threshold = 0;
     switch (filter) {
-    case FileAgeFilter::all: return true;
-    case FileAgeFilter::overYear: threshold = 31536000; break;
-    case FileAgeFilter::over6Months: threshold = 15552000; break;
-    case FileAgeFilter::overMonth: threshold = 2592000; break;
+    case FileAgeFilter::all:
+        return true;
+    case FileAgeFilter::overYear:
+        threshold = 31536000;
+        break;
+    case FileAgeFilter::over6Months:
+        threshold = 15552000;
+        break;
+    case FileAgeFilter::overMonth:
+        threshold = 2592000;
+        break;
     }
     if (!modified || !modified->isValid())
         return true;

@@ -11,14 +11,16 @@
 #include <QLabel>
 
 JunkActionBar::JunkActionBar(QWidget* parent)
-    : QWidget(parent)
-    , m_button(new JunkPressableArea(this))
-    , m_buttonText(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_button))
-    , m_strip(new QWidget(this))
-    , m_spinner(new JunkActivitySpinner(20, JunkCleanerStyle::white(), m_strip))
-    , m_stripCount(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_strip))
-    , m_stripItem(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), JunkCleanerStyle::white(), m_strip))
-    , m_stripFreed(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kHeadline, QFont::Bold), JunkCleanerStyle::white(), m_strip))
+    : QWidget(parent), m_button(new JunkPressableArea(this)),
+      m_buttonText(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold),
+                                           JunkCleanerStyle::white(), m_button)),
+      m_strip(new QWidget(this)), m_spinner(new JunkActivitySpinner(20, JunkCleanerStyle::white(), m_strip)),
+      m_stripCount(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold),
+                                           JunkCleanerStyle::white(), m_strip)),
+      m_stripItem(
+          JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), JunkCleanerStyle::white(), m_strip)),
+      m_stripFreed(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kHeadline, QFont::Bold),
+                                           JunkCleanerStyle::white(), m_strip))
 {
     setObjectName(QStringLiteral("junk-action-bar"));
     auto* column = new QVBoxLayout(this);
@@ -30,7 +32,8 @@ JunkActionBar::JunkActionBar(QWidget* parent)
     buttonRow->setContentsMargins(16, 14, 16, 14);
     buttonRow->setSpacing(8);
     buttonRow->addStretch();
-    buttonRow->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.fill"), 16, JunkCleanerStyle::white(), m_button));
+    buttonRow->addWidget(
+        JunkCleanerStyle::symbol(QStringLiteral("trash.fill"), 16, JunkCleanerStyle::white(), m_button));
     buttonRow->addWidget(m_buttonText);
     buttonRow->addStretch();
     column->addWidget(m_button);
@@ -38,8 +41,8 @@ JunkActionBar::JunkActionBar(QWidget* parent)
 
     m_strip->setObjectName(QStringLiteral("junk-clean-progress-strip"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
-    m_strip->setStyleSheet(
-        QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }").arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
+    m_strip->setStyleSheet(QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }")
+                               .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
     auto* stripRow = new QHBoxLayout(m_strip);
     stripRow->setContentsMargins(20, 14, 20, 14);
     stripRow->setSpacing(12);

@@ -20,9 +20,7 @@ JunkCleanerScreenModel::JunkCleanerScreenModel(QObject* parent)
 }
 
 JunkCleanerScreenModel::JunkCleanerScreenModel(JunkCleanerJobs jobs, QObject* parent)
-    : QObject(parent)
-    , m_jobs(std::move(jobs))
-    , m_self(std::make_shared<JunkCleanerScreenModel*>(this))
+    : QObject(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<JunkCleanerScreenModel*>(this))
 {
 }
 
@@ -59,7 +57,8 @@ void JunkCleanerScreenModel::beginScan(bool keepFeedback)
     changed();
 
     QFuture<JunkScanResult> future = m_jobs.scan(folder, [self = m_self](double fraction, const QString& status) {
-        postToModel(self, [fraction, status](JunkCleanerScreenModel& model) { model.applyScanProgress(fraction, status); });
+        postToModel(self,
+                    [fraction, status](JunkCleanerScreenModel& model) { model.applyScanProgress(fraction, status); });
     });
     m_activeJob = QFuture<void>(future);
     watchJunkJob(
@@ -267,7 +266,9 @@ void JunkCleanerScreenModel::executeCleaning()
 
     QFuture<JunkCleanResult> future = m_jobs.clean(
         items, true, [self = m_self](double fraction, const QString& name, qint64 freed, int number, int count) {
-            postToModel(self, [=](JunkCleanerScreenModel& model) { model.applyCleanProgress(fraction, name, freed, number, count); });
+            postToModel(self, [=](JunkCleanerScreenModel& model) {
+                model.applyCleanProgress(fraction, name, freed, number, count);
+            });
         });
     m_activeJob = QFuture<void>(future);
     watchJunkJob(

@@ -46,9 +46,10 @@ QProgressBar* progressBar(QWidget* parent)
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %2; border: none; border-radius: 3px; }"
-                                      " QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                           .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent()), JunkCleanerStyle::rgba(Qt::black, 0.08)));
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %2; border: none; border-radius: 3px; }"
+                       " QProgressBar::chunk { background: %1; border-radius: 3px; }")
+            .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent()), JunkCleanerStyle::rgba(Qt::black, 0.08)));
     return bar;
 }
 
@@ -83,22 +84,17 @@ QColor faint()
 
 } // namespace
 
-JunkCleanerView::JunkCleanerView(QWidget* parent)
-    : JunkCleanerView(nullptr, {}, parent)
-{
-}
+JunkCleanerView::JunkCleanerView(QWidget* parent) : JunkCleanerView(nullptr, {}, parent) {}
 
 JunkCleanerView::JunkCleanerView(JunkCleanerScreenModel* model, FolderPicker picker, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model ? model : new JunkCleanerScreenModel(this))
-    , m_picker(std::move(picker))
+    : QWidget(parent), m_model(model ? model : new JunkCleanerScreenModel(this)), m_picker(std::move(picker))
 {
     if (!m_model->parent())
         m_model->setParent(this);
     if (!m_picker) {
         m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(owner, AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…")),
-                                                     QDir::homePath());
+            return QFileDialog::getExistingDirectory(
+                owner, AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…")), QDir::homePath());
         };
     }
     setObjectName(QStringLiteral("mac-junk-cleaner-view"));
@@ -129,7 +125,8 @@ void JunkCleanerView::build()
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("junk-content"));
-    content->setStyleSheet(QStringLiteral("#junk-content { background: %1; }").arg(JunkCleanerStyle::rgba(AppTheme::canvas())));
+    content->setStyleSheet(
+        QStringLiteral("#junk-content { background: %1; }").arg(JunkCleanerStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 100);
@@ -137,8 +134,8 @@ void JunkCleanerView::build()
 
     m_column->addWidget(new ToolScreenHero(QStringLiteral("tool.mac-junk-cleaner.title"),
                                            QStringLiteral("tool.mac-junk-cleaner.subtitle"),
-                                           QStringLiteral("trash.circle.fill"), ToolCategory::Organization, std::nullopt,
-                                           QStringLiteral("mac-junk-cleaner"), content));
+                                           QStringLiteral("trash.circle.fill"), ToolCategory::Organization,
+                                           std::nullopt, QStringLiteral("mac-junk-cleaner"), content));
     m_column->addWidget(buildScopeCard());
     m_scanningCard = buildScanningCard();
     m_column->addWidget(m_scanningCard);
@@ -165,12 +162,16 @@ void JunkCleanerView::build()
     auto* empty = new QVBoxLayout(m_emptyCard);
     empty->setContentsMargins(0, 32, 0, 32);
     empty->setSpacing(8);
-    empty->addWidget(JunkCleanerStyle::symbol(QStringLiteral("checkmark.shield.fill"), 38, JunkCleanerStyle::green(), m_emptyCard), 0, Qt::AlignHCenter);
-    auto* emptyTitle = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("当前范围未发现可清理的垃圾缓存")), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                             AppTheme::ink(), m_emptyCard);
+    empty->addWidget(
+        JunkCleanerStyle::symbol(QStringLiteral("checkmark.shield.fill"), 38, JunkCleanerStyle::green(), m_emptyCard),
+        0, Qt::AlignHCenter);
+    auto* emptyTitle =
+        JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("当前范围未发现可清理的垃圾缓存")),
+                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_emptyCard);
     empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    empty->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("您的系统或文件夹非常整洁。")), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_emptyCard), 0,
-                     Qt::AlignHCenter);
+    empty->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("您的系统或文件夹非常整洁。")),
+                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_emptyCard),
+                     0, Qt::AlignHCenter);
     m_groupsLayout->addWidget(m_emptyCard);
 
     m_actionBar = new JunkActionBar(m_resultSection);
@@ -197,13 +198,15 @@ QWidget* JunkCleanerView::buildScopeCard()
     top->setSpacing(14);
     m_scopeIcon = JunkCleanerStyle::symbol(QStringLiteral("internaldrive.fill"), 22, JunkCleanerStyle::accent(), card);
     m_scopeIcon->setFixedSize(46, 46);
-    m_scopeIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent(), 0.12)));
+    m_scopeIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                   .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent(), 0.12)));
     top->addWidget(m_scopeIcon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_scopeTitle = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_scopeTitle = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                           AppTheme::ink(), card);
     m_scopeTitle->setObjectName(QStringLiteral("junk-scope-title"));
     titleRow->addWidget(m_scopeTitle);
     m_scopeBadge = JunkCleanerStyle::label(QString(), AppFont::font(10, QFont::Bold), JunkCleanerStyle::white(), card);
@@ -211,30 +214,34 @@ QWidget* JunkCleanerView::buildScopeCard()
     titleRow->addWidget(m_scopeBadge);
     titleRow->addStretch();
     titles->addLayout(titleRow);
-    m_scopeDescription = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_scopeDescription =
+        JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_scopeDescription->setObjectName(QStringLiteral("junk-scope-description"));
     m_scopeDescription->setMinimumWidth(40);
     m_scopeDescription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_scopeDescription);
     top->addLayout(titles, 1);
 
-    m_scopeMenuButton = chip(QStringLiteral("junk-scope-menu-button"), {}, {}, AppFont::font(AppFont::kFootnote, QFont::Medium),
-                             JunkCleanerStyle::accent(), QColor(JunkCleanerStyle::accent().red(), JunkCleanerStyle::accent().green(), JunkCleanerStyle::accent().blue(), 26), 10, &m_scopeMenuText,
-                             nullptr, card);
-    m_scopeMenuButton->layout()->addWidget(JunkCleanerStyle::symbol(QStringLiteral("chevron.up.chevron.down"), 10, JunkCleanerStyle::accent(), m_scopeMenuButton));
+    m_scopeMenuButton = chip(QStringLiteral("junk-scope-menu-button"), {}, {},
+                             AppFont::font(AppFont::kFootnote, QFont::Medium), JunkCleanerStyle::accent(),
+                             QColor(JunkCleanerStyle::accent().red(), JunkCleanerStyle::accent().green(),
+                                    JunkCleanerStyle::accent().blue(), 26),
+                             10, &m_scopeMenuText, nullptr, card);
+    m_scopeMenuButton->layout()->addWidget(JunkCleanerStyle::symbol(QStringLiteral("chevron.up.chevron.down"), 10,
+                                                                    JunkCleanerStyle::accent(), m_scopeMenuButton));
     top->addWidget(m_scopeMenuButton, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
     m_scopeMenu = new QMenu(this);
     m_scopeMenu->setObjectName(QStringLiteral("junk-scope-menu"));
-    QAction* whole = m_scopeMenu->addAction(
-        SymbolImage::icon(QStringLiteral("internaldrive"), AppTheme::ink()),
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)"))));
+    QAction* whole =
+        m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("internaldrive"), AppTheme::ink()),
+                               ButtonText::escaped(AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)"))));
     whole->setObjectName(QStringLiteral("junk-scope-whole"));
     connect(whole, &QAction::triggered, m_model, &JunkCleanerScreenModel::chooseWholeHome);
-    QAction* folder = m_scopeMenu->addAction(
-        SymbolImage::icon(QStringLiteral("folder.badge.gearshape"), AppTheme::ink()),
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
+    QAction* folder =
+        m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("folder.badge.gearshape"), AppTheme::ink()),
+                               ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
     folder->setObjectName(QStringLiteral("junk-scope-folder"));
     connect(folder, &QAction::triggered, this, &JunkCleanerView::pickFolder);
     m_scopeMenuButton->setPopupMenu(m_scopeMenu);
@@ -246,8 +253,10 @@ QWidget* JunkCleanerView::buildScopeCard()
     startRow->setContentsMargins(16, 13, 16, 13);
     startRow->setSpacing(8);
     startRow->addStretch();
-    startRow->addWidget(JunkCleanerStyle::symbol(QStringLiteral("sparkles"), 16, JunkCleanerStyle::white(), m_startButton));
-    m_startText = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_startButton);
+    startRow->addWidget(
+        JunkCleanerStyle::symbol(QStringLiteral("sparkles"), 16, JunkCleanerStyle::white(), m_startButton));
+    m_startText = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold),
+                                          JunkCleanerStyle::white(), m_startButton);
     startRow->addWidget(m_startText);
     startRow->addStretch();
     connect(m_startButton, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::startScan);
@@ -263,10 +272,12 @@ QWidget* JunkCleanerView::buildScanningCard()
     column->setSpacing(12);
     auto* row = new QHBoxLayout;
     row->addWidget(new JunkActivitySpinner(18, JunkCleanerStyle::accent(), card));
-    m_scanStatus = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
+    m_scanStatus =
+        JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
     m_scanStatus->setObjectName(QStringLiteral("junk-scan-status"));
     row->addWidget(m_scanStatus, 1);
-    m_scanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::accent(), card);
+    m_scanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold),
+                                            JunkCleanerStyle::accent(), card);
     m_scanPercent->setObjectName(QStringLiteral("junk-scan-percent"));
     row->addWidget(m_scanPercent);
     column->addLayout(row);
@@ -286,10 +297,14 @@ QWidget* JunkCleanerView::buildCleaningCard()
     header->addWidget(new JunkActivitySpinner(22, JunkCleanerStyle::accent(), card));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.title")), AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::ink(), card));
-    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.in-progress")), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
+    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.title")),
+                                              AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::ink(),
+                                              card));
+    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.in-progress")),
+                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     header->addLayout(titles, 1);
-    m_cleanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), JunkCleanerStyle::accent(), card);
+    m_cleanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold),
+                                             JunkCleanerStyle::accent(), card);
     m_cleanPercent->setObjectName(QStringLiteral("junk-clean-percent"));
     header->addWidget(m_cleanPercent);
     column->addLayout(header);
@@ -302,7 +317,8 @@ QWidget* JunkCleanerView::buildCleaningCard()
     m_cleanItem->setObjectName(QStringLiteral("junk-clean-item"));
     m_cleanItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     footer->addWidget(m_cleanItem, 1);
-    m_cleanFreed = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption, QFont::Bold), JunkCleanerStyle::green(), card);
+    m_cleanFreed = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption, QFont::Bold),
+                                           JunkCleanerStyle::green(), card);
     m_cleanFreed->setObjectName(QStringLiteral("junk-clean-freed"));
     footer->addWidget(m_cleanFreed);
     column->addLayout(footer);
@@ -319,10 +335,12 @@ QWidget* JunkCleanerView::buildSummary()
                            const QColor& tint) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        column->addWidget(JunkCleanerStyle::label(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card), 0, Qt::AlignHCenter);
+        column->addWidget(JunkCleanerStyle::label(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card),
+                          0, Qt::AlignHCenter);
         *value = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), tint, card);
         column->addWidget(*value, 0, Qt::AlignHCenter);
-        QLabel* sub = JunkCleanerStyle::label(subtitleText, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
+        QLabel* sub =
+            JunkCleanerStyle::label(subtitleText, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
         column->addWidget(sub, 0, Qt::AlignHCenter);
         if (subtitle)
             *subtitle = sub;
@@ -334,11 +352,14 @@ QWidget* JunkCleanerView::buildSummary()
         line->setStyleSheet(QStringLiteral("background: %1;").arg(JunkCleanerStyle::rgba(Qt::black, 0.1)));
         row->addWidget(line, 0, Qt::AlignVCenter);
     };
-    box(AppLocalization::string(QStringLiteral("junk.stat.total-found")), &m_totalValue, &m_totalSubtitle, QString(), AppTheme::ink());
+    box(AppLocalization::string(QStringLiteral("junk.stat.total-found")), &m_totalValue, &m_totalSubtitle, QString(),
+        AppTheme::ink());
     divider();
-    box(AppLocalization::string(QStringLiteral("junk.stat.safe-clean")), &m_safeValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.safe-clean.desc")), JunkCleanerStyle::green());
+    box(AppLocalization::string(QStringLiteral("junk.stat.safe-clean")), &m_safeValue, nullptr,
+        AppLocalization::string(QStringLiteral("junk.stat.safe-clean.desc")), JunkCleanerStyle::green());
     divider();
-    box(AppLocalization::string(QStringLiteral("junk.stat.review-needed")), &m_reviewValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.review-needed.desc")), JunkCleanerStyle::orange());
+    box(AppLocalization::string(QStringLiteral("junk.stat.review-needed")), &m_reviewValue, nullptr,
+        AppLocalization::string(QStringLiteral("junk.stat.review-needed.desc")), JunkCleanerStyle::orange());
     m_totalValue->setObjectName(QStringLiteral("junk-stat-total"));
     m_safeValue->setObjectName(QStringLiteral("junk-stat-safe"));
     m_reviewValue->setObjectName(QStringLiteral("junk-stat-review"));
@@ -353,20 +374,26 @@ QWidget* JunkCleanerView::buildToolbar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const QColor a = JunkCleanerStyle::accent();
-    m_selectAll = chip(QStringLiteral("junk-select-all"), QStringLiteral("checkmark.circle.fill"), AppLocalization::string(QStringLiteral("junk.select.all")),
-                       AppFont::font(AppFont::kFootnote, QFont::Medium), JunkCleanerStyle::white(), a, 12, nullptr, nullptr, bar);
+    m_selectAll =
+        chip(QStringLiteral("junk-select-all"), QStringLiteral("checkmark.circle.fill"),
+             AppLocalization::string(QStringLiteral("junk.select.all")),
+             AppFont::font(AppFont::kFootnote, QFont::Medium), JunkCleanerStyle::white(), a, 12, nullptr, nullptr, bar);
     m_selectRecommended = chip(QStringLiteral("junk-select-recommended"), QStringLiteral("shield.lefthalf.filled"),
-                               AppLocalization::string(QStringLiteral("junk.select.recommended-safe")), AppFont::font(AppFont::kFootnote, QFont::Medium), a,
+                               AppLocalization::string(QStringLiteral("junk.select.recommended-safe")),
+                               AppFont::font(AppFont::kFootnote, QFont::Medium), a,
                                QColor(a.red(), a.green(), a.blue(), 31), 10, nullptr, nullptr, bar);
-    m_selectNone = chip(QStringLiteral("junk-select-none"), {}, AppLocalization::string(QStringLiteral("junk.select.none")), AppFont::font(AppFont::kFootnote),
-                        AppTheme::mutedInk(), faint(), 10, nullptr, nullptr, bar);
-    m_expandAll = chip(QStringLiteral("junk-expand-all"), QStringLiteral("chevron.down.circle"), AppLocalization::string(QStringLiteral("junk.expand.all")),
-                       AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), faint(), 10, &m_expandAllText, &m_expandAllIcon, bar);
+    m_selectNone =
+        chip(QStringLiteral("junk-select-none"), {}, AppLocalization::string(QStringLiteral("junk.select.none")),
+             AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), faint(), 10, nullptr, nullptr, bar);
+    m_expandAll = chip(QStringLiteral("junk-expand-all"), QStringLiteral("chevron.down.circle"),
+                       AppLocalization::string(QStringLiteral("junk.expand.all")), AppFont::font(AppFont::kFootnote),
+                       AppTheme::mutedInk(), faint(), 10, &m_expandAllText, &m_expandAllIcon, bar);
     for (QWidget* button : {static_cast<QWidget*>(m_selectAll), static_cast<QWidget*>(m_selectRecommended),
                             static_cast<QWidget*>(m_selectNone), static_cast<QWidget*>(m_expandAll)})
         row->addWidget(button);
     row->addStretch(1);
-    m_selectionSummary = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), bar);
+    m_selectionSummary =
+        JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), bar);
     m_selectionSummary->setObjectName(QStringLiteral("junk-selection-summary"));
     row->addWidget(m_selectionSummary);
     connect(m_selectAll, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::selectAll);
@@ -401,7 +428,9 @@ void JunkCleanerView::render()
     m_cleaningCard->setVisible(s.isCleaning);
     m_scanningCard->setVisible(!s.isCleaning && s.isScanning);
     if (s.isScanning) {
-        m_scanStatus->setText(s.scanStatus.isEmpty() ? AppLocalization::string(QStringLiteral("junk.scanning.in-progress")) : s.scanStatus);
+        m_scanStatus->setText(s.scanStatus.isEmpty()
+                                  ? AppLocalization::string(QStringLiteral("junk.scanning.in-progress"))
+                                  : s.scanStatus);
         m_scanPercent->setText(percent(s.scanProgress));
         m_scanBar->setValue(int(qBound(0.0, s.scanProgress, 1.0) * 1000));
     }
@@ -431,15 +460,18 @@ void JunkCleanerView::render()
         for (JunkPressableArea* button : {m_selectAll, m_selectRecommended, m_selectNone, m_expandAll})
             button->setEnabled(!s.isCleaning);
         const bool allOpen = m_model->allGroupsExpanded();
-        m_expandAllText->setText((allOpen ? AppLocalization::string(QStringLiteral("junk.collapse.all")) : AppLocalization::string(QStringLiteral("junk.expand.all"))));
-        JunkCleanerStyle::setSymbol(m_expandAllIcon, allOpen ? QStringLiteral("chevron.up.circle") : QStringLiteral("chevron.down.circle"), 13,
-                  AppTheme::mutedInk());
+        m_expandAllText->setText((allOpen ? AppLocalization::string(QStringLiteral("junk.collapse.all"))
+                                          : AppLocalization::string(QStringLiteral("junk.expand.all"))));
+        JunkCleanerStyle::setSymbol(
+            m_expandAllIcon, allOpen ? QStringLiteral("chevron.up.circle") : QStringLiteral("chevron.down.circle"), 13,
+            AppTheme::mutedInk());
         m_selectionSummary->setText(AppLocalization::format(
             QStringLiteral("junk.selected.summary.format"),
             {int(s.selectedItemIDs.size()), ByteCountFormatter::fileString(m_model->selectedBytes())}));
         renderGroups();
         if (s.isCleaning)
-            m_actionBar->showProgress(s.cleanCurrentIndex, s.cleanTotalCount, s.cleanCurrentItemName, s.cleanFreedBytes);
+            m_actionBar->showProgress(s.cleanCurrentIndex, s.cleanTotalCount, s.cleanCurrentItemName,
+                                      s.cleanFreedBytes);
         else
             m_actionBar->showButton(int(s.selectedItemIDs.size()), m_model->selectedBytes());
     }
@@ -462,20 +494,28 @@ void JunkCleanerView::renderScope()
 {
     const JunkCleanerScreenModel::State& s = m_model->state();
     const bool whole = !s.customFolder.has_value();
-    JunkCleanerStyle::setSymbol(m_scopeIcon, whole ? QStringLiteral("internaldrive.fill") : QStringLiteral("folder.fill"), 22, JunkCleanerStyle::accent());
-    m_scopeTitle->setText((whole ? AppLocalization::string(QStringLiteral("扫描范围：整台电脑 (Macintosh HD)")) : AppLocalization::string(QStringLiteral("扫描范围：指定文件夹"))));
-    m_scopeBadge->setText((whole ? AppLocalization::string(QStringLiteral("系统推荐")) : AppLocalization::string(QStringLiteral("自定义"))));
-    m_scopeBadge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 7px; padding: 2px 6px;")
-                                    .arg(JunkCleanerStyle::rgba(whole ? JunkCleanerStyle::green() : JunkCleanerStyle::blue())));
-    const QString description = whole ? AppLocalization::string(QStringLiteral("深度覆盖所有应用缓存、系统运行日志、废纸篓未清理文件、下载安装包与开发构建"))
+    JunkCleanerStyle::setSymbol(m_scopeIcon,
+                                whole ? QStringLiteral("internaldrive.fill") : QStringLiteral("folder.fill"), 22,
+                                JunkCleanerStyle::accent());
+    m_scopeTitle->setText((whole ? AppLocalization::string(QStringLiteral("扫描范围：整台电脑 (Macintosh HD)"))
+                                 : AppLocalization::string(QStringLiteral("扫描范围：指定文件夹"))));
+    m_scopeBadge->setText((whole ? AppLocalization::string(QStringLiteral("系统推荐"))
+                                 : AppLocalization::string(QStringLiteral("自定义"))));
+    m_scopeBadge->setStyleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 7px; padding: 2px 6px;")
+            .arg(JunkCleanerStyle::rgba(whole ? JunkCleanerStyle::green() : JunkCleanerStyle::blue())));
+    const QString description = whole ? AppLocalization::string(QStringLiteral(
+                                    "深度覆盖所有应用缓存、系统运行日志、废纸篓未清理文件、下载安装包与开发构建"))
                                       : AppLocalization::string(QStringLiteral("目标路径: ")) + *s.customFolder;
     m_scopeDescription->setText(description);
     m_scopeDescription->setToolTip(description);
-    m_scopeMenuText->setText((whole ? AppLocalization::string(QStringLiteral("更改范围")) : AppLocalization::string(QStringLiteral("切换为整台电脑"))));
+    m_scopeMenuText->setText((whole ? AppLocalization::string(QStringLiteral("更改范围"))
+                                    : AppLocalization::string(QStringLiteral("切换为整台电脑"))));
     m_scopeMenuButton->setEnabled(!m_model->isBusy());
     m_startButton->setVisible(!m_model->isBusy());
     m_startText->setText(s.scanResult ? AppLocalization::string(QStringLiteral("重新全面体检"))
-                                      : (whole ? AppLocalization::string(QStringLiteral("一键全面扫描整台电脑")) : AppLocalization::string(QStringLiteral("开始扫描指定文件夹"))));
+                                      : (whole ? AppLocalization::string(QStringLiteral("一键全面扫描整台电脑"))
+                                               : AppLocalization::string(QStringLiteral("开始扫描指定文件夹"))));
 }
 
 void JunkCleanerView::renderGroups()
@@ -487,7 +527,8 @@ void JunkCleanerView::renderGroups()
         m_cards.clear();
         for (const JunkGroup& group : s.scanResult->groups) {
             auto* card = new JunkGroupCard(group, m_groupsLayout->parentWidget());
-            connect(card, &JunkGroupCard::groupSelectionToggled, m_model, &JunkCleanerScreenModel::toggleGroupSelection);
+            connect(card, &JunkGroupCard::groupSelectionToggled, m_model,
+                    &JunkCleanerScreenModel::toggleGroupSelection);
             connect(card, &JunkGroupCard::expandToggled, m_model, &JunkCleanerScreenModel::toggleExpanded);
             connect(card, &JunkGroupCard::itemToggled, m_model, &JunkCleanerScreenModel::toggleItem);
             m_groupsLayout->addWidget(card);

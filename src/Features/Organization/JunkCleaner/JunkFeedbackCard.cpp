@@ -14,18 +14,19 @@ namespace {
 QColor toneOf(JunkFeedbackCard::Kind kind)
 {
     switch (kind) {
-    case JunkFeedbackCard::Kind::success: return JunkCleanerStyle::green();
-    case JunkFeedbackCard::Kind::partial: return JunkCleanerStyle::orange();
-    case JunkFeedbackCard::Kind::error: return JunkCleanerStyle::red();
+    case JunkFeedbackCard::Kind::success:
+        return JunkCleanerStyle::green();
+    case JunkFeedbackCard::Kind::partial:
+        return JunkCleanerStyle::orange();
+    case JunkFeedbackCard::Kind::error:
+        return JunkCleanerStyle::red();
     }
     return JunkCleanerStyle::green();
 }
 } // namespace
 
 JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
-    : QWidget(parent)
-    , m_kind(kind)
-    , m_close(new JunkPressableArea(this))
+    : QWidget(parent), m_kind(kind), m_close(new JunkPressableArea(this))
 {
     setObjectName(kind == Kind::error ? QStringLiteral("junk-error-card") : QStringLiteral("junk-success-card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -77,12 +78,15 @@ void JunkFeedbackCard::setKind(Kind kind)
 void JunkFeedbackCard::applyKind()
 {
     const QColor tone = toneOf(m_kind);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(objectName(), JunkCleanerStyle::rgba(tone, 0.12)));
-    JunkCleanerStyle::setSymbol(m_symbol, m_kind == Kind::success ? QStringLiteral("checkmark.circle.fill")
-                                                : QStringLiteral("exclamationmark.triangle.fill"),
-              18, tone);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
+                      .arg(objectName(), JunkCleanerStyle::rgba(tone, 0.12)));
+    JunkCleanerStyle::setSymbol(m_symbol,
+                                m_kind == Kind::success ? QStringLiteral("checkmark.circle.fill")
+                                                        : QStringLiteral("exclamationmark.triangle.fill"),
+                                18, tone);
     const bool error = m_kind == Kind::error;
-    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(JunkCleanerStyle::rgba(error ? tone : AppTheme::ink())));
+    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(JunkCleanerStyle::rgba(error ? tone : AppTheme::ink())));
     JunkCleanerStyle::setSymbol(m_closeSymbol, QStringLiteral("xmark"), 10, error ? tone : AppTheme::mutedInk());
 }
 

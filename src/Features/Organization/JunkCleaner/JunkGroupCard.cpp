@@ -15,15 +15,13 @@
 #include <QLabel>
 
 JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
-    : QWidget(parent)
-    , m_group(group)
-    , m_selectControl(new JunkPressableArea(this))
-    , m_mark(new JunkSelectionMark(28, 22, 11, 0.4, m_selectControl))
-    , m_expandControl(new JunkPressableArea(this))
-    , m_expandText(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_expandControl))
-    , m_expandChevron(JunkCleanerStyle::symbol(QStringLiteral("chevron.down"), 10, AppTheme::mutedInk(), m_expandControl))
-    , m_rowsPanel(new QWidget(this))
-    , m_rowsLayout(new QVBoxLayout(m_rowsPanel))
+    : QWidget(parent), m_group(group), m_selectControl(new JunkPressableArea(this)),
+      m_mark(new JunkSelectionMark(28, 22, 11, 0.4, m_selectControl)), m_expandControl(new JunkPressableArea(this)),
+      m_expandText(
+          JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_expandControl)),
+      m_expandChevron(
+          JunkCleanerStyle::symbol(QStringLiteral("chevron.down"), 10, AppTheme::mutedInk(), m_expandControl)),
+      m_rowsPanel(new QWidget(this)), m_rowsLayout(new QVBoxLayout(m_rowsPanel))
 {
     setObjectName(QStringLiteral("junk-group-card-") + group.id());
     setAttribute(Qt::WA_StyledBackground, false);
@@ -41,36 +39,41 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
     selectRow->setContentsMargins(0, 0, 0, 0);
     selectRow->setSpacing(12);
     selectRow->addWidget(m_mark);
-    auto* icon = JunkCleanerStyle::symbol(JunkCategoryTypes::systemImage(group.category), 20, JunkCleanerStyle::accent(), m_selectControl);
+    auto* icon = JunkCleanerStyle::symbol(JunkCategoryTypes::systemImage(group.category), 20,
+                                          JunkCleanerStyle::accent(), m_selectControl);
     icon->setFixedSize(36, 36);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent(), 0.1)));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                            .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent(), 0.1)));
     selectRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(JunkCleanerStyle::label(JunkCategoryTypes::title(group.category), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                              AppTheme::ink(), m_selectControl));
+    titleRow->addWidget(JunkCleanerStyle::label(JunkCategoryTypes::title(group.category),
+                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                                m_selectControl));
     auto* badge = new JunkSafetyBadge(group.safetyLevel, m_selectControl);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleRow->addWidget(badge);
     titleRow->addStretch();
     titles->addLayout(titleRow);
-    titles->addWidget(
-        JunkCleanerStyle::label(JunkCategoryTypes::subtitle(group.category), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_selectControl));
+    titles->addWidget(JunkCleanerStyle::label(JunkCategoryTypes::subtitle(group.category),
+                                              AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(),
+                                              m_selectControl));
     selectRow->addLayout(titles);
     header->addWidget(m_selectControl);
     header->addStretch(1);
 
     auto* sizes = new QVBoxLayout;
     sizes->setSpacing(2);
-    auto* total = JunkCleanerStyle::label(ByteCountFormatter::fileString(group.totalSize()), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                        AppTheme::ink(), this);
+    auto* total = JunkCleanerStyle::label(ByteCountFormatter::fileString(group.totalSize()),
+                                          AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), this);
     total->setAlignment(Qt::AlignRight);
     sizes->addWidget(total);
-    auto* count = JunkCleanerStyle::label(AppLocalization::formatCount(group.items.size(), L10N_KEY("junk.stat.items-count.one.format"),
-                                                     L10N_KEY("junk.stat.items-count.format"), {int(group.items.size())}),
-                        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this);
+    auto* count = JunkCleanerStyle::label(
+        AppLocalization::formatCount(group.items.size(), L10N_KEY("junk.stat.items-count.one.format"),
+                                     L10N_KEY("junk.stat.items-count.format"), {int(group.items.size())}),
+        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this);
     count->setAlignment(Qt::AlignRight);
     sizes->addWidget(count);
     header->addLayout(sizes);
@@ -89,9 +92,10 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
 
     m_rowsPanel->setObjectName(QStringLiteral("junk-group-rows"));
     m_rowsPanel->setAttribute(Qt::WA_StyledBackground);
-    m_rowsPanel->setStyleSheet(QStringLiteral("#junk-group-rows { background: %1; border-top: 1px solid %2;"
-                                              " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }")
-                                   .arg(JunkCleanerStyle::rgba(Qt::black, 0.02), JunkCleanerStyle::rgba(Qt::black, 0.06)));
+    m_rowsPanel->setStyleSheet(
+        QStringLiteral("#junk-group-rows { background: %1; border-top: 1px solid %2;"
+                       " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }")
+            .arg(JunkCleanerStyle::rgba(Qt::black, 0.02), JunkCleanerStyle::rgba(Qt::black, 0.06)));
     m_rowsLayout->setContentsMargins(0, 4, 0, 4);
     m_rowsLayout->setSpacing(0);
     m_rowsPanel->hide();
@@ -124,10 +128,11 @@ void JunkGroupCard::render(const QSet<QString>& selectedIds, bool expanded, bool
     m_selectControl->setCheckState(all ? Qt::Checked : (selected > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
     m_selectControl->setEnabled(!isCleaning);
 
-    m_expandText->setText(AppLocalization::string(expanded ? QStringLiteral("junk.collapse")
-                                                           : QStringLiteral("junk.expand.detail")));
-    JunkCleanerStyle::setSymbol(m_expandChevron, expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10,
-              AppTheme::mutedInk());
+    m_expandText->setText(
+        AppLocalization::string(expanded ? QStringLiteral("junk.collapse") : QStringLiteral("junk.expand.detail")));
+    JunkCleanerStyle::setSymbol(m_expandChevron,
+                                expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10,
+                                AppTheme::mutedInk());
     if (expanded && m_rows.isEmpty() && !m_group.items.isEmpty())
         buildRows();
     for (JunkItemRow* row : std::as_const(m_rows)) {

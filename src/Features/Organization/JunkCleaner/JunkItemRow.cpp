@@ -12,9 +12,7 @@
 #include <QLabel>
 
 JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
-    : JunkPressableArea(parent)
-    , m_itemId(item.id)
-    , m_mark(new JunkSelectionMark(24, 18, 9, 0.3, this))
+    : JunkPressableArea(parent), m_itemId(item.id), m_mark(new JunkSelectionMark(24, 18, 9, 0.3, this))
 {
     setObjectName(QStringLiteral("junk-item-row"));
     setToolTip(item.path());
@@ -46,7 +44,8 @@ JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
         texts->addWidget(detailLabel);
     }
     row->addLayout(texts, 1);
-    row->addWidget(JunkCleanerStyle::label(ByteCountFormatter::fileString(item.size), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this));
+    row->addWidget(JunkCleanerStyle::label(ByteCountFormatter::fileString(item.size), AppFont::font(AppFont::kCaption2),
+                                           AppTheme::mutedInk(), this));
 }
 
 bool JunkItemRow::isMarked() const

@@ -15,8 +15,7 @@
 
 #include <algorithm>
 
-JunkPressableArea::JunkPressableArea(QWidget* parent)
-    : QAbstractButton(parent)
+JunkPressableArea::JunkPressableArea(QWidget* parent) : QAbstractButton(parent)
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&JunkPressableAreaAccessible::create);
@@ -108,7 +107,8 @@ void JunkPressableArea::paintEvent(QPaintEvent*)
     // Only the keyboard focuses the area (tab focus), so a focused area shows where it is.
     if (hasFocus()) {
         QPainterPath ring;
-        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(0.0, radius - 1),
+                            std::max(0.0, radius - 1));
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawPath(ring);
     }

@@ -13,16 +13,13 @@ constexpr int kHorizontalInset = 6;
 constexpr int kVerticalInset = 2;
 } // namespace
 
-JunkSafetyBadge::JunkSafetyBadge(JunkSafetyLevel level, QWidget* parent)
-    : QWidget(parent)
-    , m_level(level)
+JunkSafetyBadge::JunkSafetyBadge(JunkSafetyLevel level, QWidget* parent) : QWidget(parent), m_level(level)
 {
     setObjectName(QStringLiteral("junk-safety-badge"));
     setFont(AppFont::font(10, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(text());
     setAccessibleName(text()); // drawn, not a label: say it
-
 }
 
 QColor JunkSafetyBadge::color() const

@@ -7,10 +7,7 @@
 #include <QPainter>
 
 JunkSelectionMark::JunkSelectionMark(int frame, int circle, int tick, double emptyRingOpacity, QWidget* parent)
-    : QWidget(parent)
-    , m_circle(circle)
-    , m_tick(tick)
-    , m_emptyRingOpacity(emptyRingOpacity)
+    : QWidget(parent), m_circle(circle), m_tick(tick), m_emptyRingOpacity(emptyRingOpacity)
 {
     setFixedSize(frame, frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -51,8 +51,8 @@ std::optional<AlbumSceneAsset> AlbumSceneAsset::fromJson(const QJsonValue& value
     if (!id || !kind || !duration || !bytes || !screenRecording || !screenshot || !selfPortrait || !qrCode
         || !documentText)
         return std::nullopt;
-    AlbumSceneAsset asset { *id, std::nullopt, *kind, *duration, *bytes, *screenRecording, *screenshot,
-        *selfPortrait, *qrCode, *documentText };
+    AlbumSceneAsset asset{*id,         std::nullopt,  *kind,   *duration,    *bytes, *screenRecording,
+                          *screenshot, *selfPortrait, *qrCode, *documentText};
     if (!isAbsent(object, sceneKeyDate)) {
         asset.creationDate = readDate(object.value(sceneKeyDate));
         if (!asset.creationDate)

@@ -8,8 +8,8 @@
 AlbumSceneCleanupModel::AlbumSceneCleanupModel(AlbumSceneFilter filter, AlbumSceneScanRunner* runner,
                                                std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
                                                QObject* parent)
-    : PhotoSelectionReviewModel(std::move(library), settings, parent)
-    , m_runner(runner ? runner : &AlbumSceneScanRunner::shared(filter))
+    : PhotoSelectionReviewModel(std::move(library), settings, parent),
+      m_runner(runner ? runner : &AlbumSceneScanRunner::shared(filter))
 {
     m_state.filter = filter;
     m_state.authorization = this->library()->authorizationStatus();
@@ -36,18 +36,19 @@ void AlbumSceneCleanupModel::appear()
 
 void AlbumSceneCleanupModel::restoreSaved(bool showRestoring)
 {
-    readLibrary(m_state.isRestoring, showRestoring, [runner = m_runner.data()] { return runner->readSaved(); },
-                [this](const AlbumSceneScanRunner::Saved& saved) {
-                    // A scan started meanwhile reports for itself.
-                    if (!m_runner->isScanning()) {
-                        m_state.currentTotalCount = saved.progress.totalCount;
-                        m_state.scanProgress = saved.progress;
-                        m_state.assets = saved.assets;
-                        if (saved.progress.processedCount >= saved.progress.totalCount)
-                            m_state.didScan = true;
-                    }
-                    emit changed();
-                });
+    readLibrary(
+        m_state.isRestoring, showRestoring, [runner = m_runner.data()] { return runner->readSaved(); },
+        [this](const AlbumSceneScanRunner::Saved& saved) {
+            // A scan started meanwhile reports for itself.
+            if (!m_runner->isScanning()) {
+                m_state.currentTotalCount = saved.progress.totalCount;
+                m_state.scanProgress = saved.progress;
+                m_state.assets = saved.assets;
+                if (saved.progress.processedCount >= saved.progress.totalCount)
+                    m_state.didScan = true;
+            }
+            emit changed();
+        });
 }
 
 void AlbumSceneCleanupModel::adoptRunner()
@@ -198,4 +199,3 @@ void AlbumSceneCleanupModel::dismissBanner()
     m_state.showSafeDeleteBanner = false;
     emit changed();
 }
-

@@ -43,8 +43,8 @@ public:
     // Without a runner the program's runner of the scene is used; without a library or
     // settings the shared ones.
     explicit AlbumSceneCleanupModel(AlbumSceneFilter filter, AlbumSceneScanRunner* runner = nullptr,
-                                    std::shared_ptr<PhotoLibrary> library = nullptr,
-                                    SettingsStore* settings = nullptr, QObject* parent = nullptr);
+                                    std::shared_ptr<PhotoLibrary> library = nullptr, SettingsStore* settings = nullptr,
+                                    QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
     AlbumSceneScanRunner& runner() const { return *m_runner; }

@@ -53,8 +53,7 @@ AlbumSceneCleanupView::AlbumSceneCleanupView(AlbumSceneFilter filter, QWidget* p
 }
 
 AlbumSceneCleanupView::AlbumSceneCleanupView(AlbumSceneCleanupModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
+    : QWidget(parent), m_model(model)
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("album-scene-cleanup"));
@@ -86,9 +85,9 @@ void AlbumSceneCleanupView::build()
     m_banner->setOnDismiss([this] { m_model->dismissBanner(); });
     column->addWidget(m_banner);
 
-    m_accessSection = PhotoReviewPage::accessSection(QStringLiteral("album-scene-cleanup-access"),
-                                                     QStringLiteral("允许访问相册"),
-                                                     [this] { m_model->requestAccess(); }, content, &m_accessButton);
+    m_accessSection = PhotoReviewPage::accessSection(
+        QStringLiteral("album-scene-cleanup-access"), QStringLiteral("允许访问相册"),
+        [this] { m_model->requestAccess(); }, content, &m_accessButton);
     column->addWidget(m_accessSection);
 
     m_contentSection = new QWidget(content);
@@ -103,8 +102,8 @@ void AlbumSceneCleanupView::build()
     m_header->setOnPause([this] { m_model->pause(); });
     m_header->setOnRescan([this] { m_model->rescan(); });
     body->addWidget(m_header);
-    m_failure = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::systemRed(),
-                                       m_contentSection);
+    m_failure =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_contentSection);
     m_failure->setObjectName(QStringLiteral("album-scene-cleanup-failure"));
     m_failure->setWordWrap(true);
     body->addWidget(m_failure);
@@ -114,8 +113,8 @@ void AlbumSceneCleanupView::build()
     auto* list = new QVBoxLayout(m_listSection);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(12);
-    m_listTitle = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                         AppTheme::ink(), m_listSection);
+    m_listTitle = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                         m_listSection);
     m_listTitle->setObjectName(QStringLiteral("album-scene-cleanup-list-title"));
     list->addWidget(m_listTitle);
     m_bulk = PhotoReviewPage::bulkControls(
@@ -127,8 +126,8 @@ void AlbumSceneCleanupView::build()
     rows->setSpacing(12);
     list->addLayout(rows);
     m_rows = std::make_unique<PhotoReviewItemList>(rows, m_listSection, PhotoReviewItemRow::Look{58, true, true});
-    m_deleteButton = PhotoReviewPage::deleteButton(QStringLiteral("album-scene-cleanup-delete"),
-                                                   [this] { m_model->askToDelete(); }, m_listSection);
+    m_deleteButton = PhotoReviewPage::deleteButton(
+        QStringLiteral("album-scene-cleanup-delete"), [this] { m_model->askToDelete(); }, m_listSection);
     list->addWidget(m_deleteButton);
     body->addWidget(m_listSection);
 
@@ -172,8 +171,8 @@ void AlbumSceneCleanupView::render()
     const bool hasItems = !state.assets.isEmpty();
     m_listSection->setVisible(hasItems);
     m_empty->setVisible(!hasItems && state.didScan && !state.isScanning);
-    m_listTitle->setText(
-        AppLocalization::format(QStringLiteral("album-cleanup.candidate-count.format"), {qlonglong(state.assets.size())}));
+    m_listTitle->setText(AppLocalization::format(QStringLiteral("album-cleanup.candidate-count.format"),
+                                                 {qlonglong(state.assets.size())}));
     m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
     m_bulk->setSelectedCount(int(state.selectedIDs.size()));
     m_deleteButton->setText(ButtonText::escaped(AppLocalization::format(

@@ -33,7 +33,7 @@ bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateT
         return asset.isScreenRecording;
     case AlbumSceneFilter::shortVideos:
         return asset.mediaKind == PhotoMediaKind::video && asset.duration > 0
-            && asset.duration <= shortVideoLimitSeconds;
+               && asset.duration <= shortVideoLimitSeconds;
     case AlbumSceneFilter::qrCodes:
         return asset.hasQRCode;
     case AlbumSceneFilter::documents:
@@ -41,8 +41,7 @@ bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateT
     case AlbumSceneFilter::selfies:
         return asset.isSelfPortrait;
     case AlbumSceneFilter::recentScreenshots:
-        return asset.creationDate && asset.isScreenshot
-            && *asset.creationDate >= now.addSecs(-recentScreenshotSeconds);
+        return asset.creationDate && asset.isScreenshot && *asset.creationDate >= now.addSecs(-recentScreenshotSeconds);
     }
     return false;
 }

@@ -13,16 +13,19 @@
 enum class AlbumSceneFilter { screenRecordings, shortVideos, qrCodes, documents, selfies, recentScreenshots };
 
 namespace AlbumSceneFilters {
-inline constexpr std::array<AlbumSceneFilter, 6> allCases { AlbumSceneFilter::screenRecordings,
-    AlbumSceneFilter::shortVideos, AlbumSceneFilter::qrCodes, AlbumSceneFilter::documents,
-    AlbumSceneFilter::selfies, AlbumSceneFilter::recentScreenshots };
+inline constexpr std::array<AlbumSceneFilter, 6> allCases{
+    AlbumSceneFilter::screenRecordings, AlbumSceneFilter::shortVideos, AlbumSceneFilter::qrCodes,
+    AlbumSceneFilter::documents,        AlbumSceneFilter::selfies,     AlbumSceneFilter::recentScreenshots};
 
 inline constexpr double shortVideoLimitSeconds = 5.0;
 inline constexpr qint64 recentScreenshotSeconds = 2592000; // 30 days
 
 QString rawValue(AlbumSceneFilter scene);
 // The scene's identity in lists is its raw value.
-inline QString id(AlbumSceneFilter scene) { return rawValue(scene); }
+inline QString id(AlbumSceneFilter scene)
+{
+    return rawValue(scene);
+}
 int index(AlbumSceneFilter scene);
 
 bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateTime& now);

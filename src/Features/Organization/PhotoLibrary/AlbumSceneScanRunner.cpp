@@ -52,11 +52,8 @@ QString sceneRunnerUnreadableText()
 
 AlbumSceneScanRunner::AlbumSceneScanRunner(AlbumSceneFilter scene, std::shared_ptr<PhotoLibrary> library,
                                            SettingsStore* settings, QObject* parent)
-    : QObject(parent)
-    , m_scene(scene)
-    , m_library(std::move(library))
-    , m_settings(settings)
-    , m_loader(std::make_unique<PhotoLibraryAssetLoader>(m_library))
+    : QObject(parent), m_scene(scene), m_library(std::move(library)), m_settings(settings),
+      m_loader(std::make_unique<PhotoLibraryAssetLoader>(m_library))
 {
 }
 
@@ -138,9 +135,9 @@ AlbumSceneScanRunner::Saved AlbumSceneScanRunner::readSaved() const
     saved.progress = stored ? PhotoLibraryScanProgress::afterBatch(stored, current, {})
                             : PhotoLibraryScanProgress{current.size(), 0, std::nullopt, std::nullopt, std::nullopt};
     // A saved screenshot may have grown older than 30 days since it was found.
-    saved.assets = displayOrder(AlbumSceneFilters::filter(
-        m_scene, store.result<AlbumSceneAsset>(task()).value_or(QList<AlbumSceneAsset>()),
-        QDateTime::currentDateTimeUtc()));
+    saved.assets = displayOrder(
+        AlbumSceneFilters::filter(m_scene, store.result<AlbumSceneAsset>(task()).value_or(QList<AlbumSceneAsset>()),
+                                  QDateTime::currentDateTimeUtc()));
     return saved;
 }
 
@@ -242,7 +239,8 @@ void AlbumSceneScanRunner::run(quint64 generation, quint64 runToken, Cancellatio
         if (pending.size() <= batch.size())
             break;
     }
-    QMetaObject::invokeMethod(this, [this, generation, failure] { end(generation, failure); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation, failure] { end(generation, failure); }, Qt::QueuedConnection);
 }
 
 void AlbumSceneScanRunner::deliver(quint64 generation, const PhotoLibraryScanProgress& progress,

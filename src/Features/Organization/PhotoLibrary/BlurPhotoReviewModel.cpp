@@ -90,8 +90,8 @@ PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
         const QSet<QString> existing = PhotoLibraryReviewScan::existingIDs(library, ids);
         batch.removeIf([&](const PhotoQualityCandidate& c) { return !existing.contains(c.assetID); });
         const QList<PhotoQualityCandidate> merged =
-            merge(store.result<PhotoQualityCandidate>(PhotoLibraryScanTask::blurryPhotos).value_or(
-                      QList<PhotoQualityCandidate>()),
+            merge(store.result<PhotoQualityCandidate>(PhotoLibraryScanTask::blurryPhotos)
+                      .value_or(QList<PhotoQualityCandidate>()),
                   batch);
         store.saveResult(merged, PhotoLibraryScanTask::blurryPhotos);
         return merged;

@@ -14,17 +14,19 @@
 #include <QVBoxLayout>
 
 BlurPhotoReviewView::BlurPhotoReviewView(QWidget* parent)
-    : PhotoReviewScreen(new BlurPhotoReviewModel, {QStringLiteral("blur-photo-review"), QStringLiteral("模糊照片"),
-                        QStringLiteral("本机筛出明显失焦、过暗或过曝的照片，供你逐张检查。"),
-                        QStringLiteral("photo.badge.magnifyingglass"), QStringLiteral("开始分析全部相册"),
-                        QStringLiteral("magnifyingglass")},
-                        parent)
-    , m_blurModel(static_cast<BlurPhotoReviewModel*>(reviewModel()))
+    : PhotoReviewScreen(new BlurPhotoReviewModel,
+                        {QStringLiteral("blur-photo-review"), QStringLiteral("模糊照片"),
+                         QStringLiteral("本机筛出明显失焦、过暗或过曝的照片，供你逐张检查。"),
+                         QStringLiteral("photo.badge.magnifyingglass"), QStringLiteral("开始分析全部相册"),
+                         QStringLiteral("magnifyingglass")},
+                        parent),
+      m_blurModel(static_cast<BlurPhotoReviewModel*>(reviewModel()))
 {
     setNote(AppLocalization::string(QStringLiteral(
         "仅显示明显失焦、严重过暗或过曝的候选。结果均为“建议检查”，不会自动删除；分析会分批完成整个相册。")));
 
-    m_heading = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    m_heading =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
     m_heading->setObjectName(QStringLiteral("blur-review-heading"));
     m_heading->setWordWrap(true);
     body()->addWidget(m_heading);
@@ -58,9 +60,9 @@ BlurPhotoReviewView::BlurPhotoReviewView(QWidget* parent)
 
 QString BlurPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 张建议检查"),
-                                   {qlonglong(m_blurModel->review().scanProgress.totalCount),
-                                    qlonglong(m_blurModel->candidates().size())});
+    return AppLocalization::format(
+        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 张建议检查"),
+        {qlonglong(m_blurModel->review().scanProgress.totalCount), qlonglong(m_blurModel->candidates().size())});
 }
 
 void BlurPhotoReviewView::renderBody()
@@ -73,8 +75,9 @@ void BlurPhotoReviewView::renderBody()
     m_rows->setVisible(any);
     m_empty->setVisible(!any && review.didScan && !review.isScanning);
     if (any)
-        m_heading->setText(AppLocalization::format(QStringLiteral("已找到 %lld 张建议检查照片，当前展示 %lld 张。"),
-                                                   {qlonglong(candidates.size()), qlonglong(m_blurModel->shownCount())}));
+        m_heading->setText(
+            AppLocalization::format(QStringLiteral("已找到 %lld 张建议检查照片，当前展示 %lld 张。"),
+                                    {qlonglong(candidates.size()), qlonglong(m_blurModel->shownCount())}));
     m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
     m_controls->setSelectedCount(int(review.selectedIDs.size()));
 
@@ -100,5 +103,6 @@ void BlurPhotoReviewView::renderBody()
 
     const int more = m_blurModel->nextPageCount();
     m_loadMore->setVisible(any && more > 0);
-    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(QStringLiteral("加载更多 %lld 张"), {qlonglong(more)})));
+    m_loadMore->setText(
+        ButtonText::escaped(AppLocalization::format(QStringLiteral("加载更多 %lld 张"), {qlonglong(more)})));
 }

@@ -112,8 +112,8 @@ void BurstPhotoReviewModel::toggleOthers(const QString& identifier)
 void BurstPhotoReviewModel::requestGroupDelete(const QString& identifier)
 {
     if (const BurstPhotoGroup* found = group(identifier))
-        requestDelete(PhotoLibraryDeleteTarget::group(BurstPhotoGroupSources::rawValue(found->source),
-                                                      groupSelection(*found)));
+        requestDelete(
+            PhotoLibraryDeleteTarget::group(BurstPhotoGroupSources::rawValue(found->source), groupSelection(*found)));
 }
 
 QSet<QString> BurstPhotoReviewModel::listedIDs() const
@@ -275,6 +275,6 @@ void BurstPhotoReviewModel::clearResult()
 
 void BurstPhotoReviewModel::removeFromList(const QSet<QString>& ids)
 {
-    m_groups = PhotoLibraryStoredResults::burstGroupsWithout(m_groups,
-                                                             [&](const QString& id) { return ids.contains(id); });
+    m_groups =
+        PhotoLibraryStoredResults::burstGroupsWithout(m_groups, [&](const QString& id) { return ids.contains(id); });
 }

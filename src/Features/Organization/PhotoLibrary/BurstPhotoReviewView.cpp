@@ -37,12 +37,13 @@ QString burstKindText(BurstPhotoGroupSource source)
 } // namespace
 
 BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
-    : PhotoReviewScreen(new BurstPhotoReviewModel, {QStringLiteral("burst-photo-review"), QStringLiteral("连拍优选"),
-                        QStringLiteral("默认只找 iPhone 原生连拍，也可包含两秒内的连续快拍。"),
-                        QStringLiteral("rectangle.stack.badge.play"), QStringLiteral("查找全部相册连拍"),
-                        QStringLiteral("rectangle.stack.badge.play")},
-                        parent)
-    , m_burstModel(static_cast<BurstPhotoReviewModel*>(reviewModel()))
+    : PhotoReviewScreen(new BurstPhotoReviewModel,
+                        {QStringLiteral("burst-photo-review"), QStringLiteral("连拍优选"),
+                         QStringLiteral("默认只找 iPhone 原生连拍，也可包含两秒内的连续快拍。"),
+                         QStringLiteral("rectangle.stack.badge.play"), QStringLiteral("查找全部相册连拍"),
+                         QStringLiteral("rectangle.stack.badge.play")},
+                        parent),
+      m_burstModel(static_cast<BurstPhotoReviewModel*>(reviewModel()))
 {
     auto* picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("burst-discovery-mode"));
@@ -73,7 +74,8 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
             [this](int id) { m_burstModel->setDiscoveryMode(BurstDiscoveryMode(id)); });
     top()->addWidget(picker);
 
-    m_heading = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    m_heading =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
     m_heading->setObjectName(QStringLiteral("burst-review-heading"));
     body()->addWidget(m_heading);
     m_controls = new PhotoLibraryBulkSelectionControls(this);
@@ -83,8 +85,8 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
     m_controls->setSelectAll([this] { m_burstModel->selectAllNonRecommended(); });
     m_controls->setClearSelection([this] { m_burstModel->clearSelection(); });
     body()->addWidget(m_controls);
-    m_groupCards = std::make_unique<PhotoReviewGroupCards<BurstPhotoGroup, Card>>(QStringLiteral("burst-review-cards"), body(), this,
-                                                                                 [this] { render(); });
+    m_groupCards = std::make_unique<PhotoReviewGroupCards<BurstPhotoGroup, Card>>(QStringLiteral("burst-review-cards"),
+                                                                                  body(), this, [this] { render(); });
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("暂未发现连拍"), QString(), this);
     body()->addWidget(m_empty);
     render();
@@ -92,9 +94,9 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
 
 QString BurstPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组连拍"),
-                                   {qlonglong(m_burstModel->review().scanProgress.totalCount),
-                                    qlonglong(m_burstModel->groups().size())});
+    return AppLocalization::format(
+        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组连拍"),
+        {qlonglong(m_burstModel->review().scanProgress.totalCount), qlonglong(m_burstModel->groups().size())});
 }
 
 void BurstPhotoReviewView::renderMode()
@@ -125,7 +127,8 @@ QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(burstKindText(group.source)),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), burstCardGreen(), widget));
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), burstCardGreen(),
+                                             widget));
     titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("推荐保留 1 张")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              widget));
@@ -154,7 +157,8 @@ QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card
     for (const PhotoQualityCandidate& candidate : group.candidates) {
         auto* row = new PhotoReviewRow(PhotoReviewRow::quality(candidate, false, false), widget);
         connect(row, &PhotoReviewRow::toggled, this, [this, row] { m_burstModel->toggle(row->content().id); });
-        connect(row, &PhotoReviewRow::previewRequested, this, [this, row, all] { showPreview(row->content().id, all); });
+        connect(row, &PhotoReviewRow::previewRequested, this,
+                [this, row, all] { showPreview(row->content().id, all); });
         column->addWidget(row);
         card.rows.append(row);
     }
@@ -172,9 +176,9 @@ void BurstPhotoReviewView::renderBody()
     m_controls->setVisible(any);
     m_groupCards->container()->setVisible(any);
     m_empty->setVisible(!any && review.didScan && !review.isScanning);
-    m_heading->setText(AppLocalization::formatCount(
-        qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
-        L10N_KEY("quality-review.burst-group-count.format"), {qlonglong(groups.size())}));
+    m_heading->setText(
+        AppLocalization::formatCount(qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
+                                     L10N_KEY("quality-review.burst-group-count.format"), {qlonglong(groups.size())}));
     m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
     m_controls->setSelectedCount(int(review.selectedIDs.size()));
 

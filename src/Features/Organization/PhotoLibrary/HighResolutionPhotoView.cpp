@@ -26,8 +26,7 @@ HighResolutionPhotoView::HighResolutionPhotoView(QWidget* parent)
 }
 
 HighResolutionPhotoView::HighResolutionPhotoView(HighResolutionPhotoModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
+    : QWidget(parent), m_model(model)
 {
     m_model->setParent(this);
     setObjectName(QString::fromLatin1(HighResolutionPhotoModel::kToolID));
@@ -45,15 +44,14 @@ void HighResolutionPhotoView::build()
 
     QVBoxLayout* column = PhotoReviewPage::build(this, QStringLiteral("high-resolution"), 100);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(tool ? tool->titleKey : QStringLiteral("超大像素照片整理"),
-                                         tool ? tool->subtitleKey
-                                              : QStringLiteral("按图像分辨率筛选超清与高像素照片，帮助你判断哪些内容值得整理。"),
-                                         QStringLiteral("photo.badge.magnifyingglass"), ToolCategory::Organization,
-                                         std::nullopt, toolID, content));
+    column->addWidget(new ToolScreenHero(
+        tool ? tool->titleKey : QStringLiteral("超大像素照片整理"),
+        tool ? tool->subtitleKey : QStringLiteral("按图像分辨率筛选超清与高像素照片，帮助你判断哪些内容值得整理。"),
+        QStringLiteral("photo.badge.magnifyingglass"), ToolCategory::Organization, std::nullopt, toolID, content));
 
-    m_accessSection = PhotoReviewPage::accessSection(QStringLiteral("high-resolution-access"),
-                                                     QStringLiteral("high-resolution.auth.button"),
-                                                     [this] { m_model->requestAccess(); }, content);
+    m_accessSection = PhotoReviewPage::accessSection(
+        QStringLiteral("high-resolution-access"), QStringLiteral("high-resolution.auth.button"),
+        [this] { m_model->requestAccess(); }, content);
     auto* access = static_cast<QVBoxLayout*>(m_accessSection->layout());
     access->setSpacing(20);
     access->addWidget(PhotoReviewPage::footnote(QStringLiteral("high-resolution-access-hint"),
@@ -75,12 +73,14 @@ void HighResolutionPhotoView::build()
     summaryRow->addWidget(PhotoReviewPage::symbolTile(QStringLiteral("photo.badge.magnifyingglass"), 29, summary));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_countLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), summary);
+    m_countLabel =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), summary);
     m_countLabel->setObjectName(QStringLiteral("high-resolution-count"));
     texts->addWidget(m_countLabel);
     texts->addWidget(PhotoReviewPage::footnote(QStringLiteral("high-resolution-standard"),
                                                QStringLiteral("high-resolution.standard"), summary));
-    m_scannedLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), summary);
+    m_scannedLabel =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), summary);
     m_scannedLabel->setObjectName(QStringLiteral("high-resolution-scanned"));
     texts->addWidget(m_scannedLabel);
     summaryRow->addLayout(texts, 1);
@@ -97,8 +97,9 @@ void HighResolutionPhotoView::build()
     auto* list = new QVBoxLayout(m_listCard);
     list->setContentsMargins(18, 18, 18, 18);
     list->setSpacing(12);
-    auto* title = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("high-resolution.list.title")),
-                                         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_listCard);
+    auto* title =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("high-resolution.list.title")),
+                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_listCard);
     list->addWidget(title);
     m_bulk = PhotoReviewPage::bulkControls(
         QStringLiteral("high-resolution.select-all"), [this] { m_model->selectAll(); },
@@ -110,12 +111,12 @@ void HighResolutionPhotoView::build()
     m_rows = std::make_unique<PhotoReviewItemList>(rows, m_listCard, PhotoReviewItemRow::Look{52, false, false});
     body->addWidget(m_listCard);
 
-    m_deleteButton = PhotoReviewPage::deleteButton(QStringLiteral("high-resolution-delete"),
-                                                   [this] { m_model->askToDelete(); }, m_contentSection);
+    m_deleteButton = PhotoReviewPage::deleteButton(
+        QStringLiteral("high-resolution-delete"), [this] { m_model->askToDelete(); }, m_contentSection);
     body->addWidget(m_deleteButton);
 
-    auto* tip = PhotoReviewPage::footnote(QStringLiteral("high-resolution-tip"), QStringLiteral("high-resolution.review.tip"),
-                                          m_contentSection);
+    auto* tip = PhotoReviewPage::footnote(QStringLiteral("high-resolution-tip"),
+                                          QStringLiteral("high-resolution.review.tip"), m_contentSection);
     tip->setStyleSheet(QStringLiteral("#high-resolution-tip { background: %1; border-radius: 18px; padding: 16px; }")
                            .arg(WidgetStyle::rgba(PhotoReviewPage::tint(0.08))));
     body->addWidget(tip);
@@ -137,8 +138,8 @@ void HighResolutionPhotoView::render()
     m_contentSection->setVisible(state.hasAccess());
     m_countLabel->setText(AppLocalization::format(QStringLiteral("high-resolution.candidate-count.format"),
                                                   {qlonglong(state.candidates.size())}));
-    m_scannedLabel->setText(
-        AppLocalization::format(QStringLiteral("high-resolution.scanned-count.format"), {qlonglong(state.scannedCount)}));
+    m_scannedLabel->setText(AppLocalization::format(QStringLiteral("high-resolution.scanned-count.format"),
+                                                    {qlonglong(state.scannedCount)}));
     const bool hasItems = !state.candidates.isEmpty();
     m_empty->setVisible(!hasItems);
     m_listCard->setVisible(hasItems);
@@ -186,6 +187,7 @@ void HighResolutionPhotoView::renderConfirmation()
         this, QStringLiteral("high-resolution-confirm"),
         AppLocalization::string(QStringLiteral("high-resolution.delete.confirm")),
         AppLocalization::string(QStringLiteral("high-resolution.delete.warning")),
-        AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"), {qlonglong(state.selectedIDs.size())}),
+        AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"),
+                                {qlonglong(state.selectedIDs.size())}),
         m_confirmation, [this] { m_model->deleteSelected(); }, [this] { m_model->cancelDelete(); });
 }

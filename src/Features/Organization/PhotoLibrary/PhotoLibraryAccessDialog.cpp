@@ -17,13 +17,15 @@
 
 namespace {
 
-QColor accessGreen(double opacity = 1.0) {
+QColor accessGreen(double opacity = 1.0)
+{
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
 using WidgetStyle::rgba;
 
-QLabel* accessLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* accessLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
@@ -31,41 +33,43 @@ QLabel* accessLabel(const QString& text, const QFont& font, const QColor& color,
     return label;
 }
 
-bool isReadableFolder(const QString& folder) {
+bool isReadableFolder(const QString& folder)
+{
     const QFileInfo info(folder);
     return !folder.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
 }
 
 } // namespace
 
-PhotoLibraryAccessDialog::PhotoLibraryAccessDialog(const QString& proposedFolder, Answer answer,
-                                                   QWidget* parent)
-    : QDialog(parent), m_proposedFolder(proposedFolder), m_answer(std::move(answer)) {
+PhotoLibraryAccessDialog::PhotoLibraryAccessDialog(const QString& proposedFolder, Answer answer, QWidget* parent)
+    : QDialog(parent), m_proposedFolder(proposedFolder), m_answer(std::move(answer))
+{
     setObjectName(QStringLiteral("photo-library-access-dialog"));
     setWindowTitle(AppLocalization::string(QStringLiteral("photo-library.access.window-title")));
     m_picker = [](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(
-            owner, AppLocalization::string(QStringLiteral("photo-library.access.choose-folder.title")),
-            start);
+            owner, AppLocalization::string(QStringLiteral("photo-library.access.choose-folder.title")), start);
     };
     build();
 }
 
-PhotoLibraryAccessDialog::~PhotoLibraryAccessDialog() {
+PhotoLibraryAccessDialog::~PhotoLibraryAccessDialog()
+{
     // A question that goes away unanswered (its window closed with the program) is a refusal,
     // so the library never waits forever.
     if (!m_answered)
         reply({});
 }
 
-void PhotoLibraryAccessDialog::present(const QString& proposedFolder, Answer answer) {
-    auto* dialog =
-        new PhotoLibraryAccessDialog(proposedFolder, std::move(answer), QApplication::activeWindow());
+void PhotoLibraryAccessDialog::present(const QString& proposedFolder, Answer answer)
+{
+    auto* dialog = new PhotoLibraryAccessDialog(proposedFolder, std::move(answer), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void PhotoLibraryAccessDialog::build() {
+void PhotoLibraryAccessDialog::build()
+{
     setMinimumWidth(460);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
@@ -75,8 +79,8 @@ void PhotoLibraryAccessDialog::build() {
     top->setSpacing(14);
     const int side = 40;
     auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"),
-                                                          QSize(side, side), accessGreen(), devicePixelRatioF())));
+    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"), QSize(side, side),
+                                                          accessGreen(), devicePixelRatioF())));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* title = accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.title")),
@@ -88,18 +92,16 @@ void PhotoLibraryAccessDialog::build() {
     auto* folderBox = new QWidget(this);
     folderBox->setObjectName(QStringLiteral("photo-library-access-folder-box"));
     folderBox->setAttribute(Qt::WA_StyledBackground);
-    folderBox->setStyleSheet(
-        QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
-            .arg(rgba(accessGreen(0.09))));
+    folderBox->setStyleSheet(QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
+                                 .arg(rgba(accessGreen(0.09))));
     auto* folderColumn = new QVBoxLayout(folderBox);
     folderColumn->setContentsMargins(12, 10, 12, 10);
     folderColumn->setSpacing(4);
-    folderColumn->addWidget(
-        accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
-                    AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), folderBox));
-    auto* folder =
-        accessLabel(QDir::toNativeSeparators(m_proposedFolder),
-                    AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderBox);
+    folderColumn->addWidget(accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
+                                        AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(),
+                                        folderBox));
+    auto* folder = accessLabel(QDir::toNativeSeparators(m_proposedFolder),
+                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderBox);
     folder->setObjectName(QStringLiteral("photo-library-access-folder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderColumn->addWidget(folder);
@@ -108,9 +110,8 @@ void PhotoLibraryAccessDialog::build() {
     const bool usable = isReadableFolder(m_proposedFolder);
     if (!usable) {
         // Allowing a folder that cannot be read would only end as a refusal: say so instead.
-        auto* missing =
-            accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
-                        AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
+        auto* missing = accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
+                                    AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
         missing->setObjectName(QStringLiteral("photo-library-access-folder-unavailable"));
         column->addWidget(missing);
     }
@@ -128,8 +129,7 @@ void PhotoLibraryAccessDialog::build() {
     refuseButton->setObjectName(QStringLiteral("photo-library-access-deny"));
     refuseButton->setAutoDefault(false);
     auto* chooseButton = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder"))),
-        this);
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder"))), this);
     chooseButton->setObjectName(QStringLiteral("photo-library-access-choose-folder"));
     chooseButton->setAutoDefault(false);
     auto* allowButton = new QPushButton(
@@ -143,11 +143,10 @@ void PhotoLibraryAccessDialog::build() {
                        "QPushButton:disabled { background: %2; }")
             .arg(rgba(accessGreen()), rgba(accessGreen(0.4))));
     for (QPushButton* button : {refuseButton, chooseButton})
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
-                           " border-radius: 6px; padding: 5px 14px; }"
-                           "QPushButton:hover { background: %3; }")
-                .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(accessGreen(0.08))));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
+                                             " border-radius: 6px; padding: 5px 14px; }"
+                                             "QPushButton:hover { background: %3; }")
+                                  .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(accessGreen(0.08))));
     for (QPushButton* button : {refuseButton, chooseButton, allowButton}) {
         button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);
@@ -163,12 +162,14 @@ void PhotoLibraryAccessDialog::build() {
     connect(allowButton, &QPushButton::clicked, this, &PhotoLibraryAccessDialog::allow);
 }
 
-void PhotoLibraryAccessDialog::allow() {
+void PhotoLibraryAccessDialog::allow()
+{
     reply({true, m_proposedFolder});
     accept();
 }
 
-void PhotoLibraryAccessDialog::chooseAnotherFolder() {
+void PhotoLibraryAccessDialog::chooseAnotherFolder()
+{
     const QString start = isReadableFolder(m_proposedFolder) ? m_proposedFolder : QDir::homePath();
     const QString chosen = m_picker ? m_picker(this, start) : QString();
     if (chosen.isEmpty())
@@ -177,19 +178,22 @@ void PhotoLibraryAccessDialog::chooseAnotherFolder() {
     accept();
 }
 
-void PhotoLibraryAccessDialog::refuse() {
+void PhotoLibraryAccessDialog::refuse()
+{
     reply({});
     reject();
 }
 
-void PhotoLibraryAccessDialog::done(int result) {
+void PhotoLibraryAccessDialog::done(int result)
+{
     // Escape, the window's close button and reject() all end here: unanswered means refused.
     if (!m_answered)
         reply({});
     QDialog::done(result);
 }
 
-void PhotoLibraryAccessDialog::reply(const PhotoLibraryAccessAnswer& answer) {
+void PhotoLibraryAccessDialog::reply(const PhotoLibraryAccessAnswer& answer)
+{
     if (m_answered)
         return;
     m_answered = true;

@@ -21,8 +21,8 @@ namespace PhotoLibraryActions {
 // does not depend on it. Returns the ids that were deleted (those that still existed).
 // Blocks: call it off the GUI thread.
 QSet<QString> deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
-                         const std::shared_ptr<PhotoLibrary>& library = nullptr,
-                         PhotoLibraryScanProgressStore* store = nullptr);
+                                  const std::shared_ptr<PhotoLibrary>& library = nullptr,
+                                  PhotoLibraryScanProgressStore* store = nullptr);
 
 // The same on a background thread. The future carries the error; `rethrowFailure` gives
 // it back as thrown.

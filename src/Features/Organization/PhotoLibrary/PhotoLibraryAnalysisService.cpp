@@ -173,8 +173,9 @@ QList<PhotoLibraryMonthGroup> monthGroups(const QList<PhotoLibraryCandidate>& ca
     groups.reserve(months.size());
     for (auto it = months.begin(); it != months.end(); ++it) {
         PhotoLibraryMonthGroup group = it.value();
-        std::stable_sort(group.candidates.begin(), group.candidates.end(),
-                         [](const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b) { return olderThan(b, a); });
+        std::stable_sort(
+            group.candidates.begin(), group.candidates.end(),
+            [](const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b) { return olderThan(b, a); });
         groups.prepend(group);
     }
     return groups;

@@ -67,11 +67,11 @@ PhotoLibraryAssetLoader::Window PhotoLibraryAssetLoader::window(qint64 count, qi
 }
 
 PhotoLibraryAssetLoader::PhotoLibraryAssetLoader(std::shared_ptr<PhotoLibrary> library)
-    : m_library(std::move(library))
-    , m_sceneSignals([](const QImage& image) { return PhotoSceneSignalDetector::detect(image); })
-    , m_recommender([](const QList<PhotoQualityInput>& inputs) {
-        return PhotoQualityAnalysisService().recommendedAssetID(inputs);
-    })
+    : m_library(std::move(library)),
+      m_sceneSignals([](const QImage& image) { return PhotoSceneSignalDetector::detect(image); }),
+      m_recommender([](const QList<PhotoQualityInput>& inputs) {
+          return PhotoQualityAnalysisService().recommendedAssetID(inputs);
+      })
 {
 }
 
@@ -97,9 +97,9 @@ struct PhotoLibraryAssetLoader::PendingThumbnail {
     CancellationToken::Registration registration;
 };
 
-PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbnail(
-    const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, const ThumbnailShape& shape,
-    const CancellationToken& token) const
+PhotoLibraryAssetLoader::PendingThumbnail
+PhotoLibraryAssetLoader::requestThumbnail(const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset,
+                                          const ThumbnailShape& shape, const CancellationToken& token) const
 {
     auto state = std::make_shared<PhotoImageRequestState>();
     // Registered before the request, so a cancellation at any moment ends the wait; the
@@ -113,14 +113,13 @@ PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbn
     options.resizeMode = PhotoImageResizeMode::fast;
     options.networkAccessAllowed = false;
     options.keepsRendering = shape.keep;
-    const PhotoImageRequestID requestID =
-        lib->requestImage(asset, QSize(shape.size, shape.size), shape.mode, options,
-                          [state](const PhotoImageResult& result) {
-                              // A degraded preview never ends the wait.
-                              if (result.isDegraded)
-                                  return;
-                              state->finish(result.image.isNull() ? std::nullopt : std::optional(result.image));
-                          });
+    const PhotoImageRequestID requestID = lib->requestImage(
+        asset, QSize(shape.size, shape.size), shape.mode, options, [state](const PhotoImageResult& result) {
+            // A degraded preview never ends the wait.
+            if (result.isDegraded)
+                return;
+            state->finish(result.image.isNull() ? std::nullopt : std::optional(result.image));
+        });
     if (state->setRequestID(requestID))
         lib->cancelImageRequest(requestID);
     return {std::move(state), std::move(registration)};
@@ -204,8 +203,8 @@ QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputsOf(const QList<Ph
         const QSize small = PhotoThumbnailRenderer::scaledSize(
             image->size(), QSize(qualityThumbnailSize, qualityThumbnailSize), PhotoImageContentMode::aspectFill);
         input.thumbnail = small.isValid() && small != image->size()
-            ? image->scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            : std::move(*image);
+                              ? image->scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              : std::move(*image);
         input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
         input.creationDate = asset.creationDate;
         input.dateSource = asset.creationDateSource;
@@ -229,8 +228,8 @@ qint64 PhotoLibraryAssetLoader::resourceByteCount(const PhotoAsset& asset) const
         case PhotoAssetResourceType::fullSizeVideo:
             if (resource.fileSize && *resource.fileSize >= 1)
                 total = *resource.fileSize > std::numeric_limits<qint64>::max() - total
-                    ? std::numeric_limits<qint64>::max()
-                    : total + *resource.fileSize;
+                            ? std::numeric_limits<qint64>::max()
+                            : total + *resource.fileSize;
             break;
         default:
             break;
@@ -405,10 +404,11 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter sce
         record.isSelfPortrait = scene == AlbumSceneFilter::selfies;
         if (image) {
             const PhotoSceneSignals found =
-                !m_ownSceneSignals ? m_sceneSignals(*image)
-                : PhotoSceneSignalDetector::detect(*image, scene == AlbumSceneFilter::qrCodes
-                                                               ? PhotoSceneSignalDetector::Wanted::barcode
-                                                               : PhotoSceneSignalDetector::Wanted::documentText);
+                !m_ownSceneSignals
+                    ? m_sceneSignals(*image)
+                    : PhotoSceneSignalDetector::detect(*image, scene == AlbumSceneFilter::qrCodes
+                                                                   ? PhotoSceneSignalDetector::Wanted::barcode
+                                                                   : PhotoSceneSignalDetector::Wanted::documentText);
             record.hasQRCode = found.hasQRCode;
             record.hasDocumentText = found.hasDocumentText;
         }

@@ -68,8 +68,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(ButtonText::shown(text())) +
-                         kPadding,
+        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(ButtonText::shown(text())) + kPadding,
                      std::max(kSymbol, metrics.height()) + 10);
     }
 
@@ -134,7 +133,8 @@ protected:
     {
         const auto [first, last] = visibleRange();
         for (int i = first; i <= last; ++i)
-            if (dotRect(i, first, last).adjusted(-kDotSpacing / 2.0, -10, kDotSpacing / 2.0, 10)
+            if (dotRect(i, first, last)
+                    .adjusted(-kDotSpacing / 2.0, -10, kDotSpacing / 2.0, 10)
                     .contains(event->position()))
                 m_preview->setCurrentIndex(i);
     }
@@ -247,8 +247,8 @@ void PhotoLibraryAssetPreview::buildTopBar()
     m_titleLabel->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_titleLabel, 0, 1, Qt::AlignCenter);
 
-    m_closeButton = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("common.close"))), m_topBar);
+    m_closeButton =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.close"))), m_topBar);
     m_closeButton->setObjectName(QStringLiteral("preview-close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
@@ -331,8 +331,8 @@ void PhotoLibraryAssetPreview::ensurePagesAround(int index)
     for (int i = std::max(0, index - 1); i <= std::min(m_state.count() - 1, index + 1); ++i) {
         if (m_pages.at(i))
             continue;
-        auto* page = new PhotoLibraryMediaAssetView(m_state.identifiers().at(i), i == m_state.currentIndex(),
-                                                    m_viewport);
+        auto* page =
+            new PhotoLibraryMediaAssetView(m_state.identifiers().at(i), i == m_state.currentIndex(), m_viewport);
         // A single item's title names its kind, known once the page has found its asset.
         connect(page, &PhotoLibraryMediaAssetView::assetResolved, this, [this, i] {
             if (i == m_state.currentIndex())
@@ -391,8 +391,8 @@ bool PhotoLibraryAssetPreview::eventFilter(QObject* watched, QEvent* event)
         layoutPages();
         return false;
     }
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
-        type != QEvent::Wheel)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
+        && type != QEvent::Wheel)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || m_state.count() < 2 || (widget != m_viewport && !m_viewport->isAncestorOf(widget)))

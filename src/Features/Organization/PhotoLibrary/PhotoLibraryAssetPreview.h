@@ -34,8 +34,7 @@ public:
 
     // Opens the preview window-modal over the window of `parent`; it deletes itself once closed.
     static PhotoLibraryAssetPreview* present(const PhotoLibraryPreviewItem& item,
-                                             std::optional<PhotoLibrarySelectionBinding> selection,
-                                             QWidget* parent);
+                                             std::optional<PhotoLibrarySelectionBinding> selection, QWidget* parent);
 
     const PhotoLibraryAssetPreviewState& state() const { return m_state; }
     int currentIndex() const { return m_state.currentIndex(); }

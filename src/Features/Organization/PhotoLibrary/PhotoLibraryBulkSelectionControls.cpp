@@ -33,8 +33,8 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
     // As tall as its neighbours, though its label is smaller.
     m_deleteButton->setFixedHeight(PhotoReviewButtons::smallButtonHeight(font));
     const int side = QFontMetrics(deleteFont).height() - 2;
-    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kBulkLabelSpacing,
-                                                       Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kBulkLabelSpacing, Qt::white,
+                                                       devicePixelRatioF()));
     m_deleteButton->setIconSize(QSize(side + kBulkLabelSpacing, side));
 
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
@@ -93,14 +93,13 @@ void PhotoLibraryBulkSelectionControls::render()
 {
     // Before a screen gives the title there is nothing to look up.
     const QString selectAll = m_selectAllTitle.isEmpty() ? QString()
-        : m_selectAllArguments ? AppLocalization::format(m_selectAllTitle, *m_selectAllArguments)
-                               : AppLocalization::string(m_selectAllTitle);
+                              : m_selectAllArguments ? AppLocalization::format(m_selectAllTitle, *m_selectAllArguments)
+                                                     : AppLocalization::string(m_selectAllTitle);
     m_selectAllButton->setText(ButtonText::escaped(selectAll));
     m_clearButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.clear"))));
     m_clearButton->setVisible(!m_isSelectionEmpty);
     m_deleteButton->setText(ButtonText::escaped(
-        m_selectedCount < 1
-            ? AppLocalization::string(QStringLiteral("common.delete"))
-            : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount})));
+        m_selectedCount < 1 ? AppLocalization::string(QStringLiteral("common.delete"))
+                            : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount})));
     m_deleteButton->setVisible(!m_isSelectionEmpty && m_deleteAction != nullptr);
 }

@@ -87,6 +87,6 @@ std::optional<PhotoLibraryCandidate> PhotoLibraryCandidate::fromJson(const QJson
 bool PhotoLibraryCandidate::operator==(const PhotoLibraryCandidate& other) const
 {
     return id == other.id && creationDate == other.creationDate && byteCount == other.byteCount
-        && fingerprint == other.fingerprint && mediaKind == other.mediaKind && duration == other.duration
-        && dateSource == other.dateSource;
+           && fingerprint == other.fingerprint && mediaKind == other.mediaKind && duration == other.duration
+           && dateSource == other.dateSource;
 }

@@ -71,8 +71,8 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     const QFont buttonFont = AppFont::font(AppFont::kSubheadline, QFont::DemiBold);
     m_deleteButton->setFont(buttonFont);
     const int side = QFontMetrics(buttonFont).height() - 2;
-    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing,
-                                                       Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing, Qt::white, devicePixelRatioF()));
     m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
     const QColor red = AppTheme::systemRed();
     m_deleteButton->setStyleSheet(

@@ -53,8 +53,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(isDown() ? QColor(60, 60, 64, 200) : QColor(40, 40, 44, 150));
         p.drawRoundedRect(capsule, r, r);
-        const QRectF symbol(capsule.left() + 10, capsule.center().y() - m_symbolSide / 2.0, m_symbolSide,
-                            m_symbolSide);
+        const QRectF symbol(capsule.left() + 10, capsule.center().y() - m_symbolSide / 2.0, m_symbolSide, m_symbolSide);
         p.drawImage(symbol.topLeft(), SymbolImage::image(QStringLiteral("livephoto"), QSize(m_symbolSide, m_symbolSide),
                                                          Qt::white, devicePixelRatioF()));
         p.setPen(Qt::white);
@@ -70,8 +69,8 @@ private:
 };
 } // namespace
 
-PhotoLibraryLivePhotoPreviewView::PhotoLibraryLivePhotoPreviewView(PhotoAsset asset, QString identifier,
-                                                                   bool isActive, QWidget* parent)
+PhotoLibraryLivePhotoPreviewView::PhotoLibraryLivePhotoPreviewView(PhotoAsset asset, QString identifier, bool isActive,
+                                                                   QWidget* parent)
     : QWidget(parent), m_asset(std::move(asset)), m_identifier(std::move(identifier)), m_isActive(isActive),
       m_still(new ZoomablePhotoLibraryAsset(m_identifier, this)), m_movieLayer(new PlayerLayerView(this)),
       m_badge(new LiveBadge(this))
@@ -108,16 +107,16 @@ void PhotoLibraryLivePhotoPreviewView::loadLivePhoto()
     // The handler runs on any thread; an answer that finds the page gone is dropped. A
     // request is never cancelled: a late answer still shows and plays its Live Photo.
     QPointer<PhotoLibraryLivePhotoPreviewView> self(this);
-    PhotoLibrary::shared()->requestLivePhoto(
-        m_asset, QSize(kTargetSide, kTargetSide), [self](const std::optional<PhotoLivePhoto>& livePhoto) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, livePhoto] {
-                    if (self)
-                        self->receiveLivePhoto(livePhoto);
-                },
-                Qt::QueuedConnection);
-        });
+    PhotoLibrary::shared()->requestLivePhoto(m_asset, QSize(kTargetSide, kTargetSide),
+                                             [self](const std::optional<PhotoLivePhoto>& livePhoto) {
+                                                 QMetaObject::invokeMethod(
+                                                     QCoreApplication::instance(),
+                                                     [self, livePhoto] {
+                                                         if (self)
+                                                             self->receiveLivePhoto(livePhoto);
+                                                     },
+                                                     Qt::QueuedConnection);
+                                             });
 }
 
 void PhotoLibraryLivePhotoPreviewView::receiveLivePhoto(const std::optional<PhotoLivePhoto>& livePhoto)

@@ -14,8 +14,9 @@ namespace {
 template <typename Work, typename Finish>
 void read(QObject* receiver, Work work, Finish finish)
 {
-    ToolRun::start(receiver, ToolEnvironment{}, {}, [work = std::move(work)](const ToolRun::Context&) { return work(); },
-                   std::move(finish));
+    ToolRun::start(
+        receiver, ToolEnvironment{}, {}, [work = std::move(work)](const ToolRun::Context&) { return work(); },
+        std::move(finish));
 }
 
 } // namespace

@@ -40,8 +40,7 @@ std::unique_ptr<PhotoLibraryMediaPlayer> PhotoLibraryMediaPlayer::make(const QUr
     return player;
 }
 
-PhotoLibraryMediaPlayer::PhotoLibraryMediaPlayer(const QUrl& movie, QVideoSink* sink)
-    : m_player(new QMediaPlayer(this))
+PhotoLibraryMediaPlayer::PhotoLibraryMediaPlayer(const QUrl& movie, QVideoSink* sink) : m_player(new QMediaPlayer(this))
 {
     if (!m_player->isAvailable())
         return;

@@ -3,19 +3,22 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
-std::optional<qint64> PhotoLibraryOverviewCounts::sceneCount(AlbumSceneFilter scene) const {
+std::optional<qint64> PhotoLibraryOverviewCounts::sceneCount(AlbumSceneFilter scene) const
+{
     const auto it = sceneCounts.find(scene);
     return it == sceneCounts.end() ? std::nullopt : it->second;
 }
 
 namespace PhotoLibraryOverview {
 
-QDateTime recentSince(const QDateTime& now) {
+QDateTime recentSince(const QDateTime& now)
+{
     return now.addDays(-recentDays);
 }
 
 PhotoLibraryOverviewCounts fetchCounts(const PhotoLibrary& library, const PhotoLibraryAssetLoader& loader,
-                                       const QDateTime& now) {
+                                       const QDateTime& now)
+{
     PhotoLibraryOverviewCounts counts;
     PhotoFetchOptions options;
     counts.photoCount = library.fetchAssets(PhotoAssetMediaType::image, options).size();
@@ -27,7 +30,8 @@ PhotoLibraryOverviewCounts fetchCounts(const PhotoLibrary& library, const PhotoL
     return counts;
 }
 
-PhotoLibrarySceneBadgeStyle badgeStyle(std::optional<qint64> count) {
+PhotoLibrarySceneBadgeStyle badgeStyle(std::optional<qint64> count)
+{
     if (!count)
         return PhotoLibrarySceneBadgeStyle::unrecognized;
     return *count > 0 ? PhotoLibrarySceneBadgeStyle::positive : PhotoLibrarySceneBadgeStyle::empty;

@@ -29,12 +29,14 @@ namespace {
 
 const QString kToolID = QStringLiteral("photo-library-overview");
 
-QColor overviewGreen(double opacity = 1.0) {
+QColor overviewGreen(double opacity = 1.0)
+{
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
 // The neutral capsule behind muted badges: the secondary colour, faint.
-QColor neutralFill() {
+QColor neutralFill()
+{
     QColor color = AppTheme::mutedInk();
     color.setAlphaF(0.08);
     return color;
@@ -43,8 +45,8 @@ QColor neutralFill() {
 using WidgetStyle::rgba;
 using WidgetStyle::textLabel;
 
-
-QLabel* overviewSymbol(const QString& name, double points, const QColor& color, QWidget* parent) {
+QLabel* overviewSymbol(const QString& name, double points, const QColor& color, QWidget* parent)
+{
     auto* label = new QLabel(parent);
     const int side = int(AppFont::scaled(points));
     label->setPixmap(
@@ -54,7 +56,8 @@ QLabel* overviewSymbol(const QString& name, double points, const QColor& color, 
 }
 
 // A symbol and a label in one row, in headline font and overviewGreen (the cards' titles).
-QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent) {
+QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent)
+{
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
@@ -69,15 +72,16 @@ QWidget* cardLabel(const QString& name, const QString& text, const QString& icon
 // A plain rounded fill behind its children; a negative radius draws a capsule.
 class FillPanel : public QWidget {
 public:
-    FillPanel(const QColor& fill, qreal radius, QWidget* parent)
-        : QWidget(parent), m_fill(fill), m_radius(radius) {}
-    void setFill(const QColor& fill) {
+    FillPanel(const QColor& fill, qreal radius, QWidget* parent) : QWidget(parent), m_fill(fill), m_radius(radius) {}
+    void setFill(const QColor& fill)
+    {
         m_fill = fill;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -95,14 +99,16 @@ private:
 // The clickable card of a scene; the card itself is drawn by the tool surface.
 class SceneRowButton : public QAbstractButton {
 public:
-    explicit SceneRowButton(QWidget* parent) : QAbstractButton(parent) {
+    explicit SceneRowButton(QWidget* parent) : QAbstractButton(parent)
+    {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!hasFocus() && !isDown())
             return;
         QPainter painter(this);
@@ -127,25 +133,27 @@ struct SceneText {
 };
 
 // Titles and subtitles are keys: the rows show them in the reader's language.
-const QList<SceneText>& sceneTexts() {
+const QList<SceneText>& sceneTexts()
+{
     static const QList<SceneText> texts{
-        {AlbumSceneFilter::screenRecordings, L10N_KEY("录屏"),
-         L10N_KEY("集中查看系统识别的录屏视频"), QStringLiteral("record.circle")},
+        {AlbumSceneFilter::screenRecordings, L10N_KEY("录屏"), L10N_KEY("集中查看系统识别的录屏视频"),
+         QStringLiteral("record.circle")},
         {AlbumSceneFilter::shortVideos, L10N_KEY("超短视频"), L10N_KEY("筛出 5 秒以内的短视频"),
          QStringLiteral("timer")},
-        {AlbumSceneFilter::qrCodes, L10N_KEY("二维码和条码"),
-         L10N_KEY("本机识别二维码和条码图片"), QStringLiteral("qrcode.viewfinder")},
-        {AlbumSceneFilter::documents, L10N_KEY("票据与证件"),
-         L10N_KEY("筛选票据、快递单和证件候选"), QStringLiteral("doc.text.viewfinder")},
+        {AlbumSceneFilter::qrCodes, L10N_KEY("二维码和条码"), L10N_KEY("本机识别二维码和条码图片"),
+         QStringLiteral("qrcode.viewfinder")},
+        {AlbumSceneFilter::documents, L10N_KEY("票据与证件"), L10N_KEY("筛选票据、快递单和证件候选"),
+         QStringLiteral("doc.text.viewfinder")},
         {AlbumSceneFilter::selfies, L10N_KEY("自拍"), L10N_KEY("集中整理系统相册中的自拍"),
          QStringLiteral("person.crop.circle")},
-        {AlbumSceneFilter::recentScreenshots, L10N_KEY("近 30 天截图"),
-         L10N_KEY("查看最近 30 天的截图"), QStringLiteral("camera.viewfinder")},
+        {AlbumSceneFilter::recentScreenshots, L10N_KEY("近 30 天截图"), L10N_KEY("查看最近 30 天的截图"),
+         QStringLiteral("camera.viewfinder")},
     };
     return texts;
 }
 
-QString badgeStyleName(PhotoLibrarySceneBadgeStyle style) {
+QString badgeStyleName(PhotoLibrarySceneBadgeStyle style)
+{
     switch (style) {
     case PhotoLibrarySceneBadgeStyle::unrecognized:
         return QStringLiteral("unrecognized");
@@ -159,7 +167,8 @@ QString badgeStyleName(PhotoLibrarySceneBadgeStyle style) {
 
 } // namespace
 
-PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(parent) {
+PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(parent)
+{
     setObjectName(kToolID);
     setWindowTitle(AppLocalization::string(QStringLiteral("相册概览")));
     m_state.authorization = PhotoLibrary::shared()->authorizationStatus();
@@ -172,7 +181,8 @@ PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(pa
     });
 }
 
-void PhotoLibraryOverviewView::build() {
+void PhotoLibraryOverviewView::build()
+{
     WidgetStyle::fillWithCanvas(this);
 
     auto* outer = new QVBoxLayout(this);
@@ -205,27 +215,29 @@ void PhotoLibraryOverviewView::build() {
     column->addStretch(1);
 }
 
-QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent) {
+QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
+{
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("photo-library-access-request"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"),
-                                                 QStringLiteral("photo.on.rectangle"), overviewGreen(), section);
+    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
+                                                 overviewGreen(), section);
     m_accessButton->setObjectName(QStringLiteral("photo-library-access-button"));
     m_accessButton->setAction([this] { requestAccess(); });
     column->addWidget(m_accessButton);
-    auto* note = textLabel(AppLocalization::string(QStringLiteral(
-                               "授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")),
-                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
+    auto* note = textLabel(
+        AppLocalization::string(QStringLiteral("授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
     note->setObjectName(QStringLiteral("photo-library-access-note"));
     note->setWordWrap(true);
     column->addWidget(note);
     return section;
 }
 
-QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
+QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
+{
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("photo-library-overview-section"));
     auto* column = new QVBoxLayout(section);
@@ -247,7 +259,8 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
     return section;
 }
 
-QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
+QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
+{
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-stats-card"));
     ToolSurface::apply(card, overviewGreen());
@@ -255,26 +268,29 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addWidget(cardLabel(QStringLiteral("photo-library-stats-title"),
-                                AppLocalization::string(QStringLiteral("相册概览")),
-                                QStringLiteral("photo.stack.fill"), card));
+                                AppLocalization::string(QStringLiteral("相册概览")), QStringLiteral("photo.stack.fill"),
+                                card));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), AppLocalization::string(QStringLiteral("照片")),
-                            QStringLiteral("photo"), &m_photoValue, card),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"),
+                            AppLocalization::string(QStringLiteral("照片")), QStringLiteral("photo"), &m_photoValue,
+                            card),
                      1);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), AppLocalization::string(QStringLiteral("视频")),
-                            QStringLiteral("video"), &m_videoValue, card),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"),
+                            AppLocalization::string(QStringLiteral("视频")), QStringLiteral("video"), &m_videoValue,
+                            card),
                      1);
     tiles->addWidget(metric(QStringLiteral("photo-library-metric-recent"),
-                            AppLocalization::string(QStringLiteral("近 30 天")),
-                            QStringLiteral("calendar"), &m_recentValue, card),
+                            AppLocalization::string(QStringLiteral("近 30 天")), QStringLiteral("calendar"),
+                            &m_recentValue, card),
                      1);
     column->addLayout(tiles);
     return card;
 }
 
 QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon,
-                                          QLabel** value, QWidget* parent) {
+                                          QLabel** value, QWidget* parent)
+{
     auto* tile = new FillPanel(overviewGreen(0.09), 14, parent);
     tile->setObjectName(name);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -291,9 +307,9 @@ QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& ti
     return tile;
 }
 
-QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QString& title,
-                                               const QString& subtitle, const QString& icon,
-                                               QWidget* parent) {
+QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QString& title, const QString& subtitle,
+                                               const QString& icon, QWidget* parent)
+{
     auto* row = new SceneRowButton(parent);
     row->setObjectName(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
     row->setAccessibleName(title);
@@ -311,8 +327,7 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* titleLabel =
-        textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
+    auto* titleLabel = textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
     titleLabel->setObjectName(QStringLiteral("photo-library-scene-title"));
     texts->addWidget(titleLabel);
     auto* subtitleLabel = textLabel(subtitle, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
@@ -338,7 +353,8 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
     return row;
 }
 
-QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent) {
+QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent)
+{
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-info-card"));
     ToolSurface::apply(card, overviewGreen());
@@ -346,8 +362,8 @@ QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent) {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addWidget(cardLabel(QStringLiteral("photo-library-info-title"),
-                                AppLocalization::string(QStringLiteral("下一步")),
-                                QStringLiteral("lightbulb.fill"), card));
+                                AppLocalization::string(QStringLiteral("下一步")), QStringLiteral("lightbulb.fill"),
+                                card));
     // clang-format off
     const QString info = AppLocalization::string(QStringLiteral("相似照片、大照片与视频和截图整理已在相册整理首页提供；这里按场景继续筛选。每项清理都会先让你预览和勾选，删除操作始终由你确认。"));
     // clang-format on
@@ -358,30 +374,34 @@ QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent) {
     return card;
 }
 
-void PhotoLibraryOverviewView::showEvent(QShowEvent* event) {
+void PhotoLibraryOverviewView::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     // A window restored from the task bar is not a new visit of the screen.
     if (!event->spontaneous() && !m_scenePage)
         refreshCounts();
 }
 
-void PhotoLibraryOverviewView::refreshCounts() {
+void PhotoLibraryOverviewView::refreshCounts()
+{
     if (!m_state.showsOverview())
         return;
     const quint64 generation = ++m_generation;
     m_refreshing = true;
-    PhotoLibraryLookups::overviewCounts(this, [this, generation](const std::optional<PhotoLibraryOverviewCounts>& counts) {
-        if (generation != m_generation)
-            return; // a newer reading replaces this one
-        m_refreshing = false;
-        if (!counts)
-            return;
-        m_state.counts = *counts;
-        render();
-    });
+    PhotoLibraryLookups::overviewCounts(this,
+                                        [this, generation](const std::optional<PhotoLibraryOverviewCounts>& counts) {
+                                            if (generation != m_generation)
+                                                return; // a newer reading replaces this one
+                                            m_refreshing = false;
+                                            if (!counts)
+                                                return;
+                                            m_state.counts = *counts;
+                                            render();
+                                        });
 }
 
-void PhotoLibraryOverviewView::requestAccess() {
+void PhotoLibraryOverviewView::requestAccess()
+{
     // The library answers on a thread of its choosing, possibly before this call returns;
     // the status is applied on the GUI thread, and only while the screen still exists.
     const QPointer<PhotoLibraryOverviewView> self(this);
@@ -396,13 +416,15 @@ void PhotoLibraryOverviewView::requestAccess() {
     });
 }
 
-void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status) {
+void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status)
+{
     m_state.authorization = status;
     render();
     refreshCounts();
 }
 
-void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
+void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
+{
     closeScene();
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("photo-library-scene-page"));
@@ -422,13 +444,12 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), overviewGreen()));
     const int glyph = int(AppFont::scaled(11));
     back->setIconSize(QSize(glyph, glyph));
-    back->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                       " padding: 5px 10px; }"
-                       "QPushButton:hover { background: %4; }")
-            .arg(rgba(overviewGreen()), rgba(overviewGreen(0.10)))
-            .arg(int(AppFont::scaled(12)))
-            .arg(rgba(overviewGreen(0.18))));
+    back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                                       " padding: 5px 10px; }"
+                                       "QPushButton:hover { background: %4; }")
+                            .arg(rgba(overviewGreen()), rgba(overviewGreen(0.10)))
+                            .arg(int(AppFont::scaled(12)))
+                            .arg(rgba(overviewGreen(0.18))));
     connect(back, &QPushButton::clicked, this, &PhotoLibraryOverviewView::closeScene);
     bar->addWidget(back);
     bar->addStretch(1);
@@ -442,7 +463,8 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     OverlayEscape::install(page, [this] { closeScene(); });
 }
 
-void PhotoLibraryOverviewView::closeScene() {
+void PhotoLibraryOverviewView::closeScene()
+{
     if (!m_scenePage)
         return;
     QWidget* page = m_scenePage;
@@ -454,7 +476,8 @@ void PhotoLibraryOverviewView::closeScene() {
     refreshCounts();
 }
 
-void PhotoLibraryOverviewView::render() {
+void PhotoLibraryOverviewView::render()
+{
     const bool overview = m_state.showsOverview();
     m_requestSection->setVisible(!overview);
     m_overviewSection->setVisible(overview);

@@ -53,10 +53,9 @@ private:
     QWidget* buildRequestSection(QWidget* parent);
     QWidget* buildOverviewSection(QWidget* parent);
     QWidget* buildStatsCard(QWidget* parent);
-    QWidget* metric(const QString& name, const QString& title, const QString& icon, QLabel** value,
-                    QWidget* parent);
-    QWidget* cleanupLink(AlbumSceneFilter scene, const QString& title, const QString& subtitle,
-                         const QString& icon, QWidget* parent);
+    QWidget* metric(const QString& name, const QString& title, const QString& icon, QLabel** value, QWidget* parent);
+    QWidget* cleanupLink(AlbumSceneFilter scene, const QString& title, const QString& subtitle, const QString& icon,
+                         QWidget* parent);
     QWidget* buildInfoCard(QWidget* parent);
 
     void refreshCounts();

@@ -37,7 +37,6 @@ QColor green(double opacity = 1.0)
 using WidgetStyle::rgba;
 using WidgetStyle::textLabel;
 
-
 QString daysLeftText(int days)
 {
     if (days <= 0)
@@ -49,7 +48,8 @@ QString daysLeftText(int days)
 
 QString deletedOnText(const QDateTime& deletedAt)
 {
-    const QString date = AppLocalization::selectedLocale().toString(deletedAt.toLocalTime().date(), QLocale::ShortFormat);
+    const QString date =
+        AppLocalization::selectedLocale().toString(deletedAt.toLocalTime().date(), QLocale::ShortFormat);
     return AppLocalization::format(QStringLiteral("photo.recently-deleted.deleted-on"), {date});
 }
 
@@ -118,8 +118,7 @@ QPushButton* actionButton(const QString& text, const QString& objectName, bool d
 
 PhotoLibraryRecentlyDeletedView::PhotoLibraryRecentlyDeletedView(
     std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> album, QWidget* parent)
-    : QDialog(parent)
-    , m_album(std::move(album))
+    : QDialog(parent), m_album(std::move(album))
 {
     setObjectName(QStringLiteral("photo-recently-deleted-sheet"));
     setWindowTitle(AppLocalization::string(QStringLiteral("photo.recently-deleted.title")));
@@ -172,8 +171,8 @@ void PhotoLibraryRecentlyDeletedView::build()
     titles->addWidget(subtitle);
     barLayout->addLayout(titles, 1);
 
-    auto* folderButton = new QPushButton(
-        AppLocalization::string(QStringLiteral("photo.recently-deleted.show-in-file-manager")), bar);
+    auto* folderButton =
+        new QPushButton(AppLocalization::string(QStringLiteral("photo.recently-deleted.show-in-file-manager")), bar);
     folderButton->setObjectName(QStringLiteral("recently-deleted-show-folder"));
     folderButton->setAccessibleName(folderButton->text());
     folderButton->setAutoDefault(false);
@@ -319,8 +318,8 @@ QWidget* PhotoLibraryRecentlyDeletedView::makeRow(const Item& item)
         thumbnail->setPixmap(*cached);
         thumbnail->setProperty("loaded", true);
     } else {
-        thumbnail->setPixmap(placeholder(PhotoFileMetadata::isVideoFileName(item.name), kThumbnailSide,
-                                         devicePixelRatioF()));
+        thumbnail->setPixmap(
+            placeholder(PhotoFileMetadata::isVideoFileName(item.name), kThumbnailSide, devicePixelRatioF()));
         m_thumbnailLabels.insert(item.id, thumbnail);
         requestThumbnail(item);
     }
@@ -330,7 +329,8 @@ QWidget* PhotoLibraryRecentlyDeletedView::makeRow(const Item& item)
     lines->setSpacing(2);
     auto* title = textLabel(name, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
     title->setObjectName(QStringLiteral("recently-deleted-name"));
-    auto* origin = textLabel(originText(item.originalPath), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), row);
+    auto* origin =
+        textLabel(originText(item.originalPath), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), row);
     origin->setObjectName(QStringLiteral("recently-deleted-origin"));
     auto* dates = new QHBoxLayout;
     dates->setSpacing(8);
@@ -338,8 +338,8 @@ QWidget* PhotoLibraryRecentlyDeletedView::makeRow(const Item& item)
     deleted->setObjectName(QStringLiteral("recently-deleted-date"));
     auto* left = textLabel(daysLeft, AppFont::font(AppFont::kCaption2, QFont::Bold), green(), row);
     left->setObjectName(QStringLiteral("recently-deleted-days-left"));
-    left->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 7px; }")
-                            .arg(rgba(green(0.12))));
+    left->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 7px; }").arg(rgba(green(0.12))));
     dates->addWidget(deleted);
     dates->addWidget(left);
     dates->addStretch(1);
@@ -396,7 +396,8 @@ void PhotoLibraryRecentlyDeletedView::restore(const QString& itemId)
     const PhotoLibraryRecentlyDeletedAlbum::Restoration restored = m_album->restore(itemId);
     using Failure = PhotoLibraryRecentlyDeletedAlbum::Restoration::Failure;
     if (restored.ok) {
-        finishAction(itemId, AppLocalization::format(QStringLiteral("photo.recently-deleted.restored"), {place}), false);
+        finishAction(itemId, AppLocalization::format(QStringLiteral("photo.recently-deleted.restored"), {place}),
+                     false);
         return;
     }
     QString reason;
@@ -436,7 +437,8 @@ void PhotoLibraryRecentlyDeletedView::deleteNow(const QString& itemId)
                                         QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("recently-deleted-confirm-delete"));
     remove->setAccessibleName(remove->text());
-    QPushButton* cancel = box.addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    QPushButton* cancel =
+        box.addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("recently-deleted-confirm-cancel"));
     cancel->setAccessibleName(cancel->text());
     box.setDefaultButton(cancel);

@@ -25,8 +25,7 @@ class PhotoLibraryRecentlyDeletedView : public QDialog {
 public:
     using Item = PhotoLibraryRecentlyDeletedAlbum::Item;
 
-    PhotoLibraryRecentlyDeletedView(std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> album,
-                                    QWidget* parent = nullptr);
+    PhotoLibraryRecentlyDeletedView(std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> album, QWidget* parent = nullptr);
 
     // The presenter installed with PhotosRedirect: opens the sheet over the active window for
     // the shared library's album (one sheet at a time); false when the library keeps none.
@@ -49,7 +48,7 @@ public:
 private:
     struct State {
         QList<Item> items;
-        QString message;       // the outcome of the last action, or why the list is unreadable
+        QString message; // the outcome of the last action, or why the list is unreadable
         bool messageIsError = false;
     };
 

@@ -96,8 +96,7 @@ void PhotoLibraryReviewScan::waitForWorker()
     m_workers.clear();
 }
 
-void PhotoLibraryReviewScan::run(const Plan& plan, const CancellationToken& token, quint64 runToken,
-                                 quint64 generation)
+void PhotoLibraryReviewScan::run(const Plan& plan, const CancellationToken& token, quint64 runToken, quint64 generation)
 {
     PhotoLibraryScanRegistry& registry = PhotoLibraryScanRegistry::shared();
     PhotoLibraryScanProgressStore store;

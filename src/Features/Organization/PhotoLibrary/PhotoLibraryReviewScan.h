@@ -33,8 +33,8 @@ public:
         qsizetype batchSize = 50;
         // Analyses a batch (taken from `current`, the library newest first). Throws
         // OperationCancelled to stop quietly, anything else to end the run with an error.
-        std::function<std::any(const QList<PhotoLibraryScanEntry>& batch,
-                               const QList<PhotoLibraryScanEntry>& current, const CancellationToken& token)>
+        std::function<std::any(const QList<PhotoLibraryScanEntry>& batch, const QList<PhotoLibraryScanEntry>& current,
+                               const CancellationToken& token)>
             analyse;
         // Merges findings into the saved result and returns what the screen shows. Runs under
         // the saved-results lock; `library` tells which photos still exist, so a photo deleted

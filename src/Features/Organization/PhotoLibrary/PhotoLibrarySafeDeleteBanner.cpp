@@ -56,10 +56,7 @@ public:
         update();
     }
 
-    QRectF boundingRectFor(const QRectF& rect) const override
-    {
-        return rect.adjusted(0, -kSlideDistance, 0, 0);
-    }
+    QRectF boundingRectFor(const QRectF& rect) const override { return rect.adjusted(0, -kSlideDistance, 0, 0); }
 
 protected:
     void draw(QPainter* painter) override
@@ -158,8 +155,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4,
-                                                     bannerTeal(), ratio));
+    m_linkButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, bannerTeal(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"

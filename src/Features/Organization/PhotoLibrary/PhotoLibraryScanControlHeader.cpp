@@ -99,9 +99,9 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_rescanIconButton->setCursor(Qt::PointingHandCursor);
     ResultActionButtonStyle::apply(m_rescanIconButton, false, AppTheme::teal());
     const int iconSide = int(std::lround(AppFont::scaled(kBodySize)));
-    m_rescanIconButton->setIcon(
-        WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), iconSide, 0,
-                                   ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
+    m_rescanIconButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), iconSide, 0,
+                                                           ResultActionButtonStyle::labelColor(false, AppTheme::teal()),
+                                                           ratio));
     m_rescanIconButton->setIconSize(QSize(iconSide, iconSide));
     m_rescanIconButton->setFixedSize(iconSide + 2 * kIconButtonPadding, iconSide + 2 * kIconButtonPadding);
     m_rescanIconButton->setAccessibleName(AppLocalization::string(QStringLiteral("photo.rescan")));
@@ -143,12 +143,12 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
                                           AppFont::font(AppFont::kSubheadline), m_summaryCard);
     connect(m_incrementalButton, &QPushButton::clicked, this, [this] { call(m_onStartOrResume); });
     const QFont captionMedium = AppFont::font(AppFont::kCaption, QFont::Medium);
-    m_rescanButton = makeSmallButton(QStringLiteral("scan-rescan-button"), false, AppTheme::teal(),
-                                     captionMedium, m_summaryCard);
+    m_rescanButton =
+        makeSmallButton(QStringLiteral("scan-rescan-button"), false, AppTheme::teal(), captionMedium, m_summaryCard);
     const int captionIcon = QFontMetrics(captionMedium).height() - 2;
-    m_rescanButton->setIcon(
-        WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), captionIcon, 4,
-                                   ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
+    m_rescanButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), captionIcon, 4,
+                                                       ResultActionButtonStyle::labelColor(false, AppTheme::teal()),
+                                                       ratio));
     m_rescanButton->setIconSize(QSize(captionIcon + 4, captionIcon));
     connect(m_rescanButton, &QPushButton::clicked, this, [this] { call(m_onRescan); });
     cardRow->addWidget(m_summaryIcon, 0, Qt::AlignVCenter);
@@ -222,8 +222,8 @@ void PhotoLibraryScanControlHeader::render()
 
     m_progressSection->setVisible(inProgress);
     if (inProgress) {
-        m_statusLabel->setText(
-            AppLocalization::string(s.kind == Kind::scanning ? QStringLiteral("正在分析相册…") : QStringLiteral("分析已暂停")));
+        m_statusLabel->setText(AppLocalization::string(s.kind == Kind::scanning ? QStringLiteral("正在分析相册…")
+                                                                                : QStringLiteral("分析已暂停")));
         m_countsLabel->setText(
             AppLocalization::format(QStringLiteral("%lld / %lld"), {s.processedCount, s.totalCount}));
         // QProgressBar counts in int; photo counts stay far below its limit.
@@ -248,7 +248,7 @@ void PhotoLibraryScanControlHeader::render()
             added ? QStringLiteral("sparkles") : QStringLiteral("checkmark.circle.fill"), QSize(side, side),
             added ? headerGreen() : AppTheme::systemGreen(), devicePixelRatioF())));
         m_summaryTitle->setText(added ? AppLocalization::formatCount(s.newCount, L10N_KEY("photo.found-new.one.format"),
-                                                                  L10N_KEY("photo.found-new.format"), {s.newCount})
+                                                                     L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));
         m_summaryDetail->setText(added ? AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果"))
                                        : m_completedSummary);

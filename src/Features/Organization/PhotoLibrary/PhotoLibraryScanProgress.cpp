@@ -164,8 +164,9 @@ std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgress::fromJson(const
     return progress;
 }
 
-QList<PhotoLibraryScanEntry> PhotoLibraryScanProgress::pendingPhotos(
-    const std::optional<PhotoLibraryScanProgress>& stored, const QList<PhotoLibraryScanEntry>& current)
+QList<PhotoLibraryScanEntry>
+PhotoLibraryScanProgress::pendingPhotos(const std::optional<PhotoLibraryScanProgress>& stored,
+                                        const QList<PhotoLibraryScanEntry>& current)
 {
     const QList<bool> flags = processedFlags(stored, current);
     QList<PhotoLibraryScanEntry> pending;

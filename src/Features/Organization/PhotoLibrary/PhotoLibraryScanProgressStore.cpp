@@ -15,8 +15,7 @@ constexpr std::array kMeasuredTasks{PhotoLibraryScanTask::blurryPhotos, PhotoLib
 } // namespace
 
 PhotoLibraryScanProgressStore::PhotoLibraryScanProgressStore(SettingsStore& defaults)
-    : m_defaults(defaults)
-    , m_keyPrefix(QStringLiteral("photo-library-scan-progress."))
+    : m_defaults(defaults), m_keyPrefix(QStringLiteral("photo-library-scan-progress."))
 {
     dropOutdatedFindings();
 }

@@ -27,6 +27,6 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::array<quint64, PhotoLibraryScanTasks::count> m_current {};
+    std::array<quint64, PhotoLibraryScanTasks::count> m_current{};
     quint64 m_nextToken = 1;
 };

@@ -7,11 +7,12 @@ namespace {
 // key could ever be shared by accident.
 const std::array<QString, count>& rawValues()
 {
-    static const std::array<QString, count> values { QStringLiteral("similarPhotos"),
-        QStringLiteral("blurryPhotos"), QStringLiteral("burstPhotos"), QStringLiteral("nativeBurstPhotos"),
-        QStringLiteral("rapidBurstPhotos"), QStringLiteral("largeMedia"), QStringLiteral("screenshots"),
-        QStringLiteral("screenRecordings"), QStringLiteral("shortVideos"), QStringLiteral("qrCodes"),
-        QStringLiteral("documents"), QStringLiteral("selfies"), QStringLiteral("recentScreenshots") };
+    static const std::array<QString, count> values{
+        QStringLiteral("similarPhotos"),     QStringLiteral("blurryPhotos"),     QStringLiteral("burstPhotos"),
+        QStringLiteral("nativeBurstPhotos"), QStringLiteral("rapidBurstPhotos"), QStringLiteral("largeMedia"),
+        QStringLiteral("screenshots"),       QStringLiteral("screenRecordings"), QStringLiteral("shortVideos"),
+        QStringLiteral("qrCodes"),           QStringLiteral("documents"),        QStringLiteral("selfies"),
+        QStringLiteral("recentScreenshots")};
     return values;
 }
 } // namespace

@@ -15,9 +15,18 @@ namespace {
 
 using Drop = std::function<bool(const QString& id)>;
 
-const QString& idOf(const PhotoLibraryCandidate& record) { return record.id; }
-const QString& idOf(const AlbumSceneAsset& record) { return record.id; }
-const QString& idOf(const PhotoQualityCandidate& record) { return record.assetID; }
+const QString& idOf(const PhotoLibraryCandidate& record)
+{
+    return record.id;
+}
+const QString& idOf(const AlbumSceneAsset& record)
+{
+    return record.id;
+}
+const QString& idOf(const PhotoQualityCandidate& record)
+{
+    return record.assetID;
+}
 
 // Rewrites one task's saved list without the dropped photos. A result that cannot be read is
 // left alone: it counts as nothing saved already, and the next save replaces it.

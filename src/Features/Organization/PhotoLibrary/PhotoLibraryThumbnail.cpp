@@ -125,34 +125,34 @@ void PhotoLibraryThumbnail::startLoading()
     };
 
     // Looking the asset up reads the library's index, so it stays off the GUI thread.
-    QThreadPool::globalInstance()->start([request, post, generation, identifier = m_identifier,
-                                          size = m_targetSize, mode = m_contentMode] {
-        if (request->isCancelled())
-            return;
-        const QList<PhotoAsset> assets = request->library->fetchAssets(QStringList{identifier});
-        if (assets.isEmpty()) {
-            post([generation](PhotoLibraryThumbnail* t) { t->finishLoading(generation, QImage()); });
-            return;
-        }
-        const PhotoAsset& asset = assets.first();
-        if (asset.isLivePhoto())
-            post([generation](PhotoLibraryThumbnail* t) { t->markLivePhoto(generation); });
+    QThreadPool::globalInstance()->start(
+        [request, post, generation, identifier = m_identifier, size = m_targetSize, mode = m_contentMode] {
+            if (request->isCancelled())
+                return;
+            const QList<PhotoAsset> assets = request->library->fetchAssets(QStringList{identifier});
+            if (assets.isEmpty()) {
+                post([generation](PhotoLibraryThumbnail* t) { t->finishLoading(generation, QImage()); });
+                return;
+            }
+            const PhotoAsset& asset = assets.first();
+            if (asset.isLivePhoto())
+                post([generation](PhotoLibraryThumbnail* t) { t->markLivePhoto(generation); });
 
-        PhotoImageRequestOptions options;
-        options.deliveryMode = PhotoImageDeliveryMode::highQualityFormat;
-        options.resizeMode = PhotoImageResizeMode::fast;
-        options.networkAccessAllowed = true;
-        auto gate = std::make_shared<PhotoLibraryThumbnailRequestGate>();
-        const PhotoImageRequestID id = request->library->requestImage(
-            asset, size, mode, options, [gate, post, generation](const PhotoImageResult& result) {
-                if (!gate->shouldResume(result))
-                    return;
-                const QImage image = result.image;
-                post([generation, image](PhotoLibraryThumbnail* t) { t->finishLoading(generation, image); });
-            });
-        if (request->store(id))
-            request->library->cancelImageRequest(id);
-    });
+            PhotoImageRequestOptions options;
+            options.deliveryMode = PhotoImageDeliveryMode::highQualityFormat;
+            options.resizeMode = PhotoImageResizeMode::fast;
+            options.networkAccessAllowed = true;
+            auto gate = std::make_shared<PhotoLibraryThumbnailRequestGate>();
+            const PhotoImageRequestID id = request->library->requestImage(
+                asset, size, mode, options, [gate, post, generation](const PhotoImageResult& result) {
+                    if (!gate->shouldResume(result))
+                        return;
+                    const QImage image = result.image;
+                    post([generation, image](PhotoLibraryThumbnail* t) { t->finishLoading(generation, image); });
+                });
+            if (request->store(id))
+                request->library->cancelImageRequest(id);
+        });
 }
 
 void PhotoLibraryThumbnail::cancelLoading()
@@ -205,9 +205,8 @@ void PhotoLibraryThumbnail::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
 
     if (!m_image.isNull()) {
-        const Qt::AspectRatioMode aspect = m_contentMode == PhotoImageContentMode::aspectFill
-                                               ? Qt::KeepAspectRatioByExpanding
-                                               : Qt::KeepAspectRatio;
+        const Qt::AspectRatioMode aspect =
+            m_contentMode == PhotoImageContentMode::aspectFill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
         const QSizeF drawn = QSizeF(m_image.size()).scaled(bounds.size(), aspect);
         const QRectF target(bounds.center().x() - drawn.width() / 2, bounds.center().y() - drawn.height() / 2,
                             drawn.width(), drawn.height());
@@ -232,7 +231,8 @@ void PhotoLibraryThumbnail::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 153));
         p.drawEllipse(circle);
-        const QRectF symbol = circle.adjusted(kThumbBadgePadding, kThumbBadgePadding, -kThumbBadgePadding, -kThumbBadgePadding);
+        const QRectF symbol =
+            circle.adjusted(kThumbBadgePadding, kThumbBadgePadding, -kThumbBadgePadding, -kThumbBadgePadding);
         p.drawImage(symbol, SymbolImage::image(QStringLiteral("livephoto"), QSize(kBadgeSymbol, kBadgeSymbol),
                                                Qt::white, devicePixelRatioF()));
     }

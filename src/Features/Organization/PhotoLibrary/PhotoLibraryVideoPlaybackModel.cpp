@@ -100,16 +100,16 @@ void PhotoLibraryVideoPlaybackModel::loadVideo()
     // The handler may run on any thread, even inside this call: continue from the event loop,
     // and only while this page still exists.
     QPointer<PhotoLibraryVideoPlaybackModel> self(this);
-    PhotoLibrary::shared()->requestPlayerItem(
-        m_asset, [self, generation, startPlaying](const PhotoPlayerItemResult& result) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, generation, startPlaying, result] {
-                    if (self)
-                        self->receivePlayerItem(generation, startPlaying, result);
-                },
-                Qt::QueuedConnection);
-        });
+    PhotoLibrary::shared()->requestPlayerItem(m_asset,
+                                              [self, generation, startPlaying](const PhotoPlayerItemResult& result) {
+                                                  QMetaObject::invokeMethod(
+                                                      QCoreApplication::instance(),
+                                                      [self, generation, startPlaying, result] {
+                                                          if (self)
+                                                              self->receivePlayerItem(generation, startPlaying, result);
+                                                      },
+                                                      Qt::QueuedConnection);
+                                              });
 }
 
 void PhotoLibraryVideoPlaybackModel::receivePlayerItem(quint64 generation, bool startPlaying,
@@ -172,8 +172,8 @@ void PhotoLibraryVideoPlaybackModel::failLoad(const std::optional<QString>& erro
     releasePlayer(true);
     m_isPlaying = false;
     cancelControlsHide();
-    m_loadError = error && !error->isEmpty() ? *error
-                                             : AppLocalization::string(QStringLiteral("photo.video-load-failed"));
+    m_loadError =
+        error && !error->isEmpty() ? *error : AppLocalization::string(QStringLiteral("photo.video-load-failed"));
     m_isLoading = false;
     if (hadPlayer)
         emit playerChanged();

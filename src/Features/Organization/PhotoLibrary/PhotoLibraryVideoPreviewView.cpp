@@ -176,10 +176,9 @@ protected:
         SoftShadow::paint(p, symbol, kCentralSymbol / 2.0, QColor(0, 0, 0, 102), kCentralShadowRadius);
         const QColor color(255, 255, 255, 224); // 88 %
         const qreal dpr = devicePixelRatioF();
-        const QImage image =
-            m_symbol == u"arrow.counterclockwise.circle.fill"
-                ? circledSymbol(QStringLiteral("arrow.counterclockwise"), kCentralSymbol, color, dpr)
-                : SymbolImage::image(m_symbol, QSize(kCentralSymbol, kCentralSymbol), color, dpr);
+        const QImage image = m_symbol == u"arrow.counterclockwise.circle.fill"
+                                 ? circledSymbol(QStringLiteral("arrow.counterclockwise"), kCentralSymbol, color, dpr)
+                                 : SymbolImage::image(m_symbol, QSize(kCentralSymbol, kCentralSymbol), color, dpr);
         p.drawImage(symbol.topLeft(), image);
     }
 
@@ -427,9 +426,8 @@ void PhotoLibraryVideoPreviewView::buildFailure()
     column->setSpacing(12);
     auto* symbol = new QLabel(m_failure);
     const int side = int(std::lround(AppFont::scaled(34)));
-    symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("exclamationmark.triangle.fill"),
-                                                            QSize(side, side), QColor(255, 204, 0),
-                                                            devicePixelRatioF())));
+    symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(
+        QStringLiteral("exclamationmark.triangle.fill"), QSize(side, side), QColor(255, 204, 0), devicePixelRatioF())));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     m_errorLabel = new QLabel(m_failure);
@@ -440,8 +438,8 @@ void PhotoLibraryVideoPreviewView::buildFailure()
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     column->addWidget(m_errorLabel);
-    m_retryButton = new QPushButton(
-        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))), m_failure);
+    m_retryButton =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))), m_failure);
     m_retryButton->setObjectName(QStringLiteral("video-retry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));
@@ -478,8 +476,8 @@ void PhotoLibraryVideoPreviewView::render()
     setBarShown(ready && m_model->showControls(), ready ? animationMs : 0);
 
     // Time reports redraw often; icons change only with the state.
-    for (auto [button, symbol] : {std::pair{m_playButton, m_model->playButtonSymbol()},
-                                  std::pair{m_muteButton, m_model->muteButtonSymbol()}}) {
+    for (auto [button, symbol] :
+         {std::pair{m_playButton, m_model->playButtonSymbol()}, std::pair{m_muteButton, m_model->muteButtonSymbol()}}) {
         if (button->property("symbol").toString() != symbol) {
             button->setIcon(SymbolImage::icon(symbol, Qt::white));
             button->setProperty("symbol", symbol);

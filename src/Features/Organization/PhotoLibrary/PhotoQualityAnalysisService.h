@@ -62,8 +62,8 @@ public:
     std::optional<QString> recommendedAssetID(const QList<PhotoQualityInput>& inputs) const;
     // Native bursts first, ordered by identifier; then, when rapid shots are wanted, chains of
     // photos with a capture date (not a file time) outside any native burst whose consecutive
-    // gaps are at most maximumInterval seconds, in the order the chains begin. Members are scored here; one that cannot be
-    // scored is left out of its group, never reported.
+    // gaps are at most maximumInterval seconds, in the order the chains begin. Members are scored here; one that cannot
+    // be scored is left out of its group, never reported.
     QList<BurstPhotoGroup> burstGroups(const QList<PhotoQualityInput>& inputs, BurstDiscoveryMode discoveryMode,
                                        double maximumInterval) const;
 

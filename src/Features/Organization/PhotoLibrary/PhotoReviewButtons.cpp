@@ -29,10 +29,9 @@ void showGroupDeleteCount(QPushButton* button, qsizetype count)
 {
     button->setVisible(count > 0);
     button->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(count)}));
-    button->setAccessibleName(AppLocalization::formatCount(qlonglong(count),
-                                                           L10N_KEY("photo-review.delete-group-count.one.format"),
-                                                           L10N_KEY("photo-review.delete-group-count.format"),
-                                                           {qlonglong(count)}));
+    button->setAccessibleName(
+        AppLocalization::formatCount(qlonglong(count), L10N_KEY("photo-review.delete-group-count.one.format"),
+                                     L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(count)}));
 }
 
 } // namespace PhotoReviewButtons

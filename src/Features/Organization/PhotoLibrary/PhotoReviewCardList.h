@@ -94,11 +94,11 @@ public:
     {
         const QList<Group> shown = groups.mid(0, m_visible);
         PhotoReviewCardList::sync<Group, Card>(m_cards, m_cardGroups, shown, m_container, idOf, make);
-        const qlonglong next = qlonglong(std::min<qsizetype>(groups.size() - shown.size(), PhotoReviewCardList::kGroupPageSize));
+        const qlonglong next =
+            qlonglong(std::min<qsizetype>(groups.size() - shown.size(), PhotoReviewCardList::kGroupPageSize));
         m_loadMore->setVisible(next > 0);
-        m_loadMore->setText(ButtonText::escaped(
-            AppLocalization::formatCount(next, L10N_KEY("photo-review.load-more-groups.one.format"),
-                                         L10N_KEY("加载更多 %lld 组"), {next})));
+        m_loadMore->setText(ButtonText::escaped(AppLocalization::formatCount(
+            next, L10N_KEY("photo-review.load-more-groups.one.format"), L10N_KEY("加载更多 %lld 组"), {next})));
         return shown;
     }
 

@@ -38,8 +38,7 @@ QPixmap reviewRowSymbol(const QString& name, int side, const QColor& color, qrea
 } // namespace
 
 PhotoReviewItemRow::PhotoReviewItemRow(const QString& identifier, const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , m_identifier(identifier)
+    : QWidget(parent), m_identifier(identifier)
 {
     setObjectName(QStringLiteral("photo-review-row"));
     auto* row = new QHBoxLayout(this);
@@ -100,8 +99,7 @@ PhotoReviewItemRow::PhotoReviewItemRow(const QString& identifier, const Look& lo
     first->addWidget(m_primary);
     first->addStretch(1);
     lines->addLayout(first);
-    m_secondary =
-        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_select);
+    m_secondary = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_select);
     m_secondary->setObjectName(QStringLiteral("photo-review-row-secondary"));
     lines->addWidget(m_secondary);
     label->addLayout(lines, 1);
@@ -133,17 +131,15 @@ void PhotoReviewItemRow::setSelected(bool selected)
     m_selected = selected;
     m_tag->setVisible(selected);
     const int side = m_mark->width();
-    m_mark->setPixmap(selected ? reviewRowSymbol(QStringLiteral("trash.circle.fill"), side, AppTheme::systemRed(),
-                                                 devicePixelRatioF())
-                               : reviewRowSymbol(QStringLiteral("circle"), side, AppTheme::mutedInk(),
-                                                 devicePixelRatioF()));
+    m_mark->setPixmap(
+        selected
+            ? reviewRowSymbol(QStringLiteral("trash.circle.fill"), side, AppTheme::systemRed(), devicePixelRatioF())
+            : reviewRowSymbol(QStringLiteral("circle"), side, AppTheme::mutedInk(), devicePixelRatioF()));
     m_mark->setProperty("selected", selected);
 }
 
 PhotoReviewItemList::PhotoReviewItemList(QVBoxLayout* rows, QWidget* owner, PhotoReviewItemRow::Look look)
-    : m_rows(rows)
-    , m_owner(owner)
-    , m_look(look)
+    : m_rows(rows), m_owner(owner), m_look(look)
 {
 }
 

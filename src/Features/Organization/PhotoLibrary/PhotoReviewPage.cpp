@@ -39,8 +39,8 @@ QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     content->setObjectName(name + QStringLiteral("-page"));
-    content->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
-                               .arg(content->objectName(), WidgetStyle::rgba(AppTheme::canvas())));
+    content->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(content->objectName(), WidgetStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
@@ -50,8 +50,8 @@ QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom)
     return column;
 }
 
-QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol,
-                         const QString& description, QWidget* parent)
+QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol, const QString& description,
+                         QWidget* parent)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(name);
@@ -61,8 +61,8 @@ QWidget* unavailableCard(const QString& name, const QString& title, const QStrin
     column->setSpacing(8);
     auto* icon = new QLabel(card);
     const int side = int(AppFont::scaled(34));
-    icon->setPixmap(QPixmap::fromImage(
-        SymbolImage::image(symbol, QSize(side, side), AppTheme::mutedInk(), parent ? parent->devicePixelRatioF() : 1.0)));
+    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(side, side), AppTheme::mutedInk(),
+                                                          parent ? parent->devicePixelRatioF() : 1.0)));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* heading = WidgetStyle::textLabel(AppLocalization::string(title), AppFont::font(AppFont::kTitle3, QFont::Bold),
@@ -133,13 +133,14 @@ QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QStri
     cancel->setObjectName(name + QStringLiteral("-cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [remove, onDelete = std::move(onDelete), onCancel = std::move(onCancel)](QAbstractButton* clicked) {
-                         if (clicked == remove)
-                             onDelete();
-                         else
-                             onCancel();
-                     });
+    QObject::connect(
+        box, &QMessageBox::buttonClicked, box,
+        [remove, onDelete = std::move(onDelete), onCancel = std::move(onCancel)](QAbstractButton* clicked) {
+            if (clicked == remove)
+                onDelete();
+            else
+                onCancel();
+        });
     box->open();
     return box;
 }
@@ -180,8 +181,8 @@ QPushButton* deleteButton(const QString& name, std::function<void()> askToDelete
     button->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
     ResultActionButtonStyle::apply(button, false, AppTheme::systemRed());
     button->setMinimumHeight(QFontMetrics(button->font()).height() + 28);
-    button->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(),
-                                               button->devicePixelRatioF()));
+    button->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(), button->devicePixelRatioF()));
     button->setIconSize(QSize(22, 16));
     QObject::connect(button, &QPushButton::clicked, button, [askToDelete = std::move(askToDelete)] { askToDelete(); });
     return button;

@@ -26,8 +26,8 @@ QColor tint(double opacity = 1.0);
 QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom);
 
 // The "nothing here" card: a symbol, a title and a description (keys, looked up).
-QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol,
-                         const QString& description, QWidget* parent);
+QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol, const QString& description,
+                         QWidget* parent);
 
 // A footnote in the muted colour, wrapping (a key, looked up).
 QLabel* footnote(const QString& name, const QString& key, QWidget* parent);

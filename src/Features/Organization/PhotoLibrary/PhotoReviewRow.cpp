@@ -123,7 +123,7 @@ QString PhotoReviewRow::dateText(const std::optional<QDateTime>& date)
     const QLocale locale = QLocale::system();
     const QDateTime local = date->toLocalTime();
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
+           + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidget(parent), m_content(content)
@@ -155,8 +155,8 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
     m_durationBadge->setStyleSheet(
         QStringLiteral("background: rgba(0,0,0,0.7); border-radius: 4px; padding: 1px 4px; color: white;"));
     auto* magnifier = new QLabel(clip);
-    const QPixmap glass = reviewRowSymbol(QStringLiteral("magnifyingglass"), AppFont::kCaption, Qt::white,
-                                          devicePixelRatioF());
+    const QPixmap glass =
+        reviewRowSymbol(QStringLiteral("magnifyingglass"), AppFont::kCaption, Qt::white, devicePixelRatioF());
     magnifier->setPixmap(glass);
     magnifier->setAlignment(Qt::AlignCenter);
     const int badge = int(glass.deviceIndependentSize().width()) + 12;
@@ -185,12 +185,13 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
     m_statusText->setObjectName(QStringLiteral("photo-review-row-status"));
     pillLayout->addWidget(m_statusText);
     statusLine->addWidget(m_statusPill);
-    m_checkText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("建议检查")), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                                         AppTheme::ink(), selection);
+    m_checkText =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("建议检查")),
+                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), selection);
     m_checkText->setObjectName(QStringLiteral("photo-review-row-check"));
     statusLine->addWidget(m_checkText);
-    m_kindLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::DemiBold),
-                                         reviewRowGreen(), selection);
+    m_kindLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::DemiBold), reviewRowGreen(),
+                                         selection);
     m_kindLabel->setObjectName(QStringLiteral("photo-review-row-kind"));
     statusLine->addWidget(m_kindLabel);
     m_dateLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), selection);
@@ -233,7 +234,9 @@ void PhotoReviewRow::render()
     } else if (showsKeep) {
         m_statusText->setText(c.keepTexts.join(QLatin1Char(' ')));
     }
-    m_statusPill->setProperty("status", c.isSelected ? QStringLiteral("delete") : showsKeep ? QStringLiteral("keep") : QString());
+    m_statusPill->setProperty("status", c.isSelected ? QStringLiteral("delete")
+                                        : showsKeep  ? QStringLiteral("keep")
+                                                     : QString());
     // The pill's style sheet would override a palette colour of its text, so both are set there.
     m_statusPill->setStyleSheet(QStringLiteral("#photo-review-row-pill { background: %1; border-radius: 8px; }"
                                                "#photo-review-row-status { color: %2; }")
@@ -257,12 +260,13 @@ void PhotoReviewRow::render()
         m_durationBadge->move(3, c.thumbnailSide - m_durationBadge->height() - 3);
     }
 
-    m_mark->setPixmap(c.isSelected ? reviewRowSymbol(QStringLiteral("trash.circle.fill"), 22, AppTheme::systemRed(),
-                                                     devicePixelRatioF())
-                                   : reviewRowSymbol(QStringLiteral("circle"), 22, AppTheme::mutedInk(),
-                                                     devicePixelRatioF()));
+    m_mark->setPixmap(
+        c.isSelected
+            ? reviewRowSymbol(QStringLiteral("trash.circle.fill"), 22, AppTheme::systemRed(), devicePixelRatioF())
+            : reviewRowSymbol(QStringLiteral("circle"), 22, AppTheme::mutedInk(), devicePixelRatioF()));
     m_mark->setProperty("marked", c.isSelected);
-    m_selectionButton->setAccessibleName(
-        AppLocalization::string(c.isSelected ? QStringLiteral("photo-review.status.delete") : QStringLiteral("建议检查"))
-        + QLatin1Char(' ') + dateText(c.creationDate));
+    m_selectionButton->setAccessibleName(AppLocalization::string(c.isSelected
+                                                                     ? QStringLiteral("photo-review.status.delete")
+                                                                     : QStringLiteral("建议检查"))
+                                         + QLatin1Char(' ') + dateText(c.creationDate));
 }

@@ -158,7 +158,8 @@ QString PhotoReviewScreen::deleteButtonText(const PhotoLibraryDeleteTarget& targ
         return AppLocalization::formatCount(
             qlonglong(target.ids.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
             L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(target.ids.size())});
-    return AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"), {qlonglong(target.ids.size())});
+    return AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"),
+                                   {qlonglong(target.ids.size())});
 }
 
 QString PhotoReviewScreen::deleteMessage(const PhotoLibraryDeleteTarget&, std::optional<qint64> bytes) const
@@ -195,7 +196,8 @@ void PhotoReviewScreen::renderDialog()
                                                           : QStringLiteral("从系统相册删除所选照片？"));
         dialog->setWindowTitle(title);
         dialog->setText(title);
-        QPushButton* destroy = dialog->addButton(ButtonText::escaped(deleteButtonText(*target)), QMessageBox::DestructiveRole);
+        QPushButton* destroy =
+            dialog->addButton(ButtonText::escaped(deleteButtonText(*target)), QMessageBox::DestructiveRole);
         destroy->setObjectName(QStringLiteral("photo-review-delete-confirm"));
         QPushButton* cancel =
             dialog->addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);

@@ -51,9 +51,9 @@ QString videoDetail(double duration, qint64 byteCount)
 QString pixelSizeWithMegapixels(qint64 width, qint64 height)
 {
     const double megapixels = double(width) * double(height) / 1'000'000.0;
-    return AppLocalization::format(QStringLiteral("%lld × %lld · %@ MP"),
-                                   {qlonglong(width), qlonglong(height),
-                                    AppLocalization::selectedLocale().toString(megapixels, 'f', 1)});
+    return AppLocalization::format(
+        QStringLiteral("%lld × %lld · %@ MP"),
+        {qlonglong(width), qlonglong(height), AppLocalization::selectedLocale().toString(megapixels, 'f', 1)});
 }
 
 } // namespace PhotoReviewText

@@ -91,10 +91,9 @@ QString recognizedText(const QImage& image)
 const QStringList& documentKeywords()
 {
     static const QStringList keywords = {
-        L10N_VERBATIM("发票"),     L10N_VERBATIM("快递"),     L10N_VERBATIM("运单"),
-        L10N_VERBATIM("取件"),     L10N_VERBATIM("身份证"),   L10N_VERBATIM("收据"),
-        L10N_VERBATIM("订单"),     QStringLiteral("invoice"),  QStringLiteral("receipt"),
-        QStringLiteral("tracking"), QStringLiteral("identity"),
+        L10N_VERBATIM("发票"),     L10N_VERBATIM("快递"),      L10N_VERBATIM("运单"),      L10N_VERBATIM("取件"),
+        L10N_VERBATIM("身份证"),   L10N_VERBATIM("收据"),      L10N_VERBATIM("订单"),      QStringLiteral("invoice"),
+        QStringLiteral("receipt"), QStringLiteral("tracking"), QStringLiteral("identity"),
     };
     return keywords;
 }

@@ -29,7 +29,8 @@ enum class Wanted { barcode, documentText };
 PhotoSceneSignals detect(const QImage& image, Wanted wanted);
 
 // The recognised text lines in reading order (no space between two Han characters), joined with one
-// space and lower-cased: the text the keyword test reads. Empty when nothing was recognised or recognition is unavailable or failed.
+// space and lower-cased: the text the keyword test reads. Empty when nothing was recognised or recognition is
+// unavailable or failed.
 QString recognizedText(const QImage& image);
 
 // "发票", "快递", "运单", "取件", "身份证", "收据", "订单", "invoice", "receipt", "tracking", "identity",

@@ -7,9 +7,7 @@
 
 PhotoSelectionReviewModel::PhotoSelectionReviewModel(std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
                                                      QObject* parent)
-    : QObject(parent)
-    , m_library(std::move(library))
-    , m_settings(settings)
+    : QObject(parent), m_library(std::move(library)), m_settings(settings)
 {
     connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] { libraryChanged(); });
 }

@@ -63,8 +63,8 @@ PhotoSharpness PhotoSharpness::measure(const QImage& image)
             std::array<std::array<int, 256>, kDirections> steps{};
             for (int y = top; y < top + tileSide; ++y) {
                 const uchar* row = gray.constScanLine(y);
-                const std::array<const uchar*, kDirections> next{row, gray.constScanLine(y + 1), gray.constScanLine(y + 1),
-                                                                 gray.constScanLine(y - 1)};
+                const std::array<const uchar*, kDirections> next{row, gray.constScanLine(y + 1),
+                                                                 gray.constScanLine(y + 1), gray.constScanLine(y - 1)};
                 for (int x = left; x < left + tileSide; ++x) {
                     const int value = row[x];
                     ++levels[value];
@@ -93,8 +93,8 @@ PhotoSharpness PhotoSharpness::measure(const QImage& image)
         if (values.size() < kFewestTiles)
             continue;
         // The value that the sharpest few per cent of the tiles reach.
-        const qsizetype rank = std::clamp<qsizetype>(qsizetype(std::floor((1 - kSharpestShare) * (values.size() - 1) + 0.5)),
-                                                     0, values.size() - 1);
+        const qsizetype rank = std::clamp<qsizetype>(
+            qsizetype(std::floor((1 - kSharpestShare) * (values.size() - 1) + 0.5)), 0, values.size() - 1);
         std::nth_element(values.begin(), values.begin() + rank, values.end());
         weakest = std::min(weakest, values[rank]);
         result.judged = true;

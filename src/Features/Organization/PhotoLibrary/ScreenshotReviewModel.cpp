@@ -235,4 +235,3 @@ void ScreenshotReviewModel::dismissBanner()
     m_state.showSafeDeleteBanner = false;
     emit changed();
 }
-

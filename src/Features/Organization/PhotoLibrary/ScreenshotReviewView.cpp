@@ -58,11 +58,7 @@ QImage screenshotTileSymbol(const QString& name, int side, qreal ratio)
 // Draws a tile's rounded corners, red outline and selection mark above its thumbnail.
 class ScreenshotTileCover : public QWidget {
 public:
-    explicit ScreenshotTileCover(QWidget* tile)
-        : QWidget(tile)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    explicit ScreenshotTileCover(QWidget* tile) : QWidget(tile) { setAttribute(Qt::WA_TransparentForMouseEvents); }
     bool selected = false;
 
 protected:
@@ -94,8 +90,7 @@ protected:
 // bottom-leading corner opens the preview; a red outline and a check mark show a selected tile.
 class ScreenshotGridTile : public QAbstractButton {
 public:
-    ScreenshotGridTile(const QString& id, QWidget* parent)
-        : QAbstractButton(parent)
+    ScreenshotGridTile(const QString& id, QWidget* parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("screenshot-tile"));
         setProperty("photoID", id);
@@ -159,14 +154,12 @@ QString screenshotMonthTitle(const PhotoLibraryMonthGroup& group)
 
 } // namespace
 
-ScreenshotReviewView::ScreenshotReviewView(QWidget* parent)
-    : ScreenshotReviewView(new ScreenshotReviewModel(), parent)
+ScreenshotReviewView::ScreenshotReviewView(QWidget* parent) : ScreenshotReviewView(new ScreenshotReviewModel(), parent)
 {
 }
 
 ScreenshotReviewView::ScreenshotReviewView(ScreenshotReviewModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
+    : QWidget(parent), m_model(model)
 {
     m_model->setParent(this);
     setObjectName(QString::fromLatin1(ScreenshotReviewModel::kToolID));
@@ -196,14 +189,14 @@ void ScreenshotReviewView::build()
     auto* access = new QVBoxLayout(m_accessSection);
     access->setContentsMargins(0, 0, 0, 0);
     access->setSpacing(20);
-    auto* accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
-                                                     PhotoReviewPage::tint(), m_accessSection);
+    auto* accessButton = new PrimaryToolActionButton(
+        QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"), PhotoReviewPage::tint(), m_accessSection);
     accessButton->setObjectName(QStringLiteral("screenshot-review-access-button"));
     accessButton->setAction([this] { m_model->requestAccess(); });
     access->addWidget(accessButton);
-    access->addWidget(PhotoReviewPage::footnote(QStringLiteral("screenshot-review-access-hint"),
-                                                QStringLiteral("授权后，你可以先了解截图数量，再自行决定是否前往系统相册清理。"),
-                                                m_accessSection));
+    access->addWidget(PhotoReviewPage::footnote(
+        QStringLiteral("screenshot-review-access-hint"),
+        QStringLiteral("授权后，你可以先了解截图数量，再自行决定是否前往系统相册清理。"), m_accessSection));
     column->addWidget(m_accessSection);
 
     m_contentSection = new QWidget(content);
@@ -223,7 +216,8 @@ void ScreenshotReviewView::build()
     texts->setSpacing(4);
     texts->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("你的相册中有")),
                                             AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), summary));
-    m_countLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle2, QFont::Bold), AppTheme::ink(), summary);
+    m_countLabel =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle2, QFont::Bold), AppTheme::ink(), summary);
     m_countLabel->setObjectName(QStringLiteral("screenshot-review-count"));
     texts->addWidget(m_countLabel);
     texts->addWidget(PhotoReviewPage::footnote(QStringLiteral("screenshot-review-summary-note"),
@@ -238,10 +232,10 @@ void ScreenshotReviewView::build()
     m_rescan->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), 14, 6, PhotoReviewPage::tint(),
                                                  devicePixelRatioF()));
     m_rescan->setIconSize(QSize(20, 14));
-    m_rescan->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                           " padding: 8px 14px; font-weight: 600; }")
-                                .arg(WidgetStyle::rgba(PhotoReviewPage::tint()),
-                                     WidgetStyle::rgba(PhotoReviewPage::tint(), 0.12)));
+    m_rescan->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                       " padding: 8px 14px; font-weight: 600; }")
+            .arg(WidgetStyle::rgba(PhotoReviewPage::tint()), WidgetStyle::rgba(PhotoReviewPage::tint(), 0.12)));
     connect(m_rescan, &QPushButton::clicked, this, [this] { m_model->refreshCount(); });
     summaryRow->addWidget(m_rescan, 0, Qt::AlignVCenter);
     body->addWidget(summary);
@@ -263,8 +257,8 @@ void ScreenshotReviewView::build()
                                                           PhotoReviewPage::tint(), devicePixelRatioF())));
     tipTitle->addWidget(bulb);
     tipTitle->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("整理建议")),
-                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), PhotoReviewPage::tint(),
-                                               tip));
+                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                               PhotoReviewPage::tint(), tip));
     tipTitle->addStretch(1);
     tipColumn->addLayout(tipTitle);
     auto* tipText = WidgetStyle::textLabel(
@@ -295,14 +289,15 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按月份查看截图")),
-                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                               card));
     titleRow->addStretch(1);
     m_filteredCount = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
     m_filteredCount->setObjectName(QStringLiteral("screenshot-review-filtered-count"));
     titleRow->addWidget(m_filteredCount);
-    m_layoutButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("screenshot-review-layout"), false,
-                                                         AppTheme::teal(), AppFont::font(AppFont::kCaption, QFont::Medium),
-                                                         card);
+    m_layoutButton =
+        PhotoReviewButtons::makeSmallButton(QStringLiteral("screenshot-review-layout"), false, AppTheme::teal(),
+                                            AppFont::font(AppFont::kCaption, QFont::Medium), card);
     connect(m_layoutButton, &QPushButton::clicked, m_model, &ScreenshotReviewModel::toggleLayout);
     titleRow->addWidget(m_layoutButton);
     column->addLayout(titleRow);
@@ -359,18 +354,19 @@ void ScreenshotReviewView::render()
     }
     m_accessSection->setVisible(!state.hasAccess());
     m_contentSection->setVisible(state.hasAccess());
-    m_countLabel->setText(AppLocalization::formatCount(state.screenshotCount, L10N_KEY("screenshot-review.count.one.format"),
-                                                       L10N_KEY("screenshot-review.count.format"),
-                                                       {qlonglong(state.screenshotCount)}));
+    m_countLabel->setText(
+        AppLocalization::formatCount(state.screenshotCount, L10N_KEY("screenshot-review.count.one.format"),
+                                     L10N_KEY("screenshot-review.count.format"), {qlonglong(state.screenshotCount)}));
     m_listCard->setVisible(!state.candidates.isEmpty());
     m_rescan->setVisible(state.candidates.isEmpty());
 
     const QList<HighResolutionPhoto> filtered = m_model->filteredCandidates();
     m_filteredCount->setText(AppLocalization::format(QStringLiteral("共 %lld 张"), {qlonglong(filtered.size())}));
-    m_layoutButton->setText(AppLocalization::string(state.isGridView ? QStringLiteral("列表") : QStringLiteral("网格")));
-    m_layoutButton->setIcon(QIcon(QPixmap::fromImage(SymbolImage::image(
-        state.isGridView ? QStringLiteral("list.bullet") : QStringLiteral("square.grid.3x3.fill"), QSize(12, 12), AppTheme::teal(),
-        devicePixelRatioF()))));
+    m_layoutButton->setText(
+        AppLocalization::string(state.isGridView ? QStringLiteral("列表") : QStringLiteral("网格")));
+    m_layoutButton->setIcon(QIcon(QPixmap::fromImage(
+        SymbolImage::image(state.isGridView ? QStringLiteral("list.bullet") : QStringLiteral("square.grid.3x3.fill"),
+                           QSize(12, 12), AppTheme::teal(), devicePixelRatioF()))));
     for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
         m_filterButtons[int(filter)]->setChecked(filter == state.timeFilter);
     m_bulk->setSelectAllTitle(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())});
@@ -390,8 +386,9 @@ void ScreenshotReviewView::render()
         m_errorView = ProcessingErrorView::present(this, *state.error, [this] { m_model->dismissError(); });
     if (state.previewingItem && !m_preview) {
         ScreenshotReviewModel* model = m_model;
-        PhotoLibrarySelectionBinding binding{[model] { return model->state().selectedIDs; },
-                                             [model](const QSet<QString>& ids) { model->setSelectionFromPreview(ids); }};
+        PhotoLibrarySelectionBinding binding{
+            [model] { return model->state().selectedIDs; },
+            [model](const QSet<QString>& ids) { model->setSelectionFromPreview(ids); }};
         auto* preview = PhotoLibraryAssetPreview::present(*state.previewingItem, binding, this);
         connect(preview, &QDialog::finished, m_model, &ScreenshotReviewModel::closePreview);
         m_preview = preview;
@@ -437,17 +434,19 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(WidgetStyle::textLabel(screenshotMonthTitle(group), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+    header->addWidget(WidgetStyle::textLabel(screenshotMonthTitle(group),
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
                                              AppTheme::mutedInk(), section));
     header->addStretch(1);
-    auto* monthSelect = PhotoReviewButtons::makeSmallButton(QStringLiteral("screenshot-month-select"), false,
-                                                            AppTheme::teal(), AppFont::font(AppFont::kCaption), section);
+    auto* monthSelect = PhotoReviewButtons::makeSmallButton(
+        QStringLiteral("screenshot-month-select"), false, AppTheme::teal(), AppFont::font(AppFont::kCaption), section);
     connect(monthSelect, &QPushButton::clicked, this, [this, group] { m_model->toggleMonth(group); });
     header->addWidget(monthSelect);
-    auto* monthDelete = PhotoReviewButtons::makeSmallButton(QStringLiteral("screenshot-month-delete"), true,
-                                                            AppTheme::systemRed(),
-                                                            AppFont::font(AppFont::kCaption, QFont::DemiBold), section);
-    monthDelete->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), 11, 4, Qt::white, devicePixelRatioF()));
+    auto* monthDelete =
+        PhotoReviewButtons::makeSmallButton(QStringLiteral("screenshot-month-delete"), true, AppTheme::systemRed(),
+                                            AppFont::font(AppFont::kCaption, QFont::DemiBold), section);
+    monthDelete->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), 11, 4, Qt::white, devicePixelRatioF()));
     monthDelete->setIconSize(QSize(15, 11));
     connect(monthDelete, &QPushButton::clicked, this, [this, group] { m_model->askToDeleteMonth(group); });
     header->addWidget(monthDelete);
@@ -511,8 +510,9 @@ void ScreenshotReviewView::populateSection(qsizetype index)
             auto* row = new PhotoReviewItemRow(candidate.id, {52, true, false}, body);
             row->setProperty("photoID", candidate.id);
             row->previewButton()->setAccessibleName(AppLocalization::string(QStringLiteral("查看照片")));
-            row->setLines(AppLocalization::format(QStringLiteral("%lld × %lld"), {qlonglong(it->width), qlonglong(it->height)}),
-                          PhotoReviewText::date(it->creationDate, false));
+            row->setLines(
+                AppLocalization::format(QStringLiteral("%lld × %lld"), {qlonglong(it->width), qlonglong(it->height)}),
+                PhotoReviewText::date(it->creationDate, false));
             connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &ScreenshotReviewModel::toggle);
             connect(row, &PhotoReviewItemRow::previewRequested, this, [this, group](const QString& id) {
                 QStringList pages;
@@ -569,14 +569,16 @@ void ScreenshotReviewView::renderSelection()
         for (const PhotoLibraryCandidate& candidate : m_drawnGroups[i].candidates)
             monthSelected += selected.contains(candidate.id) ? 1 : 0;
         auto* monthSelect = section->findChild<QPushButton*>(QStringLiteral("screenshot-month-select"));
-        monthSelect->setText(AppLocalization::string(monthSelected == 0 ? QStringLiteral("全选本月") : QStringLiteral("重置")));
+        monthSelect->setText(
+            AppLocalization::string(monthSelected == 0 ? QStringLiteral("全选本月") : QStringLiteral("重置")));
         auto* monthDelete = section->findChild<QPushButton*>(QStringLiteral("screenshot-month-delete"));
         monthDelete->setVisible(monthSelected > 0);
         monthDelete->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(monthSelected)}));
         monthDelete->setAccessibleName(
             AppLocalization::format(QStringLiteral("photo-review.delete-month.format"), {qlonglong(monthSelected)}));
         for (QAbstractButton* button : section->findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")))
-            static_cast<ScreenshotGridTile*>(button)->setSelected(selected.contains(button->property("photoID").toString()));
+            static_cast<ScreenshotGridTile*>(button)->setSelected(
+                selected.contains(button->property("photoID").toString()));
         for (PhotoReviewItemRow* row : section->findChildren<PhotoReviewItemRow*>())
             row->setSelected(selected.contains(row->identifier()));
     }
@@ -603,7 +605,8 @@ void ScreenshotReviewView::renderConfirmation()
         AppLocalization::format(QStringLiteral("screenshot-review.delete-confirmation.format"), {count, size});
     const int hidden = month ? 0 : m_model->hiddenSelectedCount();
     if (hidden > 0)
-        message += QStringLiteral("\n\n")
+        message +=
+            QStringLiteral("\n\n")
             + AppLocalization::format(QStringLiteral("screenshot-review.delete-hidden.format"), {qlonglong(hidden)});
     if (m_confirmation && m_confirmedTarget == target) {
         m_confirmation->setInformativeText(message);
@@ -611,11 +614,11 @@ void ScreenshotReviewView::renderConfirmation()
     }
     if (m_confirmation)
         m_confirmation->close();
-    const QString title =
-        AppLocalization::string(month ? QStringLiteral("从系统相册删除本月所选截图？") : QStringLiteral("从系统相册删除所选截图？"));
-    const QString action = AppLocalization::format(
-        month ? QStringLiteral("photo-review.delete-month.format") : QStringLiteral("screenshot-review.delete-count.format"),
-        {count});
+    const QString title = AppLocalization::string(month ? QStringLiteral("从系统相册删除本月所选截图？")
+                                                        : QStringLiteral("从系统相册删除所选截图？"));
+    const QString action = AppLocalization::format(month ? QStringLiteral("photo-review.delete-month.format")
+                                                         : QStringLiteral("screenshot-review.delete-count.format"),
+                                                   {count});
     m_confirmedTarget = target;
     m_confirmation = PhotoReviewPage::askBeforeDeleting(
         this, QStringLiteral("screenshot-review-confirm"), title, message, action, m_confirmation,

@@ -13,8 +13,9 @@
 enum class ScreenshotTimeFilter { all, past30Days, over3Months, over1Year };
 
 namespace ScreenshotTimeFilters {
-inline constexpr std::array<ScreenshotTimeFilter, 4> allCases{ScreenshotTimeFilter::all,
-    ScreenshotTimeFilter::past30Days, ScreenshotTimeFilter::over3Months, ScreenshotTimeFilter::over1Year};
+inline constexpr std::array<ScreenshotTimeFilter, 4> allCases{
+    ScreenshotTimeFilter::all, ScreenshotTimeFilter::past30Days, ScreenshotTimeFilter::over3Months,
+    ScreenshotTimeFilter::over1Year};
 
 QString rawValue(ScreenshotTimeFilter filter);
 std::optional<ScreenshotTimeFilter> fromRawValue(const QString& raw);

@@ -38,7 +38,7 @@ QJsonObject SimilarPhotoGroup::toJson() const
     QJsonArray array;
     for (const PhotoLibraryCandidate& candidate : candidates)
         array.append(candidate.toJson());
-    return QJsonObject { { groupKeyCandidates, array } };
+    return QJsonObject{{groupKeyCandidates, array}};
 }
 
 std::optional<SimilarPhotoGroup> SimilarPhotoGroup::fromJson(const QJsonValue& value)

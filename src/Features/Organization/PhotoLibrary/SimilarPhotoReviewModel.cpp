@@ -70,7 +70,9 @@ void SimilarPhotoReviewModel::selectBestPhotos()
     // Judging the photos reads and scores each of them: off the GUI thread, nothing recorded.
     ToolRun::start(
         this, ToolEnvironment{}, {},
-        [groups](const ToolRun::Context&) { return PhotoLibraryAssetLoader::shared().recommendedSimilarPhotoIDs(groups); },
+        [groups](const ToolRun::Context&) {
+            return PhotoLibraryAssetLoader::shared().recommendedSimilarPhotoIDs(groups);
+        },
         [this, generation](ToolRun::Outcome<QSet<QString>> outcome) {
             if (generation != m_autoSelectGeneration)
                 return;
@@ -127,8 +129,8 @@ void SimilarPhotoReviewModel::requestGroupDelete(const QString& groupID)
         requestDelete(PhotoLibraryDeleteTarget::group(QStringLiteral("本组"), groupSelection(*found)));
 }
 
-SimilarPhotoReviewModel::RetentionReason SimilarPhotoReviewModel::retentionReason(const SimilarPhotoGroup& group,
-                                                                                  const PhotoLibraryCandidate& candidate)
+SimilarPhotoReviewModel::RetentionReason
+SimilarPhotoReviewModel::retentionReason(const SimilarPhotoGroup& group, const PhotoLibraryCandidate& candidate)
 {
     qint64 largest = 0;
     for (const PhotoLibraryCandidate& member : group.candidates)
@@ -196,9 +198,10 @@ PhotoLibraryReviewScan::Plan SimilarPhotoReviewModel::plan()
             ids.append(candidate.id);
         const QSet<QString> existing = PhotoLibraryReviewScan::existingIDs(library, ids);
         window.removeIf([&](const PhotoLibraryCandidate& c) { return !existing.contains(c.id); });
-        const QList<PhotoLibraryCandidate> merged = merge(
-            store.result<PhotoLibraryCandidate>(PhotoLibraryScanTask::similarPhotos).value_or(QList<PhotoLibraryCandidate>()),
-            window);
+        const QList<PhotoLibraryCandidate> merged =
+            merge(store.result<PhotoLibraryCandidate>(PhotoLibraryScanTask::similarPhotos)
+                      .value_or(QList<PhotoLibraryCandidate>()),
+                  window);
         store.saveResult(merged, PhotoLibraryScanTask::similarPhotos);
         return merged;
     };

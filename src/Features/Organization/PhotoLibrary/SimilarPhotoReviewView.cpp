@@ -44,20 +44,21 @@ QString retentionReasonKey(SimilarPhotoReviewModel::RetentionReason reason)
 void setTrashIcon(QPushButton* button, const QFont& font)
 {
     const int side = QFontMetrics(font).height() - 2;
-    button->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, 4, Qt::white,
-                                               button->devicePixelRatioF()));
+    button->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, 4, Qt::white, button->devicePixelRatioF()));
     button->setIconSize(QSize(side + 4, side));
 }
 
 } // namespace
 
 SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
-    : PhotoReviewScreen(new SimilarPhotoReviewModel, {QStringLiteral("similar-photos"), QStringLiteral("相似照片"),
-                        QStringLiteral("在本机比较缩略图，把连拍和相近照片放在一起供你确认。"),
-                        QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("开始分析全部相册"),
-                        QStringLiteral("magnifyingglass")},
-                        parent)
-    , m_similarModel(static_cast<SimilarPhotoReviewModel*>(reviewModel()))
+    : PhotoReviewScreen(new SimilarPhotoReviewModel,
+                        {QStringLiteral("similar-photos"), QStringLiteral("相似照片"),
+                         QStringLiteral("在本机比较缩略图，把连拍和相近照片放在一起供你确认。"),
+                         QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("开始分析全部相册"),
+                         QStringLiteral("magnifyingglass")},
+                        parent),
+      m_similarModel(static_cast<SimilarPhotoReviewModel*>(reviewModel()))
 {
     setNote(AppLocalization::string(
         QStringLiteral("系统不会自动删除。建议每组保留你最满意的一张；分析会分批完成整个相册，可随时暂停后继续。")));
@@ -65,14 +66,14 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
     m_countRow = new QWidget(this);
     auto* countRow = new QHBoxLayout(m_countRow);
     countRow->setContentsMargins(0, 0, 0, 0);
-    m_groupCount = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                          m_countRow);
+    m_groupCount = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                          AppTheme::ink(), m_countRow);
     m_groupCount->setObjectName(QStringLiteral("similar-group-count"));
     countRow->addWidget(m_groupCount);
     countRow->addStretch(1);
-    m_collapseAll = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-collapse-all"), false,
-                                                        similarCardGreen(),
-                                                        AppFont::font(AppFont::kCaption, QFont::Medium), m_countRow);
+    m_collapseAll =
+        PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-collapse-all"), false, similarCardGreen(),
+                                            AppFont::font(AppFont::kCaption, QFont::Medium), m_countRow);
     connect(m_collapseAll, &QPushButton::clicked, this, [this] { m_similarModel->toggleCollapseAll(); });
     countRow->addWidget(m_collapseAll);
     body()->addWidget(m_countRow);
@@ -80,8 +81,8 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
     m_batchCard = makeBatchCard();
     body()->addWidget(m_batchCard);
 
-    m_groupCards = std::make_unique<PhotoReviewGroupCards<SimilarPhotoGroup, Card>>(QStringLiteral("similar-group-cards"), body(), this,
-                                                                                 [this] { render(); });
+    m_groupCards = std::make_unique<PhotoReviewGroupCards<SimilarPhotoGroup, Card>>(
+        QStringLiteral("similar-group-cards"), body(), this, [this] { render(); });
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("尚未发现相似照片"),
                                             QStringLiteral("开始扫描后，候选结果会显示在这里。"), this);
     body()->addWidget(m_empty);
@@ -96,10 +97,10 @@ QWidget* SimilarPhotoReviewView::makeBatchCard()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    auto* note = WidgetStyle::textLabel(
-        AppLocalization::string(
-            QStringLiteral("智能优选会综合清晰度、曝光与构图挑选最佳照片并预选其余项，删除前需确认。")),
-        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    auto* note =
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral(
+                                   "智能优选会综合清晰度、曝光与构图挑选最佳照片并预选其余项，删除前需确认。")),
+                               AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     note->setWordWrap(true);
     column->addWidget(note);
     auto* buttons = new QHBoxLayout;
@@ -138,13 +139,14 @@ QWidget* SimilarPhotoReviewView::makeBatchCard()
     clear->setCursor(Qt::PointingHandCursor);
     clear->setFlat(true);
     clear->setFont(AppFont::font(AppFont::kCaption));
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(similarCardGreen())));
+    clear->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(similarCardGreen())));
     connect(clear, &QPushButton::clicked, this, [this] { m_similarModel->clearSelection(); });
     selectedLine->addWidget(clear);
     selectedLine->addStretch(1);
     lines->addLayout(selectedLine);
-    m_selectedSize = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(),
-                                            m_selectionSummary);
+    m_selectedSize =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_selectionSummary);
     m_selectedSize->setObjectName(QStringLiteral("similar-selected-size"));
     lines->addWidget(m_selectedSize);
     row->addLayout(lines, 1);
@@ -175,8 +177,8 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     card.collapseButton->setFlat(true);
     card.collapseButton->setCursor(Qt::PointingHandCursor);
     card.collapseButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    card.collapseButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; text-align: left; }").arg(WidgetStyle::rgba(AppTheme::ink())));
+    card.collapseButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; }")
+                                           .arg(WidgetStyle::rgba(AppTheme::ink())));
     connect(card.collapseButton, &QPushButton::clicked, this,
             [this, id = group.id()] { m_similarModel->toggleCollapsed(id); });
     header->addWidget(card.collapseButton);
@@ -190,7 +192,8 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     card.invertButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-group-invert"), false,
                                                             similarCardGreen(), small, widget);
     card.invertButton->setText(AppLocalization::string(QStringLiteral("反选")));
-    connect(card.invertButton, &QPushButton::clicked, this, [this, id = group.id()] { m_similarModel->invertGroup(id); });
+    connect(card.invertButton, &QPushButton::clicked, this,
+            [this, id = group.id()] { m_similarModel->invertGroup(id); });
     header->addWidget(card.invertButton);
     card.deleteButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-group-delete"), true,
                                                             AppTheme::systemRed(), small, widget);
@@ -202,9 +205,10 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     // Such photos were grouped by what they show alone, with no time to go by: say so.
     if (const qsizetype undated = group.withoutCaptureDateCount(); undated > 0) {
         const QString text = undated == group.candidates.size()
-            ? AppLocalization::string(QStringLiteral("similar-photo.undated-group"))
-            : AppLocalization::formatCount(undated, QStringLiteral("similar-photo.undated-members.one"),
-                                           QStringLiteral("similar-photo.undated-members.other"), {qlonglong(undated)});
+                                 ? AppLocalization::string(QStringLiteral("similar-photo.undated-group"))
+                                 : AppLocalization::formatCount(
+                                     undated, QStringLiteral("similar-photo.undated-members.one"),
+                                     QStringLiteral("similar-photo.undated-members.other"), {qlonglong(undated)});
         auto* note = WidgetStyle::textLabel(text, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), widget);
         note->setObjectName(QStringLiteral("similar-group-undated-note"));
         note->setWordWrap(true);
@@ -219,9 +223,11 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     for (const PhotoLibraryCandidate& candidate : group.candidates)
         all.append(candidate.id);
     for (const PhotoLibraryCandidate& candidate : group.candidates) {
-        auto* row = new PhotoReviewRow(PhotoReviewRow::selectable(candidate, false, false, std::nullopt), card.rowsWidget);
+        auto* row =
+            new PhotoReviewRow(PhotoReviewRow::selectable(candidate, false, false, std::nullopt), card.rowsWidget);
         connect(row, &PhotoReviewRow::toggled, this, [this, row] { m_similarModel->toggle(row->content().id); });
-        connect(row, &PhotoReviewRow::previewRequested, this, [this, row, all] { showPreview(row->content().id, all); });
+        connect(row, &PhotoReviewRow::previewRequested, this,
+                [this, row, all] { showPreview(row->content().id, all); });
         rows->addWidget(row);
         card.rows.append(row);
     }
@@ -232,18 +238,17 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
 
 QString SimilarPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组相似"),
-                                   {qlonglong(m_similarModel->review().scanProgress.totalCount),
-                                    qlonglong(m_similarModel->groups().size())});
+    return AppLocalization::format(
+        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组相似"),
+        {qlonglong(m_similarModel->review().scanProgress.totalCount), qlonglong(m_similarModel->groups().size())});
 }
 
 QString SimilarPhotoReviewView::deleteButtonText(const PhotoLibraryDeleteTarget& target) const
 {
     if (target.kind == PhotoLibraryDeleteTarget::Kind::group)
         return PhotoReviewScreen::deleteButtonText(target);
-    return AppLocalization::formatCount(
-        qlonglong(target.ids.size()), L10N_KEY("similar-photo.delete-count.one.format"),
-        L10N_KEY("similar-photo.delete-count.format"), {qlonglong(target.ids.size())});
+    return AppLocalization::formatCount(qlonglong(target.ids.size()), L10N_KEY("similar-photo.delete-count.one.format"),
+                                        L10N_KEY("similar-photo.delete-count.format"), {qlonglong(target.ids.size())});
 }
 
 QString SimilarPhotoReviewView::deleteMessage(const PhotoLibraryDeleteTarget& target, std::optional<qint64> bytes) const
@@ -255,9 +260,8 @@ QString SimilarPhotoReviewView::deleteMessage(const PhotoLibraryDeleteTarget& ta
                               : L10N_KEY("similar-photo.delete-confirmation.one.format");
     const QString other = group ? L10N_KEY("similar-photo.delete-group-confirmation.format")
                                 : L10N_KEY("similar-photo.delete-confirmation.format");
-    return AppLocalization::formatCount(
-        target.ids.size(), one, other,
-        {qlonglong(target.ids.size()), ByteCountFormatter::fileString(*bytes)});
+    return AppLocalization::formatCount(target.ids.size(), one, other,
+                                        {qlonglong(target.ids.size()), ByteCountFormatter::fileString(*bytes)});
 }
 
 void SimilarPhotoReviewView::renderBody()
@@ -269,12 +273,11 @@ void SimilarPhotoReviewView::renderBody()
     m_batchCard->setVisible(any);
     m_groupCards->container()->setVisible(any);
     m_empty->setVisible(!any && !review.isScanning);
-    m_groupCount->setText(AppLocalization::formatCount(
-        qlonglong(groups.size()), L10N_KEY("similar-photo.group-count.one.format"),
-        L10N_KEY("similar-photo.group-count.format"), {qlonglong(groups.size())}));
-    m_collapseAll->setText(AppLocalization::string(m_similarModel->collapsedGroupIDs().isEmpty()
-                                                       ? QStringLiteral("全部收起")
-                                                       : QStringLiteral("全部展开")));
+    m_groupCount->setText(
+        AppLocalization::formatCount(qlonglong(groups.size()), L10N_KEY("similar-photo.group-count.one.format"),
+                                     L10N_KEY("similar-photo.group-count.format"), {qlonglong(groups.size())}));
+    m_collapseAll->setText(AppLocalization::string(
+        m_similarModel->collapsedGroupIDs().isEmpty() ? QStringLiteral("全部收起") : QStringLiteral("全部展开")));
 
     const bool autoSelecting = m_similarModel->isAutoSelecting();
     m_smartPick->setText(
@@ -304,7 +307,8 @@ void SimilarPhotoReviewView::renderBody()
         const bool collapsed = m_similarModel->collapsedGroupIDs().contains(group.id());
         card.collapseButton->setIcon(SymbolImage::icon(
             collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), AppTheme::mutedInk()));
-        card.collapseButton->setText(AppLocalization::format(QStringLiteral("相近 %lld 张"), {qlonglong(group.candidates.size())}));
+        card.collapseButton->setText(
+            AppLocalization::format(QStringLiteral("相近 %lld 张"), {qlonglong(group.candidates.size())}));
         card.rowsWidget->setVisible(!collapsed);
         card.keepFirstButton->setText(
             AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("只留首张") : QStringLiteral("重置")));

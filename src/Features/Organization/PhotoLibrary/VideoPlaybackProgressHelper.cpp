@@ -17,8 +17,8 @@ QString formatTime(double seconds)
     const qint64 rest = s % 60;
     if (s < 3600)
         return QString::asprintf("%02lld:%02lld", static_cast<long long>(minutes), static_cast<long long>(rest));
-    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
-                             static_cast<long long>(minutes), static_cast<long long>(rest));
+    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(s / 3600), static_cast<long long>(minutes),
+                             static_cast<long long>(rest));
 }
 
 } // namespace VideoPlaybackProgressHelper

@@ -70,8 +70,7 @@ void ZoomablePhotoLibraryAsset::applyGeometry()
     // Scaled around the centre first, then moved: the pan is not multiplied by the zoom.
     const QSizeF size = QSizeF(this->size()) * m_shownZoom;
     const QPointF centre = QRectF(rect()).center() + m_shownPan;
-    const QRectF target(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
-                        size.height());
+    const QRectF target(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
     m_thumbnail->setGeometry(target.toRect());
 }
 

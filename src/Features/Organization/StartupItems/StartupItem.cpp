@@ -18,9 +18,12 @@ QList<StartupItemType> StartupItemTypes::allCases()
 QString StartupItemTypes::rawValue(StartupItemType type)
 {
     switch (type) {
-    case StartupItemType::userAgent: return L10N_VERBATIM("用户登录自启项");
-    case StartupItemType::systemAgent: return L10N_VERBATIM("全局自启服务");
-    case StartupItemType::systemDaemon: return L10N_VERBATIM("系统后台守护服务");
+    case StartupItemType::userAgent:
+        return L10N_VERBATIM("用户登录自启项");
+    case StartupItemType::systemAgent:
+        return L10N_VERBATIM("全局自启服务");
+    case StartupItemType::systemDaemon:
+        return L10N_VERBATIM("系统后台守护服务");
     }
     return {};
 }
@@ -36,9 +39,12 @@ std::optional<StartupItemType> StartupItemTypes::fromRawValue(const QString& raw
 QString StartupItemTypes::titleKey(StartupItemType type)
 {
     switch (type) {
-    case StartupItemType::userAgent: return QStringLiteral("startup-items.type-user-agent");
-    case StartupItemType::systemAgent: return QStringLiteral("startup-items.type-system-agent");
-    case StartupItemType::systemDaemon: return QStringLiteral("startup-items.type-system-daemon");
+    case StartupItemType::userAgent:
+        return QStringLiteral("startup-items.type-user-agent");
+    case StartupItemType::systemAgent:
+        return QStringLiteral("startup-items.type-system-agent");
+    case StartupItemType::systemDaemon:
+        return QStringLiteral("startup-items.type-system-daemon");
     }
     return {};
 }
@@ -51,9 +57,12 @@ QString StartupItemTypes::localizedTitle(StartupItemType type)
 QString StartupItemTypes::systemImage(StartupItemType type)
 {
     switch (type) {
-    case StartupItemType::userAgent: return QStringLiteral("person.badge.shield.checkmark.fill");
-    case StartupItemType::systemAgent: return QStringLiteral("gearshape.2.fill");
-    case StartupItemType::systemDaemon: return QStringLiteral("server.rack");
+    case StartupItemType::userAgent:
+        return QStringLiteral("person.badge.shield.checkmark.fill");
+    case StartupItemType::systemAgent:
+        return QStringLiteral("gearshape.2.fill");
+    case StartupItemType::systemDaemon:
+        return QStringLiteral("server.rack");
     }
     return {};
 }

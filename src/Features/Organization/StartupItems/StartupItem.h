@@ -23,10 +23,10 @@ QString systemImage(StartupItemType type);
 
 // One thing that starts with the session: an autostart entry or a user unit.
 struct StartupItem {
-    QString id;          // the entry's path, or the unit name for a unit
-    QString label;       // the desktop id or the unit name
+    QString id;    // the entry's path, or the unit name for a unit
+    QString label; // the desktop id or the unit name
     QString displayName;
-    QString filePath;    // where the entry lies now (".disabled" included)
+    QString filePath; // where the entry lies now (".disabled" included)
     std::optional<QString> programPath;
     StartupItemType type = StartupItemType::userAgent;
     bool isEnabled = false;

@@ -28,8 +28,9 @@ QStringList startupEntryNames(const QString& folder, bool withDisabled)
 // Session components restart with the session whatever one user's autostart says.
 bool isSessionComponent(const DesktopEntry& entry)
 {
-    return entry.hasKey(QStringLiteral("X-GNOME-Autostart-Phase")) || entry.isTrue(QStringLiteral("X-GNOME-AutoRestart"))
-        || entry.hasKey(QStringLiteral("X-KDE-autostart-phase"));
+    return entry.hasKey(QStringLiteral("X-GNOME-Autostart-Phase"))
+           || entry.isTrue(QStringLiteral("X-GNOME-AutoRestart"))
+           || entry.hasKey(QStringLiteral("X-KDE-autostart-phase"));
 }
 
 bool isEntrySwitchedOn(const DesktopEntry& entry)
@@ -37,8 +38,8 @@ bool isEntrySwitchedOn(const DesktopEntry& entry)
     return !entry.isTrue(QStringLiteral("Hidden")) && !entry.isFalse(QStringLiteral("X-GNOME-Autostart-enabled"));
 }
 
-StartupItem startupItemFromEntry(const DesktopEntry& entry, const QString& id, const QString& path, StartupItemType type,
-                                 const QStringList& desktops)
+StartupItem startupItemFromEntry(const DesktopEntry& entry, const QString& id, const QString& path,
+                                 StartupItemType type, const QStringList& desktops)
 {
     StartupItem item;
     item.id = path;
@@ -102,8 +103,8 @@ QString startupUnitProgram(QString execStart)
 bool isEnabledByUser(const QString& userUnits, const QString& unitName)
 {
     const QDir units(userUnits);
-    const QStringList folders = units.entryList({QStringLiteral("*.wants"), QStringLiteral("*.requires")},
-                                                QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders =
+        units.entryList({QStringLiteral("*.wants"), QStringLiteral("*.requires")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& folder : folders) {
         QFileInfo link(units.filePath(folder + QLatin1Char('/') + unitName));
         if (link.exists() || link.isSymLink())
@@ -162,9 +163,15 @@ std::optional<StartupItem> StartupItemScanner::reread(const StartupItem& item) c
 {
     QList<StartupItem> candidates;
     switch (item.type) {
-    case StartupItemType::userAgent: candidates = scanUserEntries(); break;
-    case StartupItemType::systemAgent: candidates = scanSystemEntries(); break;
-    case StartupItemType::systemDaemon: candidates = scanUnits().value_or(QList<StartupItem>()); break;
+    case StartupItemType::userAgent:
+        candidates = scanUserEntries();
+        break;
+    case StartupItemType::systemAgent:
+        candidates = scanSystemEntries();
+        break;
+    case StartupItemType::systemDaemon:
+        candidates = scanUnits().value_or(QList<StartupItem>());
+        break;
     }
     // A user entry and its renamed-off twin share a label; the same file comes first.
     for (const StartupItem& candidate : candidates)
@@ -220,8 +227,8 @@ QList<StartupItem> StartupItemScanner::scanSystemEntries() const
             // A user file with a command of its own replaces the whole entry; one without only
             // switches the system's entry off (Hidden, X-GNOME-Autostart-enabled).
             const bool replaces = userEntry && userEntry->hasKey(QStringLiteral("Exec"));
-            StartupItem item = startupItemFromEntry(replaces ? *userEntry : *entry, id, path, StartupItemType::systemAgent,
-                                                    m_roots.currentDesktops);
+            StartupItem item = startupItemFromEntry(replaces ? *userEntry : *entry, id, path,
+                                                    StartupItemType::systemAgent, m_roots.currentDesktops);
             if (userEntry && !replaces)
                 item.isEnabled = item.isEnabled && isEntrySwitchedOn(*userEntry);
             item.overridePath = overridePath;

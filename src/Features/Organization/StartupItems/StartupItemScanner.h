@@ -10,9 +10,9 @@ class SystemdUserManager;
 
 // The folders startup items are read from.
 struct StartupItemRoots {
-    QString userAutostart;         // $XDG_CONFIG_HOME/autostart
-    QStringList systemAutostart;   // each $XDG_CONFIG_DIRS/autostart, first wins
-    QString userUnits;             // $XDG_CONFIG_HOME/systemd/user
+    QString userAutostart;       // $XDG_CONFIG_HOME/autostart
+    QStringList systemAutostart; // each $XDG_CONFIG_DIRS/autostart, first wins
+    QString userUnits;           // $XDG_CONFIG_HOME/systemd/user
     // The names this desktop goes by ($XDG_CURRENT_DESKTOP), for OnlyShowIn and NotShowIn.
     QStringList currentDesktops;
 

@@ -82,9 +82,15 @@ StartupSwitchResult StartupItemSwitcher::switchItem(const StartupItem& item, boo
         return result;
     }
     switch (item.type) {
-    case StartupItemType::userAgent: result.error = switchUserEntry(item, enable); break;
-    case StartupItemType::systemAgent: result.error = switchSystemEntry(item, enable); break;
-    case StartupItemType::systemDaemon: result.error = switchUnit(item, enable); break;
+    case StartupItemType::userAgent:
+        result.error = switchUserEntry(item, enable);
+        break;
+    case StartupItemType::systemAgent:
+        result.error = switchSystemEntry(item, enable);
+        break;
+    case StartupItemType::systemDaemon:
+        result.error = switchUnit(item, enable);
+        break;
     }
     result.succeeded = result.error.isEmpty();
     result.item = m_scanner.reread(item);
@@ -103,7 +109,8 @@ QString StartupItemSwitcher::switchUserEntry(const StartupItem& item, bool enabl
     // A link is renamed as a link; a taken name is refused.
     const int error = FileOperations::renameNoReplace(oldPath, newPath);
     if (error == EEXIST)
-        return AppLocalization::format(QStringLiteral("startup-items.error-name-taken"), {QFileInfo(newPath).fileName()});
+        return AppLocalization::format(QStringLiteral("startup-items.error-name-taken"),
+                                       {QFileInfo(newPath).fileName()});
     return error == 0 ? QString() : FileSystemError::describe(error);
 }
 

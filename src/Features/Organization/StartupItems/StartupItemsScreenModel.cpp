@@ -19,9 +19,12 @@ StartupItemsScreenModel::~StartupItemsScreenModel() = default;
 QString StartupItemsScreenModel::filterTitleKey(Filter filter)
 {
     switch (filter) {
-    case Filter::all: return QStringLiteral("startup-items.filter-all");
-    case Filter::userOnly: return QStringLiteral("startup-items.filter-user-only");
-    case Filter::systemOnly: return QStringLiteral("startup-items.filter-system-only");
+    case Filter::all:
+        return QStringLiteral("startup-items.filter-all");
+    case Filter::userOnly:
+        return QStringLiteral("startup-items.filter-user-only");
+    case Filter::systemOnly:
+        return QStringLiteral("startup-items.filter-system-only");
     }
     return {};
 }
@@ -45,7 +48,8 @@ QList<StartupItem> StartupItemsScreenModel::filteredItems() const
 
 int StartupItemsScreenModel::enabledCount() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const StartupItem& item) { return item.startsHere(); }));
+    return int(
+        std::count_if(m_items.begin(), m_items.end(), [](const StartupItem& item) { return item.startsHere(); }));
 }
 
 QString StartupItemsScreenModel::tipKey() const
@@ -116,11 +120,15 @@ void StartupItemsScreenModel::applySwitch(const StartupItem& item, bool enable, 
             }
     }
     if (!result.succeeded) {
-        m_feedback = Feedback{AppLocalization::format(QStringLiteral("startup-items.feedback-failed"), {result.error}), Feedback::Tone::error};
+        m_feedback = Feedback{AppLocalization::format(QStringLiteral("startup-items.feedback-failed"), {result.error}),
+                              Feedback::Tone::error};
     } else if (result.staysOffByOwnSetting) {
-        m_feedback = Feedback{AppLocalization::format(QStringLiteral("startup-items.feedback-stays-off"), {item.displayName}), Feedback::Tone::warning};
+        m_feedback =
+            Feedback{AppLocalization::format(QStringLiteral("startup-items.feedback-stays-off"), {item.displayName}),
+                     Feedback::Tone::warning};
     } else {
-        const QString key = enable ? QStringLiteral("startup-items.feedback-enabled") : QStringLiteral("startup-items.feedback-disabled");
+        const QString key = enable ? QStringLiteral("startup-items.feedback-enabled")
+                                   : QStringLiteral("startup-items.feedback-disabled");
         m_feedback = Feedback{AppLocalization::format(key, {item.displayName}), Feedback::Tone::success};
     }
     emit stateChanged();

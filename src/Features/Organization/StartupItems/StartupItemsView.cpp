@@ -30,8 +30,9 @@ QWidget* startupCard(const QString& name, int radius, bool outlined, QWidget* pa
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; border: %4; }")
                             .arg(name, WidgetStyle::rgba(QColor(Qt::white)), QString::number(radius),
-                                 outlined ? QStringLiteral("1px solid %1").arg(WidgetStyle::rgba(QColor(Qt::black), 0.06))
-                                          : QStringLiteral("none")));
+                                 outlined
+                                     ? QStringLiteral("1px solid %1").arg(WidgetStyle::rgba(QColor(Qt::black), 0.06))
+                                     : QStringLiteral("none")));
     return card;
 }
 
@@ -41,13 +42,9 @@ QLabel* startupText(const QString& text, double size, QFont::Weight weight, cons
 }
 } // namespace
 
-StartupItemsView::StartupItemsView(QWidget* parent)
-    : StartupItemsView(new StartupItemsScreenModel(), parent)
-{
-}
+StartupItemsView::StartupItemsView(QWidget* parent) : StartupItemsView(new StartupItemsScreenModel(), parent) {}
 
-StartupItemsView::StartupItemsView(StartupItemsScreenModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+StartupItemsView::StartupItemsView(StartupItemsScreenModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     if (!m_model->parent())
         m_model->setParent(this);
@@ -80,12 +77,14 @@ void StartupItemsView::build()
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("startup-content"));
-    content->setStyleSheet(QStringLiteral("#startup-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
+    content->setStyleSheet(
+        QStringLiteral("#startup-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 80);
     m_column->setSpacing(20);
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("startup-items.title"), QStringLiteral("startup-items.subtitle"),
+    m_column->addWidget(new ToolScreenHero(QStringLiteral("startup-items.title"),
+                                           QStringLiteral("startup-items.subtitle"),
                                            QStringLiteral("bolt.horizontal.circle.fill"), ToolCategory::Organization,
                                            std::nullopt, QStringLiteral("mac-startup-items"), content));
 
@@ -93,9 +92,11 @@ void StartupItemsView::build()
     auto* loading = new QVBoxLayout(m_loadingCard);
     loading->setContentsMargins(0, 50, 0, 50);
     loading->setSpacing(12);
-    loading->addWidget(new JunkActivitySpinner(28, AppTheme::accent(ToolCategory::Organization), m_loadingCard), 0, Qt::AlignHCenter);
+    loading->addWidget(new JunkActivitySpinner(28, AppTheme::accent(ToolCategory::Organization), m_loadingCard), 0,
+                       Qt::AlignHCenter);
     loading->addWidget(startupText(AppLocalization::string(QStringLiteral("startup-items.scanning")), 13, QFont::Normal,
-                                   AppTheme::mutedInk(), m_loadingCard), 0, Qt::AlignHCenter);
+                                   AppTheme::mutedInk(), m_loadingCard),
+                       0, Qt::AlignHCenter);
     m_column->addWidget(m_loadingCard);
 
     m_summary = buildSummary(content);
@@ -112,9 +113,11 @@ void StartupItemsView::build()
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 60, 0, 60);
     empty->setSpacing(12);
-    empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.shield"), 36, AppTheme::mutedInk(), m_empty), 0, Qt::AlignHCenter);
-    empty->addWidget(startupText(AppLocalization::string(QStringLiteral("startup-items.empty-title")), 14, QFont::Normal,
-                                 AppTheme::mutedInk(), m_empty), 0, Qt::AlignHCenter);
+    empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.shield"), 36, AppTheme::mutedInk(), m_empty), 0,
+                     Qt::AlignHCenter);
+    empty->addWidget(startupText(AppLocalization::string(QStringLiteral("startup-items.empty-title")), 14,
+                                 QFont::Normal, AppTheme::mutedInk(), m_empty),
+                     0, Qt::AlignHCenter);
     m_column->addWidget(m_empty);
 
     m_list = new QWidget(content);
@@ -144,18 +147,20 @@ QWidget* StartupItemsView::buildSummary(QWidget* parent)
     m_tip = startupText({}, 12, QFont::Normal, AppTheme::mutedInk(), card);
     m_tip->setObjectName(QStringLiteral("startup-tip"));
     m_tip->setWordWrap(true);
-    m_unitsNote = startupText(AppLocalization::string(QStringLiteral("startup-items.units-unavailable")), 12, QFont::Normal,
-                              AppTheme::systemOrange(), card);
+    m_unitsNote = startupText(AppLocalization::string(QStringLiteral("startup-items.units-unavailable")), 12,
+                              QFont::Normal, AppTheme::systemOrange(), card);
     m_unitsNote->setObjectName(QStringLiteral("startup-units-note"));
     m_unitsNote->setWordWrap(true);
     texts->addWidget(m_count);
     texts->addWidget(m_tip);
     texts->addWidget(m_unitsNote);
     row->addLayout(texts, 1);
-    m_rescan = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("startup-items.rescan"))), card);
+    m_rescan =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("startup-items.rescan"))), card);
     m_rescan->setObjectName(QStringLiteral("startup-rescan"));
     m_rescan->setAccessibleName(AppLocalization::string(QStringLiteral("startup-items.rescan")));
-    m_rescan->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), 12, 4, AppTheme::ink(), devicePixelRatioF()));
+    m_rescan->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), 12, 4, AppTheme::ink(), devicePixelRatioF()));
     connect(m_rescan, &QPushButton::clicked, m_model, &StartupItemsScreenModel::loadItems);
     row->addWidget(m_rescan);
     return card;
@@ -206,10 +211,11 @@ void StartupItemsView::render()
     if (feedback) {
         // The card keeps an error look once it has one, so each message gets a fresh kind.
         using Tone = StartupItemsScreenModel::Feedback::Tone;
-        const auto kind = feedback->tone == Tone::error   ? JunkFeedbackCard::Kind::error
+        const auto kind = feedback->tone == Tone::error     ? JunkFeedbackCard::Kind::error
                           : feedback->tone == Tone::warning ? JunkFeedbackCard::Kind::partial
                                                             : JunkFeedbackCard::Kind::success;
-        if (m_feedback->kind() != kind && (kind == JunkFeedbackCard::Kind::error || m_feedback->kind() == JunkFeedbackCard::Kind::error)) {
+        if (m_feedback->kind() != kind
+            && (kind == JunkFeedbackCard::Kind::error || m_feedback->kind() == JunkFeedbackCard::Kind::error)) {
             auto* card = new JunkFeedbackCard(kind, m_feedback->parentWidget());
             card->setObjectName(m_feedback->objectName());
             card->closeButton()->hide();
@@ -229,9 +235,10 @@ void StartupItemsView::render()
     const bool many = m_model->hasManyEnabled();
     const QColor from = many ? AppTheme::systemOrange() : AppTheme::systemTeal();
     const QColor to = many ? AppTheme::systemRed() : AppTheme::systemBlue();
-    m_badge->setStyleSheet(QStringLiteral("#startup-badge { border-radius: 24px; background: qlineargradient(x1:0, y1:0, "
-                                          "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                               .arg(WidgetStyle::rgba(from), WidgetStyle::rgba(to)));
+    m_badge->setStyleSheet(
+        QStringLiteral("#startup-badge { border-radius: 24px; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+            .arg(WidgetStyle::rgba(from), WidgetStyle::rgba(to)));
     renderRows();
 }
 
@@ -261,8 +268,10 @@ void StartupItemsView::renderRows()
         QLabel* name = startupText(item.displayName, 14, QFont::Bold, AppTheme::ink(), card);
         name->setObjectName(QStringLiteral("startup-row-name"));
         title->addWidget(name);
-        QLabel* type = startupText(StartupItemTypes::localizedTitle(item.type), 10, QFont::Normal, AppTheme::mutedInk(), card);
-        type->setStyleSheet(QStringLiteral("padding: 1px 6px; border-radius: 7px; background: %1;").arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));
+        QLabel* type =
+            startupText(StartupItemTypes::localizedTitle(item.type), 10, QFont::Normal, AppTheme::mutedInk(), card);
+        type->setStyleSheet(QStringLiteral("padding: 1px 6px; border-radius: 7px; background: %1;")
+                                .arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));
         title->addWidget(type);
         if (item.isProtected) {
             QLabel* badge = startupText(AppLocalization::string(QStringLiteral("startup-items.apple-protected")), 9,
@@ -273,8 +282,8 @@ void StartupItemsView::renderRows()
             title->addWidget(badge);
         }
         if (item.notForThisDesktop) {
-            QLabel* badge = startupText(AppLocalization::string(QStringLiteral("startup-items.not-for-this-desktop")), 9,
-                                        QFont::Medium, AppTheme::mutedInk(), card);
+            QLabel* badge = startupText(AppLocalization::string(QStringLiteral("startup-items.not-for-this-desktop")),
+                                        9, QFont::Medium, AppTheme::mutedInk(), card);
             badge->setObjectName(QStringLiteral("startup-row-other-desktop"));
             badge->setStyleSheet(QStringLiteral("padding: 1px 5px; border-radius: 7px; background: %1;")
                                      .arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));

@@ -42,10 +42,12 @@ using WidgetStyle::rgba;
 Values values(MonitorActionConfirmationType type)
 {
     if (type == MonitorActionConfirmationType::MemoryBoost)
-        return {MonitorDisplay::orange(), QStringLiteral("bolt.fill"),
+        return {MonitorDisplay::orange(),
+                QStringLiteral("bolt.fill"),
                 AppLocalization::string(QStringLiteral("极速释放内存说明与确认")),
                 AppLocalization::string(QStringLiteral("智能回收非活跃缓存，加速前台应用响应")),
-                QStringLiteral("bolt.fill"), AppLocalization::string(QStringLiteral("立即释放内存")),
+                QStringLiteral("bolt.fill"),
+                AppLocalization::string(QStringLiteral("立即释放内存")),
                 MonitorDisplay::red(),
                 {{QStringLiteral("magnifyingglass.circle.fill"), MonitorDisplay::blue(),
                   QStringLiteral("1. 极速释放到底做了什么？"),
@@ -59,22 +61,28 @@ Values values(MonitorActionConfirmationType type)
                  {QStringLiteral("lightbulb.fill"), MonitorDisplay::orange(), QStringLiteral("3. 什么时候建议使用？"),
                   QStringLiteral("当您感觉系统响应变慢，或准备开启大型专业软件（如视频剪辑、大型游戏、图像处理、"
                                  "开发工具等）之前，可以试一试，并查看已用内存的实际变化。")}}};
-    return {MonitorDisplay::purple(), QStringLiteral("trash.fill"),
-            AppLocalization::string(QStringLiteral("系统垃圾清理说明与确认")),
-            AppLocalization::string(QStringLiteral("深度扫描应用日志与缓存，安全释放磁盘空间")),
-            QStringLiteral("arrow.right.circle.fill"), AppLocalization::string(QStringLiteral("前往安全清理")),
-            MonitorDisplay::blue(),
-            // What the junk cleaner really looks at and how it removes; a promise here is one
-            // the cleaner keeps.
-            {{QStringLiteral("magnifyingglass.circle.fill"), MonitorDisplay::purple(),
-              AppLocalization::string(QStringLiteral("1. 清理垃圾到底清理了哪些内容？")),
-              AppLocalization::string(QStringLiteral("整机扫描只查看这几处：应用缓存、运行与崩溃日志、废纸篓、开发工具的构建缓存，以及“下载”文件夹中的安装包与未下载完的临时文件。清理时安装包会移到废纸篓，其余所选项目将被永久删除。您的文档、照片、应用设置和系统文件都不在扫描范围内。"))},
-             {QStringLiteral("shield.lefthalf.filled"), MonitorDisplay::green(),
-              AppLocalization::string(QStringLiteral("2. 清理过程是否安全？是否可以随时复核？")),
-              AppLocalization::string(QStringLiteral("点击确认后，将为您打开系统垃圾清理器并扫描您的主文件夹。扫描出的每一项都会按类型列出并标明体积，您可以展开查看具体文件路径，或取消勾选任何单项；确认之前不会删除任何文件。"))},
-             {QStringLiteral("lightbulb.fill"), MonitorDisplay::blue(),
-              AppLocalization::string(QStringLiteral("3. 什么时候建议使用？")),
-              AppLocalization::string(QStringLiteral("当磁盘可用空间报警、应用体积莫名膨胀，或者电脑长期未做维护时，进行一次深度安全清理通常可轻松为您释放数 GB 乃至数十 GB 的宝贵磁盘空间。"))}}};
+    return {
+        MonitorDisplay::purple(),
+        QStringLiteral("trash.fill"),
+        AppLocalization::string(QStringLiteral("系统垃圾清理说明与确认")),
+        AppLocalization::string(QStringLiteral("深度扫描应用日志与缓存，安全释放磁盘空间")),
+        QStringLiteral("arrow.right.circle.fill"),
+        AppLocalization::string(QStringLiteral("前往安全清理")),
+        MonitorDisplay::blue(),
+        // What the junk cleaner really looks at and how it removes; a promise here is one
+        // the cleaner keeps.
+        {{QStringLiteral("magnifyingglass.circle.fill"), MonitorDisplay::purple(),
+          AppLocalization::string(QStringLiteral("1. 清理垃圾到底清理了哪些内容？")),
+          AppLocalization::string(QStringLiteral(
+              "整机扫描只查看这几处：应用缓存、运行与崩溃日志、废纸篓、开发工具的构建缓存，以及“下载”文件夹中的安装包与未下载完的临时文件。清理时安装包会移到废纸篓，其余所选项目将被永久删除。您的文档、照片、应用设置和系统文件都不在扫描范围内。"))},
+         {QStringLiteral("shield.lefthalf.filled"), MonitorDisplay::green(),
+          AppLocalization::string(QStringLiteral("2. 清理过程是否安全？是否可以随时复核？")),
+          AppLocalization::string(QStringLiteral(
+              "点击确认后，将为您打开系统垃圾清理器并扫描您的主文件夹。扫描出的每一项都会按类型列出并标明体积，您可以展开查看具体文件路径，或取消勾选任何单项；确认之前不会删除任何文件。"))},
+         {QStringLiteral("lightbulb.fill"), MonitorDisplay::blue(),
+          AppLocalization::string(QStringLiteral("3. 什么时候建议使用？")),
+          AppLocalization::string(QStringLiteral(
+              "当磁盘可用空间报警、应用体积莫名膨胀，或者电脑长期未做维护时，进行一次深度安全清理通常可轻松为您释放数 GB 乃至数十 GB 的宝贵磁盘空间。"))}}};
 }
 
 QLabel* dialogLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
@@ -88,7 +96,8 @@ QLabel* dialogLabel(const QString& text, const QFont& font, const QColor& color,
 QLabel* dialogSymbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF()));
+    QPixmap pixmap =
+        QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF()));
     pixmap.setDevicePixelRatio(parent->devicePixelRatioF());
     label->setPixmap(pixmap);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -106,8 +115,7 @@ QWidget* dialogDivider(QWidget* parent)
 } // namespace
 
 MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationType type, QWidget* parent)
-    : QDialog(parent)
-    , m_type(type)
+    : QDialog(parent), m_type(type)
 {
     setObjectName(QStringLiteral("monitor-confirmation"));
     setProperty("confirmationType", MonitorActionConfirmation::rawValue(type));
@@ -146,7 +154,8 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     auto* safetyRow = new QHBoxLayout(safety);
     safetyRow->setContentsMargins(8, 4, 8, 4);
     safetyRow->setSpacing(4);
-    safetyRow->addWidget(dialogSymbolLabel(QStringLiteral("checkmark.shield.fill"), 11, MonitorDisplay::green(), safety));
+    safetyRow->addWidget(
+        dialogSymbolLabel(QStringLiteral("checkmark.shield.fill"), 11, MonitorDisplay::green(), safety));
     safetyRow->addWidget(dialogLabel(AppLocalization::string(QStringLiteral("100% 数据安全保障")),
                                      AppFont::font(11, QFont::DemiBold), MonitorDisplay::green(), safety));
     header->addWidget(safety, 0, Qt::AlignVCenter);
@@ -171,7 +180,8 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
         texts->setSpacing(2);
         texts->addWidget(
             dialogLabel(AppLocalization::string(card.title), AppFont::font(12, QFont::Bold), AppTheme::ink(), frame));
-        auto* content = dialogLabel(AppLocalization::string(card.content), AppFont::font(11), AppTheme::mutedInk(), frame);
+        auto* content =
+            dialogLabel(AppLocalization::string(card.content), AppFont::font(11), AppTheme::mutedInk(), frame);
         content->setWordWrap(true);
         texts->addWidget(content);
         row->addLayout(texts, 1);
@@ -180,9 +190,9 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     column->addLayout(cards);
     column->addWidget(dialogDivider(this));
 
-    m_remember = new QCheckBox(ButtonText::escaped(AppLocalization::string(
-                                   QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))),
-                               this);
+    m_remember = new QCheckBox(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))),
+        this);
     m_remember->setObjectName(QStringLiteral("monitor-confirmation-remember"));
     m_remember->setFont(AppFont::font(12));
     m_remember->setChecked(false);
@@ -200,9 +210,10 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     confirm->setObjectName(QStringLiteral("monitor-confirmation-confirm"));
     confirm->setFont(AppFont::font(13, QFont::Bold));
     confirm->setIcon(SymbolImage::icon(v.confirmSymbol, Qt::white));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 9px;"
-                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                               .arg(rgba(v.color), rgba(v.gradientEnd, 0.85)));
+    confirm->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 9px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+            .arg(rgba(v.color), rgba(v.gradientEnd, 0.85)));
     confirm->setDefault(true);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);

@@ -43,8 +43,7 @@ QPixmap rowSymbol(const QString& name, int side, const QColor& color, qreal dpr)
 
 } // namespace
 
-ProcessRowView::ProcessRowView(QWidget* parent)
-    : QFrame(parent)
+ProcessRowView::ProcessRowView(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("monitor-process-row"));
     // The system's secondary background, corner radius 10.
@@ -165,7 +164,8 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     m_cleanButton->setCursor(Qt::PointingHandCursor);
     m_cleanButton->setFont(AppFont::font(12, QFont::Bold));
     m_cleanButton->setIcon(SymbolImage::icon(QStringLiteral("trash.circle"), Qt::white));
-    m_cleanButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("前往系统垃圾清理器彻底清除该缓存"))));
+    m_cleanButton->setText(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("前往系统垃圾清理器彻底清除该缓存"))));
     m_cleanButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
                                                 " border-radius: 8px; padding: 6px 12px; }")
                                      .arg(rgba(MonitorDisplay::orange())));
@@ -193,8 +193,9 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
         setColor(m_category, color,
                  QStringLiteral(" background: %1; border-radius: 7px; padding: 1px 6px;").arg(rgba(capsule)));
     }
-    const bool heavyChanged = !m_hasContent || MonitorDisplay::isProcessorHeavy(process.cpuPercent)
-                                                   != MonitorDisplay::isProcessorHeavy(m_process.cpuPercent);
+    const bool heavyChanged = !m_hasContent
+                              || MonitorDisplay::isProcessorHeavy(process.cpuPercent)
+                                     != MonitorDisplay::isProcessorHeavy(m_process.cpuPercent);
     const bool expansionChanged = !m_hasContent || expanded != m_expanded;
     m_hasContent = true;
     m_process = process;
@@ -209,8 +210,8 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
         m_insight->setText(process.aiInsight);
     m_insight->setVisible(!process.aiInsight.isEmpty());
     m_memory->setFigure(ByteCountFormatter::memoryString(process.residentBytes));
-    const QColor cpuColor = MonitorDisplay::isProcessorHeavy(process.cpuPercent) ? MonitorDisplay::orange()
-                                                                                 : AppTheme::mutedInk();
+    const QColor cpuColor =
+        MonitorDisplay::isProcessorHeavy(process.cpuPercent) ? MonitorDisplay::orange() : AppTheme::mutedInk();
     // Style sheets and rowSymbol renders are costly at one update per sample: redo them only on change.
     if (heavyChanged) {
         setColor(m_cpuCaption, cpuColor);
@@ -230,8 +231,8 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
     m_cachePath->setText(process.associatedCachePath.value_or(QString()));
     m_cacheSize->setVisible(cacheSize.has_value());
     if (cacheSize)
-        m_cacheSize->setText(AppLocalization::format(QStringLiteral("缓存体积：%@"),
-                                                     {ByteCountFormatter::fileString(*cacheSize)}));
+        m_cacheSize->setText(
+            AppLocalization::format(QStringLiteral("缓存体积：%@"), {ByteCountFormatter::fileString(*cacheSize)}));
 }
 
 bool ProcessRowView::eventFilter(QObject* watched, QEvent* event)

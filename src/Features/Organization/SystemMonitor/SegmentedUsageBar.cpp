@@ -5,8 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SegmentedUsageBar::SegmentedUsageBar(QWidget* parent)
-    : QWidget(parent)
+SegmentedUsageBar::SegmentedUsageBar(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(9);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

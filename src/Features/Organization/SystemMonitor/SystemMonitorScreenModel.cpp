@@ -15,9 +15,7 @@
 #include <utility>
 
 SystemMonitorScreenModel::SystemMonitorScreenModel(MonitorDataSource source, QObject* parent)
-    : QObject(parent)
-    , m_source(std::move(source))
-    , m_poller(new MonitorPoller(m_source, this))
+    : QObject(parent), m_source(std::move(source)), m_poller(new MonitorPoller(m_source, this))
 {
     connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
         m_state.hardwareInfo = info;
@@ -130,8 +128,8 @@ void SystemMonitorScreenModel::toggleProcess(qint32 id)
         return;
     }
     m_state.expandedProcessID = id;
-    const QList<ProcessMemoryInfo> rows = m_state.snapshot ? m_state.snapshot->topProcesses
-                                                           : QList<ProcessMemoryInfo>();
+    const QList<ProcessMemoryInfo> rows =
+        m_state.snapshot ? m_state.snapshot->topProcesses : QList<ProcessMemoryInfo>();
     for (const ProcessMemoryInfo& row : rows)
         if (row.id == id)
             checkProcessCache(row);

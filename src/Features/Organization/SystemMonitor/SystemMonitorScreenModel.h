@@ -22,8 +22,8 @@ public:
     struct State {
         std::optional<SystemResourceSnapshot> snapshot;
         std::optional<SystemHardwareInfo> hardwareInfo;
-        int selectedTab = 0;    // 0: process ranking, else hardware
-        int processSortBy = 0;  // 0: memory, else processor use
+        int selectedTab = 0;   // 0: process ranking, else hardware
+        int processSortBy = 0; // 0: memory, else processor use
         bool isBoosting = false;
         std::optional<QString> boostFeedback;
         bool isRunningSpeedTest = false;

@@ -100,8 +100,8 @@ QHBoxLayout* cardHeader(const QString& icon, const QColor& color, const QString&
     titles->setSpacing(2);
     titles->addWidget(makeLabel(AppLocalization::string(titleKey), AppFont::font(kSubheadline, QFont::DemiBold),
                                 AppTheme::ink(), card));
-    titles->addWidget(makeLabel(AppLocalization::string(subtitleKey), AppFont::font(kCaption2), AppTheme::mutedInk(),
-                                card));
+    titles->addWidget(
+        makeLabel(AppLocalization::string(subtitleKey), AppFont::font(kCaption2), AppTheme::mutedInk(), card));
     header->addLayout(titles);
     header->addStretch(1);
     return header;
@@ -149,8 +149,7 @@ SystemMonitorView::SystemMonitorView(QWidget* parent)
 }
 
 SystemMonitorView::SystemMonitorView(MonitorDataSource source, QWidget* parent)
-    : QWidget(parent)
-    , m_model(new SystemMonitorScreenModel(std::move(source), this))
+    : QWidget(parent), m_model(new SystemMonitorScreenModel(std::move(source), this))
 {
     setObjectName(QStringLiteral("mac-system-monitor"));
     setWindowTitle(AppLocalization::string(QStringLiteral("mac.system-monitor.title")));
@@ -489,8 +488,8 @@ QWidget* SystemMonitorView::buildMemoryCard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    QHBoxLayout* header = cardHeader(QStringLiteral("square.stack.3d.up.fill"), orange,
-                                     L10N_KEY("内存与存储架构分层"), L10N_KEY("四级内存结构与磁盘空间分布"), card);
+    QHBoxLayout* header = cardHeader(QStringLiteral("square.stack.3d.up.fill"), orange, L10N_KEY("内存与存储架构分层"),
+                                     L10N_KEY("四级内存结构与磁盘空间分布"), card);
     column->addLayout(header);
     column->addSpacing(10);
     column->addStretch(1);
@@ -566,10 +565,10 @@ QWidget* SystemMonitorView::buildTabRow()
         layout->addWidget(button);
         return button;
     };
-    m_processTab = tab(AppLocalization::string(QStringLiteral("活跃应用与进程排行")), 0,
-                       QStringLiteral("monitor-tab-processes"));
-    m_hardwareTab = tab(AppLocalization::string(QStringLiteral("系统硬件全景规格")), 1,
-                        QStringLiteral("monitor-tab-hardware"));
+    m_processTab =
+        tab(AppLocalization::string(QStringLiteral("活跃应用与进程排行")), 0, QStringLiteral("monitor-tab-processes"));
+    m_hardwareTab =
+        tab(AppLocalization::string(QStringLiteral("系统硬件全景规格")), 1, QStringLiteral("monitor-tab-hardware"));
     layout->addStretch(1);
     return row;
 }
@@ -590,9 +589,9 @@ QWidget* SystemMonitorView::buildProcessSection()
     titles->setSpacing(2);
     titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("应用进程资源占用排行")),
                                 AppFont::font(kHeadline, QFont::Bold), AppTheme::ink(), m_processSection));
-    auto* subtitle = makeLabel(
-        AppLocalization::string(QStringLiteral("实时监控运行中 App 的 CPU 负荷与驻留内存；点击可透视本地缓存并一键清理。")),
-        AppFont::font(kCaption), AppTheme::mutedInk(), m_processSection);
+    auto* subtitle = makeLabel(AppLocalization::string(QStringLiteral(
+                                   "实时监控运行中 App 的 CPU 负荷与驻留内存；点击可透视本地缓存并一键清理。")),
+                               AppFont::font(kCaption), AppTheme::mutedInk(), m_processSection);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -651,7 +650,8 @@ QWidget* SystemMonitorView::buildHardwareSection()
         auto* tile = new QWidget(m_hardwareContent);
         tile->setObjectName(QStringLiteral("monitor-hardware-tile"));
         tile->setAttribute(Qt::WA_StyledBackground);
-        tile->setStyleSheet(QStringLiteral("#monitor-hardware-tile { background: rgb(242,242,247); border-radius: 8px; }"));
+        tile->setStyleSheet(
+            QStringLiteral("#monitor-hardware-tile { background: rgb(242,242,247); border-radius: 8px; }"));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
@@ -725,9 +725,8 @@ void SystemMonitorView::render()
             tab->setProperty("selected", isSelected);
             tab->setFont(AppFont::font(kFootnote, isSelected ? QFont::Bold : QFont::Medium));
             const QColor text = isSelected ? QColor(Qt::white) : AppTheme::mutedInk();
-            tab->setIcon(SymbolImage::icon(tab == m_processTab ? QStringLiteral("app.dashed")
-                                                               : QStringLiteral("laptopcomputer"),
-                                           text));
+            tab->setIcon(SymbolImage::icon(
+                tab == m_processTab ? QStringLiteral("app.dashed") : QStringLiteral("laptopcomputer"), text));
             tab->setStyleSheet(isSelected ? capsuleStyle(text, selected, 1.0, 8, 14)
                                           : capsuleStyle(text, AppTheme::ink(), 0.06, 8, 14));
         }
@@ -746,7 +745,8 @@ void SystemMonitorView::render()
 void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
 {
     const std::optional<SystemHardwareInfo>& info = state().hardwareInfo;
-    setIfChanged(m_modelName, info ? info->modelName : AppLocalization::string(QStringLiteral("hardware.unknown-model")));
+    setIfChanged(m_modelName,
+                 info ? info->modelName : AppLocalization::string(QStringLiteral("hardware.unknown-model")));
     setIfChanged(m_chipBadge, info ? info->chipName : QStringLiteral("CPU"));
     setIfChanged(m_osVersion, info ? info->osVersion : QStringLiteral("Linux"));
 
@@ -758,20 +758,20 @@ void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
         m_thermalPill->setText(thermalText);
         styleLabel(m_thermalPill, pill);
         m_thermalDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(pill)));
-        m_thermal->setStyleSheet(QStringLiteral("#monitor-thermal-pill { background: %1; border-radius: 11px; }")
-                                     .arg(rgba(pill, 0.10)));
+        m_thermal->setStyleSheet(
+            QStringLiteral("#monitor-thermal-pill { background: %1; border-radius: 11px; }").arg(rgba(pill, 0.10)));
     }
     setIfChanged(m_uptime, AppLocalization::format(QStringLiteral("已运行 %@"), {snapshot.uptimeString}));
 
-    m_restoreButton->setVisible(SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::MemoryBoost)
-                                || SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::JunkClean));
-    const QString boostText = ButtonText::escaped(AppLocalization::string(
-        state().isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
+    m_restoreButton->setVisible(
+        SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::MemoryBoost)
+        || SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::JunkClean));
+    const QString boostText = ButtonText::escaped(
+        AppLocalization::string(state().isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
     if (m_boostButton->text() != boostText) {
         m_boostButton->setText(boostText);
-        m_boostButton->setStyleSheet(capsuleStyle(Qt::white, state().isBoosting ? MonitorDisplay::gray()
-                                                                                : MonitorDisplay::orange(),
-                                                  1.0, 7, 14));
+        m_boostButton->setStyleSheet(capsuleStyle(
+            Qt::white, state().isBoosting ? MonitorDisplay::gray() : MonitorDisplay::orange(), 1.0, 7, 14));
     }
     m_boostButton->setEnabled(!state().isBoosting);
 }
@@ -812,9 +812,9 @@ void SystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
             : state().speedTestResult.value_or(AppLocalization::string(QStringLiteral("网络测速"))));
     if (m_speedTestButton->text() != label) {
         m_speedTestButton->setText(label);
-        m_speedTestButton->setIcon(SymbolImage::icon(state().isRunningSpeedTest ? QStringLiteral("hourglass")
-                                                                                : QStringLiteral("speedometer"),
-                                                     MonitorDisplay::blue()));
+        m_speedTestButton->setIcon(
+            SymbolImage::icon(state().isRunningSpeedTest ? QStringLiteral("hourglass") : QStringLiteral("speedometer"),
+                              MonitorDisplay::blue()));
     }
     m_speedTestButton->setEnabled(!state().isRunningSpeedTest);
     setIfChanged(m_downloadSpeed, SystemMonitorText::formatSpeed(snapshot.downloadBytesPerSec));
@@ -837,7 +837,8 @@ void SystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
             return MonitorDisplay::unmeasuredFigure();
         return asFile ? ByteCountFormatter::fileString(bytes) : ByteCountFormatter::memoryString(bytes);
     };
-    setIfChanged(m_memoryTotal, AppLocalization::format(QStringLiteral("总计 %@"), {memoryFigure(snapshot.memoryTotalBytes)}));
+    setIfChanged(m_memoryTotal,
+                 AppLocalization::format(QStringLiteral("总计 %@"), {memoryFigure(snapshot.memoryTotalBytes)}));
     const QList<double> fractions =
         snapshot.memoryMeasured ? MonitorDisplay::memoryFractions(snapshot) : QList<double>{0.0, 0.0, 0.0, 0.0};
     QColor freeColor = MonitorDisplay::green();
@@ -855,7 +856,8 @@ void SystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
         setIfChanged(m_memoryLegend[i],
                      AppLocalization::string(legend[i].first) + QStringLiteral(": ") + memoryFigure(legend[i].second));
 
-    setIfChanged(m_diskTotal, AppLocalization::format(QStringLiteral("总量 %@"), {diskFigure(snapshot.diskTotalBytes, true)}));
+    setIfChanged(m_diskTotal,
+                 AppLocalization::format(QStringLiteral("总量 %@"), {diskFigure(snapshot.diskTotalBytes, true)}));
     const double used = snapshot.diskMeasured ? MonitorDisplay::storageFraction(snapshot) : 0.0;
     QColor freeDisk = AppTheme::ink();
     freeDisk.setAlphaF(0.12f);
@@ -880,8 +882,7 @@ void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
                                                            " border: none; padding: 4px; }")
                                                 .arg(rgba(AppTheme::ink())));
     }
-    const QList<ProcessMemoryInfo> rows = MonitorDisplay::sortedProcesses(snapshot.topProcesses,
-                                                                           state().processSortBy);
+    const QList<ProcessMemoryInfo> rows = MonitorDisplay::sortedProcesses(snapshot.topProcesses, state().processSortBy);
     while (m_rows.size() < rows.size()) {
         auto* row = new ProcessRowView(m_processSection);
         connect(row, &ProcessRowView::toggleRequested, this, &SystemMonitorView::toggleProcess);

@@ -22,13 +22,27 @@ std::optional<QString> readQuotedString(const QString& text, qsizetype& pos)
             return std::nullopt;
         const QChar e = text[pos++];
         switch (e.unicode()) {
-        case 'n': value += u'\n'; break;
-        case 't': value += u'\t'; break;
-        case 'r': value += u'\r'; break;
-        case 'b': value += u'\b'; break;
-        case 'f': value += u'\f'; break;
-        case 'v': value += u'\v'; break;
-        case 'a': value += QChar(7); break;
+        case 'n':
+            value += u'\n';
+            break;
+        case 't':
+            value += u'\t';
+            break;
+        case 'r':
+            value += u'\r';
+            break;
+        case 'b':
+            value += u'\b';
+            break;
+        case 'f':
+            value += u'\f';
+            break;
+        case 'v':
+            value += u'\v';
+            break;
+        case 'a':
+            value += QChar(7);
+            break;
         case 'u':
         case 'U': {
             const int digits = e == u'u' ? 4 : 8;
@@ -43,7 +57,9 @@ std::optional<QString> readQuotedString(const QString& text, qsizetype& pos)
             pos += digits;
             break;
         }
-        default: value += e; break; // \\, \', \" and anything else stand for themselves
+        default:
+            value += e;
+            break; // \\, \', \" and anything else stand for themselves
         }
     }
     return std::nullopt;
@@ -108,11 +124,21 @@ QString GSettingsClient::stringLiteral(const QString& value)
     QString text = QStringLiteral("'");
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': text += QLatin1String("\\\\"); break;
-        case '\'': text += QLatin1String("\\'"); break;
-        case '\n': text += QLatin1String("\\n"); break;
-        case '\t': text += QLatin1String("\\t"); break;
-        case '\r': text += QLatin1String("\\r"); break;
+        case '\\':
+            text += QLatin1String("\\\\");
+            break;
+        case '\'':
+            text += QLatin1String("\\'");
+            break;
+        case '\n':
+            text += QLatin1String("\\n");
+            break;
+        case '\t':
+            text += QLatin1String("\\t");
+            break;
+        case '\r':
+            text += QLatin1String("\\r");
+            break;
         default:
             if (c.unicode() < 0x20)
                 text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

@@ -45,9 +45,9 @@ QString DBusSystemRescueServices::flushResolverCaches()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return bus.lastError().message();
-    const QDBusMessage call = QDBusMessage::createMethodCall(resolverService, QStringLiteral("/org/freedesktop/resolve1"),
-                                                             QStringLiteral("org.freedesktop.resolve1.Manager"),
-                                                             QStringLiteral("FlushCaches"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        resolverService, QStringLiteral("/org/freedesktop/resolve1"),
+        QStringLiteral("org.freedesktop.resolve1.Manager"), QStringLiteral("FlushCaches"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, rescueCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorMessage();
 }

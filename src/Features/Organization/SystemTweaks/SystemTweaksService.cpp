@@ -94,8 +94,8 @@ void SystemTweaksService::finishSharedWork()
 QStringList SystemTweaksService::settingsEntryNames()
 {
     return {QStringLiteral("org.gnome.Settings.desktop"), QStringLiteral("gnome-control-center.desktop"),
-            QStringLiteral("systemsettings.desktop"), QStringLiteral("xfce-settings-manager.desktop"),
-            QStringLiteral("cinnamon-settings.desktop"), QStringLiteral("mate-control-center.desktop"),
+            QStringLiteral("systemsettings.desktop"),     QStringLiteral("xfce-settings-manager.desktop"),
+            QStringLiteral("cinnamon-settings.desktop"),  QStringLiteral("mate-control-center.desktop"),
             QStringLiteral("lxqt-config.desktop")};
 }
 
@@ -108,8 +108,8 @@ QString SystemTweaksService::shortcutText(const QString& accelerator)
         if (close < 0)
             break;
         QString modifier = rest.mid(1, close - 1);
-        if (modifier.compare(QLatin1String("Primary"), Qt::CaseInsensitive) == 0 ||
-            modifier.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
+        if (modifier.compare(QLatin1String("Primary"), Qt::CaseInsensitive) == 0
+            || modifier.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
             modifier = QStringLiteral("Ctrl");
         parts << modifier;
         rest = rest.mid(close + 1);
@@ -213,7 +213,7 @@ FileManagerTweaksState SystemTweaksService::readFileManager(const TweakAvailabil
 {
     FileManagerTweaksState state;
     // GTK 4's chooser when there is one: newer applications follow it.
-    const QString chooser = availability.gtk4FileChooser ? gtk4FileChooserSchema()
+    const QString chooser = availability.gtk4FileChooser   ? gtk4FileChooserSchema()
                             : availability.gtk3FileChooser ? gtk3FileChooserSchema()
                                                            : QString();
     if (!chooser.isEmpty()) {
@@ -255,7 +255,8 @@ ScreenshotTweaksState SystemTweaksService::readScreenshot(const TweakAvailabilit
     ScreenshotTweaksState state;
     if (!availability.screenshot)
         return state;
-    const QString format = m_settings.getString(screenshotSchema(), captureTypeKey).value_or(QString()).trimmed().toLower();
+    const QString format =
+        m_settings.getString(screenshotSchema(), captureTypeKey).value_or(QString()).trimmed().toLower();
     state.format = format.isEmpty() ? QStringLiteral("png") : format;
     state.location = locationForFolder(m_settings.getString(screenshotSchema(), captureFolderKey).value_or(QString()));
     return state;
@@ -278,8 +279,8 @@ void SystemTweaksService::refreshAllStates()
     });
 }
 
-void SystemTweaksService::toggleFileChooserKey(const QString& key, bool FileManagerTweaksState::*field, const QString& onKey,
-                                                  const QString& offKey)
+void SystemTweaksService::toggleFileChooserKey(const QString& key, bool FileManagerTweaksState::*field,
+                                               const QString& onKey, const QString& offKey)
 {
     enqueue(false, [this, key, field, onKey, offKey]() -> Work {
         const QStringList schemas = fileChooserSchemas();
@@ -305,7 +306,8 @@ void SystemTweaksService::toggleFileChooserKey(const QString& key, bool FileMana
 
 void SystemTweaksService::toggleHiddenFiles()
 {
-    toggleFileChooserKey(showHiddenKey, &FileManagerTweaksState::showHiddenFiles, QStringLiteral("system-tweaks.finder-hidden-shown"),
+    toggleFileChooserKey(showHiddenKey, &FileManagerTweaksState::showHiddenFiles,
+                         QStringLiteral("system-tweaks.finder-hidden-shown"),
                          QStringLiteral("system-tweaks.finder-hidden-hidden"));
 }
 
@@ -329,7 +331,9 @@ void SystemTweaksService::togglePathInTitle()
                 if (readBack)
                     m_fileManager.showPathInTitle = *readBack;
                 if (saved)
-                    setFeedback(tweakText(value ? "system-tweaks.finder-path-shown" : "system-tweaks.finder-path-hidden"), false);
+                    setFeedback(
+                        tweakText(value ? "system-tweaks.finder-path-shown" : "system-tweaks.finder-path-hidden"),
+                        false);
                 else
                     setFeedback(tweakText("system-tweaks.setting-failed"), true);
             };
@@ -355,7 +359,8 @@ void SystemTweaksService::resetFileManagerDefaults()
             const FileManagerTweaksState readBack = readFileManager(availability);
             return [this, reset, readBack] {
                 m_fileManager = readBack;
-                setFeedback(tweakText(reset ? "system-tweaks.finder-reset-done" : "system-tweaks.reset-failed"), !reset);
+                setFeedback(tweakText(reset ? "system-tweaks.finder-reset-done" : "system-tweaks.reset-failed"),
+                            !reset);
             };
         };
     });
@@ -377,9 +382,11 @@ void SystemTweaksService::setScreenshotFormat(const QString& format)
             const auto readBack = m_settings.getString(screenshotSchema(), captureTypeKey);
             return [this, saved, lower, readBack] {
                 if (readBack)
-                    m_screenshot.format = readBack->trimmed().isEmpty() ? QStringLiteral("png") : readBack->trimmed().toLower();
+                    m_screenshot.format =
+                        readBack->trimmed().isEmpty() ? QStringLiteral("png") : readBack->trimmed().toLower();
                 if (saved)
-                    setFeedback(AppLocalization::format(QStringLiteral("system-tweaks.screenshot-format-changed"), {lower.toUpper()}),
+                    setFeedback(AppLocalization::format(QStringLiteral("system-tweaks.screenshot-format-changed"),
+                                                        {lower.toUpper()}),
                                 false);
                 else
                     setFeedback(tweakText("system-tweaks.setting-failed"), true);
@@ -407,9 +414,10 @@ void SystemTweaksService::setScreenshotLocation(const QString& tag)
                     setFeedback(tweakText("system-tweaks.setting-failed"), true);
                     return;
                 }
-                const QString labelKey = lower == QLatin1String("downloads") ? QStringLiteral("system-tweaks.screenshot-path-downloads")
-                                         : lower == QLatin1String("pictures") ? QStringLiteral("system-tweaks.screenshot-path-pictures")
-                                                                              : QStringLiteral("system-tweaks.screenshot-path-desktop");
+                const QString labelKey =
+                    lower == QLatin1String("downloads")  ? QStringLiteral("system-tweaks.screenshot-path-downloads")
+                    : lower == QLatin1String("pictures") ? QStringLiteral("system-tweaks.screenshot-path-pictures")
+                                                         : QStringLiteral("system-tweaks.screenshot-path-desktop");
                 setFeedback(AppLocalization::format(QStringLiteral("system-tweaks.screenshot-location-changed"),
                                                     {AppLocalization::string(labelKey)}),
                             false);
@@ -430,7 +438,8 @@ void SystemTweaksService::resetScreenshotDefaults()
             const ScreenshotTweaksState readBack = readScreenshot(availability);
             return [this, reset, readBack] {
                 m_screenshot = readBack;
-                setFeedback(tweakText(reset ? "system-tweaks.screenshot-reset-done" : "system-tweaks.reset-failed"), !reset);
+                setFeedback(tweakText(reset ? "system-tweaks.screenshot-reset-done" : "system-tweaks.reset-failed"),
+                            !reset);
             };
         };
     });
@@ -444,7 +453,8 @@ void SystemTweaksService::flushDNSCache()
         return [this]() -> Apply {
             const bool flushed = m_env.rescue->flushResolverCaches().isEmpty();
             return [this, flushed] {
-                setFeedback(tweakText(flushed ? "system-tweaks.rescue-dns-flushed" : "system-tweaks.rescue-dns-failed"), !flushed);
+                setFeedback(tweakText(flushed ? "system-tweaks.rescue-dns-flushed" : "system-tweaks.rescue-dns-failed"),
+                            !flushed);
             };
         };
     });
@@ -461,8 +471,9 @@ void SystemTweaksService::restartCoreAudio()
             for (const QString& unit : units)
                 restarted = m_env.rescue->restartUserUnit(unit).isEmpty() && restarted;
             return [this, restarted] {
-                setFeedback(tweakText(restarted ? "system-tweaks.rescue-audio-reloaded" : "system-tweaks.rescue-audio-failed"),
-                            !restarted);
+                setFeedback(
+                    tweakText(restarted ? "system-tweaks.rescue-audio-reloaded" : "system-tweaks.rescue-audio-failed"),
+                    !restarted);
             };
         };
     });
@@ -483,7 +494,8 @@ void SystemTweaksService::openControlCenterSettings()
         if (entry.isEmpty())
             return {};
         return [this, entry]() -> Apply {
-            const bool launched = m_env.runner->run(QStringLiteral("gio"), {QStringLiteral("launch"), entry}).succeeded();
+            const bool launched =
+                m_env.runner->run(QStringLiteral("gio"), {QStringLiteral("launch"), entry}).succeeded();
             return [this, launched] {
                 // Opening says nothing when it worked; a failure is not left unsaid.
                 if (!launched)

@@ -120,7 +120,8 @@ private:
     void enqueue(bool busy, std::function<Work()> prepare);
     void runNext();
     void setFeedback(const QString& text, bool failure);
-    void toggleFileChooserKey(const QString& key, bool FileManagerTweaksState::*field, const QString& onKey, const QString& offKey);
+    void toggleFileChooserKey(const QString& key, bool FileManagerTweaksState::*field, const QString& onKey,
+                              const QString& offKey);
     FileManagerTweaksState readFileManager(const TweakAvailability& availability) const;
     ScreenshotTweaksState readScreenshot(const TweakAvailability& availability) const;
     TweakAvailability probe() const;

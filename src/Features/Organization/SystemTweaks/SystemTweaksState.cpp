@@ -11,11 +11,16 @@ QList<CaffeineDuration> CaffeineDurations::all()
 QString CaffeineDurations::titleKey(CaffeineDuration duration)
 {
     switch (duration) {
-    case CaffeineDuration::fifteenMinutes: return QStringLiteral("system-tweaks.caffeine-15m");
-    case CaffeineDuration::thirtyMinutes: return QStringLiteral("system-tweaks.caffeine-30m");
-    case CaffeineDuration::oneHour: return QStringLiteral("system-tweaks.caffeine-1h");
-    case CaffeineDuration::twoHours: return QStringLiteral("system-tweaks.caffeine-2h");
-    case CaffeineDuration::indefinite: break;
+    case CaffeineDuration::fifteenMinutes:
+        return QStringLiteral("system-tweaks.caffeine-15m");
+    case CaffeineDuration::thirtyMinutes:
+        return QStringLiteral("system-tweaks.caffeine-30m");
+    case CaffeineDuration::oneHour:
+        return QStringLiteral("system-tweaks.caffeine-1h");
+    case CaffeineDuration::twoHours:
+        return QStringLiteral("system-tweaks.caffeine-2h");
+    case CaffeineDuration::indefinite:
+        break;
     }
     return QStringLiteral("system-tweaks.caffeine-indefinite");
 }

@@ -49,8 +49,9 @@ public:
             return;
         m_active = active;
         m_painted = true;
-        m_icon->setPixmap(tweaksSymbol(active ? QStringLiteral("cup.and.saucer.fill") : QStringLiteral("cup.and.saucer"), 26,
-                                       active ? AppTheme::systemOrange() : AppTheme::mutedInk(), devicePixelRatioF()));
+        m_icon->setPixmap(
+            tweaksSymbol(active ? QStringLiteral("cup.and.saucer.fill") : QStringLiteral("cup.and.saucer"), 26,
+                         active ? AppTheme::systemOrange() : AppTheme::mutedInk(), devicePixelRatioF()));
         update();
     }
     bool isActive() const { return m_active; }
@@ -111,7 +112,8 @@ QPushButton* tweaksButton(const QString& text, const QString& name, const QColor
                                          "padding: 6px 12px; font-weight: 600; }"
                                          "QPushButton:disabled { color: %3; background: %4; }")
                               .arg(WidgetStyle::rgba(foreground), WidgetStyle::rgba(background),
-                                   WidgetStyle::rgba(AppTheme::mutedInk()), WidgetStyle::rgba(QColor(118, 118, 128), 0.12)));
+                                   WidgetStyle::rgba(AppTheme::mutedInk()),
+                                   WidgetStyle::rgba(QColor(118, 118, 128), 0.12)));
     return button;
 }
 
@@ -131,20 +133,20 @@ QPushButton* tweaksSegment(const QString& text, const QString& name, QWidget* pa
     button->setAccessibleName(text);
     button->setCheckable(true);
     // Semibold in both states, so a chosen segment never outgrows the width it was laid out for.
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 12px; background: %1; "
-                                         "font-weight: 600; }"
-                                         "QPushButton:checked { background: %2; color: white; }"
-                                         "QPushButton:disabled { color: %3; }")
-                              .arg(WidgetStyle::rgba(QColor(118, 118, 128), 0.12), WidgetStyle::rgba(tweaksAccent),
-                                   WidgetStyle::rgba(AppTheme::mutedInk())));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 12px; background: %1; "
+                       "font-weight: 600; }"
+                       "QPushButton:checked { background: %2; color: white; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(WidgetStyle::rgba(QColor(118, 118, 128), 0.12), WidgetStyle::rgba(tweaksAccent),
+                 WidgetStyle::rgba(AppTheme::mutedInk())));
     return button;
 }
 } // namespace
 
 SystemTweaksView::SystemTweaksView(QWidget* parent) : SystemTweaksView(&SystemTweaksService::shared(), parent) {}
 
-SystemTweaksView::SystemTweaksView(SystemTweaksService* service, QWidget* parent)
-    : QWidget(parent), m_service(service)
+SystemTweaksView::SystemTweaksView(SystemTweaksService* service, QWidget* parent) : QWidget(parent), m_service(service)
 {
     setObjectName(QStringLiteral("mac-system-tweaks-view"));
     setWindowTitle(tweaksKey("system-tweaks.title"));
@@ -173,9 +175,10 @@ void SystemTweaksView::build()
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 80);
     m_column->setSpacing(18);
-    m_column->addWidget(new ToolScreenHero(QStringLiteral("system-tweaks.title"), QStringLiteral("system-tweaks.subtitle"),
-                                           QStringLiteral("slider.horizontal.3"), ToolCategory::Organization, std::nullopt,
-                                           QStringLiteral("mac-system-tweaks"), content));
+    m_column->addWidget(new ToolScreenHero(QStringLiteral("system-tweaks.title"),
+                                           QStringLiteral("system-tweaks.subtitle"),
+                                           QStringLiteral("slider.horizontal.3"), ToolCategory::Organization,
+                                           std::nullopt, QStringLiteral("mac-system-tweaks"), content));
     m_column->addWidget(buildPills(content));
     m_banner = new JunkFeedbackCard(JunkFeedbackCard::Kind::success, content);
     m_banner->setObjectName(QStringLiteral("system-tweaks-banner"));
@@ -285,8 +288,8 @@ QLabel* SystemTweaksView::noteLabel(const QString& key, QWidget* parent)
 }
 
 SystemTweaksView::SwitchRow SystemTweaksView::tweakRow(QWidget* parent, QVBoxLayout* layout, const QString& titleKey,
-                                                             const QString& subtitleKey, const QString& symbol,
-                                                             const QString& name, void (SystemTweaksService::*action)())
+                                                       const QString& subtitleKey, const QString& symbol,
+                                                       const QString& name, void (SystemTweaksService::*action)())
 {
     SwitchRow row;
     auto* line = new QHBoxLayout;
@@ -321,7 +324,8 @@ SystemTweaksView::SwitchRow SystemTweaksView::tweakRow(QWidget* parent, QVBoxLay
 QWidget* SystemTweaksView::buildMenuBarSection()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = sectionPage(QStringLiteral("system-tweaks.menubar-title"), QStringLiteral("system-tweaks.menubar-subtitle"), &column);
+    QWidget* page = sectionPage(QStringLiteral("system-tweaks.menubar-title"),
+                                QStringLiteral("system-tweaks.menubar-subtitle"), &column);
 
     QWidget* compact = tweaksCard(QStringLiteral("system-tweaks-compact-card"), 12, QColor(Qt::white), page);
     auto* compactColumn = new QVBoxLayout(compact);
@@ -330,11 +334,14 @@ QWidget* SystemTweaksView::buildMenuBarSection()
     auto* compactRow = new QHBoxLayout;
     auto* compactTexts = new QVBoxLayout;
     compactTexts->setSpacing(4);
-    compactTexts->addWidget(tweaksText(tweaksKey("system-tweaks.menubar-compact-card-title"), 14, QFont::Bold, AppTheme::ink(), compact));
-    compactTexts->addWidget(tweaksText(tweaksKey("system-tweaks.menubar-compact-desc"), 12, QFont::Normal, AppTheme::mutedInk(), compact));
+    compactTexts->addWidget(
+        tweaksText(tweaksKey("system-tweaks.menubar-compact-card-title"), 14, QFont::Bold, AppTheme::ink(), compact));
+    compactTexts->addWidget(
+        tweaksText(tweaksKey("system-tweaks.menubar-compact-desc"), 12, QFont::Normal, AppTheme::mutedInk(), compact));
     compactRow->addLayout(compactTexts, 1);
-    QPushButton* compactButton = tweaksButton(tweaksKey("system-tweaks.menubar-action-compact"),
-                                              QStringLiteral("system-tweaks-compact-button"), Qt::white, tweaksAccent, compact);
+    QPushButton* compactButton =
+        tweaksButton(tweaksKey("system-tweaks.menubar-action-compact"), QStringLiteral("system-tweaks-compact-button"),
+                     Qt::white, tweaksAccent, compact);
     // This desktop's top bar has no spacing setting to change.
     compactButton->setEnabled(false);
     compactRow->addWidget(compactButton, 0, Qt::AlignTop);
@@ -348,19 +355,23 @@ QWidget* SystemTweaksView::buildMenuBarSection()
     settingsColumn->setSpacing(10);
     auto* settingsRow = new QHBoxLayout;
     settingsRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("switch.2"), 16, AppTheme::systemBlue(), settings));
-    settingsRow->addWidget(tweaksText(tweaksKey("system-tweaks.control-center-title"), 13, QFont::Bold, AppTheme::ink(), settings), 1);
+    settingsRow->addWidget(
+        tweaksText(tweaksKey("system-tweaks.control-center-title"), 13, QFont::Bold, AppTheme::ink(), settings), 1);
     m_settingsLink = new QPushButton(ButtonText::escaped(tweaksKey("system-tweaks.control-center-action")), settings);
     m_settingsLink->setObjectName(QStringLiteral("system-tweaks-settings-link"));
     m_settingsLink->setAccessibleName(tweaksKey("system-tweaks.control-center-action"));
     m_settingsLink->setFlat(true);
     m_settingsLink->setCursor(Qt::PointingHandCursor);
     m_settingsLink->setLayoutDirection(Qt::RightToLeft);
-    m_settingsLink->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.right.square"), 12, 4, AppTheme::systemBlue(), devicePixelRatioF()));
-    m_settingsLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 500; }").arg(WidgetStyle::rgba(AppTheme::systemBlue())));
+    m_settingsLink->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.right.square"), 12, 4,
+                                                       AppTheme::systemBlue(), devicePixelRatioF()));
+    m_settingsLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 500; }")
+                                      .arg(WidgetStyle::rgba(AppTheme::systemBlue())));
     connect(m_settingsLink, &QPushButton::clicked, m_service, &SystemTweaksService::openControlCenterSettings);
     settingsRow->addWidget(m_settingsLink);
     settingsColumn->addLayout(settingsRow);
-    settingsColumn->addWidget(tweaksText(tweaksKey("system-tweaks.control-center-desc"), 12, QFont::Normal, AppTheme::mutedInk(), settings));
+    settingsColumn->addWidget(
+        tweaksText(tweaksKey("system-tweaks.control-center-desc"), 12, QFont::Normal, AppTheme::mutedInk(), settings));
     m_settingsMissing = noteLabel(QStringLiteral("system-tweaks.unavailable-settings-app"), settings);
     settingsColumn->addWidget(m_settingsMissing);
     column->addWidget(settings);
@@ -370,7 +381,8 @@ QWidget* SystemTweaksView::buildMenuBarSection()
 QWidget* SystemTweaksView::buildCaffeineSection()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = sectionPage(QStringLiteral("system-tweaks.caffeine-title"), QStringLiteral("system-tweaks.caffeine-subtitle"), &column);
+    QWidget* page = sectionPage(QStringLiteral("system-tweaks.caffeine-title"),
+                                QStringLiteral("system-tweaks.caffeine-subtitle"), &column);
     QWidget* status = tweaksCard(QStringLiteral("system-tweaks-caffeine-card"), 12, QColor(Qt::white), page);
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(16, 16, 16, 16);
@@ -386,13 +398,15 @@ QWidget* SystemTweaksView::buildCaffeineSection()
     texts->addWidget(m_caffeineTitle);
     texts->addWidget(m_caffeineLine);
     statusRow->addLayout(texts, 1);
-    m_caffeineStop = tweaksButton(tweaksKey("system-tweaks.caffeine-stop"), QStringLiteral("system-tweaks-caffeine-stop"), Qt::white,
-                                  AppTheme::systemRed(), status);
+    m_caffeineStop =
+        tweaksButton(tweaksKey("system-tweaks.caffeine-stop"), QStringLiteral("system-tweaks-caffeine-stop"), Qt::white,
+                     AppTheme::systemRed(), status);
     connect(m_caffeineStop, &QPushButton::clicked, m_service, &SystemTweaksService::stopCaffeine);
     statusRow->addWidget(m_caffeineStop);
     column->addWidget(status);
 
-    QLabel* durationTitle = tweaksText(tweaksKey("system-tweaks.caffeine-duration-title"), 12, QFont::DemiBold, AppTheme::mutedInk(), page);
+    QLabel* durationTitle =
+        tweaksText(tweaksKey("system-tweaks.caffeine-duration-title"), 12, QFont::DemiBold, AppTheme::mutedInk(), page);
     durationTitle->setWordWrap(false);
     column->addWidget(durationTitle);
     auto* tiles = new QHBoxLayout;
@@ -405,9 +419,10 @@ QWidget* SystemTweaksView::buildCaffeineSection()
         tile->setCheckable(true);
         tile->setMinimumHeight(52);
         tile->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("timer"), 14, 4, AppTheme::ink(), devicePixelRatioF()));
-        tile->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; background: white; font-weight: 600; }"
-                                           "QPushButton:checked { background: %1; color: white; }")
-                                .arg(WidgetStyle::rgba(AppTheme::systemOrange())));
+        tile->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-radius: 8px; background: white; font-weight: 600; }"
+                           "QPushButton:checked { background: %1; color: white; }")
+                .arg(WidgetStyle::rgba(AppTheme::systemOrange())));
         // Choosing a duration starts (or restarts) keep-awake.
         connect(tile, &QPushButton::clicked, this, [this, duration] { m_service->startCaffeine(duration); });
         tiles->addWidget(tile, 1);
@@ -416,8 +431,10 @@ QWidget* SystemTweaksView::buildCaffeineSection()
     column->addLayout(tiles);
     auto* tip = new QHBoxLayout;
     tip->setSpacing(8);
-    tip->addWidget(WidgetStyle::symbolLabel(QStringLiteral("battery.75percent"), 13, AppTheme::mutedInk(), page), 0, Qt::AlignTop);
-    tip->addWidget(tweaksText(tweaksKey("system-tweaks.caffeine-tip"), 11, QFont::Normal, AppTheme::mutedInk(), page), 1, Qt::AlignTop);
+    tip->addWidget(WidgetStyle::symbolLabel(QStringLiteral("battery.75percent"), 13, AppTheme::mutedInk(), page), 0,
+                   Qt::AlignTop);
+    tip->addWidget(tweaksText(tweaksKey("system-tweaks.caffeine-tip"), 11, QFont::Normal, AppTheme::mutedInk(), page),
+                   1, Qt::AlignTop);
     column->addLayout(tip);
     return page;
 }
@@ -425,37 +442,46 @@ QWidget* SystemTweaksView::buildCaffeineSection()
 QWidget* SystemTweaksView::buildFinderSection()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = sectionPage(QStringLiteral("system-tweaks.finder-title"), QStringLiteral("system-tweaks.finder-subtitle"), &column);
+    QWidget* page = sectionPage(QStringLiteral("system-tweaks.finder-title"),
+                                QStringLiteral("system-tweaks.finder-subtitle"), &column);
     QWidget* card = tweaksCard(QStringLiteral("system-tweaks-finder-card"), 12, QColor(Qt::white), page);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 16, 16, 16);
     rows->setSpacing(10);
-    m_hiddenRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-hidden-title"), QStringLiteral("system-tweaks.finder-hidden-sub"),
-                           QStringLiteral("eye.fill"), QStringLiteral("system-tweaks-hidden-switch"), &SystemTweaksService::toggleHiddenFiles);
+    m_hiddenRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-hidden-title"),
+                           QStringLiteral("system-tweaks.finder-hidden-sub"), QStringLiteral("eye.fill"),
+                           QStringLiteral("system-tweaks-hidden-switch"), &SystemTweaksService::toggleHiddenFiles);
     rows->addWidget(tweaksDivider(card));
-    SwitchRow extensions = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-ext-title"), QStringLiteral("system-tweaks.finder-ext-sub"),
-                                    QStringLiteral("doc.plaintext.fill"), QStringLiteral("system-tweaks-extensions-switch"), nullptr);
+    SwitchRow extensions = tweakRow(
+        card, rows, QStringLiteral("system-tweaks.finder-ext-title"), QStringLiteral("system-tweaks.finder-ext-sub"),
+        QStringLiteral("doc.plaintext.fill"), QStringLiteral("system-tweaks-extensions-switch"), nullptr);
     extensions.toggle->setEnabled(false);
     rows->addWidget(noteLabel(QStringLiteral("system-tweaks.unavailable-extensions"), card));
     rows->addWidget(tweaksDivider(card));
-    m_pathRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-path-title"), QStringLiteral("system-tweaks.finder-path-sub"),
-                         QStringLiteral("folder.badge.gearshape"), QStringLiteral("system-tweaks-path-switch"), &SystemTweaksService::togglePathInTitle);
+    m_pathRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-path-title"),
+                         QStringLiteral("system-tweaks.finder-path-sub"), QStringLiteral("folder.badge.gearshape"),
+                         QStringLiteral("system-tweaks-path-switch"), &SystemTweaksService::togglePathInTitle);
     rows->addWidget(tweaksDivider(card));
     m_foldersRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-folders-top-title"),
-                            QStringLiteral("system-tweaks.finder-folders-top-sub"), QStringLiteral("arrow.up.and.down.text.horizontal"),
+                            QStringLiteral("system-tweaks.finder-folders-top-sub"),
+                            QStringLiteral("arrow.up.and.down.text.horizontal"),
                             QStringLiteral("system-tweaks-folders-switch"), &SystemTweaksService::toggleFoldersOnTop);
     column->addWidget(card);
     m_fileManagerNote = noteLabel(QStringLiteral("system-tweaks.unavailable-schema"), page);
     column->addWidget(m_fileManagerNote);
 
     auto* actions = new QHBoxLayout;
-    actions->addWidget(tweaksText(tweaksKey("system-tweaks.finder-restart-warning"), 11, QFont::Normal, AppTheme::mutedInk(), page), 1);
-    m_fileManagerReset = tweaksButton(tweaksKey("system-tweaks.reset-default"), QStringLiteral("system-tweaks-finder-reset"), AppTheme::mutedInk(),
-                                 QColor(118, 118, 128, 31), page);
+    actions->addWidget(
+        tweaksText(tweaksKey("system-tweaks.finder-restart-warning"), 11, QFont::Normal, AppTheme::mutedInk(), page),
+        1);
+    m_fileManagerReset =
+        tweaksButton(tweaksKey("system-tweaks.reset-default"), QStringLiteral("system-tweaks-finder-reset"),
+                     AppTheme::mutedInk(), QColor(118, 118, 128, 31), page);
     connect(m_fileManagerReset, &QPushButton::clicked, m_service, &SystemTweaksService::resetFileManagerDefaults);
     actions->addWidget(m_fileManagerReset);
-    QPushButton* restart = tweaksButton(tweaksKey("system-tweaks.finder-restart-action"), QStringLiteral("system-tweaks-finder-restart"),
-                                        tweaksAccent, QColor(118, 118, 128, 31), page);
+    QPushButton* restart =
+        tweaksButton(tweaksKey("system-tweaks.finder-restart-action"), QStringLiteral("system-tweaks-finder-restart"),
+                     tweaksAccent, QColor(118, 118, 128, 31), page);
     // Settings apply live here: there is nothing to restart.
     restart->setEnabled(false);
     restart->setToolTip(tweaksKey("system-tweaks.unavailable-finder-restart"));
@@ -467,7 +493,8 @@ QWidget* SystemTweaksView::buildFinderSection()
 QWidget* SystemTweaksView::buildScreenshotSection()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = sectionPage(QStringLiteral("system-tweaks.screenshot-title"), QStringLiteral("system-tweaks.screenshot-subtitle"), &column);
+    QWidget* page = sectionPage(QStringLiteral("system-tweaks.screenshot-title"),
+                                QStringLiteral("system-tweaks.screenshot-subtitle"), &column);
     QWidget* card = tweaksCard(QStringLiteral("system-tweaks-screenshot-card"), 12, QColor(Qt::white), page);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 16, 16, 16);
@@ -479,8 +506,9 @@ QWidget* SystemTweaksView::buildScreenshotSection()
     rows->addWidget(noteLabel(QStringLiteral("system-tweaks.unavailable-shadow"), card));
     rows->addWidget(tweaksDivider(card));
 
-    const auto pickerRow = [&](const char* titleKey, const char* subKey, const QList<std::pair<QString, QString>>& options,
-                               const QString& prefix, QList<QPushButton*>& buttons, auto choose) {
+    const auto pickerRow = [&](const char* titleKey, const char* subKey,
+                               const QList<std::pair<QString, QString>>& options, const QString& prefix,
+                               QList<QPushButton*>& buttons, auto choose) {
         auto* line = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
@@ -509,16 +537,19 @@ QWidget* SystemTweaksView::buildScreenshotSection()
               {{QStringLiteral("desktop"), QStringLiteral("system-tweaks.screenshot-loc-desktop")},
                {QStringLiteral("downloads"), QStringLiteral("system-tweaks.screenshot-loc-downloads")},
                {QStringLiteral("pictures"), QStringLiteral("system-tweaks.screenshot-loc-pictures")}},
-              QStringLiteral("system-tweaks-location-"), m_locationButtons, &SystemTweaksService::setScreenshotLocation);
+              QStringLiteral("system-tweaks-location-"), m_locationButtons,
+              &SystemTweaksService::setScreenshotLocation);
     column->addWidget(card);
     m_screenshotNote = noteLabel(QStringLiteral("system-tweaks.unavailable-screenshot"), page);
     column->addWidget(m_screenshotNote);
-    column->addWidget(tweaksText(tweaksKey("system-tweaks.screenshot-desktop-note"), 11, QFont::Normal, AppTheme::mutedInk(), page));
+    column->addWidget(
+        tweaksText(tweaksKey("system-tweaks.screenshot-desktop-note"), 11, QFont::Normal, AppTheme::mutedInk(), page));
 
     auto* resetRow = new QHBoxLayout;
     resetRow->addStretch(1);
-    m_screenshotReset = tweaksButton(tweaksKey("system-tweaks.screenshot-reset-btn"), QStringLiteral("system-tweaks-screenshot-reset"),
-                                     AppTheme::mutedInk(), QColor(118, 118, 128, 31), page);
+    m_screenshotReset =
+        tweaksButton(tweaksKey("system-tweaks.screenshot-reset-btn"), QStringLiteral("system-tweaks-screenshot-reset"),
+                     AppTheme::mutedInk(), QColor(118, 118, 128, 31), page);
     connect(m_screenshotReset, &QPushButton::clicked, m_service, &SystemTweaksService::resetScreenshotDefaults);
     resetRow->addWidget(m_screenshotReset);
     column->addLayout(resetRow);
@@ -527,7 +558,8 @@ QWidget* SystemTweaksView::buildScreenshotSection()
     auto* shortcuts = new QVBoxLayout(m_shortcutsCard);
     shortcuts->setContentsMargins(14, 14, 14, 14);
     shortcuts->setSpacing(8);
-    shortcuts->addWidget(tweaksText(tweaksKey("system-tweaks.screenshot-shortcuts-title"), 12, QFont::Bold, AppTheme::ink(), m_shortcutsCard));
+    shortcuts->addWidget(tweaksText(tweaksKey("system-tweaks.screenshot-shortcuts-title"), 12, QFont::Bold,
+                                    AppTheme::ink(), m_shortcutsCard));
     m_shortcutsRow = new QWidget(m_shortcutsCard);
     auto* badges = new QHBoxLayout(m_shortcutsRow);
     badges->setContentsMargins(0, 0, 0, 0);
@@ -540,7 +572,8 @@ QWidget* SystemTweaksView::buildScreenshotSection()
 QWidget* SystemTweaksView::buildRescueSection()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = sectionPage(QStringLiteral("system-tweaks.rescue-title"), QStringLiteral("system-tweaks.rescue-subtitle"), &column);
+    QWidget* page = sectionPage(QStringLiteral("system-tweaks.rescue-title"),
+                                QStringLiteral("system-tweaks.rescue-subtitle"), &column);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
@@ -554,7 +587,8 @@ QWidget* SystemTweaksView::buildRescueSection()
     QLabel* dockNote = nullptr;
     QPushButton* dockButton = nullptr;
     const QList<RescueCard> cards = {
-        {"dns", QStringLiteral("network.badge.shield.half.filled"), &m_dnsButton, &m_dnsNote, "system-tweaks.unavailable-resolver"},
+        {"dns", QStringLiteral("network.badge.shield.half.filled"), &m_dnsButton, &m_dnsNote,
+         "system-tweaks.unavailable-resolver"},
         {"audio", QStringLiteral("speaker.wave.3.fill"), &m_audioButton, nullptr, nullptr},
         {"dock", QStringLiteral("dock.rectangle"), &dockButton, &dockNote, "system-tweaks.unavailable-dock"},
         {"clipboard", QStringLiteral("scissors"), &m_clipboardButton, nullptr, nullptr},
@@ -562,7 +596,8 @@ QWidget* SystemTweaksView::buildRescueSection()
     for (int i = 0; i < cards.size(); ++i) {
         const RescueCard& rescue = cards[i];
         const QString prefix = QStringLiteral("system-tweaks.rescue-%1").arg(QLatin1String(rescue.prefix));
-        QWidget* card = tweaksCard(QStringLiteral("system-tweaks-rescue-%1").arg(QLatin1String(rescue.prefix)), 12, QColor(Qt::white), page);
+        QWidget* card = tweaksCard(QStringLiteral("system-tweaks-rescue-%1").arg(QLatin1String(rescue.prefix)), 12,
+                                   QColor(Qt::white), page);
         card->setFixedHeight(140);
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(14, 14, 14, 14);
@@ -570,17 +605,21 @@ QWidget* SystemTweaksView::buildRescueSection()
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         header->addWidget(WidgetStyle::symbolLabel(rescue.symbol, 15, tweaksAccent, card));
-        header->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-title")), 13, QFont::Bold, AppTheme::ink(), card), 1);
+        header->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-title")), 13, QFont::Bold,
+                                     AppTheme::ink(), card),
+                          1);
         layout->addLayout(header);
-        layout->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-sub")), 11, QFont::Normal, AppTheme::mutedInk(), card));
+        layout->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-sub")), 11, QFont::Normal,
+                                     AppTheme::mutedInk(), card));
         if (rescue.note) {
             *rescue.note = noteLabel(QString::fromLatin1(rescue.noteKey), card);
             layout->addWidget(*rescue.note);
         }
         layout->addStretch(1);
-        *rescue.button = tweaksButton(AppLocalization::string(prefix + QStringLiteral("-btn")),
-                                    QStringLiteral("system-tweaks-rescue-%1-button").arg(QLatin1String(rescue.prefix)), Qt::white,
-                                    tweaksAccent, card);
+        *rescue.button =
+            tweaksButton(AppLocalization::string(prefix + QStringLiteral("-btn")),
+                         QStringLiteral("system-tweaks-rescue-%1-button").arg(QLatin1String(rescue.prefix)), Qt::white,
+                         tweaksAccent, card);
         layout->addWidget(*rescue.button);
         grid->addWidget(card, i / 2, i % 2);
     }
@@ -610,21 +649,22 @@ void SystemTweaksView::render()
     // Pills.
     const bool active = s.isCaffeineActive();
     const bool indefinite = s.caffeineSelectedDuration() == CaffeineDuration::indefinite;
-    const QString caffeineValue = !active ? tweaksKey("system-tweaks.pill-inactive")
+    const QString caffeineValue = !active      ? tweaksKey("system-tweaks.pill-inactive")
                                   : indefinite ? tweaksKey("system-tweaks.caffeine-indefinite")
                                                : formattedSeconds(s.caffeineRemainingSeconds());
     const QList<std::pair<QString, QColor>> pills = {
         {caffeineValue, active ? AppTheme::systemOrange() : AppTheme::mutedInk()},
         {tweaksKey("system-tweaks.status-unavailable"), AppTheme::mutedInk()},
-        {s.hasProbed() && available.fileChooser()
-             ? tweaksKey(s.fileManagerState().showHiddenFiles ? "system-tweaks.status-shown" : "system-tweaks.status-hidden")
-             : tweaksKey("system-tweaks.status-unavailable"),
+        {s.hasProbed() && available.fileChooser() ? tweaksKey(
+             s.fileManagerState().showHiddenFiles ? "system-tweaks.status-shown" : "system-tweaks.status-hidden")
+                                                  : tweaksKey("system-tweaks.status-unavailable"),
          s.fileManagerState().showHiddenFiles ? AppTheme::systemBlue() : AppTheme::mutedInk()},
         {tweaksKey("system-tweaks.status-unavailable"), AppTheme::mutedInk()},
     };
     for (int i = 0; i < pills.size(); ++i) {
         m_pillValues[i]->setText(pills[i].first);
-        m_pillDots[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(WidgetStyle::rgba(pills[i].second)));
+        m_pillDots[i]->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 4px;").arg(WidgetStyle::rgba(pills[i].second)));
     }
 
     // Banner.
@@ -657,7 +697,8 @@ void SystemTweaksView::render()
 
     // Keep-awake.
     m_ring->setActive(active);
-    m_caffeineTitle->setText(tweaksKey(active ? "system-tweaks.caffeine-active-status" : "system-tweaks.caffeine-inactive-status"));
+    m_caffeineTitle->setText(
+        tweaksKey(active ? "system-tweaks.caffeine-active-status" : "system-tweaks.caffeine-inactive-status"));
     WidgetStyle::setTextColor(m_caffeineTitle, active ? AppTheme::systemOrange() : AppTheme::ink());
     if (!active) {
         m_caffeineLine->setText(tweaksKey("system-tweaks.caffeine-inactive-desc"));
@@ -702,16 +743,18 @@ void SystemTweaksView::render()
     auto* badges = static_cast<QHBoxLayout*>(m_shortcutsRow->layout());
     WidgetStyle::clearLayout(badges);
     for (const TweakAvailability::Shortcut& shortcut : available.shortcuts) {
-        QWidget* badge = tweaksCard(QStringLiteral("system-tweaks-shortcut"), 6, QColor(118, 118, 128, 31), m_shortcutsRow);
+        QWidget* badge =
+            tweaksCard(QStringLiteral("system-tweaks-shortcut"), 6, QColor(118, 118, 128, 31), m_shortcutsRow);
         auto* badgeColumn = new QVBoxLayout(badge);
         badgeColumn->setContentsMargins(8, 4, 8, 4);
         badgeColumn->setSpacing(2);
         QFont mono = AppFont::font(11, QFont::Bold);
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
-        badgeColumn->addWidget(WidgetStyle::textLabel(shortcut.combination, mono, AppTheme::ink(), badge), 0, Qt::AlignHCenter);
-        badgeColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(shortcut.meaningKey), AppFont::font(10, QFont::Normal),
-                                                      AppTheme::mutedInk(), badge),
+        badgeColumn->addWidget(WidgetStyle::textLabel(shortcut.combination, mono, AppTheme::ink(), badge), 0,
+                               Qt::AlignHCenter);
+        badgeColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(shortcut.meaningKey),
+                                                      AppFont::font(10, QFont::Normal), AppTheme::mutedInk(), badge),
                                0, Qt::AlignHCenter);
         badges->addWidget(badge);
     }

@@ -115,7 +115,8 @@ TEST_F(LocalTransferModelTest, ReceivedFilesSurviveStopAndLeavingStopsTheServer)
     LocalTransferService& service = model->service();
     const quint16 port = service.boundPort();
     const QByteArray body = LocalTransferTestClient::multipart("notes.txt", "hello");
-    const QByteArray request = "POST /" + service.token() + "/upload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+    const QByteArray request = "POST /" + service.token()
+                               + "/upload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
                                + "\r\nContent-Type: multipart/form-data; boundary=----TolvaneForm7\r\nContent-Length: "
                                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     EXPECT_EQ(LocalTransferTestClient::exchange(port, request).status(), 200);
@@ -135,8 +136,9 @@ TEST_F(LocalTransferModelTest, ReceivedFilesSurviveStopAndLeavingStopsTheServer)
 
 TEST_F(LocalTransferModelTest, AddressChoicePrefersWifiAndMovesARunningServer)
 {
-    m_addresses->list = {loopbackAlias(QStringLiteral("eth0"), QStringLiteral("127.0.0.3"), NetworkInterfaceAddress::Kind::ethernet),
-                         loopbackAlias(QStringLiteral("wlan0"), QStringLiteral("127.0.0.2"), NetworkInterfaceAddress::Kind::wifi)};
+    m_addresses->list = {
+        loopbackAlias(QStringLiteral("eth0"), QStringLiteral("127.0.0.3"), NetworkInterfaceAddress::Kind::ethernet),
+        loopbackAlias(QStringLiteral("wlan0"), QStringLiteral("127.0.0.2"), NetworkInterfaceAddress::Kind::wifi)};
     auto model = makeModel();
     ASSERT_EQ(model->state().addressChoices.size(), 2);
     EXPECT_EQ(model->state().addressChoices[0].interfaceName, QStringLiteral("wlan0"));
@@ -192,8 +194,10 @@ TEST_F(LocalTransferModelTest, AddsAndImportsTakeFreeNamesAndReportFailures)
     const QStringList imported = QDir(box()).entryList({QStringLiteral("IMG_*")}, QDir::Files);
     ASSERT_EQ(imported.size(), 2);
     for (const QString& name : imported)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^IMG_[0-9A-F]{8}\\.jpg$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_TRUE(QDir(box()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^IMG_[0-9A-F]{8}\\.jpg$")).match(name).hasMatch())
+            << name.toStdString();
+    EXPECT_TRUE(
+        QDir(box()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
 }
 
 TEST_F(LocalTransferModelTest, ListingIsNewestFirstAndClearingAsksThenTrashes)
@@ -203,8 +207,10 @@ TEST_F(LocalTransferModelTest, ListingIsNewestFirstAndClearingAsksThenTrashes)
     put(QStringLiteral(".hidden"));
     QDir(box()).mkdir(QStringLiteral("folder"));
     put(QStringLiteral("new.pdf"));
-    QFile(QDir(box()).filePath(QStringLiteral("old.txt"))).setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
-    QFile(QDir(box()).filePath(QStringLiteral("folder"))).setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    QFile(QDir(box()).filePath(QStringLiteral("old.txt")))
+        .setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
+    QFile(QDir(box()).filePath(QStringLiteral("folder")))
+        .setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
     model->refreshShareBox();
     QStringList names;
     for (const auto& entry : model->state().sharedFiles)
@@ -232,8 +238,9 @@ TEST(LocalTransferShareBoxTest, IconsAndFreeNames)
     const struct {
         const char* name;
         const char* symbol;
-    } icons[] = {{"IMG.PNG", "photo"}, {"a.heic", "photo"}, {"clip.MOV", "film"}, {"song.flac", "waveform"},
-                 {"doc.pdf", "doc.richtext"}, {"x.tar.gz", "doc.zipper"}, {"notes.txt", "doc"}, {"README", "doc"}};
+    } icons[] = {
+        {"IMG.PNG", "photo"},        {"a.heic", "photo"},        {"clip.MOV", "film"}, {"song.flac", "waveform"},
+        {"doc.pdf", "doc.richtext"}, {"x.tar.gz", "doc.zipper"}, {"notes.txt", "doc"}, {"README", "doc"}};
     for (const auto& c : icons)
         EXPECT_EQ(LocalTransferModel::fileIconName(QString::fromUtf8(c.name)), QString::fromUtf8(c.symbol)) << c.name;
 
@@ -244,8 +251,11 @@ TEST(LocalTransferShareBoxTest, IconsAndFreeNames)
     const struct {
         const char* wished;
         const char* expected;
-    } names[] = {{"photo.jpg", "photo (2).jpg"}, {"README", "README (1)"}, {"archive.tar.gz", "archive.tar (1).gz"},
+    } names[] = {{"photo.jpg", "photo (2).jpg"},
+                 {"README", "README (1)"},
+                 {"archive.tar.gz", "archive.tar (1).gz"},
                  {"new.txt", "new.txt"}};
     for (const auto& c : names)
-        EXPECT_EQ(QFileInfo(box.uniqueTargetPath(QString::fromUtf8(c.wished))).fileName(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(QFileInfo(box.uniqueTargetPath(QString::fromUtf8(c.wished))).fileName(),
+                  QString::fromUtf8(c.expected));
 }

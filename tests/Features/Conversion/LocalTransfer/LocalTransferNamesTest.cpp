@@ -9,12 +9,13 @@
 
 TEST(LocalTransferNamesTest, AcceptableNamesAndFreeNumberedNames)
 {
-    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("报告.pdf"), QStringLiteral("a b"), QStringLiteral("x..y")})
+    for (const QString& name :
+         {QStringLiteral("a.txt"), QStringLiteral("报告.pdf"), QStringLiteral("a b"), QStringLiteral("x..y")})
         EXPECT_TRUE(LocalTransferNames::isAcceptable(name)) << name.toStdString();
-    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral(".hidden"),
-                                QStringLiteral("../x"), QStringLiteral("sub/f"), QStringLiteral("a\\b"),
-                                QStringLiteral("a\tb"), QStringLiteral("a\u200Eb"), QStringLiteral("a\u007Fb"),
-                                QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\u3000\u00A0")})
+    for (const QString& name :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("../x"),
+          QStringLiteral("sub/f"), QStringLiteral("a\\b"), QStringLiteral("a\tb"), QStringLiteral("a\u200Eb"),
+          QStringLiteral("a\u007Fb"), QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\u3000\u00A0")})
         EXPECT_FALSE(LocalTransferNames::isAcceptable(name)) << name.toStdString();
 
     const struct {
@@ -47,7 +48,8 @@ TEST(LocalTransferNamesTest, EscapingAndEncoding)
 {
     EXPECT_EQ(LocalTransferNames::htmlEscaped(QStringLiteral("a&b <c>\"'.txt")),
               QStringLiteral("a&amp;b &lt;c&gt;&quot;&#39;.txt"));
-    EXPECT_EQ(LocalTransferNames::linkEncoded(QStringLiteral("我的 文件&1.pdf")), QStringLiteral("我的%20文件%261%2Epdf"));
+    EXPECT_EQ(LocalTransferNames::linkEncoded(QStringLiteral("我的 文件&1.pdf")),
+              QStringLiteral("我的%20文件%261%2Epdf"));
     EXPECT_EQ(LocalTransferNames::headerEncoded(QStringLiteral("报 a.pdf")), QByteArray("%E6%8A%A5%20a%2Epdf"));
 
     const struct {
@@ -73,8 +75,10 @@ TEST(LocalTransferNamesTest, EscapingAndEncoding)
 
 TEST(LocalTransferNamesTest, AnswersByteForByte)
 {
-    const QByteArray tail = "Cache-Control: no-store\r\nConnection: close\r\nReferrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n\r\n";
-    EXPECT_EQ(LocalTransferAnswers::notFound(), "HTTP/1.1 404 Not Found\r\nContent-Length: 13\r\n" + tail + "404 Not Found");
+    const QByteArray tail =
+        "Cache-Control: no-store\r\nConnection: close\r\nReferrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n\r\n";
+    EXPECT_EQ(LocalTransferAnswers::notFound(),
+              "HTTP/1.1 404 Not Found\r\nContent-Length: 13\r\n" + tail + "404 Not Found");
     EXPECT_EQ(LocalTransferAnswers::badRequest(),
               "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 24\r\n" + tail
                   + QByteArray("上传失败，请重试"));
@@ -93,7 +97,8 @@ TEST(LocalTransferNamesTest, PageListsEscapedNamesWithTokenLinks)
                                                      {QStringLiteral("我的 文件.pdf"), QStringLiteral("1 MB")}},
                                                     QStringLiteral("/tok/"));
     EXPECT_TRUE(page.contains("<span class=\"file-name\">a&amp;b &lt;c&gt;.txt</span>"));
-    EXPECT_TRUE(page.contains("href=\"/tok/download?name=我的%20文件%2Epdf\" download class=\"btn-download\">下载</a>"));
+    EXPECT_TRUE(
+        page.contains("href=\"/tok/download?name=我的%20文件%2Epdf\" download class=\"btn-download\">下载</a>"));
     EXPECT_TRUE(page.contains("data-base=\"/tok/\""));
     EXPECT_FALSE(page.contains("iPhone"));
     EXPECT_FALSE(page.contains("<li class='empty-tip'>"));

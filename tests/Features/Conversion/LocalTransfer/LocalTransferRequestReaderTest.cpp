@@ -50,25 +50,32 @@ TEST(LocalTransferRequestReaderTest, RoutesAndRefusalsByTheirBytes)
         {"PUT upload", "PUT " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 1\r\n\r\n", Outcome::badRequest},
         {"four tokens", "GET " + t + "/ HTTP/1.1 x\r\n" + h + "\r\n", Outcome::badRequest},
         {"header without colon", "GET " + t + "/ HTTP/1.1\r\n" + h + "Broken\r\n\r\n", Outcome::badRequest},
-        {"Host twice in two cases", "GET " + t + "/ HTTP/1.1\r\n" + h + "host: 192.168.1.20:8080\r\n\r\n", Outcome::badRequest},
-        {"transfer-encoding on GET", "GET " + t + "/ HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n\r\n", Outcome::badRequest},
+        {"Host twice in two cases", "GET " + t + "/ HTTP/1.1\r\n" + h + "host: 192.168.1.20:8080\r\n\r\n",
+         Outcome::badRequest},
+        {"transfer-encoding on GET", "GET " + t + "/ HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n\r\n",
+         Outcome::badRequest},
         {"not UTF-8", "GET " + t + "/\xff HTTP/1.1\r\n" + h + "\r\n", Outcome::badRequest},
         {"no Host", "GET " + t + "/ HTTP/1.1\r\n\r\n", Outcome::forbidden},
         {"foreign Host (rebinding)", "GET " + t + "/ HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n", Outcome::forbidden},
         {"upload", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 5\r\n\r\n", Outcome::upload},
-        {"upload with plus sign", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: +5\r\n\r\n", Outcome::upload},
-        {"upload own Origin", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Origin: http://192.168.1.20:8080\r\nContent-Length: 5\r\n\r\n",
+        {"upload with plus sign", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: +5\r\n\r\n",
          Outcome::upload},
-        {"upload foreign Origin", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Origin: http://evil.example\r\nContent-Length: 5\r\n\r\n",
+        {"upload own Origin",
+         "POST " + t + "/upload HTTP/1.1\r\n" + h + "Origin: http://192.168.1.20:8080\r\nContent-Length: 5\r\n\r\n",
+         Outcome::upload},
+        {"upload foreign Origin",
+         "POST " + t + "/upload HTTP/1.1\r\n" + h + "Origin: http://evil.example\r\nContent-Length: 5\r\n\r\n",
          Outcome::forbidden},
         {"upload without token", "POST /upload HTTP/1.1\r\n" + h + "Content-Length: 5\r\n\r\n", Outcome::notFound},
         {"POST elsewhere", "POST " + t + "/other HTTP/1.1\r\n" + h + "Content-Length: 5\r\n\r\n", Outcome::badRequest},
-        {"negative length", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: -1\r\n\r\n", Outcome::badRequest},
-        {"length 1e3", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 1e3\r\n\r\n", Outcome::badRequest},
-        {"length past 64 bits", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 9223372036854775808\r\n\r\n",
+        {"negative length", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: -1\r\n\r\n",
          Outcome::badRequest},
+        {"length 1e3", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 1e3\r\n\r\n", Outcome::badRequest},
+        {"length past 64 bits",
+         "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length: 9223372036854775808\r\n\r\n", Outcome::badRequest},
         {"no length", "POST " + t + "/upload HTTP/1.1\r\n" + h + "\r\n", Outcome::badRequest},
-        {"space before the colon", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length : 5\r\n\r\n", Outcome::badRequest},
+        {"space before the colon", "POST " + t + "/upload HTTP/1.1\r\n" + h + "Content-Length : 5\r\n\r\n",
+         Outcome::badRequest},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readWhole(c.request).outcome, c.expected) << c.label;
@@ -76,15 +83,17 @@ TEST(LocalTransferRequestReaderTest, RoutesAndRefusalsByTheirBytes)
 
 TEST(LocalTransferRequestReaderTest, HandsOverTheUploadFieldsAndTheBytesAfterTheHead)
 {
-    const QByteArray request = "POST /" + kReaderToken + "/upload HTTP/1.1\r\n" + hostLine()
-                               + "Content-Type:  multipart/form-data; boundary=x \t\r\nContent-Length: 12\r\n\r\nfirst bytes";
+    const QByteArray request =
+        "POST /" + kReaderToken + "/upload HTTP/1.1\r\n" + hostLine()
+        + "Content-Type:  multipart/form-data; boundary=x \t\r\nContent-Length: 12\r\n\r\nfirst bytes";
     const auto decision = readWhole(request);
     ASSERT_EQ(decision.outcome, Outcome::upload);
     EXPECT_EQ(decision.contentLength, 12);
     EXPECT_EQ(decision.contentType, QStringLiteral("multipart/form-data; boundary=x"));
     EXPECT_EQ(decision.body, QByteArray("first bytes"));
 
-    const auto download = readWhole("GET /" + kReaderToken + "/download?name=a%20b.txt HTTP/1.1\r\n" + hostLine() + "\r\n");
+    const auto download =
+        readWhole("GET /" + kReaderToken + "/download?name=a%20b.txt HTTP/1.1\r\n" + hostLine() + "\r\n");
     EXPECT_EQ(download.target, QByteArray("/download?name=a%20b.txt"));
 }
 
@@ -98,7 +107,8 @@ TEST(LocalTransferRequestReaderTest, HeadBlockLimitIsExactAndChunksMayCutAnywher
         LocalTransferRequestReader::Decision decision;
         // Fed in uneven pieces, so the terminator straddles a cut.
         for (qsizetype at = 0; at < request.size(); at += 4099) {
-            decision = reader.feed(QByteArrayView(request).sliced(at, std::min<qsizetype>(4099, request.size() - at)), false);
+            decision =
+                reader.feed(QByteArrayView(request).sliced(at, std::min<qsizetype>(4099, request.size() - at)), false);
             if (decision.outcome != Outcome::needMore)
                 break;
         }

@@ -43,7 +43,10 @@ protected:
     quint16 port() const { return m_service->boundPort(); }
     QByteArray prefix() const { return "/" + m_service->token(); }
     QByteArray host() const { return "Host: 127.0.0.1:" + QByteArray::number(port()) + "\r\n"; }
-    QByteArray get(const QByteArray& route) const { return "GET " + prefix() + route + " HTTP/1.1\r\n" + host() + "\r\n"; }
+    QByteArray get(const QByteArray& route) const
+    {
+        return "GET " + prefix() + route + " HTTP/1.1\r\n" + host() + "\r\n";
+    }
     QByteArray upload(const QByteArray& body, const QByteArray& extraHeaders = {}) const
     {
         return "POST " + prefix() + "/upload HTTP/1.1\r\n" + host() + extraHeaders
@@ -67,7 +70,8 @@ protected:
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 } // namespace
@@ -104,7 +108,8 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     EXPECT_TRUE(page.body.contains("empty.bin"));
     EXPECT_EQ(page.body.count("class=\"file-item\""), 2);
     EXPECT_FALSE(page.body.contains("caf"));
-    for (const char* absent : {"name=%2Ehidden", "name=folder", "name=link%2Etxt", "name=inner%2Dlink%2Ebin", "name=pipe"})
+    for (const char* absent :
+         {"name=%2Ehidden", "name=folder", "name=link%2Etxt", "name=inner%2Dlink%2Ebin", "name=pipe"})
         EXPECT_FALSE(page.body.contains(absent)) << absent;
     EXPECT_EQ(exchange(port(), get("/index.html")).body, page.body);
 
@@ -119,9 +124,10 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     EXPECT_TRUE(empty.body.isEmpty());
     EXPECT_TRUE(empty.closed);
 
-    for (const QByteArray route : {"/download?name=../secret.txt", "/download?name=.hidden", "/download?name=sub%2Ffile.txt",
-                                   "/download?foo=1", "/download?name=folder", "/download?name=link.txt",
-                                   "/download?name=inner-link.bin", "/download?name=pipe", "/download?name=missing"}) {
+    for (const QByteArray route :
+         {"/download?name=../secret.txt", "/download?name=.hidden", "/download?name=sub%2Ffile.txt", "/download?foo=1",
+          "/download?name=folder", "/download?name=link.txt", "/download?name=inner-link.bin", "/download?name=pipe",
+          "/download?name=missing"}) {
         const auto refused = exchange(port(), get(route));
         EXPECT_EQ(refused.status(), 404) << route.toStdString();
     }
@@ -150,7 +156,8 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
 {
     startService();
     QSignalSpy received(m_service.get(), &LocalTransferService::fileReceived);
-    const auto stored = exchange(port(), upload(multipart("报告.pdf", "%PDF-1.4 body"), "Origin: http://127.0.0.1:" + QByteArray::number(port()) + "\r\n"));
+    const auto stored = exchange(port(), upload(multipart("报告.pdf", "%PDF-1.4 body"),
+                                                "Origin: http://127.0.0.1:" + QByteArray::number(port()) + "\r\n"));
     EXPECT_EQ(stored.status(), 200);
     EXPECT_EQ(stored.body, QByteArray("上传成功"));
     ASSERT_TRUE(RealWait::until([&] { return received.size() == 1; }));
@@ -172,15 +179,19 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
 
     const QStringList before = entries();
     const QByteArray good = multipart("bad.txt", "data");
-    for (const QByteArray& body : {multipart("", "x"), multipart("   ", "x"), multipart(".hidden", "x"), multipart("../x", "x"),
-                                   QByteArray("junk") + good, good.left(good.size() - 2)}) {
+    for (const QByteArray& body : {multipart("", "x"), multipart("   ", "x"), multipart(".hidden", "x"),
+                                   multipart("../x", "x"), QByteArray("junk") + good, good.left(good.size() - 2)}) {
         const auto refused = exchange(port(), upload(body));
         EXPECT_EQ(refused.status(), 400);
         EXPECT_EQ(refused.body, QByteArray("上传失败，请重试"));
     }
     // More bytes than announced, a 201-byte boundary, a body cut off by the client.
     EXPECT_EQ(exchange(port(), upload(good) + "GET / HTTP/1.1\r\n\r\n").status(), 400);
-    EXPECT_EQ(exchange(port(), QByteArray(upload(good)).replace("boundary=----TolvaneForm7", "boundary=" + QByteArray(201, 'b'))).status(), 400);
+    EXPECT_EQ(
+        exchange(port(),
+                 QByteArray(upload(good)).replace("boundary=----TolvaneForm7", "boundary=" + QByteArray(201, 'b')))
+            .status(),
+        400);
     {
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port());
@@ -247,7 +258,8 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     const auto tooLarge = exchange(port(), upload(multipart("big.bin", QByteArray(2000, 'b'))));
     EXPECT_EQ(tooLarge.status(), 413);
     EXPECT_EQ(exchange(port(), upload(multipart("one.bin", QByteArray(800, 'o')))).status(), 200);
-    EXPECT_EQ(exchange(port(), upload(multipart("two.bin", QByteArray(800, 't')))).status(), 413); // over the run's quota
+    EXPECT_EQ(exchange(port(), upload(multipart("two.bin", QByteArray(800, 't')))).status(),
+              413); // over the run's quota
     EXPECT_EQ(entries(), QStringList{QStringLiteral("one.bin")});
 
     // A client that never finishes its head, and one that stops mid-body, are closed.
@@ -265,7 +277,8 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     EXPECT_TRUE(RealWait::until([&] {
         slowHead.waitForReadyRead(10);
         slowBody.waitForReadyRead(10);
-        return slowHead.state() == QAbstractSocket::UnconnectedState && slowBody.state() == QAbstractSocket::UnconnectedState;
+        return slowHead.state() == QAbstractSocket::UnconnectedState
+               && slowBody.state() == QAbstractSocket::UnconnectedState;
     }));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("one.bin")});
 
@@ -326,10 +339,12 @@ TEST_F(LocalTransferServerTest, SilentSocketsShutNoVisitorOut)
         ASSERT_TRUE(silent.back());
     }
     EXPECT_EQ(exchange(port(), get("/")).status(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        silent.front()->waitForReadyRead(10);
-        return silent.front()->state() == QAbstractSocket::UnconnectedState;
-    }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            silent.front()->waitForReadyRead(10);
+            return silent.front()->state() == QAbstractSocket::UnconnectedState;
+        },
+        60000));
 
     // A short first-byte deadline closes a silent socket on its own.
     silent.clear();
@@ -337,10 +352,12 @@ TEST_F(LocalTransferServerTest, SilentSocketsShutNoVisitorOut)
     startService(limits);
     const auto quiet = heldSocket(port());
     ASSERT_TRUE(quiet);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        quiet->waitForReadyRead(10);
-        return quiet->state() == QAbstractSocket::UnconnectedState;
-    }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            quiet->waitForReadyRead(10);
+            return quiet->state() == QAbstractSocket::UnconnectedState;
+        },
+        60000));
 }
 
 TEST_F(LocalTransferServerTest, OnePeerHoldsOnlyItsShareAndATrickleEnds)
@@ -377,10 +394,12 @@ TEST_F(LocalTransferServerTest, OnePeerHoldsOnlyItsShareAndATrickleEnds)
         trickle->waitForReadyRead(100);
     }
     EXPECT_EQ(trickle->state(), QAbstractSocket::UnconnectedState);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        slowHead->waitForReadyRead(10);
-        return slowHead->state() == QAbstractSocket::UnconnectedState;
-    }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            slowHead->waitForReadyRead(10);
+            return slowHead->state() == QAbstractSocket::UnconnectedState;
+        },
+        60000));
     EXPECT_EQ(exchange(port(), get("/")).status(), 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries().isEmpty(); }, 60000)) << entries().join(u' ').toStdString();
 }

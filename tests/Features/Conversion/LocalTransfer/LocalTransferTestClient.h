@@ -16,9 +16,9 @@
 namespace LocalTransferTestClient {
 
 struct Reply {
-    QByteArray head;     // up to and without the blank line
-    QByteArray body;     // kept unless digested
-    QByteArray digest;   // SHA-256 of the body when asked for
+    QByteArray head;   // up to and without the blank line
+    QByteArray body;   // kept unless digested
+    QByteArray digest; // SHA-256 of the body when asked for
     qint64 bodyBytes = 0;
     bool closed = false; // the server ended the connection
     int status() const { return head.size() > 12 ? head.mid(9, 3).toInt() : 0; }
@@ -60,8 +60,8 @@ inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadline
 // Sends `request` and reads the answer; `halfClose` shuts the sending side once it is out,
 // as a client does that has nothing more to say. `source` is the loopback address to send from
 // (another device, as the server sees it).
-inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = RealWait::ceilingMs,
-                      bool halfClose = false, const QString& source = {})
+inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false,
+                      int deadlineMs = RealWait::ceilingMs, bool halfClose = false, const QString& source = {})
 {
     QTcpSocket socket;
     if (!source.isEmpty())
@@ -77,7 +77,8 @@ inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody =
     return readReply(socket, digestBody, deadlineMs);
 }
 
-inline QByteArray multipart(const QByteArray& fileName, const QByteArray& data, const QByteArray& boundary = "----TolvaneForm7")
+inline QByteArray multipart(const QByteArray& fileName, const QByteArray& data,
+                            const QByteArray& boundary = "----TolvaneForm7")
 {
     return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName
            + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";

@@ -99,9 +99,11 @@ TEST(LocalTransferView, StoppedShowsOnlyTheSwitchRunningShowsAddressCodeAndBox)
 
     const auto rows = view.findChildren<QWidget*>(QStringLiteral("lan-share-row"));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("lan-row-icon"))->property("symbol").toString(), QStringLiteral("photo"));
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("lan-row-icon"))->property("symbol").toString(),
+              QStringLiteral("photo"));
     for (auto* button : view.findChildren<QPushButton*>())
-        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty())
+            << button->objectName().toStdString();
     saveScreenshot(&view, QStringLiteral("local-transfer-running"));
 
     // Documents and photos land in the box.
@@ -140,8 +142,9 @@ TEST(LocalTransferView, ErrorsShowInOneAlertThatClearsThem)
     QTemporaryDir root;
     auto inhibitor = std::make_shared<FakePowerInhibitor>();
     inhibitor->grants = false;
-    LocalTransferView view(transferModel(root, inhibitor), std::make_shared<FakePhotoPicker>(),
-                           [](QWidget*, std::function<void(const QStringList&)> done) { done({QStringLiteral("/nonexistent/x")}); });
+    LocalTransferView view(
+        transferModel(root, inhibitor), std::make_shared<FakePhotoPicker>(),
+        [](QWidget*, std::function<void(const QStringList&)> done) { done({QStringLiteral("/nonexistent/x")}); });
     view.resize(720, 1000);
     view.show();
     QSignalSpy copies(view.model(), &LocalTransferModel::copiesFinished);
@@ -169,15 +172,19 @@ TEST(LocalTransferView, InstructionsSendThePhoneToTheComputersPage)
         QString computerBrowser;
         QString phone;
     } languages[] = {
-        {QLocale(QStringLiteral("zh-Hans")), QStringLiteral("这台电脑"), QStringLiteral("电脑浏览器"), QStringLiteral("手机")},
-        {QLocale(QStringLiteral("zh-Hant")), QStringLiteral("這台電腦"), QStringLiteral("電腦瀏覽器"), QStringLiteral("手機")},
-        {QLocale(QStringLiteral("en")), QStringLiteral("this computer"), QStringLiteral("computer's browser"), QStringLiteral("phone")},
+        {QLocale(QStringLiteral("zh-Hans")), QStringLiteral("这台电脑"), QStringLiteral("电脑浏览器"),
+         QStringLiteral("手机")},
+        {QLocale(QStringLiteral("zh-Hant")), QStringLiteral("這台電腦"), QStringLiteral("電腦瀏覽器"),
+         QStringLiteral("手機")},
+        {QLocale(QStringLiteral("en")), QStringLiteral("this computer"), QStringLiteral("computer's browser"),
+         QStringLiteral("phone")},
     };
     for (const auto& language : languages) {
         for (const char* key : {"lan.hero.subtitle", "lan.address-intro", "lan.share-box.empty", "lan.qr-caption"}) {
             const QString text = AppLocalization::string(QString::fromLatin1(key), language.locale);
             EXPECT_TRUE(text.contains(language.computer, Qt::CaseInsensitive)) << key << ": " << text.toStdString();
-            EXPECT_FALSE(text.contains(language.computerBrowser, Qt::CaseInsensitive)) << key << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(language.computerBrowser, Qt::CaseInsensitive))
+                << key << ": " << text.toStdString();
         }
         // The share box is what the phone downloads, not the computer.
         EXPECT_TRUE(AppLocalization::string(QStringLiteral("lan.share-box.title"), language.locale)

@@ -18,9 +18,9 @@ QString readCode128(const QImage& picture)
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
-        hints);
+    const ZXing::Result result = ZXing::ReadBarcode(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
+                                                                     ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
+                                                    hints);
     return QString::fromStdString(result.text());
 }
 

@@ -25,8 +25,8 @@
 
 struct QRCodeHardPicture {
     QString group;
-    QString name;    // "<group>-<n>.png"
-    QImage image;    // Format_Grayscale8
+    QString name;       // "<group>-<n>.png"
+    QImage image;       // Format_Grayscale8
     QByteArray payload; // empty for the pictures without a code
 };
 
@@ -34,9 +34,10 @@ namespace QRCodeHardSet {
 
 inline const QStringList& groups()
 {
-    static const QStringList names{QStringLiteral("clean"),    QStringLiteral("rotated"),  QStringLiteral("perspective"),
-                                   QStringLiteral("low-contrast"), QStringLiteral("inverted"), QStringLiteral("blurred"),
-                                   QStringLiteral("noisy"),    QStringLiteral("none")};
+    static const QStringList names{QStringLiteral("clean"),       QStringLiteral("rotated"),
+                                   QStringLiteral("perspective"), QStringLiteral("low-contrast"),
+                                   QStringLiteral("inverted"),    QStringLiteral("blurred"),
+                                   QStringLiteral("noisy"),       QStringLiteral("none")};
     return names;
 }
 
@@ -45,12 +46,18 @@ inline const QStringList& groups()
 inline QByteArray payload(int index)
 {
     switch (index % 6) {
-    case 0: return QStringLiteral("https://example.com/p/%1?ref=qr").arg(index).toUtf8();
-    case 1: return QStringLiteral("WIFI:T:WPA;S:Cafe %1;P:latte%1;;").arg(index).toUtf8();
-    case 2: return QStringLiteral("二维码内容 %1：中文").arg(index).toUtf8();
-    case 3: return QStringLiteral("emoji 😀 %1").arg(index).toUtf8();
-    case 4: return QByteArray("raw \xE9\xE8\xFF bytes ") + QByteArray::number(index);
-    default: return QStringLiteral("tel:+86 10 8888 %1").arg(1000 + index).toUtf8();
+    case 0:
+        return QStringLiteral("https://example.com/p/%1?ref=qr").arg(index).toUtf8();
+    case 1:
+        return QStringLiteral("WIFI:T:WPA;S:Cafe %1;P:latte%1;;").arg(index).toUtf8();
+    case 2:
+        return QStringLiteral("二维码内容 %1：中文").arg(index).toUtf8();
+    case 3:
+        return QStringLiteral("emoji 😀 %1").arg(index).toUtf8();
+    case 4:
+        return QByteArray("raw \xE9\xE8\xFF bytes ") + QByteArray::number(index);
+    default:
+        return QStringLiteral("tel:+86 10 8888 %1").arg(1000 + index).toUtf8();
     }
 }
 
@@ -58,7 +65,8 @@ inline QByteArray payload(int index)
 inline QImage codePicture(const QByteArray& bytes, int modulePixels, uchar dark, uchar light)
 {
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
         return {};
@@ -153,7 +161,8 @@ inline QImage codeless(int index, int side, QRandomGenerator& random)
     for (int k = 0; k < 60; ++k) {
         const int v = random.bounded(256);
         painter.setBrush(QColor(v, v, v, 160));
-        painter.drawEllipse(QPointF(random.bounded(side), random.bounded(side)), random.bounded(5, 60), random.bounded(5, 60));
+        painter.drawEllipse(QPointF(random.bounded(side), random.bounded(side)), random.bounded(5, 60),
+                            random.bounded(5, 60));
     }
     if (index % 2 == 0) {
         const int cell = 10 + index;
@@ -187,7 +196,8 @@ inline QList<QRCodeHardPicture> make(int perGroup)
             } else if (group == u"rotated") {
                 const QImage code = codePicture(bytes, modulePixels, 0, 255);
                 const int side = int(code.width() * 1.5);
-                image = placed(code, side, 255, QTransform(centred(side)).rotate(10 + 160.0 * n / std::max(1, perGroup)));
+                image =
+                    placed(code, side, 255, QTransform(centred(side)).rotate(10 + 160.0 * n / std::max(1, perGroup)));
             } else if (group == u"perspective") {
                 const QImage code = codePicture(bytes, modulePixels, 0, 255);
                 const double s = code.width() / 2.0;
@@ -218,7 +228,8 @@ inline QList<QRCodeHardPicture> make(int perGroup)
                                         modulePixels * (0.25 + 0.04 * (n % 5)));
             } else if (group == u"noisy") {
                 const QImage code = codePicture(bytes, modulePixels, 40, 215);
-                image = noisy(placed(code, code.width() + 80, 215, centred(code.width() + 80)), 24 + 4 * (n % 4), random);
+                image =
+                    noisy(placed(code, code.width() + 80, 215, centred(code.width() + 80)), 24 + 4 * (n % 4), random);
             } else {
                 image = codeless(n, 420 + 20 * n, random);
             }

@@ -21,7 +21,8 @@ QImage twoCodes(const QByteArray& a, const QByteArray& b)
 {
     const QImage first = QRCodeService::render(a, QRCodePalette::Black, false);
     const QImage second = QRCodeService::render(b, QRCodePalette::Black, false);
-    QImage sheet(first.width() + second.width() + 100, std::max(first.height(), second.height()) + 60, QImage::Format_RGB32);
+    QImage sheet(first.width() + second.width() + 100, std::max(first.height(), second.height()) + 60,
+                 QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     painter.drawImage(30, 30, first);
@@ -92,7 +93,8 @@ TEST_F(QRCodeModelTest, GenerateRecordsOnceAndRunsAgainFromTheCurrentForm)
     EXPECT_EQ(QRCodeService::decode(QImage(first)), QStringList{QStringLiteral("https://example.com")});
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(m_successes, 1);
-    EXPECT_EQ(ProcessingHistoryStore(m_history->mainContext(), outputDir()).items().first()->toolID(), QStringLiteral("qr-code"));
+    EXPECT_EQ(ProcessingHistoryStore(m_history->mainContext(), outputDir()).items().first()->toolID(),
+              QStringLiteral("qr-code"));
 
     // Switching types keeps each field; the next run reads the form as it is then.
     m_model->setType(QRCodeContentType::WiFi);
@@ -183,7 +185,8 @@ TEST_F(QRCodeModelTest, ScannerStatusesAndTheLatestPicture)
 
     // A slow photo that ends after a newer file is not shown against it.
     auto gate = std::make_shared<PhotoPickerGate>();
-    m_picker->answers << PhotoPickerResult{{scriptedItem(qrTestPngBytes(QRCodeService::render("old", QRCodePalette::Black, false)), gate)}, {}};
+    m_picker->answers << PhotoPickerResult{
+        {scriptedItem(qrTestPngBytes(QRCodeService::render("old", QRCodePalette::Black, false)), gate)}, {}};
     m_model->pickScanPhoto();
     const QString newer = m_dir.filePath(QStringLiteral("newer.png"));
     QRCodeService::render("newer", QRCodePalette::Black, false).save(newer);
@@ -206,7 +209,11 @@ TEST_F(QRCodeModelTest, ActionsFitEachKind)
     EXPECT_EQ(captions(QStringLiteral("WIFI:S:Home;;")), QStringList({"复制网络名", "分享配置"}));
     const QList<QRCodeDecodedAction> wifi = QRCodeModel::actions(QStringLiteral("WIFI:S:Home;P:secret;;"));
     ASSERT_EQ(wifi.size(), 3);
-    EXPECT_EQ(wifi[0], (QRCodeDecodedAction{K::Copy, QStringLiteral("复制密码"), true, QStringLiteral("secret"), {},
+    EXPECT_EQ(wifi[0], (QRCodeDecodedAction{K::Copy,
+                                            QStringLiteral("复制密码"),
+                                            true,
+                                            QStringLiteral("secret"),
+                                            {},
                                             QStringLiteral("已复制 Wi-Fi 密码")}));
     EXPECT_EQ(wifi[2].value, QStringLiteral("WIFI:S:Home;P:secret;;")); // the whole payload is shared
 
@@ -216,7 +223,8 @@ TEST_F(QRCodeModelTest, ActionsFitEachKind)
     EXPECT_EQ(phone[1].value, QStringLiteral("+86 (10) 8888-6666"));
     EXPECT_EQ(phone[2].value, QStringLiteral("+86 (10) 8888-6666"));
 
-    const QList<QRCodeDecodedAction> mail = QRCodeModel::actions(QStringLiteral("mailto:a@b.c?subject=Hi&attach=/etc/passwd"));
+    const QList<QRCodeDecodedAction> mail =
+        QRCodeModel::actions(QStringLiteral("mailto:a@b.c?subject=Hi&attach=/etc/passwd"));
     EXPECT_EQ(mail[0].url.toString(), QStringLiteral("mailto:a@b.c?subject=Hi"));
     EXPECT_EQ(mail[1].value, QStringLiteral("a@b.c?subject=Hi&attach=/etc/passwd"));
     EXPECT_EQ(captions(QStringLiteral("mailto:a b@c.d")), QStringList({"复制邮箱", "分享"}));

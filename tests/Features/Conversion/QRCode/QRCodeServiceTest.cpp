@@ -22,15 +22,16 @@ QByteArray zxingBytes(const QImage& picture)
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
-        hints);
+    const ZXing::Result result = ZXing::ReadBarcode(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
+                                                                     ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
+                                                    hints);
     return QByteArray(reinterpret_cast<const char*>(result.bytes().data()), qsizetype(result.bytes().size()));
 }
 
 int qrencodeModules(const QByteArray& bytes, QRecLevel level)
 {
-    QRcode* code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, level);
+    QRcode* code =
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, level);
     const int width = code ? code->width : 0;
     QRcode_free(code);
     return width;
@@ -62,7 +63,8 @@ TEST_F(QRCodeServiceTest, EveryGeneratedCodeDecodesToThePayloadBytes)
         {QStringLiteral("带中心图标 with logo 😀"), true},
     };
     for (const Case& c : cases) {
-        const QString path = service().generate(c.text, QRCodePalette::Blue, c.withLogo ? std::optional(logo) : std::nullopt);
+        const QString path =
+            service().generate(c.text, QRCodePalette::Blue, c.withLogo ? std::optional(logo) : std::nullopt);
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"qrcode-"));
         const QImage picture(path);
         ASSERT_FALSE(picture.isNull());
@@ -98,7 +100,8 @@ TEST_F(QRCodeServiceTest, CentrePictureRaisesTheLevelAndFollowsThePixelRatio)
     const QPoint centre(ratioTwo.width() / 2, ratioTwo.height() / 2);
     EXPECT_EQ(ratioTwo.pixelColor(centre), QColor(Qt::red));
     const QRCodeLogoGeometry geometry = QRCodeLogoGeometry::of(QSizeF(ratioOne.size()));
-    EXPECT_EQ(ratioOne.pixelColor(QPointF(geometry.plate.left() + 2, ratioOne.height() / 2.0).toPoint()), QColor(Qt::white));
+    EXPECT_EQ(ratioOne.pixelColor(QPointF(geometry.plate.left() + 2, ratioOne.height() / 2.0).toPoint()),
+              QColor(Qt::white));
 }
 
 TEST_F(QRCodeServiceTest, LogoGeometryOfAWidePicture)

@@ -37,6 +37,6 @@ inline QByteArray qrTestBombPng()
     };
     const QByteArray ihdr = QByteArray("IHDR") + be32(100000) + be32(100000) + QByteArray("\x08\x02\x00\x00\x00", 5);
     const QByteArray idat = QByteArray("IDAT") + QByteArray::fromHex("789c030000000001");
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(qrTestCrc32(ihdr)) + be32(8) + idat +
-           be32(qrTestCrc32(idat));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(qrTestCrc32(ihdr)) + be32(8) + idat
+           + be32(qrTestCrc32(idat));
 }

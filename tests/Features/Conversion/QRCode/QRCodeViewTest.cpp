@@ -71,7 +71,8 @@ TEST_F(QRCodeViewTest, GeneratorFormSwitchesInputsAndShowsTheResult)
     auto* type = find<QComboBox>(QStringLiteral("qr-type-picker"));
     EXPECT_EQ(type->currentText(), AppLocalization::string(QStringLiteral("qr.content-type.网址")));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("qr-palette-black"))->isChecked());
-    EXPECT_EQ(find<QLabel>(QStringLiteral("qr-input-hint"))->text(), AppLocalization::string(QStringLiteral("qr.hint.url")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("qr-input-hint"))->text(),
+              AppLocalization::string(QStringLiteral("qr.hint.url")));
     EXPECT_FALSE(find<QWidget>(QStringLiteral("qr-logo-remove"))->isVisible());
     EXPECT_EQ(find<QPushButton>(QStringLiteral("qr-logo-pick"))->accessibleName(),
               AppLocalization::string(QStringLiteral("添加中心 Logo / 头像")));
@@ -91,7 +92,8 @@ TEST_F(QRCodeViewTest, GeneratorFormSwitchesInputsAndShowsTheResult)
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("qr-wifi-password"))->echoMode(), QLineEdit::Password);
     type->setCurrentIndex(0);
     emit type->activated(0);
-    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("qr-content-editor"))->toPlainText(), QStringLiteral("example.com/扫码"));
+    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("qr-content-editor"))->toPlainText(),
+              QStringLiteral("example.com/扫码"));
 
     // A centre picture shows its thumbnail, the remove button and the note.
     QImage logo(120, 120, QImage::Format_RGB32);
@@ -102,13 +104,15 @@ TEST_F(QRCodeViewTest, GeneratorFormSwitchesInputsAndShowsTheResult)
     ASSERT_TRUE(RealWait::forSignal(loaded));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("qr-logo-thumbnail"))->isVisible());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("qr-logo-note"))->isVisible());
-    EXPECT_EQ(find<QPushButton>(QStringLiteral("qr-logo-pick"))->accessibleName(), AppLocalization::string(QStringLiteral("更换图标")));
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("qr-logo-pick"))->accessibleName(),
+              AppLocalization::string(QStringLiteral("更换图标")));
 
     find<QPushButton>(QStringLiteral("qr-palette-purple"))->click();
     find<PrimaryToolActionButton>(QStringLiteral("qr-generate-button"))->click();
     ProcessingResultCard* card = m_view->resultCard();
     ASSERT_TRUE(card);
-    EXPECT_EQ(QRCodeService::decode(QImage(card->paths().first())), QStringList{QStringLiteral("https://example.com/扫码")});
+    EXPECT_EQ(QRCodeService::decode(QImage(card->paths().first())),
+              QStringList{QStringLiteral("https://example.com/扫码")});
     QApplication::processEvents();
     saveScreenshot(m_view.get(), QStringLiteral("qr-code-generator"));
 }
@@ -117,7 +121,8 @@ TEST_F(QRCodeViewTest, ScannerRowsOfferTheirActions)
 {
     const QImage wifi = QRCodeService::render("WIFI:T:WPA;S:Cafe;P:latte42;;", QRCodePalette::Black, false);
     const QImage phone = QRCodeService::render("tel:+86 (10) 8888-6666", QRCodePalette::Black, false);
-    QImage sheet(wifi.width() + phone.width() + 120, std::max(wifi.height(), phone.height()) + 80, QImage::Format_RGB32);
+    QImage sheet(wifi.width() + phone.width() + 120, std::max(wifi.height(), phone.height()) + 80,
+                 QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     painter.drawImage(40, 40, wifi);
@@ -155,7 +160,8 @@ TEST_F(QRCodeViewTest, ScannerRowsOfferTheirActions)
     m_view->setFilePicker([text](QWidget*) { return text; });
     find<QPushButton>(QStringLiteral("qr-scan-file"))->click();
     ASSERT_TRUE(RealWait::forSignal(decoded));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("qr-scan-message"))->text(), AppLocalization::string(QStringLiteral("qr.decode-failed")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("qr-scan-message"))->text(),
+              AppLocalization::string(QStringLiteral("qr.decode-failed")));
     EXPECT_FALSE(m_view->findChild<QWidget*>(QStringLiteral("qr-decoded-row-0")));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("qr-action-message"))->isVisible()); // the confirmation outlives a decode
 }

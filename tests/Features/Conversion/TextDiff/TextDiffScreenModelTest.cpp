@@ -132,8 +132,8 @@ TEST(TextDiffScreenModelTest, DroppedFilesReplaceTheTextWhenTheyRead)
     const std::vector<Case> cases{
         {"UTF-8", writeDiffFixture(dir, "u.txt", chinese.toUtf8()), chinese},
         {"UTF-8 with a byte-order mark", writeDiffFixture(dir, "b.txt", "\xEF\xBB\xBF" + chinese.toUtf8()), chinese},
-        {"UTF-16 with a byte-order mark", writeDiffFixture(dir, "w.txt", QByteArray("\xFF\xFE", 2) + QByteArray("h\0i\0", 4)),
-         QStringLiteral("hi")},
+        {"UTF-16 with a byte-order mark",
+         writeDiffFixture(dir, "w.txt", QByteArray("\xFF\xFE", 2) + QByteArray("h\0i\0", 4)), QStringLiteral("hi")},
         {"GB 18030", writeDiffFixture(dir, "g.txt", gb), QStringLiteral("中文文本")},
         {"valid in neither", writeDiffFixture(dir, "x.bin", QByteArray("\xFF\xFF\xFF", 3)), std::nullopt},
         {"a pipe", fifo, std::nullopt},
@@ -156,21 +156,24 @@ TEST(TextDiffScreenModelTest, LineBreakNotes)
 {
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
     const TextDiffService service;
-    EXPECT_EQ(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n"))),
+    EXPECT_EQ(TextDiffScreenModel::lineBreaksNote(
+                  service.computeDiff(QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n"))),
               AppLocalization::format(QStringLiteral("text-diff.line-breaks-only-format"),
                                       {AppLocalization::string(QStringLiteral("text-diff.breaks.crlf")),
                                        AppLocalization::string(QStringLiteral("text-diff.breaks.lf"))}));
     EXPECT_EQ(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a"), QStringLiteral("a\n"))),
               AppLocalization::string(QStringLiteral("text-diff.final-line-break-only-modified")));
-    EXPECT_FALSE(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a\n"), QStringLiteral("b\n"))));
+    EXPECT_FALSE(
+        TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a\n"), QStringLiteral("b\n"))));
 }
 
 TEST(TextDiffScreenModelTest, SideBySideRowsPairChangedLines)
 {
-    const DiffSummary summary = TextDiffService().computeDiff(QStringLiteral("a\nb\nc\nd"), QStringLiteral("a\nx\nd\ny\nz"));
+    const DiffSummary summary =
+        TextDiffService().computeDiff(QStringLiteral("a\nb\nc\nd"), QStringLiteral("a\nx\nd\ny\nz"));
     // a | a, b/c deleted beside x added, c alone, d | d, then y and z alone on the right.
-    const QList<SideBySideRow> expected{{0, 0}, {1, 3}, {2, std::nullopt}, {4, 4},
-                                        {std::nullopt, 5}, {std::nullopt, 6}};
+    const QList<SideBySideRow> expected{{0, 0},           {1, 3}, {2, std::nullopt}, {4, 4}, {std::nullopt, 5},
+                                        {std::nullopt, 6}};
     ASSERT_EQ(summary.lines.size(), 7);
     EXPECT_EQ(TextDiffScreenModel::sideBySideRows(summary), expected);
 }

@@ -24,7 +24,8 @@ std::vector<PlainDiffLine> plainLines(const DiffSummary& summary)
 {
     std::vector<PlainDiffLine> plain;
     for (const DiffLine& line : summary.lines)
-        plain.push_back({line.type, line.text.toString(), line.oldLineNumber.value_or(0), line.newLineNumber.value_or(0)});
+        plain.push_back(
+            {line.type, line.text.toString(), line.oldLineNumber.value_or(0), line.newLineNumber.value_or(0)});
     return plain;
 }
 
@@ -32,8 +33,14 @@ PlainDiffLine same(const QString& text, qint64 oldNumber, qint64 newNumber)
 {
     return {DiffLineType::Unchanged, text, oldNumber, newNumber};
 }
-PlainDiffLine gone(const QString& text, qint64 oldNumber) { return {DiffLineType::Deleted, text, oldNumber, 0}; }
-PlainDiffLine added(const QString& text, qint64 newNumber) { return {DiffLineType::Added, text, 0, newNumber}; }
+PlainDiffLine gone(const QString& text, qint64 oldNumber)
+{
+    return {DiffLineType::Deleted, text, oldNumber, 0};
+}
+PlainDiffLine added(const QString& text, qint64 newNumber)
+{
+    return {DiffLineType::Added, text, 0, newNumber};
+}
 
 // The comparison written out as literally as it is described: a full table of 64-bit cells
 // and the walk back from the ends, one rule after the other, then one reversal.
@@ -142,10 +149,13 @@ TEST(TextDiffServiceTest, ComparesTheDescribedCases)
         {"an empty last line the user wrote", "a\n\n", "a\n", {same("a", 1, 1), gone("", 2)}},
         {"CR LF is one break", "a\r\nb", "a\nb", {same("a", 1, 1), same("b", 2, 2)}},
         {"CR then LF apart", "a\r\rb", "a\n\nb", {same("a", 1, 1), same("", 2, 2), same("b", 3, 3)}},
-        {"trailing space, case and tab differ", "a \nB\n\tc", "a\nb\nc",
+        {"trailing space, case and tab differ",
+         "a \nB\n\tc",
+         "a\nb\nc",
          {gone("a ", 1), gone("B", 2), gone("\tc", 3), added("a", 1), added("b", 2), added("c", 3)}},
         {"canonical equivalence, original's form kept", nfcE, nfdE, {same(nfcE, 1, 1)}},
-        {"every separator of the newline set", QStringLiteral("a\u000Bb\u000Cc\u0085d\u2028e\u2029f\rg"),
+        {"every separator of the newline set",
+         QStringLiteral("a\u000Bb\u000Cc\u0085d\u2028e\u2029f\rg"),
          QStringLiteral("a\nb\nc\nd\ne\nf\ng"),
          {same("a", 1, 1), same("b", 2, 2), same("c", 3, 3), same("d", 4, 4), same("e", 5, 5), same("f", 6, 6),
           same("g", 7, 7)}},
@@ -213,8 +223,8 @@ TEST(TextDiffServiceTest, RandomTextsGiveALongestCommonSubsequenceOnEveryPath)
             normalB << line.normalized(QString::NormalizationForm_C);
         const qsizetype lcs = independentLcsLength(normalA, normalB);
 
-        const DiffSummary table = service.computeDiff(original, modified, CancellationToken(),
-                                                      TextDiffService::Method::Table);
+        const DiffSummary table =
+            service.computeDiff(original, modified, CancellationToken(), TextDiffService::Method::Table);
         ASSERT_EQ(plainLines(table), literalReference(original, modified));
         for (TextDiffService::Method method : {TextDiffService::Method::Table, TextDiffService::Method::Linear}) {
             const DiffSummary summary = service.computeDiff(original, modified, CancellationToken(), method);

@@ -96,7 +96,8 @@ TEST(TextDiffViewTest, DropsReplaceAPanelsText)
 
     QSignalSpy dropped(view.model(), &TextDiffScreenModel::dropFinished);
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.txt")))});
+    files.setUrls(
+        {QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.txt")))});
     dropOn(original->viewport(), &files);
     ASSERT_TRUE(RealWait::forSignal(dropped));
     EXPECT_EQ(original->toPlainText(), QStringLiteral("从文件来的\n文本"));

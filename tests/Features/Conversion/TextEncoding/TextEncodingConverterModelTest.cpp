@@ -45,7 +45,10 @@ protected:
         model.convert();
         ASSERT_TRUE(RealWait::forSignal(finished));
     }
-    QStringList outputs() const { return QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden); }
+    QStringList outputs() const
+    {
+        return QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<HistoryContainer> m_history;
@@ -175,8 +178,8 @@ TEST_F(TextEncodingConverterModelTest, FailuresShowAnErrorAndKeepTheEarlierResul
     EXPECT_EQ(model.state().error->errorCase(), ProcessingError::Case::UnreadableFile);
     EXPECT_EQ(model.state().resultPath, earlier);
     // The file card says where the file stops being UTF-8: at its first byte, on line 1.
-    EXPECT_EQ(model.state().notice,
-              TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("gb.txt"), SupportedEncoding::Utf8, {0, 1}));
+    EXPECT_EQ(model.state().notice, TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("gb.txt"),
+                                                                                   SupportedEncoding::Utf8, {0, 1}));
     model.dismissError();
     EXPECT_FALSE(model.state().error);
 
@@ -217,8 +220,8 @@ TEST_F(TextEncodingConverterModelTest, FilesThatAreNoTextAreRefusedAndDamageIsPl
     pick(model, write("notes.txt", damaged));
     EXPECT_FALSE(model.state().isNotText);
     EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Utf8);
-    EXPECT_EQ(model.state().notice,
-              TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("notes.txt"), SupportedEncoding::Utf8, {13, 2}));
+    EXPECT_EQ(model.state().notice, TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("notes.txt"),
+                                                                                   SupportedEncoding::Utf8, {13, 2}));
     // A good file clears the notice.
     pick(model, write("good.txt", converterGbBytes()));
     EXPECT_FALSE(model.state().notice);

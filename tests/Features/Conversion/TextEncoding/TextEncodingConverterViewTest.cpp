@@ -107,10 +107,12 @@ TEST_F(TextEncodingConverterViewTest, CardsPreselectAndTapsChangeTheSource)
     auto* source = view->findChild<QComboBox*>(QStringLiteral("text-encoding-source-picker"));
     EXPECT_EQ(source->count(), 8);
     EXPECT_EQ(source->currentText(), SupportedEncodings::displayName(SupportedEncoding::Big5));
-    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("text-encoding-target-picker"))->findChildren<QPushButton*>().size(), 3);
+    EXPECT_EQ(
+        view->findChild<QWidget*>(QStringLiteral("text-encoding-target-picker"))->findChildren<QPushButton*>().size(),
+        3);
 
-    EncodingSampleCard* western = view->findChild<EncodingSampleCard*>(
-        QStringLiteral("text-encoding-sample-windows-1252"));
+    EncodingSampleCard* western =
+        view->findChild<EncodingSampleCard*>(QStringLiteral("text-encoding-sample-windows-1252"));
     ASSERT_TRUE(western);
     western->click();
     EXPECT_TRUE(western->isSelected());

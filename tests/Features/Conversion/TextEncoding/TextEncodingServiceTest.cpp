@@ -80,14 +80,25 @@ TEST_F(TextEncodingServiceTest, SamplesBadgesAndPreselection)
     const QByteArray bomLE("\xFF\xFE", 2);
     const QByteArray bomBE("\xFE\xFF", 2);
     const std::vector<Case> cases{
-        {"UTF-8 Chinese, which also reads as GB 18030", repeated(kUtf8AlsoGb, 60).toUtf8(), true, {E::Utf8, E::Gb18030}, E::Utf8},
+        {"UTF-8 Chinese, which also reads as GB 18030",
+         repeated(kUtf8AlsoGb, 60).toUtf8(),
+         true,
+         {E::Utf8, E::Gb18030},
+         E::Utf8},
         {"GB 18030", iconvEncode(repeated(kSimplified, 30), "GB18030"), false, {E::Gb18030}, E::Gb18030},
         {"Big5", iconvEncode(repeated(kBig5AlsoGb, 60), "BIG5"), false, {E::Big5, E::Gb18030}, E::Big5},
-        {"Big5 whose GB 18030 reading holds private-use characters", iconvEncode(repeated(kTraditional, 30), "BIG5"),
-         false, {E::Big5}, E::Big5, {E::Gb18030}},
+        {"Big5 whose GB 18030 reading holds private-use characters",
+         iconvEncode(repeated(kTraditional, 30), "BIG5"),
+         false,
+         {E::Big5},
+         E::Big5,
+         {E::Gb18030}},
         {"Shift-JIS", iconvEncode(repeated(kJapanese, 30), "SHIFT_JIS"), false, {E::ShiftJIS}, E::ShiftJIS},
         {"ASCII", QByteArray("plain ASCII text\nsecond line\n"), true, {}, E::Utf8},
-        {"UTF-16 LE with mark", bomLE + iconvEncode(QStringLiteral("ASCII in UTF-16\n"), "UTF-16LE"), false, {},
+        {"UTF-16 LE with mark",
+         bomLE + iconvEncode(QStringLiteral("ASCII in UTF-16\n"), "UTF-16LE"),
+         false,
+         {},
          E::Utf16LE},
         {"UTF-16 BE with mark", bomBE + iconvEncode(kSimplified, "UTF-16BE"), false, {}, E::Utf16BE},
         {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF", 3) + QByteArray("abc"), true, {}, E::Utf8},
@@ -169,9 +180,11 @@ TEST_F(TextEncodingServiceTest, PreviewReachesTheFirstOtherCharacterBeyondItsWin
     const QByteArray english = QByteArray("An English line that fills the start of the file.\n").repeated(400);
     ASSERT_GT(english.size(), TextEncodingService::kPreviewWindow);
     const QString path = write(QStringLiteral("late.txt"), english + kSimplified.toUtf8());
-    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 1000), QStringLiteral("…\n") + kSimplified);
+    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 1000),
+              QStringLiteral("…\n") + kSimplified);
     const QString ascii = write(QStringLiteral("ascii.txt"), english);
-    EXPECT_EQ(TextEncodingService::readPreview(ascii, SupportedEncoding::Utf8, 20), QString::fromLatin1(english.left(20)));
+    EXPECT_EQ(TextEncodingService::readPreview(ascii, SupportedEncoding::Utf8, 20),
+              QString::fromLatin1(english.left(20)));
 }
 
 TEST_F(TextEncodingServiceTest, BinaryAndDamagedFilesAreToldApart)
@@ -197,7 +210,13 @@ TEST_F(TextEncodingServiceTest, BinaryAndDamagedFilesAreToldApart)
         std::optional<SupportedEncoding> encoding;
         std::optional<TextDecodingFault> fault;
     } cases[] = {
-        {"NUL bytes", QByteArray("%PDF-1.7\n\x00\x01\x02" "binary\x00", 19), false, {}, {}},
+        {"NUL bytes",
+         QByteArray("%PDF-1.7\n\x00\x01\x02"
+                    "binary\x00",
+                    19),
+         false,
+         {},
+         {}},
         {"random bytes without NUL", noNul, false, {}, {}},
         {"UTF-8 with five invalid bytes", damaged, true, SupportedEncoding::Utf8, TextDecodingFault{firstBad, 3}},
         {"plain text", QByteArray("just\ttext\r\n"), true, SupportedEncoding::Utf8, {}},
@@ -300,11 +319,10 @@ TEST_F(TextEncodingServiceTest, WordTypographyIsWesternNotKorean)
                     << verdict.foreignCharset.constData();
             }
             const QList<EncodingSample> samples = service().generateSamples(path);
-            const SupportedEncoding chosen = TextEncodingService::preselect(samples, head)
-                                                 .value_or(TextEncodingService::detectFileEncoding(path));
+            const SupportedEncoding chosen =
+                TextEncodingService::preselect(samples, head).value_or(TextEncodingService::detectFileEncoding(path));
             EXPECT_EQ(chosen, SupportedEncoding::Windows1252);
-            const QString converted = QString::fromUtf8(
-                read(service().convert(path, chosen, SupportedEncoding::Utf8)));
+            const QString converted = QString::fromUtf8(read(service().convert(path, chosen, SupportedEncoding::Utf8)));
             EXPECT_EQ(converted, variant);
         }
     }
@@ -318,7 +336,8 @@ TEST_F(TextEncodingServiceTest, EncodingsTheConverterDoesNotReadAreNamed)
 {
     const QString english = QStringLiteral("This first line is English, as many exported files begin.\n");
     const QString japanese = QStringLiteral("これは日本語のテキストです。漢字とかなを含む文章で、変換を確かめます。\n");
-    const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю. Русский текст.\n");
+    const QString russian =
+        QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю. Русский текст.\n");
     const struct {
         const char* charset;
         QString text;

@@ -59,7 +59,8 @@ TEST(BookSpreadSplitTest, FoldsComeFromGapsBetweenTextLines)
         for (qsizetype i = 0; i < folds.size(); ++i)
             EXPECT_NEAR(folds[i], c.folds[i], 1e-9) << c.name;
     }
-    EXPECT_TRUE(BookSpreadSplit::foldFromTextGaps({line(0.2, 0.4), line(0.45, 0.6)}, rect(0.4, 0.25, 0.55, 0.75)).isEmpty())
+    EXPECT_TRUE(
+        BookSpreadSplit::foldFromTextGaps({line(0.2, 0.4), line(0.45, 0.6)}, rect(0.4, 0.25, 0.55, 0.75)).isEmpty())
         << "a spread no wider than 0.2";
 }
 
@@ -68,12 +69,14 @@ TEST(BookSpreadSplitTest, ProfileReadsTheMiddleHalfOfTheSpreadFromTheTop)
     // Calm rows at the top of the picture only; the spread covers the top half, whose middle half
     // (rows 0.125…0.375 of the picture) is calm everywhere. Read mirrored, it would be noise.
     const QImage picture = noiseWithCalmBand(0, 1, 0, 0.5);
-    const std::optional<QList<double>> profile = BookSpreadSplit::gutterVarianceProfile(picture, rect(0.1, 0, 0.9, 0.5), 512, 384);
+    const std::optional<QList<double>> profile =
+        BookSpreadSplit::gutterVarianceProfile(picture, rect(0.1, 0, 0.9, 0.5), 512, 384);
     ASSERT_TRUE(profile.has_value());
     ASSERT_EQ(profile->size(), 512);
     for (double entry : *profile)
         EXPECT_LT(entry, 0.02);
-    const std::optional<QList<double>> lower = BookSpreadSplit::gutterVarianceProfile(picture, rect(0.1, 0.5, 0.9, 1), 512, 384);
+    const std::optional<QList<double>> lower =
+        BookSpreadSplit::gutterVarianceProfile(picture, rect(0.1, 0.5, 0.9, 1), 512, 384);
     ASSERT_TRUE(lower.has_value());
     EXPECT_GT(lower->at(256), 0.2);
 

@@ -97,11 +97,11 @@ TEST_F(CornerEditorModelTest, PressGoesToTheTopmostTargetWithin24Points)
         QPointF press;
         std::optional<Corner> grabbed;
     } cases[] = {
-        {{80, 306}, Corner::bottomLeft},  // within both: the later one
-        {{80, 290}, Corner::bottomLeft},  // 22 from bottom left too
-        {{80, 287}, Corner::topLeft},     // 13 from top left, 25 from bottom left
+        {{80, 306}, Corner::bottomLeft},   // within both: the later one
+        {{80, 290}, Corner::bottomLeft},   // 22 from bottom left too
+        {{80, 287}, Corner::topLeft},      // 13 from top left, 25 from bottom left
         {{720, 300}, Corner::bottomRight}, // right pair alike
-        {{104, 300}, Corner::topLeft},    // exactly 24 away counts; 26 from bottom left
+        {{104, 300}, Corner::topLeft},     // exactly 24 away counts; 26 from bottom left
         {{400, 100}, std::nullopt},
     };
     for (const auto& c : cases)
@@ -115,13 +115,12 @@ TEST_F(CornerEditorModelTest, LoupeSitsAboveTheCornerAndFlipsAndStaysInside)
         QPointF centre;
     } cases[] = {
         {{400, 150}, {400, 245}}, // top would be at 0: below
-        {{400, 300}, {400, 205}},
-        {{20, 300}, {67, 205}},
-        {{790, 300}, {733, 205}},
-        {{400, 160}, {400, 65}}, // top exactly 10 from the canvas top: stays above
+        {{400, 300}, {400, 205}}, {{20, 300}, {67, 205}},
+        {{790, 300}, {733, 205}}, {{400, 160}, {400, 65}}, // top exactly 10 from the canvas top: stays above
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CornerEditorModel::loupeCenter(c.corner, {800, 600}), c.centre) << c.corner.x() << "," << c.corner.y();
+        EXPECT_EQ(CornerEditorModel::loupeCenter(c.corner, {800, 600}), c.centre)
+            << c.corner.x() << "," << c.corner.y();
 
     auto model = editor();
     model->updateCorner(Corner::topRight, at(0.75, 0.5));

@@ -86,7 +86,8 @@ TEST(DocumentCandidateEvaluatorTest, BestScoreWinsAndTiesKeepCollectionOrder)
 // Four wide strips, one under another, from y = 0.2 to 0.73: one sheet of text lines.
 QList<DocumentQuad> stackedStrips()
 {
-    return {rect(0.2, 0.2, 0.8, 0.28), rect(0.2, 0.35, 0.8, 0.43), rect(0.2, 0.5, 0.8, 0.58), rect(0.2, 0.65, 0.8, 0.73)};
+    return {rect(0.2, 0.2, 0.8, 0.28), rect(0.2, 0.35, 0.8, 0.43), rect(0.2, 0.5, 0.8, 0.58),
+            rect(0.2, 0.65, 0.8, 0.73)};
 }
 
 TEST(DocumentCandidateEvaluatorTest, StackedStripsMakeASheetWhenNoRectangleBeatsThem)
@@ -122,19 +123,21 @@ TEST(DocumentCandidateEvaluatorTest, StripsGroupOnlyWhenTheyOverlapAndLieClose)
     // Two strips side by side do not overlap enough to join.
     EXPECT_FALSE(document({rect(0.02, 0.3, 0.49, 0.4), rect(0.51, 0.6, 0.98, 0.7)}).has_value());
     // Strips that join into something much wider than each one are refused.
-    const QList<DocumentQuad> staircase{rect(0.1, 0.25, 0.6, 0.31), rect(0.25, 0.47, 0.75, 0.53), rect(0.4, 0.69, 0.9, 0.75)};
+    const QList<DocumentQuad> staircase{rect(0.1, 0.25, 0.6, 0.31), rect(0.25, 0.47, 0.75, 0.53),
+                                        rect(0.4, 0.69, 0.9, 0.75)};
     EXPECT_FALSE(document(staircase).has_value());
 }
 
 TEST(DocumentCandidateEvaluatorTest, PageModeWantsOnePageOfABook)
 {
     const DocumentQuad spread = rect(0.125, 0.1875, 0.875, 0.8125);  // area 0.47: too large for a page
-    const DocumentQuad leftPage = rect(0.125, 0.1875, 0.5, 0.8125); // area 0.23, aspect 0.6
+    const DocumentQuad leftPage = rect(0.125, 0.1875, 0.5, 0.8125);  // area 0.23, aspect 0.6
     const DocumentQuad rightPage = rect(0.5, 0.1875, 0.875, 0.8125); // the same score
     EXPECT_FALSE(Evaluator::evaluate({spread}, std::nullopt, ScanMode::page).has_value());
     EXPECT_EQ(Evaluator::evaluate({spread, rightPage, leftPage}, std::nullopt, ScanMode::page), rightPage);
     // A wide strip is no page (aspect above 1.3), and neither is a sliver (area below 0.1).
-    EXPECT_FALSE(Evaluator::evaluate({rect(0.2, 0.35, 0.8, 0.65), rect(0.4, 0.4, 0.6, 0.6)}, std::nullopt, ScanMode::page));
+    EXPECT_FALSE(
+        Evaluator::evaluate({rect(0.2, 0.35, 0.8, 0.65), rect(0.4, 0.4, 0.6, 0.6)}, std::nullopt, ScanMode::page));
 }
 
 TEST(DocumentCandidateEvaluatorTest, ShapesAreJudgedInThePicturesPixels)

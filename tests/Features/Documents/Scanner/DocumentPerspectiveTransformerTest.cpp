@@ -32,8 +32,8 @@ QImage cornerMarkers(int width, int height, QImage::Format format = QImage::Form
 
 bool near(QRgb a, QRgb b, int tolerance = 12)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 DocumentQuad quad(QPointF tl, QPointF tr, QPointF br, QPointF bl)
@@ -135,8 +135,11 @@ TEST(DocumentPerspectiveTransformerTest, OddPicturesStraighten)
         const char* name;
         QImage picture;
         bool grey;
-    } cases[] = {{"grey", grey, true},   {"16-bit with pixel ratio 2", deep, false}, {"palette", palette, false},
-                 {"1 x 1", dot, false},  {"1 x 5000", needle, false}};
+    } cases[] = {{"grey", grey, true},
+                 {"16-bit with pixel ratio 2", deep, false},
+                 {"palette", palette, false},
+                 {"1 x 1", dot, false},
+                 {"1 x 5000", needle, false}};
     for (const auto& c : cases) {
         const std::optional<QImage> out = Transformer::transform(c.picture, DocumentQuad::fullImage());
         ASSERT_TRUE(out.has_value()) << c.name;

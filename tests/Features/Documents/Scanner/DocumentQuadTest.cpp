@@ -141,8 +141,8 @@ TEST(DocumentQuadTest, PageTurnsMoveImagesAndOutlineTogether)
     EXPECT_EQ(turned.rawImage, photo);
 
     // A page without pixels still turns its outline.
-    const ScannedDocumentPage empty(QUuid::createUuid(), QImage(), DocumentQuad::fullImage(), DocumentFilterMode::original,
-                                    QImage());
+    const ScannedDocumentPage empty(QUuid::createUuid(), QImage(), DocumentQuad::fullImage(),
+                                    DocumentFilterMode::original, QImage());
     EXPECT_EQ(empty.rotatedClockwise().quad, DocumentQuad::fullImage().rotatedClockwise());
     EXPECT_TRUE(empty.rotatedClockwise().rawImage.isNull());
 }

@@ -79,8 +79,8 @@ TEST(DocumentRectangleDetectorTest, ACentredSheetIsFoundCornerForCorner)
     // The same through the asynchronous entry, and in pixel formats other than 32-bit colour.
     QFuture<std::optional<DocumentQuad>> later = Detector::detectAsync(photo.image, ScanMode::document);
     EXPECT_EQ(later.result(), found);
-    for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGBA64, QImage::Format_ARGB32,
-                                  QImage::Format_Indexed8}) {
+    for (QImage::Format format :
+         {QImage::Format_Grayscale8, QImage::Format_RGBA64, QImage::Format_ARGB32, QImage::Format_Indexed8}) {
         const std::optional<DocumentQuad> other = detectDocument(photo.image.convertToFormat(format));
         ASSERT_TRUE(other.has_value()) << format;
         EXPECT_LE(Generator::largestCornerError(cornersOf(*other), *photo.sheet), 0.02) << format;
@@ -181,7 +181,9 @@ TEST(DocumentRectangleDetectorTest, APageJustBeyondTheFrameIsFoundWithThatCorner
         size_t corner; // 0 top left … 3 bottom right, clockwise
         double beyond;
     } cases[] = {
-        {"top left 1 %", 0, 0.01}, {"top right 2.5 %", 1, 0.025}, {"bottom right 4 %", 2, 0.04},
+        {"top left 1 %", 0, 0.01},
+        {"top right 2.5 %", 1, 0.025},
+        {"bottom right 4 %", 2, 0.04},
         {"bottom left 2 %", 3, 0.02},
     };
     int found = 0, total = 0;
@@ -189,15 +191,16 @@ TEST(DocumentRectangleDetectorTest, APageJustBeyondTheFrameIsFoundWithThatCorner
         // A portrait A4 page turned about 7°, its upper corner on the named side higher, moved up
         // or down until the named corner lies `beyond` past the edge; the others stay inside.
         const bool leansLeft = c.corner == 0 || c.corner == 2;
-        Generator::Corners corners = leansLeft
-            ? Generator::Corners{QPointF(0.30, 0.06), QPointF(0.72, 0.11), QPointF(0.69, 0.91), QPointF(0.27, 0.86)}
-            : Generator::Corners{QPointF(0.28, 0.11), QPointF(0.70, 0.06), QPointF(0.73, 0.86), QPointF(0.31, 0.91)};
+        Generator::Corners corners = leansLeft ? Generator::Corners{QPointF(0.30, 0.06), QPointF(0.72, 0.11),
+                                                                    QPointF(0.69, 0.91), QPointF(0.27, 0.86)}
+                                               : Generator::Corners{QPointF(0.28, 0.11), QPointF(0.70, 0.06),
+                                                                    QPointF(0.73, 0.86), QPointF(0.31, 0.91)};
         const double y = corners[c.corner].y();
         const double dy = c.corner < 2 ? -(y + c.beyond) : 1 + c.beyond - y;
         for (QPointF& p : corners)
             p.ry() += dy;
-        const DeskScene::Scene scene =
-            DeskScene::pageOnDesk(DeskScene::deskPaths().at(total % 2), QSize(4000, 3000), corners, 40 + quint32(total));
+        const DeskScene::Scene scene = DeskScene::pageOnDesk(DeskScene::deskPaths().at(total % 2), QSize(4000, 3000),
+                                                             corners, 40 + quint32(total));
         ASSERT_FALSE(scene.image.isNull());
         ++total;
         const std::optional<DocumentQuad> quad = detectDocument(scene.image);

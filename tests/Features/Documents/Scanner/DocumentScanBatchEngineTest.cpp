@@ -91,13 +91,15 @@ TEST(DocumentScanBatchEngine, FilterTakesExistingPhotosOnce)
                                  dir.path() + QStringLiteral("/sub/../q.webp"),
                                  dir.filePath(QStringLiteral("folder.jpg"))};
     // The folder named like a photo is queued (it fails in the run, with a message).
-    EXPECT_EQ(DocumentScanBatchEngine::filteredURLs(candidates, {queued}), (QStringList{x, dir.filePath(QStringLiteral("folder.jpg"))}));
+    EXPECT_EQ(DocumentScanBatchEngine::filteredURLs(candidates, {queued}),
+              (QStringList{x, dir.filePath(QStringLiteral("folder.jpg"))}));
     EXPECT_EQ(DocumentScanBatchEngine::allowedExtensions().size(), 8);
 }
 
 TEST(DocumentScanBatchEngine, SummaryCountsOnlySucceededAsDetected)
 {
-    const QList<ItemResult> results{scanBatchResult(true, true), scanBatchResult(true, false), scanBatchResult(false, true, QStringLiteral("e")),
+    const QList<ItemResult> results{scanBatchResult(true, true), scanBatchResult(true, false),
+                                    scanBatchResult(false, true, QStringLiteral("e")),
                                     scanBatchResult(true, true, QStringLiteral("both"))};
     EXPECT_EQ(DocumentScanBatchEngine::summary(results), (DocumentScanBatchEngine::Summary{2, 2, 1}));
     EXPECT_EQ(DocumentScanBatchEngine::summary({}), DocumentScanBatchEngine::Summary{});
@@ -161,21 +163,31 @@ TEST_F(DocumentScanCorrectionTest, BadInputFailsWithoutPartialOutput)
     QFile goodFile(good);
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
     const QByteArray pngBytes = goodFile.readAll();
-    const QString truncated = scanBatchFile(m_dir.filePath(QStringLiteral("truncated.png")), pngBytes.left(pngBytes.size() / 2));
+    const QString truncated =
+        scanBatchFile(m_dir.filePath(QStringLiteral("truncated.png")), pngBytes.left(pngBytes.size() / 2));
     const QString text = scanBatchFile(m_dir.filePath(QStringLiteral(".jpg")), "just some text\n");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("x.jpg")));
     // A BMP header that claims 60000 × 60000 pixels.
     QByteArray bmp("BM");
-    const auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xff)); };
-    le32(54 + 16); le32(0); le32(54); le32(40); le32(60000); le32(60000);
+    const auto le32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xff));
+    };
+    le32(54 + 16);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(60000);
+    le32(60000);
     bmp.append(char(1)).append(char(0)).append(char(24)).append(char(0));
-    for (int i = 0; i < 6; ++i) le32(0);
+    for (int i = 0; i < 6; ++i)
+        le32(0);
     bmp.append(QByteArray(16, '\0'));
     const QString huge = scanBatchFile(m_dir.filePath(QStringLiteral("huge.bmp")), bmp);
 
     const QString unreadable = ProcessingError::unreadableFile({}).errorDescription();
-    for (const QString& input : {truncated, text, m_dir.filePath(QStringLiteral("x.jpg")), huge,
-                                 m_dir.filePath(QStringLiteral("gone.png"))})
+    for (const QString& input :
+         {truncated, text, m_dir.filePath(QStringLiteral("x.jpg")), huge, m_dir.filePath(QStringLiteral("gone.png"))})
         EXPECT_EQ(failure(input, m_dir.filePath(QStringLiteral("o/out.png"))), unreadable) << input.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("o/out.png"))));
 
@@ -208,8 +220,8 @@ TEST_F(DocumentScanCorrectionTest, BadInputFailsWithoutPartialOutput)
     // Cancelled before it starts: nothing written.
     CancellationToken cancel;
     cancel.cancel();
-    EXPECT_THROW(DocumentScanCorrection::perform(good, m_dir.filePath(QStringLiteral("c.png")), DocumentFilterMode::enhanced,
-                                                 {}, cancel),
+    EXPECT_THROW(DocumentScanCorrection::perform(good, m_dir.filePath(QStringLiteral("c.png")),
+                                                 DocumentFilterMode::enhanced, {}, cancel),
                  OperationCancelled);
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("c.png"))));
 }

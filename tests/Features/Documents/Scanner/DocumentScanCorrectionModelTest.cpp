@@ -50,7 +50,10 @@ protected:
     {
         return save(name, DocumentPhotoGenerator::centredSheet(size).image);
     }
-    QString blank(const QString& name) { return save(name, DocumentPhotoGenerator::blankPhoto(5, 1, QSize(800, 600)).image); }
+    QString blank(const QString& name)
+    {
+        return save(name, DocumentPhotoGenerator::blankPhoto(5, 1, QSize(800, 600)).image);
+    }
     void runAndWait()
     {
         m_model->startRun();
@@ -164,8 +167,8 @@ TEST_F(DocumentScanCorrectionModelTest, ChosenFolderAndAllSucceededSummary)
     runAndWait();
     const auto& s = m_model->state();
     EXPECT_EQ(s.summaryText, AppLocalization::format(QStringLiteral("mac-scancorrect.summary.all.format"), {2, 1, 1}));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{QStringLiteral("desk_corrected.png"),
-                                                             QStringLiteral("empty_corrected.png")}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{QStringLiteral("desk_corrected.png"), QStringLiteral("empty_corrected.png")}));
     EXPECT_EQ(QImageReader(QDir(out).filePath(QStringLiteral("desk_corrected.png"))).read().format(),
               QImage::Format_Grayscale8);
     EXPECT_EQ(SettingsStore::shared().integer(ReviewRequestService::processCountKey), 1);
@@ -198,9 +201,7 @@ TEST_F(DocumentScanCorrectionModelTest, CancelDropsDuringRunAndResponsiveGui)
     qint64 longestGap = 0;
     QTimer heartbeat;
     heartbeat.setInterval(20);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();
     heartbeat.start();
     runAndWait();
@@ -228,6 +229,6 @@ TEST_F(DocumentScanCorrectionModelTest, CancelDropsDuringRunAndResponsiveGui)
     EXPECT_EQ(s.queue[4].progress, 0);
     ASSERT_TRUE(s.summaryText);
     const int failed = s.queue[0].status == scanCorrectionText("mac-scancorrect.straightened") ? 3 : 4;
-    EXPECT_EQ(s.summaryText, AppLocalization::format(QStringLiteral("mac-scancorrect.summary.partial.format"),
-                                                     {4 - failed, failed}));
+    EXPECT_EQ(s.summaryText,
+              AppLocalization::format(QStringLiteral("mac-scancorrect.summary.partial.format"), {4 - failed, failed}));
 }

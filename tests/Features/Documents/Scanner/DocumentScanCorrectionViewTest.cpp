@@ -98,6 +98,7 @@ TEST_F(DocumentScanCorrectionViewTest, QueueRunSummaryAndRevealThroughTheScreen)
     EXPECT_EQ(QUrl(revealed).toLocalFile(), m_dir.filePath(QStringLiteral("Receipt on desk_corrected.png")));
 }
 
-TEST_F(DocumentScanCorrectionViewTest, LooksLikeEveryToolScreen) {
+TEST_F(DocumentScanCorrectionViewTest, LooksLikeEveryToolScreen)
+{
     expectsSharedPageGeometry("scan-correct", "scan-correct-filter", "scan-correct-controls");
 }

@@ -26,7 +26,6 @@ qint64 us(double seconds)
     return qint64(std::llround(seconds * 1e6));
 }
 
-
 TEST(FrameAnalyzerTest, ThrottleOnTheFramesClock)
 {
     int detections = 0;
@@ -39,9 +38,9 @@ TEST(FrameAnalyzerTest, ThrottleOnTheFramesClock)
         double seconds;
         bool analysed;
     } frames[] = {
-        {0.05, false}, // within 0.1 s of the clock's start
-        {0.2, true},  {0.25, false}, {0.3, false}, // exactly 0.1 s later is still too soon
-        {0.30001, true}, {1.0, true}, {1.05, false}, {1.2, true},
+        {0.05, false},                                // within 0.1 s of the clock's start
+        {0.2, true},     {0.25, false}, {0.3, false}, // exactly 0.1 s later is still too soon
+        {0.30001, true}, {1.0, true},   {1.05, false}, {1.2, true},
     };
     for (const auto& f : frames)
         EXPECT_EQ(analyzer.analyse(frame, us(f.seconds)).has_value(), f.analysed) << f.seconds;
@@ -75,7 +74,8 @@ TEST(FrameAnalyzerTest, SmoothingSteps)
             const std::optional<DocumentQuad> shown = smoother.feed(step.first);
             ASSERT_EQ(shown.has_value(), step.second.has_value()) << c.name << " step " << index;
             if (shown) {
-                EXPECT_LT(LiveQuadSmoother::maxCornerDistance(*shown, *step.second), 1e-12) << c.name << " step " << index;
+                EXPECT_LT(LiveQuadSmoother::maxCornerDistance(*shown, *step.second), 1e-12)
+                    << c.name << " step " << index;
             }
             ++index;
         }
@@ -155,8 +155,8 @@ TEST(FrameAnalyzerTest, CameraPixelFormatsReachTheDetectorAsPictures)
         return std::nullopt;
     });
     qint64 start = us(0.2);
-    for (const auto format : {QVideoFrameFormat::Format_YUYV, QVideoFrameFormat::Format_NV12,
-                              QVideoFrameFormat::Format_BGRA8888}) {
+    for (const auto format :
+         {QVideoFrameFormat::Format_YUYV, QVideoFrameFormat::Format_NV12, QVideoFrameFormat::Format_BGRA8888}) {
         EXPECT_TRUE(analyzer.submit(greyFrame(format, QSize(640, 480), start)));
         analyzer.waitForIdle();
         start += us(0.2);
@@ -192,8 +192,8 @@ TEST(FrameAnalyzerTest, TheCameraSessionPublishesTheLiveOutline)
     }));
     EXPECT_NEAR(session.state().liveQuadAspect, 1280.0 / 720, 1e-9);
     const DocumentQuad& live = *session.state().detectedLiveQuad;
-    EXPECT_LT(DocumentPhotoGenerator::largestCornerError({live.topLeft, live.topRight, live.bottomRight, live.bottomLeft},
-                                                        *sheet.sheet),
+    EXPECT_LT(DocumentPhotoGenerator::largestCornerError(
+                  {live.topLeft, live.topRight, live.bottomRight, live.bottomLeft}, *sheet.sheet),
               0.03)
         << "the outline in the frame's own coordinates, not turned";
 

@@ -27,7 +27,6 @@ namespace LiveCameraScannerViewTestCases {
 
 using Phase = LiveCameraScannerView::Phase;
 
-
 QImage photo(const QColor& color = QColor(230, 230, 230))
 {
     QImage image(800, 600, QImage::Format_RGB32);
@@ -62,7 +61,8 @@ protected:
             const std::optional<DocumentQuad> found = m_captureFinds;
             return QtConcurrent::run([found] { return found; });
         });
-        m_view->setEditorDetector([](const QImage&) { return QtConcurrent::run([] { return std::optional<DocumentQuad>(); }); });
+        m_view->setEditorDetector(
+            [](const QImage&) { return QtConcurrent::run([] { return std::optional<DocumentQuad>(); }); });
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window, RealWait::ceilingMs));
         return m_view;
@@ -126,7 +126,8 @@ TEST_F(LiveCameraScannerViewTest, TheLiveOutlineIsDrawnOverTheFrame)
     EXPECT_FALSE(find("live-camera-torch")->isVisible()) << "no torch, no torch button";
     EXPECT_TRUE(find("live-camera-done-placeholder")->isVisible());
     EXPECT_FALSE(find("live-camera-done")->isVisible());
-    EXPECT_EQ(find<QLabel>("live-camera-hint-text")->text(), AppLocalization::string(QStringLiteral("scan.shutter.hint")));
+    EXPECT_EQ(find<QLabel>("live-camera-hint-text")->text(),
+              AppLocalization::string(QStringLiteral("scan.shutter.hint")));
 
     const QImage frame = DocumentPhotoGenerator::centredSheet(QSize(1280, 720)).image;
     double at = 0.2;
@@ -135,7 +136,8 @@ TEST_F(LiveCameraScannerViewTest, TheLiveOutlineIsDrawnOverTheFrame)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         return m_view->session()->state().detectedLiveQuad.has_value();
     }));
-    EXPECT_EQ(find<QLabel>("live-camera-hint-text")->text(), AppLocalization::string(QStringLiteral("scan.shutter.locked")));
+    EXPECT_EQ(find<QLabel>("live-camera-hint-text")->text(),
+              AppLocalization::string(QStringLiteral("scan.shutter.locked")));
     QTest::mouseClick(find<QAbstractButton>("live-camera-grid"), Qt::LeftButton);
     EXPECT_TRUE(m_view->isShowingGrid());
     QCoreApplication::processEvents();
@@ -267,8 +269,8 @@ TEST(LiveCameraPlacementTest, FrameRectangles)
         EXPECT_NEAR(r.width(), c.rect.width(), 1e-9);
         EXPECT_NEAR(r.height(), c.rect.height(), 1e-9);
     }
-    const QPolygonF placed =
-        CameraPreviewView::outlinePolygon({QPointF(0, 0), QPointF(0.5, 0.5), QPointF(1, 1), QPointF(0, 1)}, {300, 600}, 0.75);
+    const QPolygonF placed = CameraPreviewView::outlinePolygon(
+        {QPointF(0, 0), QPointF(0.5, 0.5), QPointF(1, 1), QPointF(0, 1)}, {300, 600}, 0.75);
     EXPECT_EQ(placed[0], QPointF(-75, 0));
     EXPECT_EQ(placed[1], QPointF(150, 300));
 }

@@ -16,7 +16,9 @@ class AnnotationCanvasModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_model.setCallbacks({[this](std::optional<int> i) { m_calls << (i ? QStringLiteral("select %1").arg(*i) : QStringLiteral("select none")); },
+        m_model.setCallbacks({[this](std::optional<int> i) {
+                                  m_calls << (i ? QStringLiteral("select %1").arg(*i) : QStringLiteral("select none"));
+                              },
                               [this](QPointF p) { m_calls << QStringLiteral("add %1,%2").arg(p.x()).arg(p.y()); },
                               [this](int i, const AnnotationLayer& layer) {
                                   m_calls << QStringLiteral("change %1").arg(i);
@@ -50,7 +52,10 @@ protected:
             m_model.move(m_model.toViewport(p));
         m_model.release(m_model.toViewport(through.last()));
     }
-    AnnotationTransform lastTransform() const { return m_lastChange ? m_lastChange->transform() : AnnotationTransform{}; }
+    AnnotationTransform lastTransform() const
+    {
+        return m_lastChange ? m_lastChange->transform() : AnnotationTransform{};
+    }
 
     AnnotationCanvasModel m_model;
     AnnotationCanvasModel::Inputs m_inputs;
@@ -185,7 +190,8 @@ TEST_F(AnnotationCanvasModelTest, DragsMoveTurnAndScaleFromWhereTheyStarted)
     setLayers({AnnotationLayer::transformed(canvasBox(), {{0, 0}, 1, 4 * M_PI})}, 0);
     const QPointF rotate = m_model.handles()[0].point; // straight above the centre
     const double radius = centre.y() - rotate.y();
-    drag(rotate, {centre + QPointF(radius * std::sin(M_PI / 4), -radius * std::cos(M_PI / 4)), centre + QPointF(radius, 0)});
+    drag(rotate,
+         {centre + QPointF(radius * std::sin(M_PI / 4), -radius * std::cos(M_PI / 4)), centre + QPointF(radius, 0)});
     EXPECT_NEAR(lastTransform().rotation, 4 * M_PI + M_PI / 2, 1e-9);
 }
 
@@ -229,7 +235,9 @@ TEST_F(AnnotationCanvasModelTest, EveryDragSelectsChangesAndEndsOnce)
     setLayers({canvasBox(), AnnotationLayer::mosaic(QRectF(0.45, 0.45, 0.1, 0.1))}, 0);
     // A drag from the selected layer's handle edits it even where another layer lies on top.
     const QPointF resize = m_model.handles()[1].point;
-    setLayers({canvasBox(), AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.5, 0.5, 0.2, 0.2)), {{0.03, 0.03}, 1, 0})}, 0);
+    setLayers({canvasBox(),
+               AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.5, 0.5, 0.2, 0.2)), {{0.03, 0.03}, 1, 0})},
+              0);
     ASSERT_EQ(m_model.hit(resize), 1);
     drag(resize, {resize + QPointF(10, 10), resize + QPointF(20, 20)});
     EXPECT_EQ(m_calls, (QStringList{"select 0", "change 0", "change 0", "change 0", "end"}));
@@ -322,8 +330,7 @@ TEST_F(AnnotationCanvasModelTest, SpeaksZoomLayersAndTheSelection)
     TestEnvironment::useLanguage(QStringLiteral("en"));
     setLayers({canvasBox(), AnnotationLayer::transformed(canvasBox(), {{0.1234, -0.0987}, 1.5, M_PI / 3})});
     m_model.zoomTo(2.5, {0, 0});
-    EXPECT_EQ(m_model.accessibilityValue(),
-              u"Zoom 250%, layers: 2, selected 0, rotation 0°, scale 100%, position 0,0");
+    EXPECT_EQ(m_model.accessibilityValue(), u"Zoom 250%, layers: 2, selected 0, rotation 0°, scale 100%, position 0,0");
     setLayers(m_inputs.layers, 1);
     EXPECT_EQ(m_model.accessibilityValue(),
               u"Zoom 250%, layers: 2, selected 2, rotation 59°, scale 150%, position 62,40");

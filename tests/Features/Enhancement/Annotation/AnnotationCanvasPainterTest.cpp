@@ -15,8 +15,8 @@ int canvasFramesApart(const QImage& a, const QImage& b, int tolerance)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q))});
+            const int worst =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             apart += worst > tolerance ? 1 : 0;
         }
     return apart;
@@ -36,12 +36,13 @@ TEST(AnnotationCanvasPainterTest, DragFramesMatchAWholeRedraw)
     AnnotationCanvasModel::Inputs inputs;
     inputs.imageSize = QSizeF(picture.size());
     inputs.imageID = 1;
-    inputs.layers = {AnnotationLayer::mosaic(QRectF(0.1, 0.1, 0.3, 0.3)),
-                     AnnotationLayer::highlight({{0.2, 0.5}, {0.6, 0.55}}, red, 1),
-                     AnnotationLayer::rectangle(QRectF(0.4, 0.4, 0.2, 0.2), blue, 1), // the dragged one
-                     AnnotationLayer::text(QStringLiteral("注意此处 🙂"), {0.3, 0.35}, Qt::white),
-                     AnnotationLayer::magnifier({0.55, 0.45}, 0.1, 2, red),
-                     AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.5, 0.6, 0.2, 0.2)), {{0, 0}, 1, 0.5})};
+    inputs.layers = {
+        AnnotationLayer::mosaic(QRectF(0.1, 0.1, 0.3, 0.3)),
+        AnnotationLayer::highlight({{0.2, 0.5}, {0.6, 0.55}}, red, 1),
+        AnnotationLayer::rectangle(QRectF(0.4, 0.4, 0.2, 0.2), blue, 1), // the dragged one
+        AnnotationLayer::text(QStringLiteral("注意此处 🙂"), {0.3, 0.35}, Qt::white),
+        AnnotationLayer::magnifier({0.55, 0.45}, 0.1, 2, red),
+        AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.5, 0.6, 0.2, 0.2)), {{0, 0}, 1, 0.5})};
     inputs.selected = 2;
     inputs.mode = AnnotationCanvasMode::Edit;
     canvas.setCallbacks({{}, {}, [&](int index, const AnnotationLayer& layer) { inputs.layers[index] = layer; }, {}});

@@ -81,7 +81,8 @@ TEST(AnnotationLayerTest, BoundsOfEachKind)
         {"negative rectangle", AnnotationLayer::rectangle(QRectF(0.6, 0.5, -0.3, -0.2), kRed, 1),
          QRectF(210, 150, 210, 100)},
         {"mosaic", AnnotationLayer::mosaic(QRectF(0.5, 0.5, 0.6, 0.6)), QRectF(350, 250, 420, 300)},
-        {"badge", AnnotationLayer::number(7, {0.5, 0.5}, kRed), QRectF(350 - 70 / 3.0, 250 - 70 / 3.0, 140 / 3.0, 140 / 3.0)},
+        {"badge", AnnotationLayer::number(7, {0.5, 0.5}, kRed),
+         QRectF(350 - 70 / 3.0, 250 - 70 / 3.0, 140 / 3.0, 140 / 3.0)},
         // A lens of radius 0 is still 24 units wide either way.
         {"lens of radius 0", AnnotationLayer::magnifier({0.5, 0.5}, 0, 2, kRed), QRectF(326, 226, 48, 48)},
         {"lens", AnnotationLayer::magnifier({0.5, 0.5}, 0.12, 2, kRed), QRectF(290, 190, 120, 120)},
@@ -122,8 +123,8 @@ TEST(AnnotationLayerTest, TransformsMoveScaleAndTurnAboutThePlainCentre)
 
     // Wrapped twice: the base is the innermost layer; the geometry uses the outermost transform
     // about the centre of the plain layer's bounds.
-    const AnnotationLayer twice = AnnotationLayer::transformed(AnnotationLayer::transformed(plain, {{0.3, 0.3}, 3, 1}),
-                                                               {{0, 0}, 2, 0});
+    const AnnotationLayer twice =
+        AnnotationLayer::transformed(AnnotationLayer::transformed(plain, {{0.3, 0.3}, 3, 1}), {{0, 0}, 2, 0});
     EXPECT_TRUE(twice.baseLayer().sharesPayloadWith(plain));
     EXPECT_TRUE(twice.affineTransform(size) == doubled.affineTransform(size));
     EXPECT_EQ(twice.transform(), (AnnotationTransform{{0, 0}, 2, 0}));

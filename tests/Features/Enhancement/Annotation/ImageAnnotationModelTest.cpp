@@ -317,7 +317,7 @@ TEST_F(ImageAnnotationModelTest, SelectingBringsTheToolPresetsIntoLine)
     EXPECT_EQ(s().text, u"first");
     m_model->canvasSelected(2);
     EXPECT_EQ(s().tool, AnnotationTool::Arrow);
-    EXPECT_EQ(s().strokeScale, 0.6); // the plain arrow's, under its transform
+    EXPECT_EQ(s().strokeScale, 0.6);                          // the plain arrow's, under its transform
     EXPECT_EQ(s().colorChoice, AnnotationColorChoice::Green); // never follows
 
     // Deselecting keeps the mode; a tool chip deselects and returns to adding.
@@ -353,12 +353,9 @@ TEST_F(ImageAnnotationModelTest, CanvasHeightsFollowThePictureWithinBounds)
         bool fullScreen;
         double height;
     } cases[] = {
-        {{900, 800}, {4000, 3000}, false, 520},
-        {{900, 800}, {1000, 200}, false, 236},
-        {{900, 800}, {3000, 300}, false, 220},
-        {{900, 300}, {4000, 3000}, false, 260},
-        {{900, 1000}, {4000, 3000}, true, 585},
-        {{900, 500}, {4000, 3000}, true, 145},
+        {{900, 800}, {4000, 3000}, false, 520}, {{900, 800}, {1000, 200}, false, 236},
+        {{900, 800}, {3000, 300}, false, 220},  {{900, 300}, {4000, 3000}, false, 260},
+        {{900, 1000}, {4000, 3000}, true, 585}, {{900, 500}, {4000, 3000}, true, 145},
         {{900, 400}, {4000, 3000}, true, 120},
     };
     for (const auto& c : cases)
@@ -459,8 +456,7 @@ TEST_F(ImageAnnotationModelTest, TheNewestOfTwoQuickPicksWins)
         if (firstArrivesFirst) {
             gateA->open();
             // A finishes while B still waits at its gate; its late arrival changes nothing.
-            ASSERT_TRUE(
-                RealWait::until([] { return QThreadPool::globalInstance()->activeThreadCount() <= 1; }));
+            ASSERT_TRUE(RealWait::until([] { return QThreadPool::globalInstance()->activeThreadCount() <= 1; }));
             QCoreApplication::processEvents();
             EXPECT_TRUE(s().isLoading);
             EXPECT_FALSE(m_model->hasPreview() && s().preview.size() == QSize(120, 90));
@@ -476,7 +472,8 @@ TEST_F(ImageAnnotationModelTest, TheNewestOfTwoQuickPicksWins)
         EXPECT_EQ(s().preview.size(), QSize(90, 120));
         EXPECT_FALSE(s().error);
         // Only the winner's copy remains.
-        EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(s().inputPath).fileName()});
+        EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files),
+                  QStringList{QFileInfo(s().inputPath).fileName()});
     }
 }
 

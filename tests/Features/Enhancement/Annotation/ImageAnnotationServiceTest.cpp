@@ -40,7 +40,10 @@ QImage gradientPicture(int width, int height)
     return image;
 }
 
-bool isRedInk(QRgb c) { return qRed(c) > 200 && qGreen(c) < 128; }
+bool isRedInk(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 128;
+}
 
 int redRun(const QImage& image, int x, int y0, int y1)
 {
@@ -91,8 +94,8 @@ TEST(ImageAnnotationServiceTest, ArrowShaftScalesWithTheStrokeButTheHeadDoesNot)
         EXPECT_EQ(out.pixel(640, 200), qRgb(255, 255, 255));
     }
     // A zero-length arrow still draws its cap and head without trouble.
-    const QImage dot = ImageAnnotationService::renderImage(
-        white, {AnnotationLayer::arrow({0.5, 0.5}, {0.5, 0.5}, kAnnotationRed, 1)});
+    const QImage dot =
+        ImageAnnotationService::renderImage(white, {AnnotationLayer::arrow({0.5, 0.5}, {0.5, 0.5}, kAnnotationRed, 1)});
     EXPECT_TRUE(isRedInk(dot.pixel(350, 200)));
 }
 
@@ -191,14 +194,15 @@ TEST(ImageAnnotationServiceTest, MosaicBlocksAreMeansOfTheSource)
         const double bw = area.width() / c.grid.width(), bh = area.height() / c.grid.height();
         for (const QPoint& block : {QPoint(0, 0), QPoint(c.grid.width() / 2, c.grid.height() / 3),
                                     QPoint(c.grid.width() - 1, c.grid.height() - 1)}) {
-            const QRect inside(int(std::ceil(area.x() + block.x() * bw)) + 1, int(std::ceil(area.y() + block.y() * bh)) + 1,
-                               int(bw) - 3, int(bh) - 3);
+            const QRect inside(int(std::ceil(area.x() + block.x() * bw)) + 1,
+                               int(std::ceil(area.y() + block.y() * bh)) + 1, int(bw) - 3, int(bh) - 3);
             EXPECT_TRUE(isUniform(out, inside)) << block.x() << "," << block.y();
             EXPECT_NEAR(qRed(out.pixel(inside.center())), channelMean(source, inside, qRed), 3);
             EXPECT_NEAR(qGreen(out.pixel(inside.center())), channelMean(source, inside, qGreen), 3);
         }
         // Outside the area the picture is untouched.
-        EXPECT_EQ(out.pixel(int(area.left()) - 2, int(area.top()) - 2), source.pixel(int(area.left()) - 2, int(area.top()) - 2));
+        EXPECT_EQ(out.pixel(int(area.left()) - 2, int(area.top()) - 2),
+                  source.pixel(int(area.left()) - 2, int(area.top()) - 2));
         EXPECT_EQ(out.pixel(int(area.right()) + 2, int(area.center().y())),
                   source.pixel(int(area.right()) + 2, int(area.center().y())));
     }
@@ -231,7 +235,8 @@ TEST(ImageAnnotationServiceTest, TurnedMosaicIsClippedToItsShapeWithUprightBlock
     const QImage noisy = noisyImage(600, 400);
     // 300 × 200 turned by 45°: its bounding box is (123, 23) to (477, 377), 22 blocks of 16.09.
     const QImage out = ImageAnnotationService::renderImage(
-        noisy, {AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.25, 0.25, 0.5, 0.5)), {{0, 0}, 1, M_PI / 4})});
+        noisy,
+        {AnnotationLayer::transformed(AnnotationLayer::mosaic(QRectF(0.25, 0.25, 0.5, 0.5)), {{0, 0}, 1, M_PI / 4})});
     EXPECT_TRUE(isUniform(out, QRect(302, 202, 12, 12))) << "one upright block";
     EXPECT_EQ(out.pixel(130, 30), noisy.pixel(130, 30)) << "a corner of the box outside the turned shape";
     EXPECT_EQ(out.pixel(470, 370), noisy.pixel(470, 370));
@@ -349,8 +354,8 @@ TEST_F(ImageAnnotationRenderTest, ReadsEveryKindOfPictureAndDropsPngText)
         QImageWriter writer(file(name));
         writer.setText(QStringLiteral("Comment"), QStringLiteral("secret note"));
         ASSERT_TRUE(writer.write(image));
-        const QString path =
-            render(file(name), {AnnotationLayer::mosaic(QRectF(0, 0, 1, 1)), AnnotationLayer::number(1, {0.5, 0.5}, Qt::red)});
+        const QString path = render(
+            file(name), {AnnotationLayer::mosaic(QRectF(0, 0, 1, 1)), AnnotationLayer::number(1, {0.5, 0.5}, Qt::red)});
         const QImage out(path);
         EXPECT_EQ(out.size(), image.size());
         EXPECT_TRUE(out.textKeys().isEmpty());
@@ -379,7 +384,7 @@ TEST_F(ImageAnnotationRenderTest, RefusesWhatIsNoReadablePictureAndWritesNothing
     ASSERT_TRUE(markedImage(300, 200).save(file(QStringLiteral("cut.jpg")), "JPEG", 90));
     ASSERT_TRUE(truncateFile(file(QStringLiteral("cut.jpg")), 600));
     for (const QString& name : {QStringLiteral("notes.png"), QStringLiteral("huge.png"), QStringLiteral("cut.jpg"),
-                               QStringLiteral("missing.png")}) {
+                                QStringLiteral("missing.png")}) {
         SCOPED_TRACE(name.toStdString());
         try {
             render(file(name), {AnnotationLayer::mosaic(QRectF(0, 0, 1, 1))});

@@ -84,7 +84,8 @@ protected:
     QPoint at(const QPointF& normalised) const
     {
         const AnnotationCanvasModel* c = canvas()->canvasModel();
-        return c->toViewport(QPointF(normalised.x() * c->fittedSize().width(), normalised.y() * c->fittedSize().height()))
+        return c
+            ->toViewport(QPointF(normalised.x() * c->fittedSize().width(), normalised.y() * c->fittedSize().height()))
             .toPoint();
     }
     void send(QEvent::Type type, const QPoint& point, Qt::MouseButton button, Qt::MouseButtons buttons)

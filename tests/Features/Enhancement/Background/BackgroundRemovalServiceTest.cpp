@@ -40,7 +40,8 @@ protected:
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden); }
     BackgroundRemovalService service(const QImage& fixture) const
     {
-        return BackgroundRemovalService(FileExportService(outputFolder()), std::make_shared<FakeSubjectMaskModel>(fixture));
+        return BackgroundRemovalService(FileExportService(outputFolder()),
+                                        std::make_shared<FakeSubjectMaskModel>(fixture));
     }
     QTemporaryDir m_dir;
 };
@@ -154,25 +155,46 @@ TEST_F(BackgroundRemovalServiceTest, UnusualPicturesGiveUprightCutouts)
     QImage half(64, 48, QImage::Format_ARGB32);
     half.fill(QColor(20, 40, 220, 128));
     QList<Case> cases{
-        {QStringLiteral("png-named.jpg"), [](const QString& p) { return ImageTestFiles::markedImage(64, 48).save(p, "PNG"); }, {64, 48}},
+        {QStringLiteral("png-named.jpg"),
+         [](const QString& p) { return ImageTestFiles::markedImage(64, 48).save(p, "PNG"); },
+         {64, 48}},
         {QStringLiteral("grey.png"), [grey](const QString& p) { return grey.save(p); }, {64, 48}},
         {QStringLiteral("deep.png"), [deep](const QString& p) { return deep.save(p); }, {64, 48}},
         {QStringLiteral("half.png"), [half](const QString& p) { return half.save(p); }, {64, 48}},
-        {QStringLiteral("cmyk.jpg"), [](const QString& p) { return ImageTestFiles::writeCmykJpeg(p, ImageTestFiles::markedImage(64, 48)); }, {64, 48}},
+        {QStringLiteral("cmyk.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeCmykJpeg(p, ImageTestFiles::markedImage(64, 48)); },
+         {64, 48}},
         // Every stored orientation: the four that turn a quarter swap the sides.
-        {QStringLiteral("o2.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 2); }, {64, 48}},
-        {QStringLiteral("o3.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 3); }, {64, 48}},
-        {QStringLiteral("o4.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 4); }, {64, 48}},
-        {QStringLiteral("o5.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 5); }, {48, 64}},
-        {QStringLiteral("o7.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 7); }, {48, 64}},
-        {QStringLiteral("o8.jpg"), [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 8); }, {48, 64}},
+        {QStringLiteral("o2.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 2); },
+         {64, 48}},
+        {QStringLiteral("o3.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 3); },
+         {64, 48}},
+        {QStringLiteral("o4.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 4); },
+         {64, 48}},
+        {QStringLiteral("o5.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 5); },
+         {48, 64}},
+        {QStringLiteral("o7.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 7); },
+         {48, 64}},
+        {QStringLiteral("o8.jpg"),
+         [](const QString& p) { return ImageTestFiles::writeOrientedJpeg(p, ImageTestFiles::markedImage(64, 48), 8); },
+         {48, 64}},
         {QStringLiteral("one.png"), [](const QString& p) { return ImageTestFiles::markedImage(1, 1).save(p); }, {1, 1}},
-        {QStringLiteral("thin.png"), [](const QString& p) { return ImageTestFiles::markedImage(1, 8000).save(p); }, {1, 8000}},
+        {QStringLiteral("thin.png"),
+         [](const QString& p) { return ImageTestFiles::markedImage(1, 8000).save(p); },
+         {1, 8000}},
     };
     if (ImageTestFiles::canEncodeHeic())
-        cases.append({QStringLiteral("heic-named.jpg"), [](const QString& p) {
-                          return ImageTestFiles::writeHeic(p, ImageTestFiles::markedImage(64, 48), heif_orientation_normal);
-                      }, {64, 48}});
+        cases.append({QStringLiteral("heic-named.jpg"),
+                      [](const QString& p) {
+                          return ImageTestFiles::writeHeic(p, ImageTestFiles::markedImage(64, 48),
+                                                           heif_orientation_normal);
+                      },
+                      {64, 48}});
     QImage everything(8, 8, QImage::Format_ARGB32);
     everything.fill(Qt::black);
     for (const Case& c : cases) {

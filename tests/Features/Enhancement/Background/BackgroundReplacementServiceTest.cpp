@@ -23,7 +23,8 @@ void expectColour(QRgb actual, const QColor& expected, const char* where, int to
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
@@ -41,7 +42,8 @@ protected:
     }
     QImage compose(const QString& foreground, const BackgroundReplacement& background)
     {
-        const QString out = BackgroundReplacementService(FileExportService(outputFolder())).compose(foreground, background);
+        const QString out =
+            BackgroundReplacementService(FileExportService(outputFolder())).compose(foreground, background);
         EXPECT_TRUE(QFileInfo(out).fileName().startsWith(u"background-replaced-"));
         EXPECT_TRUE(out.endsWith(u".jpg"));
         return QImage(out);
@@ -106,7 +108,8 @@ TEST_F(BackgroundReplacementServiceTest, UnreadableCutoutIsRefusedByItsPath)
     file.close();
     for (const QString& path : {missing, text}) {
         try {
-            BackgroundReplacementService(FileExportService(outputFolder())).compose(path, BackgroundReplacement::solid(Qt::white));
+            BackgroundReplacementService(FileExportService(outputFolder()))
+                .compose(path, BackgroundReplacement::solid(Qt::white));
             ADD_FAILURE() << qPrintable(path);
         } catch (const ProcessingError& e) {
             EXPECT_EQ(e, ProcessingError::unreadableFile(path));
@@ -122,8 +125,8 @@ TEST(BackgroundStyleTest, RawValuesInChipOrder)
         raws << BackgroundStyles::rawValue(style);
         EXPECT_EQ(BackgroundStyles::fromRawValue(raws.last()), style);
     }
-    EXPECT_EQ(raws, (QStringList{QStringLiteral("白底"), QStringLiteral("蓝底"), QStringLiteral("红底"), QStringLiteral("渐变蓝"),
-                                 QStringLiteral("照片背景"), QStringLiteral("透明 PNG")}));
+    EXPECT_EQ(raws, (QStringList{QStringLiteral("白底"), QStringLiteral("蓝底"), QStringLiteral("红底"),
+                                 QStringLiteral("渐变蓝"), QStringLiteral("照片背景"), QStringLiteral("透明 PNG")}));
     EXPECT_FALSE(BackgroundStyles::fromRawValue(u"透明PNG"));
     EXPECT_EQ(BackgroundStyles::replacementModel(BackgroundStyle::Photo), BackgroundReplacement::solid(Qt::white));
 }

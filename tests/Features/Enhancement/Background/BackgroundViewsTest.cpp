@@ -27,7 +27,11 @@ protected:
         e.maskModel = std::make_shared<FakeSubjectMaskModel>(fixture);
         return e;
     }
-    template <typename Predicate> void waitFor(Predicate done) { ASSERT_TRUE(RealWait::until(done)); }
+    template <typename Predicate>
+    void waitFor(Predicate done)
+    {
+        ASSERT_TRUE(RealWait::until(done));
+    }
     void show(QWidget* view)
     {
         view->resize(760, 1500);

@@ -103,7 +103,8 @@ TEST_F(AppIconGeneratorModelTest, APackageIsRecordedWithItsSizeAndAFailureKeepsT
     file.write("hello");
     file.close();
     loadAndWait(text);
-    EXPECT_EQ(m_model->state().errorMessage, AppLocalization::string(QStringLiteral("无法解析该图片，请提供 PNG 或 JPG 文件")));
+    EXPECT_EQ(m_model->state().errorMessage,
+              AppLocalization::string(QStringLiteral("无法解析该图片，请提供 PNG 或 JPG 文件")));
     EXPECT_EQ(m_model->state().imageName, u"icon.png");
     loadAndWait(picture(QStringLiteral("next.png"), 100, 100));
     EXPECT_FALSE(m_model->state().errorMessage);
@@ -139,16 +140,18 @@ TEST_F(AppIconGeneratorModelTest, DeletingAPackageRecordTrashesOnlyThatFolderOfT
     const QString elsewhere = m_dir.filePath(QFileInfo(package).fileName());
     QDir().mkpath(elsewhere + QStringLiteral("/inside"));
     HistoryContext& context = m_history->mainContext();
-    auto ours = std::make_shared<ProcessedItem>(package, QStringLiteral("app-icon-generator"), QDateTime::currentDateTime(), 10);
-    auto other = std::make_shared<ProcessedItem>(elsewhere, QStringLiteral("app-icon-generator"), QDateTime::currentDateTime(), 10);
+    auto ours = std::make_shared<ProcessedItem>(package, QStringLiteral("app-icon-generator"),
+                                                QDateTime::currentDateTime(), 10);
+    auto other = std::make_shared<ProcessedItem>(elsewhere, QStringLiteral("app-icon-generator"),
+                                                 QDateTime::currentDateTime(), 10);
     context.insert(ours);
     context.insert(other);
     context.save();
     ProcessingHistoryStore(context, outputFolder()).deleteItems({ours, other});
     EXPECT_TRUE(records().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(package));
-    const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/")
-        + QFileInfo(package).fileName();
+    const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                            + QStringLiteral("/Trash/files/") + QFileInfo(package).fileName();
     EXPECT_TRUE(QFileInfo(trashed + QStringLiteral("/favicon.ico")).isFile());
     EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/inside")).isDir());
 }

@@ -60,7 +60,8 @@ TEST_F(AppIconGeneratorServiceTest, EveryFlagWritesItsSetAndNoFlagAnEmptyFolder)
     EXPECT_EQ(icon.size(), QSize(167, 167));
     EXPECT_EQ(QColor(icon.pixel(5, 83)), QColor(Qt::red));
     EXPECT_EQ(QColor(icon.pixel(160, 83)), QColor(Qt::blue));
-    EXPECT_EQ(QImage(QDir(all).filePath(QStringLiteral("AppIcon.iconset/icon_512x512@2x.png"))).size(), QSize(1024, 1024));
+    EXPECT_EQ(QImage(QDir(all).filePath(QStringLiteral("AppIcon.iconset/icon_512x512@2x.png"))).size(),
+              QSize(1024, 1024));
 
     const QString android = generate({false, false, false, true});
     EXPECT_EQ(QDir(android).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -77,7 +78,8 @@ TEST_F(AppIconGeneratorServiceTest, TheCatalogueDescriptionIsTheFixedText)
     const QByteArray expected = golden.readAll();
     EXPECT_EQ(expected.size(), 1467);
     EXPECT_EQ(AppIconGeneratorService::assetCatalogContents(), expected);
-    QFile written(QDir(generate({false, true, false, false})).filePath(QStringLiteral("AppIcon.appiconset/Contents.json")));
+    QFile written(
+        QDir(generate({false, true, false, false})).filePath(QStringLiteral("AppIcon.appiconset/Contents.json")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), expected);
 }
@@ -103,7 +105,8 @@ TEST_F(AppIconGeneratorServiceTest, TheIconFileHoldsTheThreeRenditionsAsTheyAre)
         EXPECT_EQ(u16(entry + 4), 1);
         EXPECT_EQ(u16(entry + 6), 32);
         const QByteArray png = ico.mid(u32(entry + 12), u32(entry + 8));
-        EXPECT_EQ(png, *AppIconGeneratorService::pngData(*AppIconGeneratorService::resize(picture, sizes[i], sizes[i])));
+        EXPECT_EQ(png,
+                  *AppIconGeneratorService::pngData(*AppIconGeneratorService::resize(picture, sizes[i], sizes[i])));
     }
     // Qt's own reader takes the file.
     QBuffer buffer(const_cast<QByteArray*>(&ico));
@@ -120,7 +123,8 @@ TEST_F(AppIconGeneratorServiceTest, TheIconFileHoldsTheThreeRenditionsAsTheyAre)
 
 TEST_F(AppIconGeneratorServiceTest, AFailedPackageIsRemovedWhole)
 {
-    EXPECT_THROW(AppIconGeneratorService::generateIconPackage(twoColourSource(10, 10), {}, m_dir.filePath(QStringLiteral("none"))),
+    EXPECT_THROW(AppIconGeneratorService::generateIconPackage(twoColourSource(10, 10), {},
+                                                              m_dir.filePath(QStringLiteral("none"))),
                  FileSystemError);
     // A disk that fills up part-way (a file size limit stands in): the small icons fit, the
     // large ones do not, and nothing of the package stays.

@@ -19,18 +19,21 @@ protected:
     void settle()
     {
         ASSERT_TRUE(RealWait::until([&] {
-            return !m_model->state().isLoading && !m_model->state().isProcessing &&
-                   !m_model->isPreviewPending();
+            return !m_model->state().isLoading && !m_model->state().isProcessing && !m_model->isPreviewPending();
         }));
     }
     std::unique_ptr<CollageModel> m_model;
 };
 
-bool previewPixelClose(QRgb a, const QColor& b) { return std::abs(qRed(a) - b.red()) < 40 && std::abs(qBlue(a) - b.blue()) < 40; }
+bool previewPixelClose(QRgb a, const QColor& b)
+{
+    return std::abs(qRed(a) - b.red()) < 40 && std::abs(qBlue(a) - b.blue()) < 40;
+}
 
 TEST_F(CollageModelTest, ThePreviewFollowsTheOptionsAndTheOrderReachesTheExport)
 {
-    m_model->load({scriptedItem(pictureBytes(300, 300, Qt::red)), scriptedItem(pictureBytes(300, 300, Qt::blue, "JPEG"))});
+    m_model->load(
+        {scriptedItem(pictureBytes(300, 300, Qt::red)), scriptedItem(pictureBytes(300, 300, Qt::blue, "JPEG"))});
     settle();
     const CollageModel::State& s = m_model->state();
     ASSERT_EQ(s.inputPaths.size(), 2);

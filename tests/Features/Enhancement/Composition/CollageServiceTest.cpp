@@ -16,7 +16,7 @@ namespace {
 bool collagePixelClose(QRgb a, const QColor& b, int tolerance = 30)
 {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
-        && std::abs(qBlue(a) - b.blue()) <= tolerance;
+           && std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
 QImage solidPhoto(int width, int height, const QColor& colour)
@@ -88,10 +88,12 @@ TEST(CollageServiceDrawingTest, PhotosCoverTheirCellsCentredAndEmptyCellsKeepThe
     EXPECT_TRUE(collagePixelClose(collage.pixel(1000, 600), Qt::white));
 
     // Rounded corners leave the background in each cell's corner; a negative radius does not.
-    const QImage rounded = CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, 40, Qt::white);
+    const QImage rounded =
+        CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, 40, Qt::white);
     EXPECT_TRUE(collagePixelClose(rounded.pixel(1, 1), Qt::white));
     EXPECT_TRUE(collagePixelClose(rounded.pixel(540, 540), Qt::red));
-    const QImage square = CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, -8, Qt::white);
+    const QImage square =
+        CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, -8, Qt::white);
     EXPECT_TRUE(collagePixelClose(square.pixel(1, 1), Qt::red));
 }
 
@@ -112,7 +114,9 @@ TEST_F(CollageServiceTest, WritesOneJpegOfTheCanvasInTheGivenOrder)
     const QString red = save(QStringLiteral("red.png"), solidPhoto(300, 200, Qt::red));
     const QString blue = save(QStringLiteral("blue.jpg"), solidPhoto(2000, 3000, Qt::blue));
     const QString output = service().render({blue, red}, CollageTemplate::Poster, 12, 14);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^collage-[0-9A-F-]{36}\\.jpg$")).match(QFileInfo(output).fileName()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^collage-[0-9A-F-]{36}\\.jpg$"))
+                    .match(QFileInfo(output).fileName())
+                    .hasMatch());
     const QImage collage(output);
     ASSERT_EQ(collage.size(), QSize(1080, 1350));
     EXPECT_TRUE(collagePixelClose(collage.pixel(300, 675), Qt::blue));

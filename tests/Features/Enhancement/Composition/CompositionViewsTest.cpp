@@ -29,7 +29,11 @@ namespace {
 
 class CompositionViewsTest : public CompositionTestFixture {
 protected:
-    template <typename Predicate> void waitFor(Predicate done) { ASSERT_TRUE(RealWait::until(done)); }
+    template <typename Predicate>
+    void waitFor(Predicate done)
+    {
+        ASSERT_TRUE(RealWait::until(done));
+    }
     void show(QWidget* view, int height = 1400)
     {
         view->resize(760, height);
@@ -43,8 +47,9 @@ TEST_F(CompositionViewsTest, LongImageFollowUpsPushTheirScreenWithTheNewImage)
     RecordingColumn column;
     auto* model = new LongImageModel(m_picker, environment<LongImageModel::Environment>());
     auto* view = new LongImageView(model, &column);
-    m_picker->answers << picked({scriptedItem(pictureBytes(300, 500)), scriptedItem(pictureBytes(300, 400, Qt::darkRed)),
-                                            scriptedItem(pictureBytes(300, 450, Qt::darkBlue))});
+    m_picker->answers << picked({scriptedItem(pictureBytes(300, 500)),
+                                 scriptedItem(pictureBytes(300, 400, Qt::darkRed)),
+                                 scriptedItem(pictureBytes(300, 450, Qt::darkBlue))});
     show(&column);
     view->resize(column.size());
     view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
@@ -103,9 +108,10 @@ TEST_F(CompositionViewsTest, CollageAndGridScreens)
 {
     auto* collageModel = new CollageModel(m_picker, environment<CollageModel::Environment>());
     CollageView collage(collageModel);
-    m_picker->answers << picked({scriptedItem(pictureBytes(400, 300, Qt::red)), scriptedItem(pictureBytes(300, 400, Qt::blue)),
-                                            scriptedItem(pictureBytes(300, 300, Qt::darkGreen)), scriptedItem(pictureBytes(500, 300, Qt::magenta)),
-                                            scriptedItem(pictureBytes(300, 300, Qt::darkYellow))});
+    m_picker->answers << picked(
+        {scriptedItem(pictureBytes(400, 300, Qt::red)), scriptedItem(pictureBytes(300, 400, Qt::blue)),
+         scriptedItem(pictureBytes(300, 300, Qt::darkGreen)), scriptedItem(pictureBytes(500, 300, Qt::magenta)),
+         scriptedItem(pictureBytes(300, 300, Qt::darkYellow))});
     show(&collage);
     collage.findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
     waitFor([&] { return !collageModel->state().liveCollage.isNull() && !collageModel->isPreviewPending(); });

@@ -19,8 +19,7 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(
-            RealWait::until([&] { return !m_model->state().isLoading && !m_model->state().isProcessing; }));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isLoading && !m_model->state().isProcessing; }));
     }
     std::unique_ptr<GridSliceModel> m_model;
 };

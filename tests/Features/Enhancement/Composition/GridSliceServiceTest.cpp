@@ -82,9 +82,10 @@ TEST_F(GridSliceServiceTest, TilesComeInReadingOrderFromTheCentredSquare)
     const QStringList tiles = service().slice(picture, 4, 4, true);
     ASSERT_EQ(tiles.size(), 16);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^grid-%1-[0-9A-F-]{36}\\.jpg$").arg(i + 1, 2, 10, QLatin1Char('0')))
-                        .match(QFileInfo(tiles[i]).fileName())
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^grid-%1-[0-9A-F-]{36}\\.jpg$").arg(i + 1, 2, 10, QLatin1Char('0')))
+                .match(QFileInfo(tiles[i]).fileName())
+                .hasMatch())
             << tiles[i].toStdString();
     }
     // Tile 2 (second column) starts at x = 200 + 200 = 400 of the picture.
@@ -136,8 +137,9 @@ TEST_F(GridSliceServiceTest, EachTileIsItsPartOfThePictureEncoded)
             const QRect part(QPoint(i % c.columns * tile.width(), i / c.columns * tile.height()), tile);
             QFile file(tiles[i]);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(file.readAll() == ImageFileWriter::encode(source.copy(part), StillImageFormat::Jpeg,
-                                                                   GridSliceService::jpegQuality))
+            EXPECT_TRUE(
+                file.readAll()
+                == ImageFileWriter::encode(source.copy(part), StillImageFormat::Jpeg, GridSliceService::jpegQuality))
                 << "tile " << i + 1;
             const QImage read = QImage(tiles[i]).convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(read.size(), tile);
@@ -146,7 +148,8 @@ TEST_F(GridSliceServiceTest, EachTileIsItsPartOfThePictureEncoded)
             for (int y = 0; y < tile.height(); ++y)
                 for (int x = 0; x < tile.width(); ++x) {
                     const QRgb a = read.pixel(x, y), b = expected.pixel(x, y);
-                    difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                    difference +=
+                        std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
                 }
             EXPECT_LT(double(difference) / (3.0 * tile.width() * tile.height()), 6.0) << "tile " << i + 1;
         }

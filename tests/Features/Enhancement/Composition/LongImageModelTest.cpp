@@ -99,8 +99,8 @@ TEST_F(LongImageModelTest, TheNewestPickWinsAndCopiesArePrivate)
 
 TEST_F(LongImageModelTest, PartialAndFailedImports)
 {
-    loadAndWait({scriptedItem(pictureBytes(50, 50)), scriptedItem({}), scriptedItem(pictureBytes(50, 60)), scriptedItem({}),
-                 scriptedItem(pictureBytes(50, 70))});
+    loadAndWait({scriptedItem(pictureBytes(50, 50)), scriptedItem({}), scriptedItem(pictureBytes(50, 60)),
+                 scriptedItem({}), scriptedItem(pictureBytes(50, 70))});
     EXPECT_EQ(m_model->state().imagePaths.size(), 3);
     EXPECT_EQ(m_model->state().seamChoices.size(), 2);
     EXPECT_EQ(m_model->state().importFeedback, (MediaImportFeedback{5, 3}));
@@ -145,7 +145,8 @@ TEST_F(LongImageModelTest, AFailedRunNamesThePickedPhotoAndKeepsTheEarlierResult
     stitchAndWait();
     ASSERT_TRUE(m_model->state().error);
     EXPECT_EQ(m_model->state().error->errorCase(), ProcessingError::Case::UnreadableFile);
-    EXPECT_FALSE(m_model->state().error->errorDescription().contains(u"long-image-input")) << "never the working copy's name";
+    EXPECT_FALSE(m_model->state().error->errorDescription().contains(u"long-image-input"))
+        << "never the working copy's name";
     EXPECT_EQ(m_model->state().resultPath, earlier);
     EXPECT_EQ(outputs().size(), 1);
 

@@ -71,7 +71,8 @@ int rowsOutOfPlace(const QImage& result, const QImage& expected)
     int off = 0;
     for (int y = 1; y + 1 < expected.height(); ++y) {
         const double own = rowDifference(result, y, expected, y);
-        const double neighbour = std::min(rowDifference(result, y, expected, y - 1), rowDifference(result, y, expected, y + 1));
+        const double neighbour =
+            std::min(rowDifference(result, y, expected, y - 1), rowDifference(result, y, expected, y + 1));
         off += own > 3.0 && own > neighbour + 1.0;
     }
     return off;
@@ -80,7 +81,7 @@ int rowsOutOfPlace(const QImage& result, const QImage& expected)
 bool stripPixelClose(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 class LongImageServiceTest : public ::testing::Test {
@@ -97,7 +98,10 @@ protected:
         image.fill(colour);
         return save(name, image);
     }
-    LongImageService service() const { return LongImageService(FileExportService(m_dir.filePath(QStringLiteral("out")))); }
+    LongImageService service() const
+    {
+        return LongImageService(FileExportService(m_dir.filePath(QStringLiteral("out"))));
+    }
     QSize sizeOf(const QString& path) const { return QImageReader(path).size(); }
     ProcessingError errorOf(const QStringList& paths, const QList<Seam>& seams, Layout layout = Layout::Vertical)
     {
@@ -121,7 +125,8 @@ TEST_F(LongImageServiceTest, HidesTheHeaderAndTheOverlapAndContinuesRightAfterTh
     const QString second = save(QStringLiteral("b.png"), statusBarShot(source, 400, 600));
     const QImage top(first), bottom(second);
 
-    EXPECT_DOUBLE_EQ(LongImageService::automaticOverlap(top, top.size(), bottom, bottom.size(), kShotWidth), kStatusBarRows + 200.0);
+    EXPECT_DOUBLE_EQ(LongImageService::automaticOverlap(top, top.size(), bottom, bottom.size(), kShotWidth),
+                     kStatusBarRows + 200.0);
 
     const QString output = service().stitch({first, second}, {Seam::automatic()}, Layout::Vertical);
     const QImage result(output);
@@ -149,8 +154,8 @@ TEST_F(LongImageServiceTest, ClampsOffsetsToTheFollowingPicture)
         double next;
         double cut;
     };
-    for (const Row& row : {Row{-5, 400, 0}, Row{0, 400, 0}, Row{120, 400, 120}, Row{400, 400, 399},
-                           Row{9999, 250.6, 249}})
+    for (const Row& row :
+         {Row{-5, 400, 0}, Row{0, 400, 0}, Row{120, 400, 120}, Row{400, 400, 399}, Row{9999, 250.6, 249}})
         EXPECT_EQ(LongImageService::clampedOffset(row.n, row.next), row.cut) << row.n;
 
     const QString a = solid(QStringLiteral("a.png"), 300, 500);
@@ -218,8 +223,9 @@ TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
 
     // Four 1×5000 strips cannot share 16384 pixels at any whole width.
     const QString thread = solid(QStringLiteral("thread.png"), 1, 5000);
-    EXPECT_EQ(errorOf({thread, thread, thread, thread}, {Seam::preserve(), Seam::preserve(), Seam::preserve()}).errorCase(),
-              ProcessingError::Case::InvalidImageDimensions);
+    EXPECT_EQ(
+        errorOf({thread, thread, thread, thread}, {Seam::preserve(), Seam::preserve(), Seam::preserve()}).errorCase(),
+        ProcessingError::Case::InvalidImageDimensions);
     // One such strip alone is fine.
     EXPECT_EQ(sizeOf(service().stitch({thread}, {}, Layout::Vertical)), QSize(1, 5000));
     EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size() == 1);
@@ -237,10 +243,10 @@ TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
         int jpegQuality = 0; // 0: as drawn
     };
     const QList<Row> rows{
-        {"text", {4, 320, true}},      {"text", {4, 1220, true}},  {"text", {4, 480, true}},
-        {"text", {4, 160, true}},      {"text", {4, 320, false}},  {"text", {4, 1220, false}},
+        {"text", {4, 320, true}},      {"text", {4, 1220, true}},     {"text", {4, 480, true}},
+        {"text", {4, 160, true}},      {"text", {4, 320, false}},     {"text", {4, 1220, false}},
         {"text", {4, 700, false}},     {"text", {4, 1800, true}, 75}, {"text", {4, 320, false}, 92},
-        {"photo", {4, 320, true}},     {"photo", {4, 1220, true}}, {"photo", {4, 560, false}},
+        {"photo", {4, 320, true}},     {"photo", {4, 1220, true}},    {"photo", {4, 560, false}},
         {"photo", {4, 160, true}, 92},
     };
     int tallest = 0;
@@ -264,8 +270,9 @@ TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
             if (cut == row.cut.seamCut())
                 ++exact;
             else
-                wrong << row.page << (row.jpegQuality ? " as JPEG" : "") << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
-                      << ", joint " << i + 1 << ": " << cut << " for " << row.cut.seamCut() << "\n";
+                wrong << row.page << (row.jpegQuality ? " as JPEG" : "") << " overlap " << row.cut.overlap
+                      << (row.cut.withStatusBar ? " with bar" : "") << ", joint " << i + 1 << ": " << cut << " for "
+                      << row.cut.seamCut() << "\n";
         }
     }
     EXPECT_EQ(exact, joints) << wrong.str();
@@ -298,7 +305,8 @@ TEST_F(LongImageServiceTest, StitchedScreenshotsShowEveryPageRowOnce)
         for (qsizetype i = 0; i < shots.size(); ++i) {
             // Left to right: the page's top turned to the left edge.
             const QImage shot = across ? shots[i].transformed(QTransform().rotate(-90)) : shots[i];
-            paths << save(QStringLiteral("%1-%2.%3").arg(QLatin1String(row.page)).arg(i).arg(QLatin1String(row.suffix)), shot);
+            paths << save(QStringLiteral("%1-%2.%3").arg(QLatin1String(row.page)).arg(i).arg(QLatin1String(row.suffix)),
+                          shot);
         }
         const QList<Seam> seams(paths.size() - 1, Seam::automatic());
         QImage result(service().stitch(paths, seams, row.layout));

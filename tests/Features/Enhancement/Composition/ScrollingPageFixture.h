@@ -26,19 +26,24 @@ constexpr int statusBarRows = 120;
 inline QString englishSentence(QRandomGenerator& random)
 {
     static const QStringList words{
-        QStringLiteral("the"), QStringLiteral("report"), QStringLiteral("shows"), QStringLiteral("that"),
-        QStringLiteral("every"), QStringLiteral("archive"), QStringLiteral("was"), QStringLiteral("copied"),
-        QStringLiteral("before"), QStringLiteral("midnight"), QStringLiteral("and"), QStringLiteral("checked"),
-        QStringLiteral("against"), QStringLiteral("its"), QStringLiteral("manifest"), QStringLiteral("while"),
-        QStringLiteral("older"), QStringLiteral("folders"), QStringLiteral("stay"), QStringLiteral("untouched"),
-        QStringLiteral("quarterly"), QStringLiteral("figures"), QStringLiteral("rose"), QStringLiteral("by"),
-        QStringLiteral("twelve"), QStringLiteral("percent"), QStringLiteral("across"), QStringLiteral("northern"),
-        QStringLiteral("offices"), QStringLiteral("shipping"), QStringLiteral("costs"), QStringLiteral("fell"),
-        QStringLiteral("slightly"), QStringLiteral("customers"), QStringLiteral("asked"), QStringLiteral("for"),
-        QStringLiteral("clearer"), QStringLiteral("invoices"), QStringLiteral("with"), QStringLiteral("dates"),
-        QStringLiteral("Monday"), QStringLiteral("Friday"), QStringLiteral("meeting"), QStringLiteral("notes"),
-        QStringLiteral("budget"), QStringLiteral("version"), QStringLiteral("2.4"), QStringLiteral("signed"),
-        QStringLiteral("quickly"), QStringLiteral("brown"), QStringLiteral("window"), QStringLiteral("garden"),
+        QStringLiteral("the"),       QStringLiteral("report"),    QStringLiteral("shows"),
+        QStringLiteral("that"),      QStringLiteral("every"),     QStringLiteral("archive"),
+        QStringLiteral("was"),       QStringLiteral("copied"),    QStringLiteral("before"),
+        QStringLiteral("midnight"),  QStringLiteral("and"),       QStringLiteral("checked"),
+        QStringLiteral("against"),   QStringLiteral("its"),       QStringLiteral("manifest"),
+        QStringLiteral("while"),     QStringLiteral("older"),     QStringLiteral("folders"),
+        QStringLiteral("stay"),      QStringLiteral("untouched"), QStringLiteral("quarterly"),
+        QStringLiteral("figures"),   QStringLiteral("rose"),      QStringLiteral("by"),
+        QStringLiteral("twelve"),    QStringLiteral("percent"),   QStringLiteral("across"),
+        QStringLiteral("northern"),  QStringLiteral("offices"),   QStringLiteral("shipping"),
+        QStringLiteral("costs"),     QStringLiteral("fell"),      QStringLiteral("slightly"),
+        QStringLiteral("customers"), QStringLiteral("asked"),     QStringLiteral("for"),
+        QStringLiteral("clearer"),   QStringLiteral("invoices"),  QStringLiteral("with"),
+        QStringLiteral("dates"),     QStringLiteral("Monday"),    QStringLiteral("Friday"),
+        QStringLiteral("meeting"),   QStringLiteral("notes"),     QStringLiteral("budget"),
+        QStringLiteral("version"),   QStringLiteral("2.4"),       QStringLiteral("signed"),
+        QStringLiteral("quickly"),   QStringLiteral("brown"),     QStringLiteral("window"),
+        QStringLiteral("garden"),
     };
     QString sentence;
     const int count = 6 + random.bounded(10);
@@ -54,15 +59,15 @@ inline QString englishSentence(QRandomGenerator& random)
 inline QString chineseSentence(QRandomGenerator& random)
 {
     static const QStringList phrases{
-        QStringLiteral("今天"), QStringLiteral("我们"), QStringLiteral("整理了"), QStringLiteral("所有"),
-        QStringLiteral("照片"), QStringLiteral("文件夹"), QStringLiteral("并且"), QStringLiteral("检查"),
-        QStringLiteral("备份"), QStringLiteral("是否"), QStringLiteral("完整"), QStringLiteral("会议"),
-        QStringLiteral("记录"), QStringLiteral("显示"), QStringLiteral("预算"), QStringLiteral("增加了"),
-        QStringLiteral("百分之十二"), QStringLiteral("北方"), QStringLiteral("办公室"), QStringLiteral("运输"),
-        QStringLiteral("费用"), QStringLiteral("略有"), QStringLiteral("下降"), QStringLiteral("客户"),
-        QStringLiteral("希望"), QStringLiteral("发票"), QStringLiteral("更加"), QStringLiteral("清楚"),
-        QStringLiteral("星期一"), QStringLiteral("下午"), QStringLiteral("花园"), QStringLiteral("窗户"),
-        QStringLiteral("版本"), QStringLiteral("签字"), QStringLiteral("很快"), QStringLiteral("明天"),
+        QStringLiteral("今天"),       QStringLiteral("我们"),   QStringLiteral("整理了"), QStringLiteral("所有"),
+        QStringLiteral("照片"),       QStringLiteral("文件夹"), QStringLiteral("并且"),   QStringLiteral("检查"),
+        QStringLiteral("备份"),       QStringLiteral("是否"),   QStringLiteral("完整"),   QStringLiteral("会议"),
+        QStringLiteral("记录"),       QStringLiteral("显示"),   QStringLiteral("预算"),   QStringLiteral("增加了"),
+        QStringLiteral("百分之十二"), QStringLiteral("北方"),   QStringLiteral("办公室"), QStringLiteral("运输"),
+        QStringLiteral("费用"),       QStringLiteral("略有"),   QStringLiteral("下降"),   QStringLiteral("客户"),
+        QStringLiteral("希望"),       QStringLiteral("发票"),   QStringLiteral("更加"),   QStringLiteral("清楚"),
+        QStringLiteral("星期一"),     QStringLiteral("下午"),   QStringLiteral("花园"),   QStringLiteral("窗户"),
+        QStringLiteral("版本"),       QStringLiteral("签字"),   QStringLiteral("很快"),   QStringLiteral("明天"),
     };
     QString sentence;
     const int count = 8 + random.bounded(12);

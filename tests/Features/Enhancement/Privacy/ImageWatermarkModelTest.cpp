@@ -91,12 +91,16 @@ TEST_F(ImageWatermarkModelTest, TheMarkFollowsItsSourceAndPresetsSwitchToTiles)
     EXPECT_EQ(m_model->currentStyle().content, QStringLiteral("   ")); // not empty: no fallback
 
     m_model->setSource(WatermarkContentSource::date);
-    EXPECT_TRUE(m_model->watermarkContent().contains(QStringLiteral("2024"))) << m_model->watermarkContent().toStdString();
+    EXPECT_TRUE(m_model->watermarkContent().contains(QStringLiteral("2024")))
+        << m_model->watermarkContent().toStdString();
 
     const struct {
         double density;
         const char* hint;
-    } hints[] = {{0.7, "Sparse: covers less of the photo"}, {0.75, "Standard"}, {1.35, "Standard"}, {1.4, "Dense: harder to remove"}};
+    } hints[] = {{0.7, "Sparse: covers less of the photo"},
+                 {0.75, "Standard"},
+                 {1.35, "Standard"},
+                 {1.4, "Dense: harder to remove"}};
     for (const auto& h : hints) {
         m_model->setDensity(h.density);
         EXPECT_EQ(m_model->densityHint(), QString::fromUtf8(h.hint)) << h.density;

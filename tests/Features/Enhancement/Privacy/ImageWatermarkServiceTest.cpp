@@ -83,11 +83,11 @@ TEST(ImageWatermarkGeometry, TileStepsKeepTheirFloors)
         double density;
         QSizeF step;
     } cases[] = {
-        {{100, 30}, 1.0, {150, 105}},          // 1.5 tw, 3.5 th
-        {{40, 10}, 1.0, {120, 80}},            // the 120 and 80 floors
-        {{40, 10}, 5.0, {120 / 2.2, 80 / 2.2}}, // densest
+        {{100, 30}, 1.0, {150, 105}},             // 1.5 tw, 3.5 th
+        {{40, 10}, 1.0, {120, 80}},               // the 120 and 80 floors
+        {{40, 10}, 5.0, {120 / 2.2, 80 / 2.2}},   // densest
         {{400, 100}, 2.2, {420, 159.0909090909}}, // 1.05 tw wins over 600 / 2.2
-        {{400, 100}, 0.1, {1500, 875}},          // sparsest: 0.4
+        {{400, 100}, 0.1, {1500, 875}},           // sparsest: 0.4
     };
     for (const auto& c : cases) {
         const QSizeF step = ImageWatermarkService::tileStep(c.text, c.density);
@@ -117,8 +117,11 @@ TEST(ImageWatermarkGeometry, SingleOrigins)
     const struct {
         C corner;
         QPointF origin;
-    } cases[] = {{C::topLeading, {28, 28}},      {C::topTrailing, {772, 28}}, {C::bottomLeading, {28, 722}},
-                 {C::bottomTrailing, {772, 722}}, {C::center, {400, 375}}};
+    } cases[] = {{C::topLeading, {28, 28}},
+                 {C::topTrailing, {772, 28}},
+                 {C::bottomLeading, {28, 722}},
+                 {C::bottomTrailing, {772, 722}},
+                 {C::center, {400, 375}}};
     for (const auto& c : cases)
         EXPECT_EQ(ImageWatermarkService::singleOrigin(c.corner, image, text), c.origin)
             << ImageWatermarkCorners::rawValue(c.corner).toStdString();
@@ -131,7 +134,8 @@ TEST(ImageWatermarkRender, BlankTextLeavesThePictureAndSpacesAreTrimmed)
     const QImage source = plain(200, 120);
     for (const QString& blank : {QString(), QStringLiteral("  \n\t "), QStringLiteral("\u2028")})
         EXPECT_EQ(ImageWatermarkService::render(source, styleWith(blank, ImageWatermarkCorner::tiled)), source);
-    const QImage trimmed = ImageWatermarkService::render(source, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::center));
+    const QImage trimmed =
+        ImageWatermarkService::render(source, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::center));
     const QImage padded =
         ImageWatermarkService::render(source, styleWith(QStringLiteral("  Mark \n"), ImageWatermarkCorner::center));
     EXPECT_EQ(trimmed, padded);
@@ -142,9 +146,11 @@ TEST(ImageWatermarkRender, BlankTextLeavesThePictureAndSpacesAreTrimmed)
 TEST(ImageWatermarkRender, ASingleMarkStaysInItsCorner)
 {
     const QImage source = plain(600, 400);
-    const QImage marked = ImageWatermarkService::render(source, styleWith(QStringLiteral("Tolvane"), ImageWatermarkCorner::bottomTrailing))
+    const QImage marked = ImageWatermarkService::render(
+                              source, styleWith(QStringLiteral("Tolvane"), ImageWatermarkCorner::bottomTrailing))
                               .convertToFormat(QImage::Format_RGB32);
-    const QSizeF text = MarkupFont::textSize(QStringLiteral("Tolvane"), ImageWatermarkService::fontSize(600, ImageWatermarkCorner::bottomTrailing));
+    const QSizeF text = MarkupFont::textSize(
+        QStringLiteral("Tolvane"), ImageWatermarkService::fontSize(600, ImageWatermarkCorner::bottomTrailing));
     const QPointF origin = ImageWatermarkService::singleOrigin(ImageWatermarkCorner::bottomTrailing, {600, 400}, text);
     const QRect around = QRectF(origin, text).toAlignedRect().adjusted(-4, -4, 4, 4);
     EXPECT_GT(changedPixels(marked, source, around), 50);
@@ -159,7 +165,8 @@ TEST(ImageWatermarkRender, TilesReachEveryPartAndDensityPacksThem)
     const QImage dense = ImageWatermarkService::render(source, style).convertToFormat(QImage::Format_RGB32);
     style.density = 0.4;
     const QImage sparse = ImageWatermarkService::render(source, style).convertToFormat(QImage::Format_RGB32);
-    for (const QRect quarter : {QRect(0, 0, 400, 300), QRect(400, 0, 400, 300), QRect(0, 300, 400, 300), QRect(400, 300, 400, 300)})
+    for (const QRect quarter :
+         {QRect(0, 0, 400, 300), QRect(400, 0, 400, 300), QRect(0, 300, 400, 300), QRect(400, 300, 400, 300)})
         EXPECT_GT(changedPixels(dense, source, quarter), 100);
     EXPECT_GT(changedPixels(dense, source, source.rect()), 2 * changedPixels(sparse, source, source.rect()));
 }
@@ -179,7 +186,7 @@ TEST(ImageWatermarkRender, ShadowIsDarkUnderWhiteAndLightUnderOtherColours)
             }
         return std::pair(darkest, lightest);
     };
-    EXPECT_LT(extremes(ImageWatermarkColor::white).first, 90);  // the black shadow
+    EXPECT_LT(extremes(ImageWatermarkColor::white).first, 90);   // the black shadow
     EXPECT_GT(extremes(ImageWatermarkColor::black).second, 170); // the white shadow
     EXPECT_GT(extremes(ImageWatermarkColor::gray).second, 170);
     // Opacity 0 draws neither text nor shadow.
@@ -194,8 +201,8 @@ TEST(ImageWatermarkRender, PreviewMatchesTheFullSizeMarkScaledDown)
     const QImage display = full.scaled(300, 200);
     const ImageWatermarkStyle style = styleWith(QStringLiteral("PRIVATE"), ImageWatermarkCorner::tiled);
     const QImage preview = ImageWatermarkService::renderPreview(display, QSizeF(full.size()), style);
-    const QImage reference = ImageWatermarkService::render(full, style).scaled(300, 200, Qt::IgnoreAspectRatio,
-                                                                              Qt::SmoothTransformation);
+    const QImage reference =
+        ImageWatermarkService::render(full, style).scaled(300, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ASSERT_EQ(preview.size(), display.size());
     qint64 difference = 0;
     for (int y = 0; y < 200; ++y)
@@ -207,8 +214,9 @@ TEST(ImageWatermarkRender, PreviewMatchesTheFullSizeMarkScaledDown)
 TEST(ImageWatermarkRender, EmojiAndVeryLongMarksDraw)
 {
     const QImage source = plain(300, 200);
-    EXPECT_EQ(ImageWatermarkService::render(source, styleWith(QStringLiteral("🔒 私密"), ImageWatermarkCorner::tiled)).size(),
-              source.size());
+    EXPECT_EQ(
+        ImageWatermarkService::render(source, styleWith(QStringLiteral("🔒 私密"), ImageWatermarkCorner::tiled)).size(),
+        source.size());
     const QImage longMark =
         ImageWatermarkService::render(source, styleWith(QString(10000, QLatin1Char('W')), ImageWatermarkCorner::tiled));
     EXPECT_EQ(longMark.size(), source.size());
@@ -231,7 +239,8 @@ TEST_F(ImageWatermarkServiceTest, KeepsMetadataWithoutOrientationOrPreviewOnRequ
     EXPECT_FALSE(keptTags.hasThumbnail);
     EXPECT_NE(keptTags.orientation, 6);
 
-    const QString stripped = service().exportFile(input, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::center));
+    const QString stripped =
+        service().exportFile(input, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::center));
     const PrivacyTestImages::StoredMetadata strippedTags = PrivacyTestImages::readBack(stripped);
     EXPECT_FALSE(strippedTags.hasGps || strippedTags.hasDate || strippedTags.hasXmp || strippedTags.hasThumbnail);
     EXPECT_EQ(QImage(stripped).size(), QSize(80, 120));
@@ -303,14 +312,16 @@ TEST_F(ImageWatermarkServiceTest, ReadsEveryKindOfPictureAndRefusesAHugeHeader)
     };
     QList<Case> cases{
         {QStringLiteral("cmyk.jpg"), [&](const QString& path) { return ImageTestFiles::writeCmykJpeg(path, source); }},
-        {QStringLiteral("deep.png"), [&](const QString& path) { return source.convertToFormat(QImage::Format_RGBA64).save(path); }},
+        {QStringLiteral("deep.png"),
+         [&](const QString& path) { return source.convertToFormat(QImage::Format_RGBA64).save(path); }},
         {QStringLiteral("alpha.png"),
          [&](const QString& path) {
              QImage alpha = source.convertToFormat(QImage::Format_ARGB32);
              alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
              return alpha.save(path);
          }},
-        {QStringLiteral("turned.jpg"), [&](const QString& path) { return ImageTestFiles::writeOrientedJpeg(path, source, 8); }},
+        {QStringLiteral("turned.jpg"),
+         [&](const QString& path) { return ImageTestFiles::writeOrientedJpeg(path, source, 8); }},
     };
     if (ImageTestFiles::canEncodeHeic())
         cases.append({QStringLiteral("phone.jpg"), [&](const QString& path) {

@@ -126,7 +126,7 @@ TEST(PrivacyRedactionBoxEdits, MovesAndResizesStayInsideThePicture)
         QPointF pointer;
         QSizeF size;
     } resizes[] = {
-        {{0.2, 0.3, 0.2, 0.2}, {1.5, 1.5}, {0.8, 0.7}}, // reaches exactly to the edges
+        {{0.2, 0.3, 0.2, 0.2}, {1.5, 1.5}, {0.8, 0.7}},   // reaches exactly to the edges
         {{0.2, 0.3, 0.2, 0.2}, {0.1, 0.2}, {0.05, 0.05}}, // left of and above the origin
         {{0.97, 0.3, 0.02, 0.2}, {1.0, 0.6}, {0.03, 0.3}},
         {{0.97, 0.98, 0.02, 0.01}, {0.5, 0.5}, {0.03, 0.02}}, // the edge wins over the minimum
@@ -153,8 +153,8 @@ TEST_F(PrivacyRedactionModelTest, ADragKeepsItsBoxAcrossEveryStep)
     EXPECT_EQ(after.id, before.id);
     EXPECT_EQ(after.kind, before.kind);
     EXPECT_TRUE(after.isConfirmed);
-    EXPECT_NEAR(after.rect.x(), 0.55, 1e-9);      // centred on 240 / 400 with width 0.1
-    EXPECT_NEAR(after.rect.right(), 0.9, 1e-9);    // then its corner on 360 / 400
+    EXPECT_NEAR(after.rect.x(), 0.55, 1e-9);    // centred on 240 / 400 with width 0.1
+    EXPECT_NEAR(after.rect.right(), 0.9, 1e-9); // then its corner on 360 / 400
     EXPECT_NEAR(after.rect.bottom(), 280.0 / 300, 1e-9);
     const QList<RedactionCandidate> unchanged = s().candidates;
     m_model->move(QUuid::createUuid(), QPointF(10, 10), canvas);

@@ -61,7 +61,7 @@ TEST(PrivacyRedactionPattern, FindsTheSensitiveLinesOnly)
         {"总计 ￥30", true},
         {"price $5", true},
         {"卡号 6222021234567890123", true},
-        {"card 6222 0212 3456 7890", true}, // digits in groups are one number
+        {"card 6222 0212 3456 7890", true},                    // digits in groups are one number
         {"卡号 ６２２２０２１２３４５６７８９０１２３", true}, // full-width digits are digits
         {"1３８１２３４５６７８", true},
         {"code 4321", false},
@@ -96,7 +96,8 @@ TEST(PrivacyRedactionRender, BlurIsSmoothAndOpaqueToItsEdge)
 {
     const QImage source = checkerboard(120, 80);
     const QImage covered =
-        PrivacyRedactionService::render(source, {redactionBox(0.25, 0.25, 0.5, 0.5)}, RedactionStyle::blur).convertToFormat(QImage::Format_ARGB32);
+        PrivacyRedactionService::render(source, {redactionBox(0.25, 0.25, 0.5, 0.5)}, RedactionStyle::blur)
+            .convertToFormat(QImage::Format_ARGB32);
     const QRect area(30, 20, 60, 40);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 120; ++x) {
@@ -119,8 +120,9 @@ TEST(PrivacyRedactionRender, MosaicBlocksAreFlatAndFourteenPixelsWide)
 {
     const QImage source = noise(140, 70);
     // 70 × 42 pixels: 5 × 3 blocks of 14.
-    const QImage covered = PrivacyRedactionService::render(source, {redactionBox(0.1, 0.2, 0.5, 0.6)}, RedactionStyle::mosaic)
-                               .convertToFormat(QImage::Format_RGB32);
+    const QImage covered =
+        PrivacyRedactionService::render(source, {redactionBox(0.1, 0.2, 0.5, 0.6)}, RedactionStyle::mosaic)
+            .convertToFormat(QImage::Format_RGB32);
     for (int by = 0; by < 3; ++by)
         for (int bx = 0; bx < 5; ++bx) {
             const QRgb first = covered.pixel(14 + bx * 14, 14 + by * 14);
@@ -131,8 +133,9 @@ TEST(PrivacyRedactionRender, MosaicBlocksAreFlatAndFourteenPixelsWide)
     EXPECT_NE(covered.pixel(14, 14), covered.pixel(28, 14));
     EXPECT_EQ(covered.pixel(13, 14), source.pixel(13, 14));
     // A box narrower than a block is one block across.
-    const QImage narrow = PrivacyRedactionService::render(source, {redactionBox(0.5, 0.5, 0.05, 0.1)}, RedactionStyle::mosaic)
-                              .convertToFormat(QImage::Format_RGB32);
+    const QImage narrow =
+        PrivacyRedactionService::render(source, {redactionBox(0.5, 0.5, 0.05, 0.1)}, RedactionStyle::mosaic)
+            .convertToFormat(QImage::Format_RGB32);
     for (int x = 70; x < 77; ++x)
         EXPECT_EQ(narrow.pixel(x, 36), narrow.pixel(70, 35));
 }
@@ -143,14 +146,17 @@ TEST(PrivacyRedactionRender, OverlapsAreCoveredFromTheSourceAndBarsTakeWholeEdge
     const RedactionCandidate first = redactionBox(0.1, 0.1, 0.4, 0.6);
     const RedactionCandidate second = redactionBox(0.3, 0.3, 0.4, 0.6);
     for (const RedactionStyle style : {RedactionStyle::mosaic, RedactionStyle::blur}) {
-        const QImage both = PrivacyRedactionService::render(source, {first, second}, style).convertToFormat(QImage::Format_RGB32);
-        const QImage alone = PrivacyRedactionService::render(source, {second}, style).convertToFormat(QImage::Format_RGB32);
+        const QImage both =
+            PrivacyRedactionService::render(source, {first, second}, style).convertToFormat(QImage::Format_RGB32);
+        const QImage alone =
+            PrivacyRedactionService::render(source, {second}, style).convertToFormat(QImage::Format_RGB32);
         for (int y = 30; y < 70; ++y)
             for (int x = 60; x < 100; ++x)
                 ASSERT_EQ(both.pixel(x, y), alone.pixel(x, y)) << RedactionStyles::rawValue(style).toStdString();
     }
-    const QImage bar = PrivacyRedactionService::render(source, {redactionBox(0.1025, 0.105, 0.5, 0.3)}, RedactionStyle::blackBar)
-                           .convertToFormat(QImage::Format_RGB32);
+    const QImage bar =
+        PrivacyRedactionService::render(source, {redactionBox(0.1025, 0.105, 0.5, 0.3)}, RedactionStyle::blackBar)
+            .convertToFormat(QImage::Format_RGB32);
     // 20.5…120.5 across and 10.5…40.5 down: pixels 20…120 and 10…40 are black, their neighbours untouched.
     EXPECT_EQ(bar.pixel(20, 10), qRgb(0, 0, 0));
     EXPECT_EQ(bar.pixel(120, 40), qRgb(0, 0, 0));
@@ -166,7 +172,8 @@ TEST(PrivacyRedactionRender, PreviewShowsTheFullSizeCoveringScaledDown)
     const QList<RedactionCandidate> boxes{redactionBox(0.1, 0.2, 0.5, 0.6)};
     const QImage preview = PrivacyRedactionService::renderPreview(display, full, boxes, RedactionStyle::mosaic)
                                .convertToFormat(QImage::Format_RGB32);
-    const QImage exported = PrivacyRedactionService::render(full, boxes, RedactionStyle::mosaic).convertToFormat(QImage::Format_RGB32);
+    const QImage exported =
+        PrivacyRedactionService::render(full, boxes, RedactionStyle::mosaic).convertToFormat(QImage::Format_RGB32);
     // Blocks of 14 picture pixels show 7 wide at half size, in the export's colours.
     for (int y = 14; y < 56; y += 7)
         for (int x = 14; x < 84; x += 7)
@@ -195,7 +202,9 @@ TEST(PrivacyRedactionDetect, KindsComeInTheirOrderAndMissingLanguageDataStillFin
         EXPECT_FALSE(c.isConfirmed);
     EXPECT_NE(found.candidates[1].id, found.candidates[2].id);
 
-    detectors.textLines = [](const QImage&) -> QList<RecognizedTextLine> { throw TextRecognitionUnavailable("no data"); };
+    detectors.textLines = [](const QImage&) -> QList<RecognizedTextLine> {
+        throw TextRecognitionUnavailable("no data");
+    };
     const RedactionDetection withoutText = PrivacyRedactionService::detect(picture, detectors);
     EXPECT_FALSE(withoutText.textSearched);
     EXPECT_EQ(withoutText.candidates.size(), 3);
@@ -270,8 +279,8 @@ TEST_F(PrivacyRedactionExportTest, WritesAnUprightCopyWithoutMetadataAndLeavesTh
 
     const QImage out(first);
     ASSERT_EQ(out.size(), QSize(80, 120));
-    EXPECT_LT(qGray(out.pixel(10, 10)), 20);       // the confirmed box, upright
-    EXPECT_GT(qGray(out.pixel(70, 110)), 30);      // the unconfirmed one stays bare
+    EXPECT_LT(qGray(out.pixel(10, 10)), 20);  // the confirmed box, upright
+    EXPECT_GT(qGray(out.pixel(70, 110)), 30); // the unconfirmed one stays bare
     const PrivacyTestImages::StoredMetadata tags = PrivacyTestImages::readBack(first);
     EXPECT_FALSE(tags.hasGps || tags.hasDate || tags.hasThumbnail || tags.hasXmp);
     EXPECT_EQ(tags.orientation, 0);

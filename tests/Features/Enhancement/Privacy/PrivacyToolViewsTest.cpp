@@ -99,22 +99,24 @@ T* named(QWidget* root, const QString& name)
 
 TEST_F(PrivacyToolViewsTest, WatermarkScreenShowsItsControlsOnceAPhotoIsPicked)
 {
-    auto* model = new ImageWatermarkModel(std::make_shared<FakePhotoPicker>(), environment<ImageWatermarkModel::Environment>());
+    auto* model =
+        new ImageWatermarkModel(std::make_shared<FakePhotoPicker>(), environment<ImageWatermarkModel::Environment>());
     ImageWatermarkPrivacyView view(model);
     view.resize(760, 1500);
     view.show();
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("image-watermark-controls"))->isVisible());
     model->load({scriptedItem(photoBytes(1200, 800)), scriptedItem(photoBytes(600, 900))});
-    ASSERT_TRUE(
-        RealWait::until([&] { return !model->state().isLoading && !model->state().preview.isNull(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isLoading && !model->state().preview.isNull(); }));
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("image-watermark-controls"))->isVisible());
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("image-watermark-preview"))->isVisible());
-    EXPECT_EQ(named<QLabel>(&view, QStringLiteral("image-watermark-preview-count"))->text(), QStringLiteral("2 photos, showing the first"));
+    EXPECT_EQ(named<QLabel>(&view, QStringLiteral("image-watermark-preview-count"))->text(),
+              QStringLiteral("2 photos, showing the first"));
     EXPECT_EQ(named<PrimaryToolActionButton>(&view, QStringLiteral("image-watermark-export"))->text(),
               QStringLiteral("Watermark 2 Photos"));
 
     // The density row is there for tiles only; a preset chip brings the tiles back.
-    QTest::mouseClick(named<QPushButton>(&view, QStringLiteral("image-watermark-corner-bottomTrailing")), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&view, QStringLiteral("image-watermark-corner-bottomTrailing")),
+                      Qt::LeftButton);
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("image-watermark-density"))->isVisible());
     QTest::mouseClick(named<QPushButton>(&view, QStringLiteral("image-watermark-preset-1")), Qt::LeftButton);
     EXPECT_EQ(model->state().corner, ImageWatermarkCorner::tiled);
@@ -145,7 +147,8 @@ TEST_F(PrivacyToolViewsTest, RedactionScreenListsBoxesAndDragsThemOnTheCanvas)
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("privacy-redaction-export-hint"))->isVisible());
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("privacy-redaction-export"))->isVisible());
 
-    QTest::mouseClick(named<QCheckBox>(&view, QStringLiteral("privacy-redaction-row-0")), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(named<QCheckBox>(&view, QStringLiteral("privacy-redaction-row-0")), Qt::LeftButton, {},
+                      QPoint(8, 8));
     EXPECT_TRUE(model->state().candidates[0].isConfirmed);
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("privacy-redaction-export"))->isVisible());
     QTest::mouseClick(named<QPushButton>(&view, QStringLiteral("privacy-redaction-select-all")), Qt::LeftButton);
@@ -156,7 +159,8 @@ TEST_F(PrivacyToolViewsTest, RedactionScreenListsBoxesAndDragsThemOnTheCanvas)
     RedactionCanvas* canvas = view.canvas();
     const QRectF area = canvas->imageRect();
     const RedactionCandidate before = model->state().candidates[0];
-    const QPointF middle = area.topLeft() + QPointF(before.rect.center().x() * area.width(), before.rect.center().y() * area.height());
+    const QPointF middle =
+        area.topLeft() + QPointF(before.rect.center().x() * area.width(), before.rect.center().y() * area.height());
     QTest::mousePress(canvas, Qt::LeftButton, {}, middle.toPoint());
     QTest::mouseMove(canvas, (middle + QPointF(4, 0)).toPoint()); // under the 10-point threshold
     EXPECT_EQ(model->state().candidates[0].rect, before.rect);
@@ -167,8 +171,7 @@ TEST_F(PrivacyToolViewsTest, RedactionScreenListsBoxesAndDragsThemOnTheCanvas)
     EXPECT_EQ(after.id, before.id);
     EXPECT_NEAR(after.rect.center().y(), before.rect.center().y() + 60 / area.height(), 0.01);
 
-    ASSERT_TRUE(
-        RealWait::until([&] { return model->isPreviewCurrent() && !model->state().covered.isNull(); }));
+    ASSERT_TRUE(RealWait::until([&] { return model->isPreviewCurrent() && !model->state().covered.isNull(); }));
     EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("privacy-redaction")).isEmpty());
     named<PrimaryToolActionButton>(&view, QStringLiteral("privacy-redaction-export"))->click();
     ASSERT_TRUE(RealWait::until([&] { return !model->state().isExporting; }));

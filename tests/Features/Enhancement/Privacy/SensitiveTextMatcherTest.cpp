@@ -56,8 +56,8 @@ TEST(SensitiveTextMatcher, CoversMisreadYuanSignsGroupedNumbersAndSparesLookalik
         {"播放 12,345 次", false},
         {"2024元旦快乐", false},
         {"共18元素", false},
-        {"Order 1380013  8000", false},      // two blanks keep the numbers apart
-        {"Order 1380013 - 8000", false},     // and so does a spaced dash
+        {"Order 1380013  8000", false},  // two blanks keep the numbers apart
+        {"Order 1380013 - 8000", false}, // and so does a spaced dash
         {"12  15  18  22  25  30", false},
         {"page 1-2 of 9", false},
     };
@@ -102,7 +102,8 @@ TEST(SensitiveTextMatcher, WideGapsBetweenWordsKeepNumbersApart)
         }
         return line;
     };
-    const QStringList row{QStringLiteral("2023"), QStringLiteral("1500"), QStringLiteral("2400"), QStringLiteral("3100")};
+    const QStringList row{QStringLiteral("2023"), QStringLiteral("1500"), QStringLiteral("2400"),
+                          QStringLiteral("3100")};
     EXPECT_TRUE(SensitiveTextMatcher::matches(lineOf(row, 10), picture));  // a blank: one number
     EXPECT_FALSE(SensitiveTextMatcher::matches(lineOf(row, 90), picture)); // columns
     EXPECT_EQ(SensitiveTextMatcher::spacedText(lineOf(row, 90), picture), QStringLiteral("2023  1500  2400  3100"));

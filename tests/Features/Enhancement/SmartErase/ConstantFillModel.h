@@ -15,7 +15,8 @@
 class ConstantFillModel : public InpaintingModel {
 public:
     explicit ConstantFillModel(QColor fill = QColor(255, 0, 255), QSize size = {512, 512},
-                               QString imageName = QStringLiteral("image"), QString outputName = QStringLiteral("output"))
+                               QString imageName = QStringLiteral("image"),
+                               QString outputName = QStringLiteral("output"))
         : m_fill(fill), m_size(size), m_imageName(std::move(imageName)), m_outputName(std::move(outputName))
     {
     }
@@ -79,9 +80,9 @@ struct OverlapProbe {
 
     static void registerKind()
     {
-        InpaintingModelLoader::registerKind(QStringLiteral("test-overlap-probe"), [](const InpaintingModelLoader::Description&) {
-            return std::unique_ptr<InpaintingModel>(new Model);
-        });
+        InpaintingModelLoader::registerKind(
+            QStringLiteral("test-overlap-probe"),
+            [](const InpaintingModelLoader::Description&) { return std::unique_ptr<InpaintingModel>(new Model); });
     }
     static void reset()
     {

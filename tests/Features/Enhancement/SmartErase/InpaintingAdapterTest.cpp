@@ -69,7 +69,8 @@ TEST(InpaintingAdapterTest, ContextRegionTable)
     // A stroke from corner to corner spans the picture: all of it is context.
     SmartEraseMask diagonal;
     diagonal.commit({{{0, 0}, {1, 1}}, 0.01, false});
-    EXPECT_EQ(InpaintingAdapter::contextRegion(SmartEraseMaskRaster::maskImage({900, 600}, diagonal)), QRect(0, 0, 900, 600));
+    EXPECT_EQ(InpaintingAdapter::contextRegion(SmartEraseMaskRaster::maskImage({900, 600}, diagonal)),
+              QRect(0, 0, 900, 600));
 }
 
 TEST(InpaintingAdapterTest, FittedRectangleLetterboxesTheRegion)
@@ -85,13 +86,20 @@ TEST(InpaintingAdapterTest, MasksWithNothingOrEverythingMarkedAreRefused)
 {
     const ConstantFillModel model;
     const QImage photo = adapterStripes({300, 200});
-    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({300, 200}, {}), model); }),
+    EXPECT_EQ(adapterErrorCase([&] {
+                  InpaintingAdapter::render(photo, adapterMask({300, 200}, {}), model);
+              }),
               SmartEraseError::Case::emptyMask);
-    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({300, 200}, {0, 0, 300, 200}), model); }),
+    EXPECT_EQ(adapterErrorCase([&] {
+                  InpaintingAdapter::render(photo, adapterMask({300, 200}, {0, 0, 300, 200}), model);
+              }),
               SmartEraseError::Case::invalidMask);
-    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({30, 20}, {1, 1, 2, 2}), model); }),
+    EXPECT_EQ(adapterErrorCase([&] {
+                  InpaintingAdapter::render(photo, adapterMask({30, 20}, {1, 1, 2, 2}), model);
+              }),
               SmartEraseError::Case::invalidMask); // not the photo's size
-    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(QImage(), QImage(), model); }), SmartEraseError::Case::invalidMask);
+    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(QImage(), QImage(), model); }),
+              SmartEraseError::Case::invalidMask);
 }
 
 TEST(InpaintingAdapterTest, OnlyMarkedPixelsChangeAndDeepInsideIsTheModelsPatch)
@@ -201,14 +209,17 @@ TEST(InpaintingAdapterTest, ModelFilesThatDoNotFitAreUnavailable)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{\"kind\": \"classical\", \"inputs\": [{\"name\": \"image\", \"width\": 99999");
     }
-    for (const QString& path : {renamedInput, renamedOutput, unknownKind, garbled, dir.filePath(QStringLiteral("missing"))})
-        EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, mask, path); }), SmartEraseError::Case::modelUnavailable)
+    for (const QString& path :
+         {renamedInput, renamedOutput, unknownKind, garbled, dir.filePath(QStringLiteral("missing"))})
+        EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, mask, path); }),
+                  SmartEraseError::Case::modelUnavailable)
             << path.toStdString();
 }
 
 TEST(InpaintingAdapterTest, ShippedModelFillsFromTheSurroundings)
 {
-    const std::unique_ptr<InpaintingModel> model = InpaintingModelLoader::load(InpaintingModelLoader::resourceModelPath());
+    const std::unique_ptr<InpaintingModel> model =
+        InpaintingModelLoader::load(InpaintingModelLoader::resourceModelPath());
     ASSERT_TRUE(model);
     const InpaintingModel::ImageInput image{QStringLiteral("image"), 512, 512, InpaintingModel::PixelFormat::rgb};
     EXPECT_EQ(model->imageInput(QStringLiteral("image")), image);
@@ -251,7 +262,8 @@ TEST(InpaintingAdapterTest, ClassicalFillReadsOnlyInsideTheContent)
     for (int y = 20; y < 108; ++y)
         for (int x = 0; x < 128; ++x) {
             const QColor c = filled.pixelColor(x, y);
-            ASSERT_LE(std::abs(c.red() - 40) + std::abs(c.green() - 120) + std::abs(c.blue() - 220), 6) << x << "," << y;
+            ASSERT_LE(std::abs(c.red() - 40) + std::abs(c.green() - 120) + std::abs(c.blue() - 220), 6)
+                << x << "," << y;
         }
     EXPECT_EQ(filled.pixelColor(5, 5), QColor(Qt::black)); // outside the content: untouched
 }
@@ -269,15 +281,24 @@ TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
     };
     const QString folder = QStringLiteral("/usr/share/backgrounds/");
     const QList<Case> cases{
-        {"mountain ridge", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {2600, 1000, 1200, 900}, {0.5, 0.5}},
+        {"mountain ridge",
+         folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"),
+         {2600, 1000, 1200, 900},
+         {0.5, 0.5}},
         {"leaves", folder + QStringLiteral("Dragonfly_by_Bolly.jpg"), {500, 1900, 1200, 900}, {0.5, 0.5}},
         {"evening sky", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {400, 100, 1200, 900}, {0.5, 0.5}},
-        {"blurred background", folder + QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"), {3600, 2000, 1200, 900}, {0.5, 0.5}},
+        {"blurred background",
+         folder + QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"),
+         {3600, 2000, 1200, 900},
+         {0.5, 0.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFileInfo::exists(c.photo)) << c.photo.toStdString() << " (scripts/install-test-deps.sh)";
-        const QImage photo = QImage(c.photo).copy(c.cut).scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+        const QImage photo = QImage(c.photo)
+                                 .copy(c.cut)
+                                 .scaledToWidth(800, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB888);
         ASSERT_EQ(photo.size(), QSize(800, 600));
         QImage mask(photo.size(), QImage::Format_Grayscale8);
         mask.fill(0);

@@ -50,7 +50,8 @@ protected:
     }
     void move(const QPoint& p)
     {
-        QMouseEvent event(QEvent::MouseMove, p, surface()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, p, surface()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(surface(), &event);
     }
     void wheel(const QPoint& at, Qt::KeyboardModifiers modifiers, int dy)
@@ -114,7 +115,8 @@ TEST_F(SmartEraseCanvasTest, PressesOutsideThePhotoPaintNothingAndDragsAreClampe
 
 TEST_F(SmartEraseCanvasTest, ScrollingOrZoomingDuringAStrokeDiscardsIt)
 {
-    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    for (Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         QTest::mousePress(surface(), Qt::LeftButton, {}, centre());
         move(centre() + QPoint(30, 0));
         EXPECT_TRUE(surface()->isDrawing());

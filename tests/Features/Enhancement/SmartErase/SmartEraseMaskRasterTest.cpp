@@ -49,17 +49,17 @@ TEST(SmartEraseMaskRasterTest, WidthsFollowTheLongerSideWithOnePixelAtLeast)
 TEST(SmartEraseMaskRasterTest, OnlyPureBlackAndWhiteWithDotsErasersAndUndoneStrokes)
 {
     SmartEraseMask mask;
-    mask.commit({{{0.5, 0.5}}, 0.2, false});        // a dot of 80 px on 400 × 300
+    mask.commit({{{0.5, 0.5}}, 0.2, false});                 // a dot of 80 px on 400 × 300
     mask.commit(rasterLine(0.0, 0.5, 1.0, 0.5, 0.02, true)); // an eraser line through it
     mask.commit(rasterLine(0.5, 0.0, 0.5, 1.0, 0.02));       // a later brush line over the eraser
-    mask.undoneStrokes.append(rasterLine(0, 0, 1, 1, 0.5));   // never drawn
+    mask.undoneStrokes.append(rasterLine(0, 0, 1, 1, 0.5));  // never drawn
     const QImage raster = SmartEraseMaskRaster::maskImage({400, 300}, mask);
 
     EXPECT_EQ(rasterCount(raster, [](QRgb c) { return qGray(c) != 0 && qGray(c) != 255; }), 0);
-    EXPECT_EQ(qGray(raster.pixel(200, 120)), 255);  // the dot
-    EXPECT_EQ(qGray(raster.pixel(180, 150)), 0);    // erased
-    EXPECT_EQ(qGray(raster.pixel(200, 150)), 255);  // painted again after the eraser
-    EXPECT_EQ(qGray(raster.pixel(20, 20)), 0);      // the undone diagonal is not there
+    EXPECT_EQ(qGray(raster.pixel(200, 120)), 255); // the dot
+    EXPECT_EQ(qGray(raster.pixel(180, 150)), 0);   // erased
+    EXPECT_EQ(qGray(raster.pixel(200, 150)), 255); // painted again after the eraser
+    EXPECT_EQ(qGray(raster.pixel(20, 20)), 0);     // the undone diagonal is not there
     const qint64 dot = rasterCount(raster, [](QRgb c) { return qGray(c) == 255; });
     EXPECT_GT(dot, 3.14159 * 40 * 40 * 0.8);
     EXPECT_LT(dot, 3.14159 * 40 * 40 * 1.2 + 300 * 8);

@@ -38,10 +38,13 @@ public:
                     if (!m_request.contains("\r\n\r\n"))
                         return;
                     m_request.clear();
-                    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nConnection: close\r\n";
+                    QByteArray head =
+                        "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nConnection: close\r\n";
                     if (answer.announceLength)
                         head += "Content-Length: "
-                            + QByteArray::number(answer.announcedLength >= 0 ? answer.announcedLength : answer.body.size()) + "\r\n";
+                                + QByteArray::number(answer.announcedLength >= 0 ? answer.announcedLength
+                                                                                 : answer.body.size())
+                                + "\r\n";
                     socket->write(head + "\r\n" + answer.body);
                     socket->flush();
                     socket->disconnectFromHost();
@@ -213,7 +216,10 @@ TEST_F(SmartEraseModelManagerTest, FailedDownloadsLeaveNothingAndKeepTheEarlierI
     const QList<Case> cases{
         {"not found", {404, "missing"}, managerSha256(good), SmartEraseError::Case::modelUnavailable},
         {"not modified", {304, {}}, managerSha256(good), SmartEraseError::Case::modelUnavailable},
-        {"truncated", {200, good.left(40), true, good.size()}, managerSha256(good), SmartEraseError::Case::modelUnavailable},
+        {"truncated",
+         {200, good.left(40), true, good.size()},
+         managerSha256(good),
+         SmartEraseError::Case::modelUnavailable},
         {"wrong digest", {200, good}, managerSha256("other"), SmartEraseError::Case::invalidModelChecksum},
         {"not a model", {200, garbled}, managerSha256(garbled), SmartEraseError::Case::modelUnavailable},
     };

@@ -18,9 +18,10 @@ class SmartEraseServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InpaintingModelLoader::registerKind(QStringLiteral("test-constant-fill"), [](const InpaintingModelLoader::Description&) {
-            return std::unique_ptr<InpaintingModel>(new ConstantFillModel(QColor(255, 0, 255)));
-        });
+        InpaintingModelLoader::registerKind(
+            QStringLiteral("test-constant-fill"), [](const InpaintingModelLoader::Description&) {
+                return std::unique_ptr<InpaintingModel>(new ConstantFillModel(QColor(255, 0, 255)));
+            });
         OverlapProbe::registerKind();
         OverlapProbe::reset();
         ASSERT_TRUE(dir.isValid());
@@ -44,7 +45,8 @@ protected:
     QString outputFolder() const { return dir.filePath(QStringLiteral("out")); }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files); }
 
-    SmartEraseService::Outcome run(const SmartEraseMask& mask, const QString& input, CancellationToken cancel = {}) const
+    SmartEraseService::Outcome run(const SmartEraseMask& mask, const QString& input,
+                                   CancellationToken cancel = {}) const
     {
         std::optional<SmartEraseService::Outcome> outcome;
         service().render(input, mask, false, cancel, [&](const SmartEraseService::Outcome& o) { outcome = o; });
@@ -101,13 +103,14 @@ TEST_F(SmartEraseServiceTest, RunWritesANewUprightPngOfThePhotosSize)
     ASSERT_FALSE(first.error);
     ASSERT_FALSE(second.error);
     EXPECT_NE(first.output, second.output);
-    static const QRegularExpression name(QStringLiteral("^smart-erased-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$"));
+    static const QRegularExpression name(
+        QStringLiteral("^smart-erased-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$"));
     EXPECT_TRUE(name.match(QFileInfo(first.output).fileName()).hasMatch()) << first.output.toStdString();
     EXPECT_EQ(QFileInfo(first.output).absolutePath(), QDir(outputFolder()).absolutePath());
     const QImage result(first.output);
     ASSERT_EQ(result.size(), QSize(300, 200));
-    EXPECT_EQ(result.pixelColor(165, 100), QColor(255, 0, 255));           // filled
-    EXPECT_EQ(result.pixelColor(10, 190), ImageTestFiles::fillColor);      // untouched
+    EXPECT_EQ(result.pixelColor(165, 100), QColor(255, 0, 255));      // filled
+    EXPECT_EQ(result.pixelColor(10, 190), ImageTestFiles::fillColor); // untouched
     EXPECT_EQ(result.pixelColor(5, 5), ImageTestFiles::markerColor);
 }
 
@@ -140,7 +143,8 @@ TEST_F(SmartEraseServiceTest, NoModelMeansUnavailableAndNoFile)
     SmartEraseModelManager::Configuration nothing;
     nothing.modelsDirectory = dir.filePath(QStringLiteral("models"));
     manager = std::make_shared<SmartEraseModelManager>(nothing);
-    EXPECT_EQ(errorOf<SmartEraseError>(run(painted(), photo)), SmartEraseError(SmartEraseError::Case::modelUnavailable));
+    EXPECT_EQ(errorOf<SmartEraseError>(run(painted(), photo)),
+              SmartEraseError(SmartEraseError::Case::modelUnavailable));
     EXPECT_TRUE(outputs().isEmpty());
 }
 

@@ -50,9 +50,10 @@ protected:
     void SetUp() override
     {
         TestEnvironment::useLanguage(QStringLiteral("en"));
-        InpaintingModelLoader::registerKind(QStringLiteral("test-constant-fill"), [](const InpaintingModelLoader::Description&) {
-            return std::unique_ptr<InpaintingModel>(new ConstantFillModel(QColor(255, 0, 255)));
-        });
+        InpaintingModelLoader::registerKind(
+            QStringLiteral("test-constant-fill"), [](const InpaintingModelLoader::Description&) {
+                return std::unique_ptr<InpaintingModel>(new ConstantFillModel(QColor(255, 0, 255)));
+            });
         history = std::make_unique<HistoryContainer>(dir.filePath(QStringLiteral("history.sqlite")));
         SettingsStore::shared().remove(ReviewRequestService::processCountKey);
         ReviewRequestService::setActiveWindowCheck([] { return false; });
@@ -99,7 +100,10 @@ protected:
     {
         return view->findChild<T*>(name);
     }
-    PrimaryToolActionButton* start() const { return find<PrimaryToolActionButton>(QStringLiteral("smart-erase-start")); }
+    PrimaryToolActionButton* start() const
+    {
+        return find<PrimaryToolActionButton>(QStringLiteral("smart-erase-start"));
+    }
     QList<ProcessedItemPtr> records() const { return ProcessingHistoryStore(history->mainContext()).items(); }
 
     void pick(const QByteArray& bytes)
@@ -126,10 +130,7 @@ protected:
         ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
         QApplication::processEvents();
     }
-    QString alertText() const
-    {
-        return view->alert() ? view->alert()->informativeText() : QString();
-    }
+    QString alertText() const { return view->alert() ? view->alert()->informativeText() : QString(); }
     void dismissAlert()
     {
         if (view->alert())

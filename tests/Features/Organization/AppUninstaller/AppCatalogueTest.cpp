@@ -54,7 +54,8 @@ TEST(AppCatalogueTest, NamesFollowTheLanguageAndPassOverBlanks)
                   "Name=Notes\nName[zh_CN]=备忘录\nName[de]=Notizen\nExec=notes-app\nStartupWMClass=NotesWin\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("blank"), "Name[en]=   \nName=Blank Tool\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("hant"), "Name=Viewer\nName[zh_TW]=檢視器\n");
-    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("both"), "Name=Viewer\nName[zh_CN]=查看器\nName[zh_TW]=檢視器\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("both"),
+                  "Name=Viewer\nName[zh_CN]=查看器\nName[zh_TW]=檢視器\n");
 
     struct Case {
         QStringList languages;
@@ -91,7 +92,8 @@ TEST(AppCatalogueTest, ListsOnlyShownApplicationsAndProtectsSystemEntries)
     CatalogueFixture fixture;
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("hidden"), "Name=Hidden\nHidden=true\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("nodisplay"), "Name=Quiet\nNoDisplay=true\n");
-    fixture.home.text(QStringLiteral(".local/share/applications/link.desktop"), "[Desktop Entry]\nType=Link\nName=Site\n");
+    fixture.home.text(QStringLiteral(".local/share/applications/link.desktop"),
+                      "[Desktop Entry]\nType=Link\nName=Site\n");
     fixture.home.text(QStringLiteral(".local/share/applications/broken.desktop"), "not a key file \x01\x02");
     fixture.home.text(QStringLiteral(".local/share/applications/huge.desktop"),
                       "[Desktop Entry]\nType=Application\nName=Huge\nComment=" + QByteArray(300 * 1024, 'x') + "\n");
@@ -101,7 +103,8 @@ TEST(AppCatalogueTest, ListsOnlyShownApplicationsAndProtectsSystemEntries)
     const QString packaged = fixture.entry(QStringLiteral("usr/share"), QStringLiteral("calc"), "Name=Calculator\n");
     fixture.entry(QStringLiteral("usr/share"), QStringLiteral("stray"), "Name=Stray\n");
     fixture.entry(QStringLiteral("usr/share"), QStringLiteral("third"), "Name=Third\n");
-    fixture.owners->owners.insert(packaged, {QStringLiteral("gnome-calculator"), QStringLiteral("43.0-1"), 4096 * 1024});
+    fixture.owners->owners.insert(packaged,
+                                  {QStringLiteral("gnome-calculator"), QStringLiteral("43.0-1"), 4096 * 1024});
 
     const auto records = fixture.list();
     QStringList names;
@@ -132,10 +135,17 @@ TEST(AppCatalogueTest, FindsAppImagesWithTheirLaunchersAndFlatpaks)
     // Not AppImages: a folder, a text file and an ELF without the magic, each named like one.
     QDir().mkpath(fixture.home.path(QStringLiteral("Applications/Folder.AppImage")));
     fixture.home.text(QStringLiteral("Applications/Text.AppImage"), "#!/bin/sh\necho hi\n");
-    fixture.home.text(QStringLiteral("Applications/Plain.AppImage"), QByteArray("\x7f" "ELF") + QByteArray(60, '\0'));
-    fixture.flatpaks->apps.append({QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("3.2"),
+    fixture.home.text(QStringLiteral("Applications/Plain.AppImage"), QByteArray("\x7f"
+                                                                                "ELF")
+                                                                         + QByteArray(60, '\0'));
+    fixture.flatpaks->apps.append({QStringLiteral("org.example.Chat"),
+                                   QStringLiteral("Chat"),
+                                   QStringLiteral("3.2"),
                                    QStringLiteral("app/org.example.Chat/x86_64/stable"),
-                                   fixture.home.path(QStringLiteral("flatpak/app/org.example.Chat")), 5000, true, {}});
+                                   fixture.home.path(QStringLiteral("flatpak/app/org.example.Chat")),
+                                   5000,
+                                   true,
+                                   {}});
     fixture.entry(QStringLiteral("usr/share"), QStringLiteral("org.example.Chat"),
                   "Name=Chat\nName[zh_CN]=聊天\nX-Flatpak=org.example.Chat\n");
 
@@ -146,7 +156,8 @@ TEST(AppCatalogueTest, FindsAppImagesWithTheirLaunchersAndFlatpaks)
     EXPECT_EQ(painter->kind, AppCatalogue::Kind::appImage);
     EXPECT_EQ(painter->displayName, QStringLiteral("画家"));
     EXPECT_EQ(painter->size, 4000);
-    EXPECT_EQ(painter->launchers, QStringList{fixture.home.path(QStringLiteral(".local/share/applications/appimagekit-painter.desktop"))});
+    EXPECT_EQ(painter->launchers,
+              QStringList{fixture.home.path(QStringLiteral(".local/share/applications/appimagekit-painter.desktop"))});
     const auto* chat = CatalogueFixture::find(records, QStringLiteral("org.example.Chat"));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->kind, AppCatalogue::Kind::flatpak);
@@ -166,7 +177,8 @@ TEST(AppCatalogueTest, ReadsPackageSearchAndStatusOutput)
     EXPECT_EQ(owners.size(), 2);
     EXPECT_EQ(owners.value(QStringLiteral("/usr/share/applications/vim.desktop")), QStringLiteral("vim-common"));
     EXPECT_EQ(owners.value(QStringLiteral("/usr/share/applications/foo.desktop")), QStringLiteral("libfoo"));
-    const auto packages = DpkgPackageOwnership::parseStatusOutput("vim-common\t2:9.0\t380\nhuge\t1\t99999999999999999999\nbad\n");
+    const auto packages =
+        DpkgPackageOwnership::parseStatusOutput("vim-common\t2:9.0\t380\nhuge\t1\t99999999999999999999\nbad\n");
     EXPECT_EQ(packages.value(QStringLiteral("vim-common")).installedBytes, 380 * 1024);
     EXPECT_EQ(packages.value(QStringLiteral("huge")).installedBytes, 0);
 
@@ -186,19 +198,24 @@ TEST(AppCatalogueTest, LaunchersOverPackagedProgramsAndProgramsInTheirOwnFolders
     // The user's own launcher of a packaged pager, once by path, once through the merged /bin.
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("less"), "Name=Pager\nExec=/usr/bin/less %f\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("old-less"), "Name=Old Pager\nExec=/bin/less\n");
-    fixture.owners->owners.insert(QStringLiteral("/usr/bin/less"), {QStringLiteral("less"), QStringLiteral("590-2"), 300 * 1024});
+    fixture.owners->owners.insert(QStringLiteral("/usr/bin/less"),
+                                  {QStringLiteral("less"), QStringLiteral("590-2"), 300 * 1024});
     // A program unpacked into the user's home, in a folder named after it.
     const QString editor = fixture.home.file(QStringLiteral("opt/PhotoEditor-2.1/bin/photoeditor"), 5000);
     fixture.home.file(QStringLiteral("opt/PhotoEditor-2.1/lib/libcore.so"), 7000);
-    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("photoeditor"), "Name=Photo Editor\nExec=" + editor.toUtf8() + "\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("photoeditor"),
+                  "Name=Photo Editor\nExec=" + editor.toUtf8() + "\n");
     // Two programs of one folder: the folder is nobody's alone.
     const QString studio = fixture.home.file(QStringLiteral("apps/studio/studio"), 10);
     const QString helper = fixture.home.file(QStringLiteral("apps/studio/helper"), 10);
-    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("studio"), "Name=Studio\nExec=" + studio.toUtf8() + "\n");
-    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("helper"), "Name=Helper\nExec=" + helper.toUtf8() + "\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("studio"),
+                  "Name=Studio\nExec=" + studio.toUtf8() + "\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("helper"),
+                  "Name=Helper\nExec=" + helper.toUtf8() + "\n");
     // A folder not named after the program, and a program in the shared ~/.local/bin.
     const QString tool = fixture.home.file(QStringLiteral("kit/bin/sharpen"), 10);
-    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("sharpen"), "Name=Sharpen\nExec=" + tool.toUtf8() + "\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("sharpen"),
+                  "Name=Sharpen\nExec=" + tool.toUtf8() + "\n");
     const QString local = fixture.home.file(QStringLiteral(".local/bin/notes"), 10);
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("notes"), "Name=Notes\nExec=" + local.toUtf8() + "\n");
 
@@ -243,7 +260,8 @@ TEST(AppCatalogueTest, FlatpakIsReadWithoutWritingAndItsAbsenceIsKnown)
     locations.program = QStringLiteral("/usr/bin/flatpak");
     EXPECT_TRUE(LibflatpakInstallations(locations).isPresent());
 
-    EXPECT_EQ(LibflatpakInstallations::installationPaths("[Installation \"extra\"]\nPath=/srv/flatpak/\nDisplayName=Extra\n"
-                                                        "[Other]\nPath=/not/this\n[Installation \"rel\"]\nPath=relative\n"),
-              QStringList{QStringLiteral("/srv/flatpak")});
+    EXPECT_EQ(
+        LibflatpakInstallations::installationPaths("[Installation \"extra\"]\nPath=/srv/flatpak/\nDisplayName=Extra\n"
+                                                   "[Other]\nPath=/not/this\n[Installation \"rel\"]\nPath=relative\n"),
+        QStringList{QStringLiteral("/srv/flatpak")});
 }

@@ -15,14 +15,16 @@ TEST(AppLeftoverScannerTest, FindsEachPathOnceWithItsKindAndLogicalSize)
     home.file(QStringLiteral(".var/app/org.example.Editor/config/x"), 11);
     home.file(QStringLiteral(".config/autostart/org.example.Editor.desktop"), 13);
     QDir().mkpath(home.path(QStringLiteral(".cache/org.example.Editor"))); // empty: not reported
-    home.file(QStringLiteral(".config/Editor"), 0);                           // empty file: not reported
+    home.file(QStringLiteral(".config/Editor"), 0);                        // empty file: not reported
 
     const AppLeftoverScanner scanner(home.environment());
     const auto found = scanner.scanResiduals({QStringLiteral("Editor"), QStringLiteral("  Editor  ")},
                                              QStringLiteral("org.example.Editor"));
     QStringList lines;
     for (const auto& item : found)
-        lines.append(QStringLiteral("%1 %2 %3").arg(QDir(home.root()).relativeFilePath(item.path)).arg(item.size)
+        lines.append(QStringLiteral("%1 %2 %3")
+                         .arg(QDir(home.root()).relativeFilePath(item.path))
+                         .arg(item.size)
                          .arg(AppResidualTypes::rawValue(item.type)));
     EXPECT_EQ(lines, (QStringList{
                          QStringLiteral(".local/share/Editor 500 支持库与本地数据"),

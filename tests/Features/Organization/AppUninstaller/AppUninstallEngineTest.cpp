@@ -42,7 +42,8 @@ TEST(AppUninstallEngineTest, ScanReportsEachAppSortsBySizeAndUnticksSharedLeftov
     smallRecord.aliases.append(QStringLiteral("shared-cache"));
     auto bigRecord = uninstallerRecord(QStringLiteral("Big"), big, 20);
     bigRecord.aliases.append(QStringLiteral("shared-cache"));
-    const AppUninstallEngine engine(uninstallerDependencies(home, {smallRecord, bigRecord, uninstallerRecord(QStringLiteral("Other"), other, 30)}));
+    const AppUninstallEngine engine(
+        uninstallerDependencies(home, {smallRecord, bigRecord, uninstallerRecord(QStringLiteral("Other"), other, 30)}));
 
     QList<QPair<double, QString>> reports;
     const auto apps = engine.scanInstalledApps([&reports](double f, const QString& t) { reports.append({f, t}); });
@@ -69,13 +70,15 @@ TEST(AppUninstallEngineTest, MovesTheAppAndTickedLeftoversToTheTrashWithInfoFile
     const QString entry = home.file(QStringLiteral(".local/share/applications/writer.desktop"), 40);
     const QString data = home.file(QStringLiteral(".local/share/Writer/doc.db"), 300);
     const QString cache = home.file(QStringLiteral(".cache/Writer/c"), 70);
-    const AppUninstallEngine engine(uninstallerDependencies(home, {uninstallerRecord(QStringLiteral("Writer"), entry, 40)}));
+    const AppUninstallEngine engine(
+        uninstallerDependencies(home, {uninstallerRecord(QStringLiteral("Writer"), entry, 40)}));
     const InstalledAppItem app = onlyApp(engine, QStringLiteral("Writer"));
     ASSERT_EQ(app.residuals.size(), 2);
 
     QStringList steps;
     // Only the data folder is ticked; the cache stays.
-    const auto result = engine.uninstall(app, {QFileInfo(data).path()}, [&steps](const QString& s) { steps.append(s); });
+    const auto result =
+        engine.uninstall(app, {QFileInfo(data).path()}, [&steps](const QString& s) { steps.append(s); });
     EXPECT_TRUE(result.mainAppDeleted);
     EXPECT_EQ(result.mainRemoval, AppRemovalKind::trashed);
     EXPECT_EQ(result.deletedResiduals.size(), 1);
@@ -175,12 +178,13 @@ TEST(AppUninstallEngineTest, ProtectedAppsStayFlatpaksUninstallAndOutsideItemsGo
     // An item in /opt the user may not change is offered to the helper, which runs through
     // pkexec with the paths as separate arguments.
     AppUninstallResult outside;
-    outside.failures.append({QStringLiteral("/opt/Tool.AppImage"), QStringLiteral("Tool.AppImage"), QStringLiteral("denied"),
-                             AppUninstallResult::Failure::Remedy::administrator});
+    outside.failures.append({QStringLiteral("/opt/Tool.AppImage"), QStringLiteral("Tool.AppImage"),
+                             QStringLiteral("denied"), AppUninstallResult::Failure::Remedy::administrator});
     engine.escalate(chatApp, outside, AppUninstallEngine::Escalation::administrator);
     ASSERT_EQ(runner->calls.size(), 1);
-    EXPECT_EQ(runner->calls.first(), (QStringList{QStringLiteral("pkexec"), QStringLiteral("/usr/libexec/tolvane-remove-helper"),
-                                                  QStringLiteral("--"), QStringLiteral("/opt/Tool.AppImage")}));
+    EXPECT_EQ(runner->calls.first(),
+              (QStringList{QStringLiteral("pkexec"), QStringLiteral("/usr/libexec/tolvane-remove-helper"),
+                           QStringLiteral("--"), QStringLiteral("/opt/Tool.AppImage")}));
 }
 
 TEST(AppUninstallEngineTest, ALaunchersProgramGoesWithItOnlyWhenItIsTheAppsAlone)
@@ -209,7 +213,11 @@ TEST(AppUninstallEngineTest, ALaunchersProgramGoesWithItOnlyWhenItIsTheAppsAlone
     // The pager runs; nobody asked for it to quit.
     auto dependencies = uninstallerDependencies(home, {less, photo, note});
     dependencies.processes = std::make_shared<AppProcessControl>(
-        [] { return QList<AppProcessControl::Process>{{-7, 0, QStringLiteral("/usr/bin/less"), {}, QStringLiteral("less")}}; }, 0);
+        [] {
+            return QList<AppProcessControl::Process>{
+                {-7, 0, QStringLiteral("/usr/bin/less"), {}, QStringLiteral("less")}};
+        },
+        0);
     const AppUninstallEngine engine(dependencies);
 
     const InstalledAppItem pagerApp = onlyApp(engine, QStringLiteral("Pager"));
@@ -250,7 +258,8 @@ TEST(AppUninstallEngineTest, AnAppStartedAfterTheConfirmationStopsTheRunUntouche
     UninstallerFixtureHome home;
     const QString entry = home.file(QStringLiteral(".local/share/applications/late.desktop"), 10);
     const QString data = home.file(QStringLiteral(".local/share/Late/file"), 10);
-    auto dependencies = uninstallerDependencies(home, {uninstallerRecord(QStringLiteral("Late"), entry, 10, QStringLiteral("org.example.late"))});
+    auto dependencies = uninstallerDependencies(
+        home, {uninstallerRecord(QStringLiteral("Late"), entry, 10, QStringLiteral("org.example.late"))});
     int listed = 0;
     dependencies.processes = std::make_shared<AppProcessControl>(
         [&listed] {
@@ -289,8 +298,9 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     ASSERT_TRUE(app.waitForStarted(RealWait::ceilingMs));
     ASSERT_TRUE(other.waitForStarted(RealWait::ceilingMs));
 
-    InstalledAppItem item(QStringLiteral("Sleepy"), {}, {}, std::nullopt, home.path(QStringLiteral(".local/share/applications/sleepy.desktop")),
-                          std::nullopt, {}, 0, {}, false);
+    InstalledAppItem item(QStringLiteral("Sleepy"), {}, {}, std::nullopt,
+                          home.path(QStringLiteral(".local/share/applications/sleepy.desktop")), std::nullopt, {}, 0,
+                          {}, false);
     item.programPath = appProgram;
     const AppProcessControl control;
     EXPECT_TRUE(control.isRunning(item));
@@ -310,7 +320,8 @@ TEST(PrivilegedRemovalTest, TheHelperIsFoundBesideABuiltProgramAndInLibexecWhenI
     ASSERT_TRUE(prefix.isValid());
     const QString bin = prefix.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
-    EXPECT_EQ(PrivilegedRemoval::helperPath(bin), prefix.filePath(QStringLiteral("libexec/tolvane/tolvane-remove-helper")));
+    EXPECT_EQ(PrivilegedRemoval::helperPath(bin),
+              prefix.filePath(QStringLiteral("libexec/tolvane/tolvane-remove-helper")));
     QFile beside(bin + QStringLiteral("/tolvane-remove-helper"));
     ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
     beside.close();
@@ -329,11 +340,18 @@ TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInAS
     // The fixture's "opt" lies in the temporary home, so that home is left out of the homes here.
     EXPECT_FALSE(PrivilegedRemoval::refusal(allowed, {}, noPackages, roots).has_value());
     EXPECT_TRUE(PrivilegedRemoval::refusal(allowed, {home.root()}, noPackages, roots).has_value());
-    EXPECT_TRUE(PrivilegedRemoval::refusal(home.path(QStringLiteral("opt/Link.AppImage")), {}, noPackages, roots).has_value());
+    EXPECT_TRUE(
+        PrivilegedRemoval::refusal(home.path(QStringLiteral("opt/Link.AppImage")), {}, noPackages, roots).has_value());
     EXPECT_TRUE(PrivilegedRemoval::refusal(inHome, {}, noPackages, roots).has_value());
-    EXPECT_TRUE(PrivilegedRemoval::refusal(roots.first() + QStringLiteral("/../opt/Tool.AppImage"), {}, noPackages, roots).has_value());
-    EXPECT_TRUE(PrivilegedRemoval::refusal(allowed, {}, [](const QString&) { return true; }, roots).has_value());
-    EXPECT_TRUE(PrivilegedRemoval::refusal(QStringLiteral("/home/someone/x"), {}, noPackages, {QStringLiteral("/home/someone")}).has_value());
+    EXPECT_TRUE(
+        PrivilegedRemoval::refusal(roots.first() + QStringLiteral("/../opt/Tool.AppImage"), {}, noPackages, roots)
+            .has_value());
+    EXPECT_TRUE(PrivilegedRemoval::refusal(
+                    allowed, {}, [](const QString&) { return true; }, roots)
+                    .has_value());
+    EXPECT_TRUE(
+        PrivilegedRemoval::refusal(QStringLiteral("/home/someone/x"), {}, noPackages, {QStringLiteral("/home/someone")})
+            .has_value());
 
     // The real helper, run directly (no pkexec), refuses a home path and leaves it.
     QProcess helper;

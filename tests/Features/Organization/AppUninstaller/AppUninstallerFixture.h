@@ -47,7 +47,9 @@ public:
     QString appImage(const QString& relative, qint64 size = 64) const
     {
         QByteArray data(size, '\0');
-        data.replace(0, 4, "\x7f" "ELF");
+        data.replace(0, 4,
+                     "\x7f"
+                     "ELF");
         data[8] = 'A';
         data[9] = 'I';
         data[10] = 2;

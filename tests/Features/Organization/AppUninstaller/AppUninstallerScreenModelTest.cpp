@@ -23,7 +23,8 @@ struct ModelFixture {
 
     AppCatalogue::Record& add(const QString& name, qint64 size, const QStringList& aliases = {}, const QString& id = {})
     {
-        const QString file = home.file(QStringLiteral(".local/share/applications/%1.desktop").arg(name.toLower().remove(QLatin1Char(' '))), size);
+        const QString file = home.file(
+            QStringLiteral(".local/share/applications/%1.desktop").arg(name.toLower().remove(QLatin1Char(' '))), size);
         records.append(uninstallerRecord(name, file, size, id));
         records.last().aliases += aliases;
         return records.last();
@@ -85,7 +86,9 @@ TEST(AppUninstallerScreenModelTest, SearchAndSortTables)
     const QList<Case> cases{
         {QString(), true, {QStringLiteral("Big"), QStringLiteral("Editor 10"), QStringLiteral("Editor 2")}},
         {QString(), false, {QStringLiteral("Big"), QStringLiteral("Editor 2"), QStringLiteral("Editor 10")}},
-        {QStringLiteral(" \n "), true, {QStringLiteral("Big"), QStringLiteral("Editor 10"), QStringLiteral("Editor 2")}},
+        {QStringLiteral(" \n "),
+         true,
+         {QStringLiteral("Big"), QStringLiteral("Editor 10"), QStringLiteral("Editor 2")}},
         {QStringLiteral("editor"), false, {QStringLiteral("Editor 2"), QStringLiteral("Editor 10")}},
         {QStringLiteral("编辑"), true, {QStringLiteral("Editor 2")}},
         {QStringLiteral("EXAMPLE.big"), true, {QStringLiteral("Big")}},
@@ -151,7 +154,8 @@ TEST(AppUninstallerScreenModelTest, FileNameTagAndRunningWarning)
                                         {QStringLiteral("Notes.APP"), QStringLiteral("notes"), false},
                                         {QStringLiteral("Notes"), QStringLiteral("  "), false},
                                         {QStringLiteral("备忘录"), QStringLiteral("notes"), true}}) {
-        InstalledAppItem app(test.name, test.file, {}, std::nullopt, QStringLiteral("/x/y.desktop"), std::nullopt, {}, 0, {}, false);
+        InstalledAppItem app(test.name, test.file, {}, std::nullopt, QStringLiteral("/x/y.desktop"), std::nullopt, {},
+                             0, {}, false);
         app.bundleFileName = test.file;
         EXPECT_EQ(AppUninstallerScreenModel::shouldShowFileNameTag(app), test.tag) << test.file.toStdString();
     }
@@ -159,12 +163,16 @@ TEST(AppUninstallerScreenModelTest, FileNameTagAndRunningWarning)
     ModelFixture f;
     f.add(QStringLiteral("Runner"), 10, {}, QStringLiteral("Org.Example.Runner"));
     f.add(QStringLiteral("Idle"), 10);
-    f.load([] { return QList<AppProcessControl::Process>{{42, 0, QStringLiteral("/usr/bin/x"), {}, QStringLiteral("org.example.runner")}}; });
+    f.load([] {
+        return QList<AppProcessControl::Process>{
+            {42, 0, QStringLiteral("/usr/bin/x"), {}, QStringLiteral("org.example.runner")}};
+    });
     EXPECT_TRUE(f.model->isAppRunning(f.app(QStringLiteral("Runner"))));
     EXPECT_FALSE(f.model->isAppRunning(f.app(QStringLiteral("Idle"))));
     f.request(f.app(QStringLiteral("Runner")).id);
     EXPECT_TRUE(f.model->confirmationMessage().endsWith(
-        QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Runner")})));
+        QLatin1Char('\n')
+        + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Runner")})));
 }
 
 TEST(AppUninstallerScreenModelTest, ACardLeavesOnlyWhenItsAppIsGone)
@@ -219,18 +227,47 @@ TEST(AppUninstallerScreenModelTest, OutcomeToModalTable)
         return result;
     };
     const QList<Case> cases{
-        {"all trashed", make(true, AppRemovalKind::trashed, 2, 0, {}), true, QStringLiteral("app-uninstaller.success-moved-to-trash"),
-         true, false, false, {}, false, false},
-        {"leftover stayed", make(true, AppRemovalKind::trashed, 1, 1, {}, {{leftover.path, leftover.name, QStringLiteral("busy"), Remedy::deletePermanently}}),
+        {"all trashed",
+         make(true, AppRemovalKind::trashed, 2, 0, {}),
+         true,
+         QStringLiteral("app-uninstaller.success-moved-to-trash"),
+         true,
+         false,
+         false,
+         {},
+         false,
+         false},
+        {"leftover stayed",
+         make(true, AppRemovalKind::trashed, 1, 1, {},
+              {{leftover.path, leftover.name, QStringLiteral("busy"), Remedy::deletePermanently}}),
          true, QStringLiteral("app-uninstaller.success-moved-to-trash"), true, true, false,
          QStringLiteral("app-uninstaller.locate-residual"), true, false},
-        {"flatpak", make(true, AppRemovalKind::uninstalled, 0, 0, {}), true, QStringLiteral("app-uninstaller.success-uninstalled"),
-         false, false, false, {}, false, false},
-        {"app stayed outside home", make(false, AppRemovalKind::none, 0, 1, QStringLiteral("no"),
-                                         {{QStringLiteral("/opt/A.AppImage"), QStringLiteral("A"), QStringLiteral("denied"), Remedy::administrator}}),
-         false, QStringLiteral("app-uninstaller.fail-moved-to-trash"), false, true, true, QStringLiteral("app-uninstaller.locate-app"), false, true},
-        {"empty error", make(true, AppRemovalKind::deleted, 0, 0, QString()), true, QStringLiteral("app-uninstaller.success-deleted"),
-         false, false, false, {}, false, false},
+        {"flatpak",
+         make(true, AppRemovalKind::uninstalled, 0, 0, {}),
+         true,
+         QStringLiteral("app-uninstaller.success-uninstalled"),
+         false,
+         false,
+         false,
+         {},
+         false,
+         false},
+        {"app stayed outside home",
+         make(false, AppRemovalKind::none, 0, 1, QStringLiteral("no"),
+              {{QStringLiteral("/opt/A.AppImage"), QStringLiteral("A"), QStringLiteral("denied"),
+                Remedy::administrator}}),
+         false, QStringLiteral("app-uninstaller.fail-moved-to-trash"), false, true, true,
+         QStringLiteral("app-uninstaller.locate-app"), false, true},
+        {"empty error",
+         make(true, AppRemovalKind::deleted, 0, 0, QString()),
+         true,
+         QStringLiteral("app-uninstaller.success-deleted"),
+         false,
+         false,
+         false,
+         {},
+         false,
+         false},
     };
     for (const Case& test : cases) {
         const auto view = AppUninstallerScreenModel::presentationFor(test.result);
@@ -267,7 +304,8 @@ TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWh
         process->start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("30")});
         ASSERT_TRUE(process->waitForStarted(RealWait::ceilingMs));
     }
-    const QString warning = AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Early")});
+    const QString warning =
+        AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Early")});
 
     // Started after the list was loaded: the confirmation still names it.
     {
@@ -280,7 +318,8 @@ TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWh
 
     // Started between the confirmation and the run: the run stops untouched and asks again.
     f.request(f.app(QStringLiteral("Late")).id);
-    const QString lateWarning = AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Late")});
+    const QString lateWarning =
+        AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Late")});
     EXPECT_FALSE(f.model->confirmationMessage().endsWith(lateWarning));
     {
         QMutexLocker guard(lock.get());

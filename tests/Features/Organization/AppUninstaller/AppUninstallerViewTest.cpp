@@ -29,12 +29,13 @@ protected:
         AppCatalogue::Record painter = uninstallerRecord(QStringLiteral("Painter & Co"), image, 5000);
         painter.kind = AppCatalogue::Kind::appImage;
         painter.aliases = {QStringLiteral("shared-tool")};
-        auto calc = uninstallerRecord(QStringLiteral("Calculator"), home.file(QStringLiteral("usr/share/applications/calc.desktop"), 10), 2048000);
+        auto calc = uninstallerRecord(QStringLiteral("Calculator"),
+                                      home.file(QStringLiteral("usr/share/applications/calc.desktop"), 10), 2048000);
         calc.isProtected = true;
         calc.packageName = QStringLiteral("gnome-calculator");
         const auto dependencies = uninstallerDependencies(home, {writerRecord, painter, calc});
-        view = std::make_unique<AppUninstallerView>(
-            new AppUninstallerScreenModel(std::make_shared<AppUninstallerService>([dependencies] { return dependencies; })));
+        view = std::make_unique<AppUninstallerView>(new AppUninstallerScreenModel(
+            std::make_shared<AppUninstallerService>([dependencies] { return dependencies; })));
         view->resize(900, 900);
     }
     QList<AppUninstallerCard*> cards() const { return view->findChildren<AppUninstallerCard*>(); }
@@ -61,7 +62,8 @@ TEST_F(AppUninstallerViewTest, ListsCardsWithBadgesAndOpensLeftovers)
     // The protected application has no uninstall button.
     EXPECT_EQ(view->findChildren<QPushButton*>(QStringLiteral("app-card-uninstall")).size(), 2);
     for (QPushButton* button : view->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty())
+            << button->objectName().toStdString();
 
     view->model()->toggleExpanded(writerId());
     QCoreApplication::processEvents();

@@ -25,10 +25,11 @@ using Progress = QList<QPair<double, QString>>;
 QList<DuplicateGroup> scanDuplicates(const DiskFixture& fixture, Progress* progress = nullptr,
                                      DiskDuplicateFinderService::Options options = {})
 {
-    return DiskDuplicateFinderService::scanFolder(fixture.root(), options, [progress](double fraction, const QString& status) {
-               if (progress)
-                   progress->append({fraction, status});
-           })
+    return DiskDuplicateFinderService::scanFolder(fixture.root(), options,
+                                                  [progress](double fraction, const QString& status) {
+                                                      if (progress)
+                                                          progress->append({fraction, status});
+                                                  })
         .groups;
 }
 
@@ -67,7 +68,8 @@ TEST(DiskDuplicateFinderServiceTest, GroupsEqualFilesAndReportsEachHashedFile)
     const double expected[] = {0.2 + 0.8 / 3, 0.2 + 0.8 * 2 / 3, 1.0};
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(progress.at(i).first, expected[i]);
-        EXPECT_TRUE(progress.at(i).second.contains(QStringLiteral("(%1/3)").arg(i + 1))) << progress.at(i).second.toStdString();
+        EXPECT_TRUE(progress.at(i).second.contains(QStringLiteral("(%1/3)").arg(i + 1)))
+            << progress.at(i).second.toStdString();
     }
 }
 
@@ -104,7 +106,8 @@ TEST(DiskDuplicateFinderServiceTest, DecoysDifferingInOneByteAreNotCopiesWithOrW
     DiskFixture fixture;
     fixture.write("original.dat", original);
     fixture.write("copy/original.dat", original);
-    for (const auto& [name, offset] : {QPair<const char*, qint64>{"first.dat", 0}, {"middle.dat", size / 2}, {"last.dat", size - 1}}) {
+    for (const auto& [name, offset] :
+         {QPair<const char*, qint64>{"first.dat", 0}, {"middle.dat", size / 2}, {"last.dat", size - 1}}) {
         QByteArray decoy = original;
         decoy[offset] = char(decoy.at(offset) ^ 0x5a);
         fixture.write(name, decoy);
@@ -131,8 +134,8 @@ TEST(DiskDuplicateFinderServiceTest, SetsOfCopiesEachGetTheirOwnSha256)
     QByteArray last = patterned(size, 1);
     last[size - 1] = char(last.at(size - 1) ^ 1);
     const QList<QPair<QByteArray, QByteArray>> files = {
-        {"a1", patterned(size, 1)}, {"b1", patterned(size, 2)}, {"a2", patterned(size, 1)},
-        {"last", last},             {"b2", patterned(size, 2)}, {"gone", patterned(size, 1)},
+        {"a1", patterned(size, 1)}, {"b1", patterned(size, 2)},   {"a2", patterned(size, 1)}, {"last", last},
+        {"b2", patterned(size, 2)}, {"gone", patterned(size, 1)},
     };
     DiskFixture fixture;
     QList<ScannedFileIdentity> identities;
@@ -147,7 +150,8 @@ TEST(DiskDuplicateFinderServiceTest, SetsOfCopiesEachGetTheirOwnSha256)
     const QStringList digests = DiskDuplicateFinderService::digestEqualFiles(identities, CancellationToken());
     ASSERT_EQ(digests.size(), files.size());
     for (qsizetype i = 0; i + 1 < files.size(); ++i)
-        EXPECT_EQ(digests.at(i), QString::fromLatin1(QCryptographicHash::hash(files.at(i).second, QCryptographicHash::Sha256).toHex()))
+        EXPECT_EQ(digests.at(i),
+                  QString::fromLatin1(QCryptographicHash::hash(files.at(i).second, QCryptographicHash::Sha256).toHex()))
             << files.at(i).first.constData();
     EXPECT_TRUE(digests.last().isEmpty());
 }
@@ -250,11 +254,12 @@ namespace {
 struct DuplicateTrashFixture {
     DiskFixture fixture;
     TrashMover trash{fixture.path(QStringLiteral(".trash-home/Trash")),
-                    [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; }};
+                     [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; }};
 
     QStringList trashedNames() const
     {
-        return QDir(fixture.path(QStringLiteral(".trash-home/Trash/files"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(fixture.path(QStringLiteral(".trash-home/Trash/files")))
+            .entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
     QStringList infoNames() const
     {
@@ -306,7 +311,8 @@ TEST(DiskDuplicateFinderServiceTest, TrashChecksEveryTargetAgainstTheScan)
         const QList<DuplicateGroup> groups = scanDuplicates(t.fixture);
         ASSERT_EQ(groups.size(), 1) << c.name;
         c.change(t.fixture);
-        const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+        const auto report =
+            DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
         EXPECT_EQ(report.movedCount, c.moved ? 1 : 0) << c.name;
         EXPECT_EQ(report.movedBytes, c.moved ? 2048 : 0) << c.name;
         EXPECT_EQ(report.skipped.size(), c.moved ? 0 : 1) << c.name;
@@ -317,7 +323,8 @@ TEST(DiskDuplicateFinderServiceTest, TrashChecksEveryTargetAgainstTheScan)
             ASSERT_EQ(t.infoNames(), QStringList{"copy.trashinfo"});
             QFile info(t.fixture.path(QStringLiteral(".trash-home/Trash/info/copy.trashinfo")));
             ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(info.readAll().contains("Path=" + QFile::encodeName(QDir(t.fixture.root()).canonicalPath()).toPercentEncoding("/") + "/copy"));
+            EXPECT_TRUE(info.readAll().contains(
+                "Path=" + QFile::encodeName(QDir(t.fixture.root()).canonicalPath()).toPercentEncoding("/") + "/copy"));
         }
     }
 }
@@ -354,10 +361,13 @@ TEST(DiskDuplicateFinderServiceTest, ATrashThatRefusesLeavesTheFileAndSaysWhy)
     // Where the Trash's "files" folder should be stands a link: refused before anything moves.
     QDir().mkpath(t.fixture.path(QStringLiteral(".trash-home/Trash")));
     t.fixture.write("elsewhere/placeholder", "x");
-    ASSERT_EQ(::symlink(t.fixture.native("elsewhere").constData(), t.fixture.native(".trash-home/Trash/files").constData()), 0);
+    ASSERT_EQ(
+        ::symlink(t.fixture.native("elsewhere").constData(), t.fixture.native(".trash-home/Trash/files").constData()),
+        0);
     const QList<DuplicateGroup> groups = scanDuplicates(t.fixture);
     ASSERT_EQ(groups.size(), 1);
-    const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+    const auto report =
+        DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
     EXPECT_EQ(report.movedCount, 0);
     ASSERT_EQ(report.failed.size(), 1);
     EXPECT_FALSE(report.failed.first().reason.isEmpty());
@@ -383,7 +393,8 @@ TEST(DiskDuplicateFinderServiceTest, ACopyWithAnotherHardLinkFreesNothing)
     EXPECT_EQ(groups.first().files.at(1).name, QStringLiteral("linked"));
     EXPECT_EQ(groups.first().files.at(1).linkCount, 2);
     EXPECT_EQ(groups.first().files.at(2).linkCount, 1);
-    const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+    const auto report =
+        DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
     EXPECT_EQ(report.movedCount, 2);
     EXPECT_EQ(report.movedBytes, 2048) << "only the copy whose last link went frees space";
     EXPECT_TRUE(t.fixture.exists(".elsewhere/linked"));
@@ -398,7 +409,8 @@ TEST(DiskDuplicateFinderServiceTest, ANameThatIsNotUtf8KeepsItsBytesInTheTrash)
     t.fixture.write("caf\xE9.pdf", QByteArray(2048, 'c'), 1);
     const QList<DuplicateGroup> groups = scanDuplicates(t.fixture);
     ASSERT_EQ(groups.size(), 1);
-    const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+    const auto report =
+        DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
     ASSERT_EQ(report.movedCount, 1);
     const QByteArray trash = t.fixture.native(".trash-home/Trash");
     struct stat info {};
@@ -408,7 +420,8 @@ TEST(DiskDuplicateFinderServiceTest, ANameThatIsNotUtf8KeepsItsBytesInTheTrash)
     char text[4096];
     const ssize_t length = ::read(fd, text, sizeof text);
     ::close(fd);
-    const QByteArray expected = "Path=" + (QFile::encodeName(QDir(t.fixture.root()).canonicalPath()) + "/caf\xE9.pdf").toPercentEncoding("/");
+    const QByteArray expected =
+        "Path=" + (QFile::encodeName(QDir(t.fixture.root()).canonicalPath()) + "/caf\xE9.pdf").toPercentEncoding("/");
     EXPECT_TRUE(QByteArray(text, length).contains(expected + '\n')) << QByteArray(text, length).constData();
     EXPECT_TRUE(expected.endsWith("/caf%E9.pdf"));
 }

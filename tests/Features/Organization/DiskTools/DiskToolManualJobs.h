@@ -83,8 +83,9 @@ struct ManualDuplicateJobs {
 // Days 1, 5, 5 in the group's order A, B, C.
 inline QList<DuplicateGroup> tiedGroups()
 {
-    return {duplicateGroup(QStringLiteral("h1"), {duplicateFile(QStringLiteral("/r/A"), 1), duplicateFile(QStringLiteral("/r/B"), 5),
-                                                 duplicateFile(QStringLiteral("/r/C"), 5)})};
+    return {duplicateGroup(QStringLiteral("h1"),
+                           {duplicateFile(QStringLiteral("/r/A"), 1), duplicateFile(QStringLiteral("/r/B"), 5),
+                            duplicateFile(QStringLiteral("/r/C"), 5)})};
 }
 
 inline QSet<QString> duplicateIds(std::initializer_list<const char*> paths)
@@ -141,9 +142,9 @@ struct ManualLargeJobs {
     }
 };
 
-inline void finishRemoval(const std::shared_ptr<QPromise<LargeFileScanner::Removal>>& promise, const LargeFileScanner::Removal& removal)
+inline void finishRemoval(const std::shared_ptr<QPromise<LargeFileScanner::Removal>>& promise,
+                          const LargeFileScanner::Removal& removal)
 {
     promise->addResult(removal);
     promise->finish();
 }
-

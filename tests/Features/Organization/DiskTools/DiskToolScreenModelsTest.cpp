@@ -25,11 +25,13 @@ TEST(DiskDuplicateFinderScreenModelTest, StrategiesKeepOneCopyAndBreakTiesByGrou
     model.selectFolder(fixture.root());
     QList<DuplicateGroup> groups = tiedGroups();
     // Equal path lengths: the first wins; "é" counts as one character.
-    groups << duplicateGroup(QStringLiteral("h2"), {duplicateFile(QStringLiteral("/r/xé"), 2), duplicateFile(QStringLiteral("/r/yy"), 1),
-                                                    duplicateFile(QStringLiteral("/r/zzz"), 3)});
+    groups << duplicateGroup(QStringLiteral("h2"),
+                             {duplicateFile(QStringLiteral("/r/xé"), 2), duplicateFile(QStringLiteral("/r/yy"), 1),
+                              duplicateFile(QStringLiteral("/r/zzz"), 3)});
     manual.finishScan(0, groups);
     ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
-    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C", "/r/xé", "/r/zzz"})) << "keep oldest after the scan";
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C", "/r/xé", "/r/zzz"}))
+        << "keep oldest after the scan";
     model.selectKeepNewest();
     EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/A", "/r/C", "/r/xé", "/r/yy"}));
     model.selectKeepShortestPath();
@@ -100,11 +102,11 @@ TEST(DiskDuplicateFinderScreenModelTest, TrashResultCountsWhatMovedAndKeepsWhatS
     manual.trash->addResult(report);
     manual.trash->finish();
     ASSERT_TRUE(RealWait::until([&] { return !model.state().isTrashing; }));
-    EXPECT_EQ(model.state().feedbackMessage,
-              AppLocalization::format(QStringLiteral("duplicate.success.one"), {1, ByteCountFormatter::fileString(100)}));
+    EXPECT_EQ(model.state().feedbackMessage, AppLocalization::format(QStringLiteral("duplicate.success.one"),
+                                                                     {1, ByteCountFormatter::fileString(100)}));
     ASSERT_TRUE(model.state().errorMessage);
-    EXPECT_TRUE(model.state().errorMessage->endsWith(
-        AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {QStringLiteral("C"), QStringLiteral("refused")})))
+    EXPECT_TRUE(model.state().errorMessage->endsWith(AppLocalization::format(
+        QStringLiteral("duplicate.stayed-item.format"), {QStringLiteral("C"), QStringLiteral("refused")})))
         << "each file that stayed is named with its reason";
     ASSERT_EQ(model.state().duplicateGroups.size(), 1);
     EXPECT_EQ(model.state().duplicateGroups.first().files.size(), 2);
@@ -148,7 +150,8 @@ TEST(DiskDuplicateFinderScreenModelTest, ScansARealFolderAndTrashesItsSurplusCop
     EXPECT_FALSE(model.state().errorMessage) << model.state().errorMessage.value_or(QString()).toStdString();
     EXPECT_TRUE(fixture.exists("a/photo.jpg"));
     EXPECT_FALSE(fixture.exists("b/photo.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/info/photo.jpg.trashinfo")));
+    EXPECT_TRUE(
+        QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/info/photo.jpg.trashinfo")));
     EXPECT_TRUE(model.state().duplicateGroups.isEmpty());
 }
 
@@ -191,8 +194,8 @@ TEST(DiskDuplicateFinderScreenModelTest, TellsHowManyFoldersCouldNotBeRead)
     model.selectFolder(fixture.root());
     manual.finishScan(0, tiedGroups(), {QStringLiteral("/r/locked")});
     ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
-    EXPECT_EQ(model.unreadableNotice(),
-              AppLocalization::format(QStringLiteral("duplicate.unreadable-folders.one"), {1, QStringLiteral("/r/locked")}));
+    EXPECT_EQ(model.unreadableNotice(), AppLocalization::format(QStringLiteral("duplicate.unreadable-folders.one"),
+                                                                {1, QStringLiteral("/r/locked")}));
     EXPECT_EQ(model.state().duplicateGroups.size(), 1) << "the scan went on";
     model.selectFolder(fixture.root());
     EXPECT_TRUE(model.unreadableNotice().isEmpty()) << "a new pick starts afresh";
@@ -305,7 +308,8 @@ TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayList
         QSet<QString> left;
         for (const FileSpaceItem& item : model.state().items)
             left.insert(item.url);
-        const QSet<QString> expected = confirm ? QSet<QString>{"/r/changed"} : QSet<QString>{"/r/changed", "/r/refused"};
+        const QSet<QString> expected =
+            confirm ? QSet<QString>{"/r/changed"} : QSet<QString>{"/r/changed", "/r/refused"};
         EXPECT_EQ(left, expected);
         EXPECT_EQ(model.state().selectedIDs, expected);
         ASSERT_TRUE(model.state().scanError);

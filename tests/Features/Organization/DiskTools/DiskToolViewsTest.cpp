@@ -32,11 +32,12 @@ TEST(DiskDuplicateFinderViewTest, ShowsGroupsWithBadgesAndTrashesAfterConfirmati
     ManualDuplicateJobs manual;
     auto* model = new DiskDuplicateFinderScreenModel(manual.jobs());
     QList<AskedQuestion> asked;
-    DiskDuplicateFinderView view(model, [](QWidget*) { return QString(); },
-                                 [&asked](QWidget*, const QString& title, const QString& message, const QString& action) {
-                                     asked << AskedQuestion{title, message, action};
-                                     return true;
-                                 });
+    DiskDuplicateFinderView view(
+        model, [](QWidget*) { return QString(); },
+        [&asked](QWidget*, const QString& title, const QString& message, const QString& action) {
+            asked << AskedQuestion{title, message, action};
+            return true;
+        });
     view.resize(760, 900);
     view.show();
     auto* trash = view.findChild<PrimaryToolActionButton*>(QStringLiteral("duplicate-trash-button"));
@@ -54,7 +55,8 @@ TEST(DiskDuplicateFinderViewTest, ShowsGroupsWithBadgesAndTrashesAfterConfirmati
     EXPECT_FALSE(trash->isActionDisabled());
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("duplicate-oldest-badge")));
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("duplicate-newest-badge")));
-    const QList<JunkPressableArea*> checks = view.findChildren<JunkPressableArea*>(QStringLiteral("duplicate-file-check"));
+    const QList<JunkPressableArea*> checks =
+        view.findChildren<JunkPressableArea*>(QStringLiteral("duplicate-file-check"));
     ASSERT_EQ(checks.size(), 3);
     EXPECT_EQ(checks.at(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(checks.at(1)->checkState(), Qt::Checked);
@@ -115,11 +117,12 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     QList<AskedQuestion> asked;
     DiskFixture fixture;
     const QString root = fixture.root();
-    LargeFileDiscoveryView view(model, [root](QWidget*) { return root; },
-                                [&asked](QWidget*, const QString& title, const QString& message, const QString& action) {
-                                    asked << AskedQuestion{title, message, action};
-                                    return true;
-                                });
+    LargeFileDiscoveryView view(
+        model, [root](QWidget*) { return root; },
+        [&asked](QWidget*, const QString& title, const QString& message, const QString& action) {
+            asked << AskedQuestion{title, message, action};
+            return true;
+        });
     view.resize(760, 1000);
     view.show();
     saveScreenshot(&view, QStringLiteral("large-file-finder-empty"));
@@ -133,7 +136,8 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     FileSpaceItem image = largeItem(root + QStringLiteral("/disk.iso"), 2LL * 1024 * 1024 * 1024, FileKind::installer);
     image.modificationDate = QDateTime::currentDateTime().addDays(-10);
     // No date: it passes every age filter.
-    const FileSpaceItem backup = largeItem(root + QStringLiteral("/a/b/backup.zip"), 60 * 1024 * 1024, FileKind::archive);
+    const FileSpaceItem backup =
+        largeItem(root + QStringLiteral("/a/b/backup.zip"), 60 * 1024 * 1024, FileKind::archive);
     manual.batches.at(0)({video, image, backup}, 3);
     manual.finishScan(0);
     ASSERT_TRUE(RealWait::until([&] { return !model->state().isScanning; }));
@@ -144,7 +148,8 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     EXPECT_EQ(view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^large-file-tier-"))).size(), 5);
     EXPECT_EQ(view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^large-file-age-"))).size(), 4);
 
-    const QList<JunkPressableArea*> rows = view.findChildren<JunkPressableArea*>(QStringLiteral("large-file-row-toggle"));
+    const QList<JunkPressableArea*> rows =
+        view.findChildren<JunkPressableArea*>(QStringLiteral("large-file-row-toggle"));
     ASSERT_EQ(rows.size(), 3);
     rows.first()->click();
     ASSERT_TRUE(RealWait::until(
@@ -153,11 +158,10 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     saveScreenshot(&view, QStringLiteral("large-file-finder-results"));
 
     view.findChild<JunkPressableArea*>(QStringLiteral("large-file-age-overYear"))->click();
-    ASSERT_TRUE(RealWait::until(
-        [&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 2; }));
+    ASSERT_TRUE(
+        RealWait::until([&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 2; }));
     view.findChild<JunkPressableArea*>(QStringLiteral("large-file-tier-medium"))->click();
-    ASSERT_TRUE(RealWait::until(
-        [&] { return view.findChild<QLabel*>(QStringLiteral("large-file-empty-filtered")); }));
+    ASSERT_TRUE(RealWait::until([&] { return view.findChild<QLabel*>(QStringLiteral("large-file-empty-filtered")); }));
 
     view.findChild<QPushButton*>(QStringLiteral("large-file-delete-button"))->click();
     ASSERT_EQ(asked.size(), 1);

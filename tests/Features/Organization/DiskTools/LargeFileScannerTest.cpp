@@ -22,11 +22,14 @@ struct LargeScanRun {
 LargeScanRun scanLarge(const QString& folder, const CancellationToken& cancel = {})
 {
     LargeScanRun run;
-    LargeFileScanner::scan(folder, {}, [&run](const QList<FileSpaceItem>& batch, int found) {
-        run.batchSizes << int(batch.size());
-        run.foundCounts << found;
-        LargeFileScanner::merge(run.items, batch);
-    }, cancel);
+    LargeFileScanner::scan(
+        folder, {},
+        [&run](const QList<FileSpaceItem>& batch, int found) {
+            run.batchSizes << int(batch.size());
+            run.foundCounts << found;
+            LargeFileScanner::merge(run.items, batch);
+        },
+        cancel);
     return run;
 }
 
@@ -67,9 +70,15 @@ TEST(LargeFileScannerTest, ListsFilesFromTenMiBAndClassifiesThemByLastExtension)
     EXPECT_FALSE(kinds.contains(QStringLiteral("huge.mkv")));
     EXPECT_FALSE(kinds.contains(QStringLiteral("big.iso")));
     const QList<QPair<QString, FileKind>> expected = {
-        {"exact.bin", FileKind::other},  {"Movie.MP4", FileKind::video},     {"notes.MD", FileKind::document},
-        {"backup.tar.gz", FileKind::archive}, {"README", FileKind::other},   {"photo.heic", FileKind::other},
-        {"setup.pkg", FileKind::installer}, {"song.flac", FileKind::audio}, {"disk.img", FileKind::other},
+        {"exact.bin", FileKind::other},
+        {"Movie.MP4", FileKind::video},
+        {"notes.MD", FileKind::document},
+        {"backup.tar.gz", FileKind::archive},
+        {"README", FileKind::other},
+        {"photo.heic", FileKind::other},
+        {"setup.pkg", FileKind::installer},
+        {"song.flac", FileKind::audio},
+        {"disk.img", FileKind::other},
         // A folder named like a package is an ordinary folder here.
         {"big.bin", FileKind::other},
     };
@@ -114,11 +123,14 @@ TEST(LargeFileScannerTest, CancelledScanStillHandsOverWhatItFound)
         return device;
     };
     QList<int> batches;
-    const int error = LargeFileScanner::scan(fixture.root(), options,
-                                             [&batches](const QList<FileSpaceItem>& batch, int) { batches << int(batch.size()); }, cancel);
+    const int error = LargeFileScanner::scan(
+        fixture.root(), options, [&batches](const QList<FileSpaceItem>& batch, int) { batches << int(batch.size()); },
+        cancel);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(batches, QList<int>{5});
-    EXPECT_NE(LargeFileScanner::scan(fixture.path(QStringLiteral("missing")), {}, [](const QList<FileSpaceItem>&, int) {}), 0);
+    EXPECT_NE(
+        LargeFileScanner::scan(fixture.path(QStringLiteral("missing")), {}, [](const QList<FileSpaceItem>&, int) {}),
+        0);
 }
 
 TEST(LargeFileScannerTest, MergeKeepsLargestFirstAndEqualSizesInListOrder)
@@ -140,14 +152,12 @@ TEST(LargeFileScannerTest, RelativePathComparesWholeComponents)
         const char* expected;
     };
     const Case cases[] = {
-        {"/a/b/file", "/a/b", "/"},
-        {"/a/b/x/y/file", "/a/b", "x/y"},
-        {"/a/b/x/y/file", "/a/b/", "x/y"},
-        {"/a/bc/d/file", "/a/b", "d"},
-        {"/elsewhere/file", "/a/b", "elsewhere"},
+        {"/a/b/file", "/a/b", "/"},    {"/a/b/x/y/file", "/a/b", "x/y"},         {"/a/b/x/y/file", "/a/b/", "x/y"},
+        {"/a/bc/d/file", "/a/b", "d"}, {"/elsewhere/file", "/a/b", "elsewhere"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sized(QString::fromLatin1(c.file), 1).relativePath(QString::fromLatin1(c.root)), QString::fromLatin1(c.expected))
+        EXPECT_EQ(sized(QString::fromLatin1(c.file), 1).relativePath(QString::fromLatin1(c.root)),
+                  QString::fromLatin1(c.expected))
             << c.file << " in " << c.root;
 }
 
@@ -157,10 +167,10 @@ TEST(LargeFileScannerTest, SizeTiersAndAgesMeetAtTheirBoundaries)
         qint64 size;
         FileSizeTier passes;
     };
-    const Tier tiers[] = {{52428800, FileSizeTier::small},    {104857599, FileSizeTier::small},
-                          {104857600, FileSizeTier::medium},  {524287999, FileSizeTier::medium},
-                          {524288000, FileSizeTier::large},   {1073741823, FileSizeTier::large},
-                          {1073741824, FileSizeTier::huge},   {20 * kMiB, FileSizeTier::all}};
+    const Tier tiers[] = {{52428800, FileSizeTier::small},   {104857599, FileSizeTier::small},
+                          {104857600, FileSizeTier::medium}, {524287999, FileSizeTier::medium},
+                          {524288000, FileSizeTier::large},  {1073741823, FileSizeTier::large},
+                          {1073741824, FileSizeTier::huge},  {20 * kMiB, FileSizeTier::all}};
     for (const Tier& t : tiers)
         for (FileSizeTier tier : LargeFileTiers::allCases())
             EXPECT_EQ(LargeFileTiers::passes(tier, t.size), tier == FileSizeTier::all || tier == t.passes)
@@ -200,13 +210,14 @@ TEST(LargeFileScannerTest, RemovalChecksEachFileAndNeverRemovesAFolderPutInItsPl
     const LargeScanRun again = scanLarge(fixture.path(QStringLiteral("keep")));
     fixture.write("notafolder", "x");
     const TrashMover broken(fixture.path(QStringLiteral("notafolder/Trash")),
-                           [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; });
+                            [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; });
     QList<FileSpaceItem> d;
     for (const FileSpaceItem& item : again.items)
         if (item.fileName() == QLatin1String("d.bin"))
             d << item;
     ASSERT_EQ(d.size(), 1);
-    const LargeFileScanner::Removal refused = LargeFileScanner::moveToTrash(fixture.path(QStringLiteral("keep")), d, broken);
+    const LargeFileScanner::Removal refused =
+        LargeFileScanner::moveToTrash(fixture.path(QStringLiteral("keep")), d, broken);
     EXPECT_EQ(refused.removedCount, 0);
     EXPECT_EQ(refused.trashRefused.size(), 1);
     EXPECT_TRUE(fixture.exists("keep/d.bin"));

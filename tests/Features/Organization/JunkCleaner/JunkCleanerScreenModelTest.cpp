@@ -260,8 +260,8 @@ TEST_F(JunkCleanerScreenModelTest, ItemsThatCannotGoAreCountedInThePartialMessag
     ASSERT_TRUE(waitIdle(*model));
     ASSERT_TRUE(model->state().feedbackMessage);
     // English counts one item in the singular; the item that stayed is named with its reason.
-    EXPECT_EQ(*model->state().feedbackMessage,
-              QStringLiteral("Cleaned 1 item and freed %1; 1 could not be removed.").arg(ByteCountFormatter::fileString(oldBytes)));
+    EXPECT_EQ(*model->state().feedbackMessage, QStringLiteral("Cleaned 1 item and freed %1; 1 could not be removed.")
+                                                   .arg(ByteCountFormatter::fileString(oldBytes)));
     EXPECT_EQ(model->state().lastFailures, QStringList{undo + QStringLiteral(" — no longer there")});
     EXPECT_FALSE(model->state().errorMessage);
     EXPECT_TRUE(model->state().selectedItemIDs == model->state().scanResult->recommendedSelection());

@@ -151,7 +151,8 @@ TEST_F(JunkCleanerViewTest, CleanButtonConfirmsWithPathsThenCleansAndShowsSucces
     EXPECT_FALSE(dialog->detailsShown());
     dialog->detailsButton()->click();
     EXPECT_TRUE(dialog->detailsShown());
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("junk-confirm-paths"))->toPlainText().split('\n'), paths);
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("junk-confirm-paths"))->toPlainText().split('\n'),
+              paths);
     dialog->resize(560, dialog->sizeHint().height());
     saveScreenshot(dialog, QStringLiteral("junk-cleaner-confirmation"));
     EXPECT_TRUE(QFileInfo::exists(h.path(QStringLiteral("Downloads/debian-12.iso"))));
@@ -203,8 +204,8 @@ TEST_F(JunkCleanerViewTest, APartialCleaningListsEachItemThatStayedInTheCard)
     EXPECT_TRUE(card->message().contains(QStringLiteral("2 could not be removed"))) << card->message().toStdString();
     auto* details = find<QLabel>(QStringLiteral("junk-feedback-details"));
     EXPECT_TRUE(details->isVisible());
-    EXPECT_EQ(details->text().split(QLatin1Char('\n')),
-              (QStringList{thumbnails + QStringLiteral(" — no longer there"), log + QStringLiteral(" — no longer there")}));
+    EXPECT_EQ(details->text().split(QLatin1Char('\n')), (QStringList{thumbnails + QStringLiteral(" — no longer there"),
+                                                                     log + QStringLiteral(" — no longer there")}));
     EXPECT_TRUE(card->toolTip().isEmpty()) << "the card itself says it, not a tooltip";
     QWidget* page = find<QScrollArea>(QStringLiteral("junk-scroll"))->widget();
     page->resize(900, page->sizeHint().height());
@@ -285,8 +286,9 @@ TEST_F(JunkCleanerViewTest, ControlsAreNamedSelectionsAreCheckBoxesAndTheScopeMe
     EXPECT_FALSE(group->state().checkStateMixed);
     caches->selectionControl()->click(); // all → none
     EXPECT_FALSE(group->state().checked);
-    EXPECT_TRUE(a11y(caches->expandControl())->text(QAccessible::Description).contains(
-        JunkCategoryTypes::title(JunkCategoryType::appCaches)));
+    EXPECT_TRUE(a11y(caches->expandControl())
+                    ->text(QAccessible::Description)
+                    .contains(JunkCategoryTypes::title(JunkCategoryType::appCaches)));
 
     caches->expandControl()->click();
     ASSERT_FALSE(caches->rows().isEmpty());

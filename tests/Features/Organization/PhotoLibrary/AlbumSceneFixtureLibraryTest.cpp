@@ -32,8 +32,9 @@ QImage fixturePage()
 QImage fixtureCode(bool damaged)
 {
     QImage image = fixturePage();
-    const ZXing::BitMatrix matrix =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(10).encode("https://example.org/ticket", 400, 400);
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                        .setMargin(10)
+                                        .encode("https://example.org/ticket", 400, 400);
     QImage symbol(matrix.width(), matrix.height(), QImage::Format_RGB32);
     for (int y = 0; y < matrix.height(); ++y)
         for (int x = 0; x < matrix.width(); ++x)
@@ -93,8 +94,8 @@ protected:
 
         const QDateTime now = QDateTime::currentDateTime();
         for (const auto& [tag, days] : {std::pair{"recent", 3}, std::pair{"aged", 40}, std::pair{"old", 400}}) {
-            const QString name = QStringLiteral("Screenshot_%1.png")
-                                     .arg(now.addDays(-days).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            const QString name =
+                QStringLiteral("Screenshot_%1.png").arg(now.addDays(-days).toString(QStringLiteral("yyyyMMdd-HHmmss")));
             ASSERT_TRUE(fixturePlain(QColor(230, 230, 235)).save(file(name.toUtf8().constData())));
             m_screenshots.insert(QString::fromLatin1(tag), name);
         }

@@ -209,7 +209,8 @@ TEST_F(AlbumSceneScanRunnerTest, OneScanPerTaskAcrossVisits)
     m_onDetect = [&] {
         // A second press while the scan runs never starts a second one.
         if (m_detections.load() == 100)
-            QMetaObject::invokeMethod(scan.get(), [&] { scan->start(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                scan.get(), [&] { scan->start(); }, Qt::QueuedConnection);
     };
     first.startOrResume();
     {

@@ -28,11 +28,11 @@ namespace BlurPhotoFixture {
 enum class Label { sharp, blurred, flat };
 
 struct Picture {
-    QString name;  // "<variant>/<file>"
+    QString name;    // "<variant>/<file>"
     QString variant; // "sharp", "gauss-3", "motion-15-0", "flat"…
     Label label = Label::sharp;
     double sigma = 0; // the planted Gaussian blur, 0 for none or motion
-    QImage image;   // Format_Grayscale8
+    QImage image;     // Format_Grayscale8
 };
 
 inline const QStringList& photoPaths()
@@ -166,8 +166,9 @@ inline QList<QImage> madeFlatPictures()
         p.setPen(Qt::black);
         p.setFont(QFont(QStringLiteral("Serif"), 11));
         for (int line = 0; line < 40; ++line)
-            p.drawText(120, 160 + line * 30,
-                       QStringLiteral("Line %1 of a plain document page, set in a serif type for reading.").arg(line + 1));
+            p.drawText(
+                120, 160 + line * 30,
+                QStringLiteral("Line %1 of a plain document page, set in a serif type for reading.").arg(line + 1));
         made.append(page);
     }
     {
@@ -198,8 +199,8 @@ inline QList<Picture> make(bool everyVariant)
         int length, dx, dy;
     };
     const QList<Blur> blurs{
-        {QStringLiteral("gauss-2"), 2, 0, 0, 0},        {QStringLiteral("gauss-3"), 3, 0, 0, 0},
-        {QStringLiteral("gauss-5"), 5, 0, 0, 0},        {QStringLiteral("gauss-8"), 8, 0, 0, 0},
+        {QStringLiteral("gauss-2"), 2, 0, 0, 0},           {QStringLiteral("gauss-3"), 3, 0, 0, 0},
+        {QStringLiteral("gauss-5"), 5, 0, 0, 0},           {QStringLiteral("gauss-8"), 8, 0, 0, 0},
         {QStringLiteral("motion-15-across"), 0, 15, 1, 0}, {QStringLiteral("motion-25-diagonal"), 0, 25, 1, 1},
     };
     QList<Picture> set;
@@ -223,7 +224,8 @@ inline QList<Picture> make(bool everyVariant)
     for (const QString& path : flatPaths()) {
         const QImage picture = load(path);
         if (!picture.isNull())
-            set.append({QStringLiteral("flat/") + QFileInfo(path).fileName(), QStringLiteral("flat"), Label::flat, 0, picture});
+            set.append({QStringLiteral("flat/") + QFileInfo(path).fileName(), QStringLiteral("flat"), Label::flat, 0,
+                        picture});
     }
     int n = 0;
     for (const QImage& picture : madeFlatPictures())

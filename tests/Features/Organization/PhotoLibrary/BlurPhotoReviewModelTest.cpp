@@ -3,7 +3,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "PhotoReviewFixture.h"
 
-
 namespace {
 
 using PhotoReviewFixture::blurryPicture;

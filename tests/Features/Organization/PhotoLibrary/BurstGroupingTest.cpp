@@ -68,8 +68,8 @@ QStringList describe(const QList<BurstPhotoGroup>& groups)
         QStringList ids;
         for (const PhotoQualityCandidate& c : group.candidates)
             ids.append(c.assetID);
-        lines.append(group.identifier + QStringLiteral(": ") + ids.join(QLatin1Char(' ')) + QStringLiteral(" | ") +
-                     group.recommendedAssetID);
+        lines.append(group.identifier + QStringLiteral(": ") + ids.join(QLatin1Char(' ')) + QStringLiteral(" | ")
+                     + group.recommendedAssetID);
     }
     return lines;
 }

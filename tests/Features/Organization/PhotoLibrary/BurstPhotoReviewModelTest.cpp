@@ -165,9 +165,9 @@ TEST(BurstPhotoReviewWindowTest, ABatchIsAnalysedWithItsNeighbours)
         qsizetype size;
     };
     const QList<Case> cases{
-        {{50, 51, 52}, 20, 82, 63},   // the middle: 30 on either side
-        {{0, 1}, 0, 31, 32},          // the newest photos: none before
-        {{98, 99}, 68, 99, 32},       // the oldest photos: none after
+        {{50, 51, 52}, 20, 82, 63}, // the middle: 30 on either side
+        {{0, 1}, 0, 31, 32},        // the newest photos: none before
+        {{98, 99}, 68, 99, 32},     // the oldest photos: none after
     };
     for (const Case& c : cases) {
         QList<PhotoLibraryScanEntry> batch;

@@ -116,9 +116,9 @@ TEST(ImagePerceptualHashTest, NearFeaturelessPicturesHaveTooLittleDetailToFinger
     const QImage blank = page(0);
     const QImage twoLines = page(2);
     // The fault: their hashes lie within the near-duplicate distance of 5 bits.
-    EXPECT_LE(ImagePerceptualHash::hammingDistance(*ImagePerceptualHash::make(blank),
-                                                   *ImagePerceptualHash::make(twoLines)),
-              5);
+    EXPECT_LE(
+        ImagePerceptualHash::hammingDistance(*ImagePerceptualHash::make(blank), *ImagePerceptualHash::make(twoLines)),
+        5);
 
     const struct {
         const char* name;

@@ -121,7 +121,8 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenListsScansSelectsAndDeletesAfterItsQu
         if (row->identifier() == QStringLiteral("undated"))
             undated = row;
     ASSERT_TRUE(undated);
-    EXPECT_EQ(undated->findChild<QLabel*>(QStringLiteral("photo-review-row-primary"))->text(), QStringLiteral("Unknown date"));
+    EXPECT_EQ(undated->findChild<QLabel*>(QStringLiteral("photo-review-row-primary"))->text(),
+              QStringLiteral("Unknown date"));
 
     auto* deleteButton = view.findChild<QPushButton*>(QStringLiteral("album-scene-cleanup-delete"));
     EXPECT_FALSE(deleteButton->isEnabled());
@@ -154,8 +155,8 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenWithoutAccessShowsOnlyTheAccessButton
 {
     m_library->setStatus(PhotoAuthorizationStatus::denied);
     AlbumSceneScanRunner runner(AlbumSceneFilter::selfies, m_library, m_settings.get());
-    AlbumSceneCleanupView view(new AlbumSceneCleanupModel(AlbumSceneFilter::selfies, &runner, m_library, m_settings.get()),
-                               nullptr);
+    AlbumSceneCleanupView view(
+        new AlbumSceneCleanupModel(AlbumSceneFilter::selfies, &runner, m_library, m_settings.get()), nullptr);
     view.resize(760, 700);
     view.show();
     settleScreens();
@@ -173,8 +174,8 @@ TEST_F(PhotoCleanupScreensTest, GrantingAccessReadsTheSceneAgainSoTheStartIsOffe
     m_library->setStatus(PhotoAuthorizationStatus::notDetermined);
     m_library->setRequestAnswer(PhotoAuthorizationStatus::authorized);
     AlbumSceneScanRunner runner(AlbumSceneFilter::selfies, m_library, m_settings.get());
-    AlbumSceneCleanupView view(new AlbumSceneCleanupModel(AlbumSceneFilter::selfies, &runner, m_library, m_settings.get()),
-                               nullptr);
+    AlbumSceneCleanupView view(
+        new AlbumSceneCleanupModel(AlbumSceneFilter::selfies, &runner, m_library, m_settings.get()), nullptr);
     view.resize(760, 700);
     view.show();
     settleScreens();
@@ -214,7 +215,8 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestio
     view.resize(760, 1300);
     view.show();
     settleScreens();
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("screenshot-review-count"))->text(), QStringLiteral("4 screenshots"));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("screenshot-review-count"))->text(),
+              QStringLiteral("4 screenshots"));
     ASSERT_EQ(view.monthSections().size(), 3);
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("select-all-button"))->text(),
               QStringLiteral("Select Shown (4)"));
@@ -259,7 +261,8 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestio
     model->askToDeleteAll();
     settleScreens();
     ASSERT_TRUE(view.confirmation());
-    EXPECT_TRUE(view.confirmation()->informativeText().contains(QStringLiteral("Not shown under the current time range: 1.")))
+    EXPECT_TRUE(
+        view.confirmation()->informativeText().contains(QStringLiteral("Not shown under the current time range: 1.")))
         << view.confirmation()->informativeText().toStdString();
     view.confirmation()->findChild<QPushButton*>(QStringLiteral("screenshot-review-confirm-cancel"))->click();
 }
@@ -278,7 +281,9 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotTilesAreMadeAsTheirMonthsNearTheScreen
     view.resize(760, 900);
     view.show();
     settleScreens();
-    const auto tiles = [&view] { return view.findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")).size(); };
+    const auto tiles = [&view] {
+        return view.findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")).size();
+    };
     EXPECT_GT(tiles(), 0);
     EXPECT_LT(tiles(), 200);
 

@@ -17,7 +17,8 @@ namespace {
 
 class PhotoLibraryAccessDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir.isValid());
         pictures = dir.filePath(QStringLiteral("Pictures"));
         other = dir.filePath(QStringLiteral("Elsewhere/Photos"));
@@ -27,11 +28,13 @@ protected:
 
     void TearDown() override { FolderPhotoLibrary::setAccessPrompt({}); }
 
-    QPushButton* button(PhotoLibraryAccessDialog* dialog, const char* name) const {
+    QPushButton* button(PhotoLibraryAccessDialog* dialog, const char* name) const
+    {
         return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    FolderPhotoLibrary::Options options(SettingsStore* settings, bool fixedFolder) const {
+    FolderPhotoLibrary::Options options(SettingsStore* settings, bool fixedFolder) const
+    {
         FolderPhotoLibrary::Options o;
         o.libraryFolder = fixedFolder ? pictures : QString();
         o.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
@@ -47,7 +50,8 @@ protected:
 
 } // namespace
 
-TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce) {
+TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
+{
     struct Case {
         const char* name;
         std::function<void(PhotoLibraryAccessDialog*)> act;
@@ -76,8 +80,8 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce) {
     };
     for (const Case& c : cases) {
         QList<PhotoLibraryAccessAnswer> answers;
-        QPointer<PhotoLibraryAccessDialog> dialog = new PhotoLibraryAccessDialog(
-            pictures, [&answers](const PhotoLibraryAccessAnswer& a) { answers << a; });
+        QPointer<PhotoLibraryAccessDialog> dialog =
+            new PhotoLibraryAccessDialog(pictures, [&answers](const PhotoLibraryAccessAnswer& a) { answers << a; });
         QString pickerStart;
         dialog->setFolderPicker([&](QWidget*, const QString& start) {
             pickerStart = start;
@@ -99,7 +103,8 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce) {
     }
 }
 
-TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFolderCannotBeAllowed) {
+TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFolderCannotBeAllowed)
+{
     int answers = 0;
     PhotoLibraryAccessDialog dialog(pictures, [&](const PhotoLibraryAccessAnswer&) { ++answers; });
     dialog.setFolderPicker([](QWidget*, const QString&) { return QString(); });
@@ -123,18 +128,18 @@ TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFo
 
 // Through the folder library, as the program asks: the answer is kept in the settings, and a
 // decided question is not asked again.
-TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer) {
+TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer)
+{
     QPointer<PhotoLibraryAccessDialog> shown;
     int prompts = 0;
     QString pickedFolder;
-    FolderPhotoLibrary::setAccessPrompt(
-        [&](const QString& proposed, PhotoLibraryAccessDialog::Answer answer) {
-            ++prompts;
-            shown = new PhotoLibraryAccessDialog(proposed, std::move(answer));
-            shown->setAttribute(Qt::WA_DeleteOnClose);
-            shown->setFolderPicker([&](QWidget*, const QString&) { return pickedFolder; });
-            shown->show();
-        });
+    FolderPhotoLibrary::setAccessPrompt([&](const QString& proposed, PhotoLibraryAccessDialog::Answer answer) {
+        ++prompts;
+        shown = new PhotoLibraryAccessDialog(proposed, std::move(answer));
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setFolderPicker([&](QWidget*, const QString&) { return pickedFolder; });
+        shown->show();
+    });
 
     struct Case {
         const char* name;
@@ -146,8 +151,7 @@ TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer) {
     const QList<Case> cases{
         {"allow", "photo-library-access-allow", true, PhotoAuthorizationStatus::authorized,
          QStringLiteral("authorized")},
-        {"don't allow", "photo-library-access-deny", true, PhotoAuthorizationStatus::denied,
-         QStringLiteral("denied")},
+        {"don't allow", "photo-library-access-deny", true, PhotoAuthorizationStatus::denied, QStringLiteral("denied")},
         {"closed", "", true, PhotoAuthorizationStatus::denied, QStringLiteral("denied")},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,8 @@ TEST_F(PhotoLibraryActionsTest, OnlyExistingAssetsAreDeletedInOneRequest)
 
 TEST_F(PhotoLibraryActionsTest, FailuresThrowTheLibrarysErrorOrUnableToWriteAndKeepSavedResults)
 {
-    m_store->saveResult(QList<PhotoLibraryCandidate>{candidate("a"), candidate("b")}, PhotoLibraryScanTask::similarPhotos);
+    m_store->saveResult(QList<PhotoLibraryCandidate>{candidate("a"), candidate("b")},
+                        PhotoLibraryScanTask::similarPhotos);
 
     m_library->setDeletionOutcome(FakePhotoLibrary::DeletionOutcome::failureWithError);
     try {
@@ -126,10 +127,9 @@ TEST_F(PhotoLibraryActionsTest, DeletedPhotosLeaveEverySavedResult)
                                   BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-B3")),
         },
         PhotoLibraryScanTask::nativeBurstPhotos);
-    m_store->saveResult(QList<BurstPhotoGroup>{BurstPhotoGroup::make({scored("b", 0.3), scored("c", 0.8),
-                                                                      scored("e", 0.6)},
-                                                                     QStringLiteral("c"),
-                                                                     BurstPhotoGroupSource::rapidShots, std::nullopt)},
+    m_store->saveResult(QList<BurstPhotoGroup>{BurstPhotoGroup::make(
+                            {scored("b", 0.3), scored("c", 0.8), scored("e", 0.6)}, QStringLiteral("c"),
+                            BurstPhotoGroupSource::rapidShots, std::nullopt)},
                         PhotoLibraryScanTask::rapidBurstPhotos);
     m_store->saveResult(QList<AlbumSceneAsset>{sceneHit("a"), sceneHit("e")}, PhotoLibraryScanTask::documents);
     const PhotoLibraryScanProgress progress{5, 5, std::nullopt, std::nullopt};

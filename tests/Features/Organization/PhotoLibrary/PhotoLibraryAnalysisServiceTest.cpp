@@ -22,7 +22,7 @@ Fingerprint withBits(int bits)
 }
 
 PhotoLibraryCandidate photo(const QString& id, std::optional<double> seconds, std::optional<Fingerprint> print,
-                          qint64 bytes = 0)
+                            qint64 bytes = 0)
 {
     std::optional<QDateTime> date;
     if (seconds)
@@ -62,9 +62,8 @@ TEST(SimilarPhotoGroupsTest, BothLimitsAreInclusive)
         double seconds;
         bool grouped;
     } cases[] = {
-        {4, 0, true}, {5, 0, true}, {6, 0, false},
-        {5, 299, true}, {5, 300, true}, {5, 300.5, false}, {5, 301, false},
-        {4, 301, false}, {6, 299, false},
+        {4, 0, true},      {5, 0, true},    {6, 0, false},   {5, 299, true},  {5, 300, true},
+        {5, 300.5, false}, {5, 301, false}, {4, 301, false}, {6, 299, false},
     };
     for (const auto& c : cases) {
         const auto groups = group({photo("a", 0, withBits(0)), photo("b", c.seconds, withBits(c.bits))});
@@ -94,7 +93,8 @@ TEST(SimilarPhotoGroupsTest, MembersAreComparedWithTheSeedOnly)
           photo("D", 3, withBits(1))},
          {{"B", "D"}}},
         {"a fingerprint of another length never matches",
-         {photo("A", 0, Fingerprint(8, 0)), photo("B", 1, Fingerprint(7, 0))}, {}},
+         {photo("A", 0, Fingerprint(8, 0)), photo("B", 1, Fingerprint(7, 0))},
+         {}},
         {"photos dated by their file time group by content alone, oldest file first",
          {copiedIn("F2", 90000, withBits(1)), copiedIn("F1", 0, withBits(0)), photo("C", 2, withBits(40)),
           photo("D", 3, withBits(41))},
@@ -103,7 +103,8 @@ TEST(SimilarPhotoGroupsTest, MembersAreComparedWithTheSeedOnly)
          {photo("D", 100000, withBits(0)), copiedIn("F", 0, withBits(1)), photo("E", 100400, withBits(0))},
          {{"F", "D", "E"}}},
         {"a file time shared with unlike photos groups nothing",
-         {copiedIn("F1", 0, withBits(0)), copiedIn("F2", 0, withBits(30))}, {}},
+         {copiedIn("F1", 0, withBits(0)), copiedIn("F2", 0, withBits(30))},
+         {}},
         {"undated photos group whatever the gap and sort first",
          {photo("D", 1000, withBits(0)), photo("U1", std::nullopt, withBits(0)),
           photo("U2", std::nullopt, withBits(1))},
@@ -211,8 +212,8 @@ TEST(MonthGroupsTest, EqualDatesKeepInputOrder)
 {
     TestEnvironment::useLanguage(QStringLiteral("en"));
     const QDateTime when(QDate(2023, 12, 24), QTime(20, 0), QTimeZone::utc());
-    const auto groups =
-        PhotoLibraryAnalysisService::monthGroups({dated("a", when), dated("b", when), dated("c", when)}, QTimeZone::utc());
+    const auto groups = PhotoLibraryAnalysisService::monthGroups({dated("a", when), dated("b", when), dated("c", when)},
+                                                                 QTimeZone::utc());
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].title, QStringLiteral("December 2023"));
     QStringList ids;

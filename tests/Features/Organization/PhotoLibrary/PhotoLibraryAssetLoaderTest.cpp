@@ -63,9 +63,8 @@ TEST(PhotoLibraryWindowTest, WindowsAreClampedAndNeverOverflow)
     const struct {
         qint64 count, start, limit, lower, upper;
     } cases[] = {
-        {10, 0, 5, 0, 5},     {10, -3, 5, 0, 5},  {10, 2, 0, 2, 3},    {10, 2, -7, 2, 3},
-        {10, 7, 10, 7, 10},   {10, 10, 5, 10, 10}, {10, 25, 5, 10, 10}, {10, 3, big, 3, 10},
-        {0, 0, 5, 0, 0},      {10, big, big, 10, 10},
+        {10, 0, 5, 0, 5},    {10, -3, 5, 0, 5},   {10, 2, 0, 2, 3},    {10, 2, -7, 2, 3}, {10, 7, 10, 7, 10},
+        {10, 10, 5, 10, 10}, {10, 25, 5, 10, 10}, {10, 3, big, 3, 10}, {0, 0, 5, 0, 0},   {10, big, big, 10, 10},
     };
     for (const auto& c : cases) {
         const auto w = PhotoLibraryAssetLoader::window(c.count, c.start, c.limit);
@@ -195,7 +194,7 @@ TEST(PhotoImageRequestStateTest, FirstOfDeliveryAndCancellationWins)
     }
     {
         PhotoImageRequestState state;
-        EXPECT_EQ(state.cancel(), 0); // not issued yet
+        EXPECT_EQ(state.cancel(), 0);       // not issued yet
         EXPECT_TRUE(state.setRequestID(9)); // so the request must cancel itself
         EXPECT_FALSE(state.finish(QImage(2, 2, QImage::Format_RGB32)));
         EXPECT_FALSE(state.wait().has_value());
@@ -216,12 +215,24 @@ TEST_F(PhotoLibraryAssetLoaderTest, ByteSizesComeFromResourcesOrAnEstimate)
         {"photo without sizes", PhotoAssetMediaType::image, {4032, 3024}, 0, {}, 4877107},
         {"short video without sizes", PhotoAssetMediaType::video, {}, 0.5, {}, 300000},
         {"ten-second video without sizes", PhotoAssetMediaType::video, {}, 10, {}, 3000000},
-        {"photo and adjustment data", PhotoAssetMediaType::image, {4032, 3024}, 0,
-         {{T::photo, {}, 2000000}, {T::adjustmentData, {}, 500000}}, 2000000},
-        {"zero and negative sizes add nothing", PhotoAssetMediaType::image, {10, 10}, 0,
-         {{T::photo, {}, 0}, {T::fullSizePhoto, {}, -4}}, 40},
-        {"full-size and paired movie", PhotoAssetMediaType::image, {10, 10}, 0,
-         {{T::photo, {}, 100}, {T::fullSizePhoto, {}, 50}, {T::pairedVideo, {}, 900}}, 150},
+        {"photo and adjustment data",
+         PhotoAssetMediaType::image,
+         {4032, 3024},
+         0,
+         {{T::photo, {}, 2000000}, {T::adjustmentData, {}, 500000}},
+         2000000},
+        {"zero and negative sizes add nothing",
+         PhotoAssetMediaType::image,
+         {10, 10},
+         0,
+         {{T::photo, {}, 0}, {T::fullSizePhoto, {}, -4}},
+         40},
+        {"full-size and paired movie",
+         PhotoAssetMediaType::image,
+         {10, 10},
+         0,
+         {{T::photo, {}, 100}, {T::fullSizePhoto, {}, 50}, {T::pairedVideo, {}, 900}},
+         150},
         {"video resources", PhotoAssetMediaType::video, {}, 4, {{T::video, {}, 7000}, {T::fullSizeVideo, {}, 3}}, 7003},
         {"audio", PhotoAssetMediaType::audio, {}, 4, {}, 0},
     };
@@ -296,20 +307,20 @@ TEST_F(PhotoLibraryAssetLoaderTest, SmartPickKeepsOnePhotoPerGroupAndFallsBackTo
     };
     const QSet<QString> keep = m_loader->recommendedSimilarPhotoIDs(groups);
     EXPECT_EQ(keep, (QSet<QString>{"p1", "gone", "deleted1", "p4"}));
-    EXPECT_EQ(seen.size(), 4); // the empty group asks nothing
+    EXPECT_EQ(seen.size(), 4);                           // the empty group asks nothing
     EXPECT_EQ(seen[1], (QStringList{"p2", "p3", "p4"})); // the vanished photo is left out
     EXPECT_EQ(m_library->requests().first().targetSize, QSize(512, 512));
 }
 
 TEST_F(PhotoLibraryAssetLoaderTest, SceneCountsAndHitsFollowEachScenesSource)
 {
-    m_library->addVideo(QStringLiteral("short"), minutesAgo(1), 4)
-        .resources = {{PhotoAssetResourceType::video, {}, 1234}};
+    m_library->addVideo(QStringLiteral("short"), minutesAgo(1), 4).resources = {
+        {PhotoAssetResourceType::video, {}, 1234}};
     m_library->addVideo(QStringLiteral("long"), minutesAgo(2), 6);
     m_library->addVideo(QStringLiteral("still"), minutesAgo(3), 0);
     m_library->addVideo(QStringLiteral("two-minutes"), minutesAgo(4), 120);
-    m_library->addVideo(QStringLiteral("front-video"), minutesAgo(5), 30)
-        .resources = {{PhotoAssetResourceType::video, {}, 5555}};
+    m_library->addVideo(QStringLiteral("front-video"), minutesAgo(5), 30).resources = {
+        {PhotoAssetResourceType::video, {}, 5555}};
     m_library->addPhoto(QStringLiteral("selfie"), minutesAgo(6));
     m_library->addPhoto(QStringLiteral("shot-new"), minutesAgo(7));
     m_library->addPhoto(QStringLiteral("shot-old"), kNow.addDays(-31));

@@ -73,8 +73,7 @@ TEST(PhotoLibraryAssetPreviewStateTest, PageKindsByMediaTypeAndSubtype)
 TEST(PhotoLibraryAssetPreviewStateTest, EmptyListHasNoCurrentItemTitleOrMarking)
 {
     QSet<QString> selection{QStringLiteral("keep")};
-    PhotoLibraryAssetPreviewState state({QStringLiteral("a"), {}},
-                                        PhotoLibrarySelectionBinding::to(&selection));
+    PhotoLibraryAssetPreviewState state({QStringLiteral("a"), {}}, PhotoLibrarySelectionBinding::to(&selection));
     EXPECT_EQ(state.currentID(), std::nullopt);
     EXPECT_EQ(state.title(std::nullopt), QString());
     EXPECT_FALSE(state.showsMarkingButton());

@@ -22,7 +22,8 @@ bool writeScreenshot(const QString& folder, const QDateTime& taken)
 {
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(QColor(230, 230, 235));
-    return picture.save(folder + QStringLiteral("/Screenshot_%1.png").arg(taken.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    return picture.save(folder
+                        + QStringLiteral("/Screenshot_%1.png").arg(taken.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 TEST(PhotoLibraryChanges, AFileAddedAfterAListingReachesAnOpenScreensCount)
@@ -40,8 +41,7 @@ TEST(PhotoLibraryChanges, AFileAddedAfterAListingReachesAnOpenScreensCount)
     ScreenshotReviewView view(model, nullptr);
     view.resize(900, 700);
     view.show();
-    ASSERT_TRUE(
-        RealWait::until([&] { return model->state().screenshotCount == 1 && !model->state().isLoading; }));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().screenshotCount == 1 && !model->state().isLoading; }));
 
     // Another program saves a screenshot while the screen is open; nothing asks the screen.
     ASSERT_TRUE(writeScreenshot(folder, now.addDays(-1)));

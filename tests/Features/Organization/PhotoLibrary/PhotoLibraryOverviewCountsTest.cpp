@@ -12,7 +12,8 @@ const QTimeZone kBerlin(QByteArrayLiteral("Europe/Berlin"));
 
 } // namespace
 
-TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources) {
+TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources)
+{
     auto library = std::make_shared<FakePhotoLibrary>();
     const QDateTime now(QDate(2024, 6, 20), QTime(15, 0), kBerlin);
     for (int i = 0; i < 8; ++i)
@@ -39,11 +40,11 @@ TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources) {
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::qrCodes), std::nullopt);
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::documents), std::nullopt);
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::selfies), 0);
-    EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::recentScreenshots), 2)
-        << "the whole album, not 30 days of it";
+    EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::recentScreenshots), 2) << "the whole album, not 30 days of it";
 }
 
-TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo) {
+TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo)
+{
     ASSERT_TRUE(kBerlin.isValid());
     struct Case {
         const char* name;
@@ -71,11 +72,11 @@ TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo) {
         const PhotoLibraryOverviewCounts counts = PhotoLibraryOverview::fetchCounts(*library, loader, c.now);
         EXPECT_EQ(counts.recentCount, c.counted ? 1 : 0) << c.name;
     }
-    EXPECT_EQ(PhotoLibraryOverview::recentSince(afterChange),
-              QDateTime(QDate(2024, 3, 16), QTime(12, 0), kBerlin));
+    EXPECT_EQ(PhotoLibraryOverview::recentSince(afterChange), QDateTime(QDate(2024, 3, 16), QTime(12, 0), kBerlin));
 }
 
-TEST(PhotoLibraryOverviewCounts, BadgeStyleFollowsTheCount) {
+TEST(PhotoLibraryOverviewCounts, BadgeStyleFollowsTheCount)
+{
     using Style = PhotoLibrarySceneBadgeStyle;
     const QList<std::pair<std::optional<qint64>, Style>> cases{{std::nullopt, Style::unrecognized},
                                                                {0, Style::empty},

@@ -34,7 +34,8 @@ namespace {
 class CountingPhotoLibrary : public FakePhotoLibrary {
 public:
     QList<PhotoAsset> fetchAssets(std::optional<PhotoAssetMediaType> mediaType,
-                                  const PhotoFetchOptions& options) const override {
+                                  const PhotoFetchOptions& options) const override
+    {
         ++fetches;
         QList<PhotoAsset> result = FakePhotoLibrary::fetchAssets(mediaType, options);
         if (mediaType == PhotoAssetMediaType::image && holdNext.exchange(false)) {
@@ -48,16 +49,19 @@ public:
     using FakePhotoLibrary::fetchAssets;
 
     std::optional<QList<PhotoAsset>> fetchSmartAlbumAssets(PhotoSmartAlbum album,
-                                                           const PhotoFetchOptions& options) const override {
+                                                           const PhotoFetchOptions& options) const override
+    {
         ++fetches;
         return FakePhotoLibrary::fetchSmartAlbumAssets(album, options);
     }
 
-    void waitUntilHeld() {
+    void waitUntilHeld()
+    {
         std::unique_lock lock(gateMutex);
         gate.wait(lock, [this] { return held; });
     }
-    void release() {
+    void release()
+    {
         std::lock_guard lock(gateMutex);
         released = true;
         gate.notify_all();
@@ -75,7 +79,8 @@ private:
 
 class PhotoLibraryOverviewViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         library = std::make_shared<CountingPhotoLibrary>();
         const QDateTime now = QDateTime::currentDateTime();
         // 10 photos and 3 videos; of them only "yesterday" and "29-days" are of the last 30 days.
@@ -89,48 +94,57 @@ protected:
         library->addVideo(QStringLiteral("recording"), now.addDays(-61), 20);
         library->setAlbum(PhotoSmartAlbum::screenRecordings, QStringList{QStringLiteral("recording")});
         library->setAlbum(PhotoSmartAlbum::selfPortraits, QStringList{});
-        library->setAlbum(PhotoSmartAlbum::screenshots,
-                          QStringList{QStringLiteral("old-0"), QStringLiteral("old-1")});
+        library->setAlbum(PhotoSmartAlbum::screenshots, QStringList{QStringLiteral("old-0"), QStringLiteral("old-1")});
         PhotoLibrary::setShared(library);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         view.reset();
         QThreadPool::globalInstance()->waitForDone();
         PhotoLibrary::setShared(nullptr);
     }
 
-    PhotoLibraryOverviewView* open() {
+    PhotoLibraryOverviewView* open()
+    {
         view.reset(new PhotoLibraryOverviewView);
         view->resize(860, 1300);
         view->show();
         return view.get();
     }
 
-    bool settled() const {
+    bool settled() const
+    {
         return RealWait::until([this] { return !view->isRefreshing(); });
     }
 
-    template <typename T = QWidget> T* find(const QString& name) const { return view->findChild<T*>(name); }
-
-    QString metric(const QString& name) const {
-        QWidget* tile = find(QStringLiteral("photo-library-metric-") + name);
-        return tile ? tile->findChild<QLabel*>(QStringLiteral("photo-library-metric-value"))->text()
-                    : QString();
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
     }
 
-    QWidget* sceneRow(AlbumSceneFilter scene) const {
+    QString metric(const QString& name) const
+    {
+        QWidget* tile = find(QStringLiteral("photo-library-metric-") + name);
+        return tile ? tile->findChild<QLabel*>(QStringLiteral("photo-library-metric-value"))->text() : QString();
+    }
+
+    QWidget* sceneRow(AlbumSceneFilter scene) const
+    {
         return find(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
     }
 
-    std::pair<QString, QString> badge(AlbumSceneFilter scene) const {
+    std::pair<QString, QString> badge(AlbumSceneFilter scene) const
+    {
         QWidget* row = sceneRow(scene);
         QWidget* badge = row->findChild<QWidget*>(QStringLiteral("photo-library-scene-badge"));
         return {badge->findChild<QLabel*>(QStringLiteral("photo-library-scene-badge-text"))->text(),
                 badge->property("badgeStyle").toString()};
     }
 
-    void pressAccessButton() {
+    void pressAccessButton()
+    {
         auto* button = find<QAbstractButton>(QStringLiteral("photo-library-access-button"));
         ASSERT_TRUE(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -140,13 +154,15 @@ protected:
     std::unique_ptr<PhotoLibraryOverviewView> view;
 };
 
-QString items(qint64 count) {
+QString items(qint64 count)
+{
     return AppLocalization::format(QStringLiteral("%lld 项"), {qlonglong(count)});
 }
 
 } // namespace
 
-TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingShowsTheCounts) {
+TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingShowsTheCounts)
+{
     library->setStatus(PhotoAuthorizationStatus::notDetermined);
     library->setRequestAnswer(PhotoAuthorizationStatus::authorized);
     library->setDeliveryThread(FakePhotoLibrary::Thread::background);
@@ -156,8 +172,8 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     EXPECT_TRUE(find(QStringLiteral("photo-library-access-button"))->isVisible());
     auto* note = find<QLabel>(QStringLiteral("photo-library-access-note"));
     ASSERT_TRUE(note && note->isVisible());
-    EXPECT_EQ(note->text(), AppLocalization::string(QStringLiteral(
-                                "授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")));
+    EXPECT_EQ(note->text(), AppLocalization::string(
+                                QStringLiteral("授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")));
     EXPECT_FALSE(find(QStringLiteral("photo-library-overview-section"))->isVisible());
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->isRefreshing());
@@ -174,13 +190,15 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     EXPECT_TRUE(find(QStringLiteral("photo-library-overview-section"))->isVisible());
     EXPECT_EQ(metric(QStringLiteral("photos")), QStringLiteral("10"));
     EXPECT_EQ(metric(QStringLiteral("videos")), QStringLiteral("3"));
-    EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("2"))
-        << "30 days and 1 hour ago is not recent";
+    EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("2")) << "30 days and 1 hour ago is not recent";
 
     // Titles in the chosen language (English here), in scene order, with the looked-up badges.
-    const QStringList titles{QStringLiteral("Screen Recordings"), QStringLiteral("Very Short Videos"),
-                             QStringLiteral("QR Codes and Barcodes"), QStringLiteral("Receipts and IDs"),
-                             QStringLiteral("Selfies"), QStringLiteral("Screenshots from the Last 30 Days")};
+    const QStringList titles{QStringLiteral("Screen Recordings"),
+                             QStringLiteral("Very Short Videos"),
+                             QStringLiteral("QR Codes and Barcodes"),
+                             QStringLiteral("Receipts and IDs"),
+                             QStringLiteral("Selfies"),
+                             QStringLiteral("Screenshots from the Last 30 Days")};
     for (AlbumSceneFilter scene : AlbumSceneFilters::allCases) {
         QWidget* row = sceneRow(scene);
         ASSERT_TRUE(row) << AlbumSceneFilters::rawValue(scene).toStdString();
@@ -197,13 +215,13 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     EXPECT_EQ(badge(AlbumSceneFilter::recentScreenshots), P(items(2), QStringLiteral("positive")));
 }
 
-TEST_F(PhotoLibraryOverviewViewTest, DenialKeepsTheRequestAndAskingAgainChangesNothing) {
+TEST_F(PhotoLibraryOverviewViewTest, DenialKeepsTheRequestAndAskingAgainChangesNothing)
+{
     library->setStatus(PhotoAuthorizationStatus::notDetermined);
     library->setRequestAnswer(PhotoAuthorizationStatus::denied);
     open();
     pressAccessButton();
-    ASSERT_TRUE(
-        RealWait::until([this] { return view->state().authorization == PhotoAuthorizationStatus::denied; }));
+    ASSERT_TRUE(RealWait::until([this] { return view->state().authorization == PhotoAuthorizationStatus::denied; }));
     EXPECT_TRUE(find(QStringLiteral("photo-library-access-request"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("photo-library-overview-section"))->isVisible());
 
@@ -216,7 +234,8 @@ TEST_F(PhotoLibraryOverviewViewTest, DenialKeepsTheRequestAndAskingAgainChangesN
     EXPECT_EQ(library->fetches, 0);
 }
 
-TEST_F(PhotoLibraryOverviewViewTest, GrantedAccessCountsWhenShownAndASceneRowOpensItsPageInside) {
+TEST_F(PhotoLibraryOverviewViewTest, GrantedAccessCountsWhenShownAndASceneRowOpensItsPageInside)
+{
     library->setStatus(PhotoAuthorizationStatus::limited);
     open();
     EXPECT_FALSE(find(QStringLiteral("photo-library-access-request"))->isVisible());
@@ -253,7 +272,8 @@ TEST_F(PhotoLibraryOverviewViewTest, GrantedAccessCountsWhenShownAndASceneRowOpe
     EXPECT_FALSE(view->openedScene());
 }
 
-TEST_F(PhotoLibraryOverviewViewTest, AnOlderReadingThatEndsLateIsDropped) {
+TEST_F(PhotoLibraryOverviewViewTest, AnOlderReadingThatEndsLateIsDropped)
+{
     library->holdNext = true;
     open(); // the first reading stops inside its photo fetch, having seen 10 photos
     library->waitUntilHeld();
@@ -269,22 +289,22 @@ TEST_F(PhotoLibraryOverviewViewTest, AnOlderReadingThatEndsLateIsDropped) {
     EXPECT_FALSE(view->isRefreshing());
 }
 
-TEST_F(PhotoLibraryOverviewViewTest, RouterBuildsTheScreen) {
-    std::unique_ptr<QWidget> screen(
-        ToolDestinationRouter::destination(QStringLiteral("photo-library-overview")));
+TEST_F(PhotoLibraryOverviewViewTest, RouterBuildsTheScreen)
+{
+    std::unique_ptr<QWidget> screen(ToolDestinationRouter::destination(QStringLiteral("photo-library-overview")));
     EXPECT_TRUE(qobject_cast<PhotoLibraryOverviewView*>(screen.get()));
     EXPECT_TRUE(ToolDestinationRouter::hasScreen(QStringLiteral("photo-library-overview")));
 }
 
 // The overview over a real folder library: a few photos written by QImage (two of them dated
 // two months back), a screenshot, and two short movies, one of them a screen recording.
-TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot) {
+TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("Pictures"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Trip")));
-    const QList<QColor> colours{QColor(40, 120, 200), QColor(220, 140, 60), QColor(90, 170, 90),
-                                QColor(200, 80, 120)};
+    const QList<QColor> colours{QColor(40, 120, 200), QColor(220, 140, 60), QColor(90, 170, 90), QColor(200, 80, 120)};
     for (int i = 0; i < colours.size(); ++i) {
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(colours[i]);
@@ -294,8 +314,7 @@ TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot) {
         if (i < 2) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-60),
-                                         QFileDevice::FileModificationTime));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-60), QFileDevice::FileModificationTime));
         }
     }
     QImage shot(390, 844, QImage::Format_RGB32);

@@ -148,7 +148,9 @@ TEST_F(PhotoLibraryRecentlyDeletedViewTest, ListsItemsWithTheirDaysLeftAndRestor
     QFile taken(m_library + QStringLiteral("/Screenshot.png"));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    row(&view, QStringLiteral("Screenshot.png"))->findChild<QPushButton*>(QStringLiteral("recently-deleted-restore"))->click();
+    row(&view, QStringLiteral("Screenshot.png"))
+        ->findChild<QPushButton*>(QStringLiteral("recently-deleted-restore"))
+        ->click();
     EXPECT_EQ(rows(&view).size(), 2);
     EXPECT_EQ(message->text(), QStringLiteral("Not restored: another file is already at Screenshot.png."));
 }
@@ -159,7 +161,8 @@ TEST_F(PhotoLibraryRecentlyDeletedViewTest, DeleteNowAsksFirst)
     view.setNow(kNow);
     view.show();
     const auto button = [&] {
-        return row(&view, QStringLiteral("Dinner.jpg"))->findChild<QPushButton*>(QStringLiteral("recently-deleted-delete-now"));
+        return row(&view, QStringLiteral("Dinner.jpg"))
+            ->findChild<QPushButton*>(QStringLiteral("recently-deleted-delete-now"));
     };
     const QString kept = m_album->folderPath() + QStringLiteral("/Dinner.jpg");
 

@@ -88,8 +88,8 @@ TEST(PhotoLibraryReviewListTest, AReviewListWithASelectionScreenshot)
     grid->setSpacing(8);
     QList<PhotoLibraryThumbnail*> thumbnails;
     for (int i = 0; i < photos.size(); ++i) {
-        auto* thumbnail = new PhotoLibraryThumbnail(photos[i].localIdentifier, {240, 240},
-                                                    PhotoImageContentMode::aspectFill, true);
+        auto* thumbnail =
+            new PhotoLibraryThumbnail(photos[i].localIdentifier, {240, 240}, PhotoImageContentMode::aspectFill, true);
         thumbnail->setFixedSize(150, 150);
         // The review rows draw their own selection mark; a red frame stands in for it here.
         auto* cell = new QWidget;

@@ -59,8 +59,8 @@ TEST(PhotoLibrarySafeDeleteBanner, ShowsTheSizePillOnlyForAMeasuredSize)
         page.banner->setDeletedBytes(c.bytes);
         EXPECT_EQ(pill->isVisibleTo(page.banner), c.pill) << c.bytes;
         if (c.pill) {
-            EXPECT_EQ(pill->text(), AppLocalization::format(QStringLiteral("释放 %@"),
-                                                            {ByteCountFormatter::fileString(c.bytes)}))
+            EXPECT_EQ(pill->text(),
+                      AppLocalization::format(QStringLiteral("释放 %@"), {ByteCountFormatter::fileString(c.bytes)}))
                 << c.bytes;
         }
         saveScreenshot(&page.page, QStringLiteral("photo-safe-delete-banner-") + QString::number(c.bytes));

@@ -61,7 +61,8 @@ struct HeaderPage {
         return buttons;
     }
 
-    template <typename T> T* find(const char* name) const
+    template <typename T>
+    T* find(const char* name) const
     {
         return header->findChild<T*>(QString::fromLatin1(name));
     }
@@ -135,7 +136,8 @@ TEST(PhotoLibraryScanControlHeader, ShowsTheCountsOfEachState)
     EXPECT_EQ(bar->maximum(), 1);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(page.find<QLabel>("scan-progress-counts")->text(), u"0 / 0");
-    EXPECT_EQ(page.find<QLabel>("scan-progress-status")->text(), AppLocalization::string(QStringLiteral("正在分析相册…")));
+    EXPECT_EQ(page.find<QLabel>("scan-progress-status")->text(),
+              AppLocalization::string(QStringLiteral("正在分析相册…")));
     EXPECT_EQ(page.find<PrimaryToolActionButton>("scan-pause-button")->titleKey(), u"暂停分析");
 
     page.set(false, 500, 120, 530);
@@ -160,7 +162,8 @@ TEST(PhotoLibraryScanControlHeader, ShowsTheCountsOfEachState)
               AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果")));
 
     page.set(false, 500, 500, 500);
-    EXPECT_EQ(page.find<QLabel>("scan-summary-title")->text(), AppLocalization::string(QStringLiteral("相册分析已完成")));
+    EXPECT_EQ(page.find<QLabel>("scan-summary-title")->text(),
+              AppLocalization::string(QStringLiteral("相册分析已完成")));
     EXPECT_EQ(page.find<QLabel>("scan-summary-detail")->text(), u"共找到 12 张模糊照片");
     EXPECT_EQ(page.find<QAbstractButton>("scan-rescan-button")->text(),
               AppLocalization::string(QStringLiteral("photo.rescan")));

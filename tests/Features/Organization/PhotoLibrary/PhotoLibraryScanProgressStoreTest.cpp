@@ -56,17 +56,17 @@ TEST_F(PhotoLibraryScanProgressStoreTest, ProgressFollowsStoredCountsAndCurrentT
         qint64 expectedProcessed;
     };
     const Row rows[] = {
-        { nullptr, 120, 0 },
-        { R"({"totalCount":100,"processedCount":40})", 120, 40 },
-        { R"({"processedCount":100,"totalCount":100})", 120, 100 },
-        { R"({"totalCount":100,"processedCount":40})", 90, 0 },
-        { R"({"totalCount":100,"processedCount":150})", 100, 100 },
-        { R"({"totalCount":100,"processedCount":-5})", 100, 0 },
-        { R"({"totalCount":100,"processedCount":40})", -3, 0 },
-        { R"({"totalCount":100})", 120, 0 },
+        {nullptr, 120, 0},
+        {R"({"totalCount":100,"processedCount":40})", 120, 40},
+        {R"({"processedCount":100,"totalCount":100})", 120, 100},
+        {R"({"totalCount":100,"processedCount":40})", 90, 0},
+        {R"({"totalCount":100,"processedCount":150})", 100, 100},
+        {R"({"totalCount":100,"processedCount":-5})", 100, 0},
+        {R"({"totalCount":100,"processedCount":40})", -3, 0},
+        {R"({"totalCount":100})", 120, 0},
         // Progress kept in sequence numbers survives a library that shrank.
-        { R"({"totalCount":100,"processedCount":40,"processedSequences":[[1,40]]})", 90, 40 },
-        { "not json", 120, 0 },
+        {R"({"totalCount":100,"processedCount":40,"processedSequences":[[1,40]]})", 90, 40},
+        {"not json", 120, 0},
     };
     PhotoLibraryScanProgressStore store(*m_settings);
     for (const Row& row : rows) {
@@ -120,19 +120,21 @@ TEST_F(PhotoLibraryScanProgressStoreTest, ResultsAreKeptPerTaskAndResetClearsBot
     EXPECT_EQ(store.resultKey(native), u"photo-library-scan-progress.nativeBurstPhotos.result");
 
     store.reset(native); // nothing stored: no effect
-    store.saveResult(QList<PhotoLibraryCandidate> {}, native);
+    store.saveResult(QList<PhotoLibraryCandidate>{}, native);
     EXPECT_EQ(m_settings->value(store.resultKey(native)).toByteArray(), "[]");
-    EXPECT_EQ(store.result<PhotoLibraryCandidate>(native), QList<PhotoLibraryCandidate> {});
+    EXPECT_EQ(store.result<PhotoLibraryCandidate>(native), QList<PhotoLibraryCandidate>{});
 
-    const QList<PhotoLibraryCandidate> found { { QStringLiteral("r"), std::nullopt, 7, std::nullopt, PhotoMediaKind::photo, 0 } };
+    const QList<PhotoLibraryCandidate> found{
+        {QStringLiteral("r"), std::nullopt, 7, std::nullopt, PhotoMediaKind::photo, 0}};
     store.saveResult(found, rapid);
-    store.saveResult(QList<PhotoLibraryCandidate> {}, native);
+    store.saveResult(QList<PhotoLibraryCandidate>{}, native);
     EXPECT_EQ(PhotoLibraryScanProgressStore(*m_settings).result<PhotoLibraryCandidate>(rapid), found);
 
-    storeRaw(store.resultKey(rapid), R"([{"id":"a","byteCount":1,"duration":0},{"id":"b","byteCount":1,"duration":0,"mediaKind":"photo"}])");
+    storeRaw(store.resultKey(rapid),
+             R"([{"id":"a","byteCount":1,"duration":0},{"id":"b","byteCount":1,"duration":0,"mediaKind":"photo"}])");
     EXPECT_FALSE(store.result<PhotoLibraryCandidate>(rapid));
 
-    store.save({ 10, 4, std::nullopt, std::nullopt, std::nullopt }, native);
+    store.save({10, 4, std::nullopt, std::nullopt, std::nullopt}, native);
     store.reset(native);
     EXPECT_FALSE(m_settings->contains(store.progressKey(native)));
     EXPECT_FALSE(store.result<PhotoLibraryCandidate>(native));
@@ -146,14 +148,15 @@ TEST_F(PhotoLibraryScanProgressStoreTest, ResumeAfterLibraryGrewScansNewAndRemai
     // with the newest and oldest processed photo as later builds kept it; the resume itself
     // always writes the current form.
     enum class Form { sequences, plain, markers };
-    for (const Form form : { Form::sequences, Form::plain, Form::markers }) {
+    for (const Form form : {Form::sequences, Form::plain, Form::markers}) {
         SCOPED_TRACE(int(form));
         store.reset(blurry);
         QList<PhotoLibraryScanEntry> current = library(0, 50);
         QMap<QString, int> scanned;
         auto scanBatch = [&](qsizetype size, Form as) {
             const auto stored = store.storedProgress(blurry);
-            const QList<PhotoLibraryScanEntry> batch = PhotoLibraryScanProgress::pendingPhotos(stored, current).mid(0, size);
+            const QList<PhotoLibraryScanEntry> batch =
+                PhotoLibraryScanProgress::pendingPhotos(stored, current).mid(0, size);
             for (const auto& entry : batch)
                 ++scanned[entry.id];
             PhotoLibraryScanProgress next = PhotoLibraryScanProgress::afterBatch(stored, current, batch);
@@ -168,17 +171,18 @@ TEST_F(PhotoLibraryScanProgressStoreTest, ResumeAfterLibraryGrewScansNewAndRemai
         scanBatch(20, form);
         current = library(0, 60); // ten newer photos
         EXPECT_EQ(store.progress(blurry, 60).processedCount, 20);
-        const QList<PhotoLibraryScanEntry> pending = PhotoLibraryScanProgress::pendingPhotos(store.storedProgress(blurry), current);
+        const QList<PhotoLibraryScanEntry> pending =
+            PhotoLibraryScanProgress::pendingPhotos(store.storedProgress(blurry), current);
         ASSERT_EQ(pending.size(), 40);
         EXPECT_EQ(pending.mid(0, 10), library(50, 10));
         EXPECT_EQ(pending.mid(10), library(0, 30));
         while (!PhotoLibraryScanProgress::pendingPhotos(store.storedProgress(blurry), current).isEmpty())
             scanBatch(7, Form::sequences);
         EXPECT_EQ(scanned.size(), 60);
-        EXPECT_EQ(QSet<int>(scanned.cbegin(), scanned.cend()), QSet<int> { 1 });
+        EXPECT_EQ(QSet<int>(scanned.cbegin(), scanned.cend()), QSet<int>{1});
         const PhotoLibraryScanProgress done = store.progress(blurry, 60);
         EXPECT_EQ(done.processedCount, 60);
-        EXPECT_EQ(done.processedSequences, (QList<PhotoLibraryScanProgress::SequenceRange> { { 1, 60 } }));
+        EXPECT_EQ(done.processedSequences, (QList<PhotoLibraryScanProgress::SequenceRange>{{1, 60}}));
     }
 }
 
@@ -191,7 +195,8 @@ TEST_F(PhotoLibraryScanProgressStoreTest, PhotosAddedLaterWithOlderDatesAreScann
     QMap<QString, int> scanned;
     const auto scanBatch = [&](qsizetype size) {
         const auto stored = store.storedProgress(blurry);
-        const QList<PhotoLibraryScanEntry> batch = PhotoLibraryScanProgress::pendingPhotos(stored, current).mid(0, size);
+        const QList<PhotoLibraryScanEntry> batch =
+            PhotoLibraryScanProgress::pendingPhotos(stored, current).mid(0, size);
         for (const auto& entry : batch)
             ++scanned[entry.id];
         store.save(PhotoLibraryScanProgress::afterBatch(stored, current, batch), blurry);
@@ -202,9 +207,10 @@ TEST_F(PhotoLibraryScanProgressStoreTest, PhotosAddedLaterWithOlderDatesAreScann
 
     qint64 sequence = 51;
     for (int i = 0; i < 10; ++i)
-        current.append({ QStringLiteral("imported%1").arg(i), QDateTime::fromSecsSinceEpoch(1000000 + 31 * 60 + 30 + i * 100, Qt::UTC), sequence++ });
+        current.append({QStringLiteral("imported%1").arg(i),
+                        QDateTime::fromSecsSinceEpoch(1000000 + 31 * 60 + 30 + i * 100, Qt::UTC), sequence++});
     for (int i = 0; i < 5; ++i)
-        current.append({ QStringLiteral("old%1").arg(i), QDateTime::fromSecsSinceEpoch(1000 + i, Qt::UTC), sequence++ });
+        current.append({QStringLiteral("old%1").arg(i), QDateTime::fromSecsSinceEpoch(1000 + i, Qt::UTC), sequence++});
     current.removeIf([](const PhotoLibraryScanEntry& e) { return e.id == u"p49" || e.id == u"p35"; });
     std::stable_sort(current.begin(), current.end(), [](const auto& a, const auto& b) { return *a.date > *b.date; });
 
@@ -214,9 +220,10 @@ TEST_F(PhotoLibraryScanProgressStoreTest, PhotosAddedLaterWithOlderDatesAreScann
         EXPECT_TRUE(pending.contains(QStringLiteral("imported%1").arg(i))) << i;
     EXPECT_EQ(PhotoLibraryScanProgress::afterBatch(store.storedProgress(blurry), current, {}).processedCount, 18);
 
-    while (scanBatch(6) > 0) { }
+    while (scanBatch(6) > 0) {
+    }
     EXPECT_EQ(scanned.size(), 50 + 15);
-    EXPECT_EQ(QSet<int>(scanned.cbegin(), scanned.cend()), QSet<int> { 1 });
+    EXPECT_EQ(QSet<int>(scanned.cbegin(), scanned.cend()), QSet<int>{1});
     EXPECT_EQ(store.progress(blurry, current.size()).processedCount, current.size());
 }
 
@@ -225,9 +232,9 @@ TEST_F(PhotoLibraryScanProgressStoreTest, MarkersOfEarlierBuildsSurviveDeletedMa
     // Progress as an earlier build stored it: the counts and the newest and oldest processed
     // photo (here the newest four of ten).
     QList<PhotoLibraryScanEntry> current = library(0, 10);
-    QJsonObject json = PhotoLibraryScanProgress { 10, 4, std::nullopt, std::nullopt, std::nullopt }.toJson();
-    json.insert(QStringLiteral("newestProcessed"), QJsonObject { { "id", "p9" }, { "date", 1000000 + 9 * 60 - 978307200.0 } });
-    json.insert(QStringLiteral("oldestProcessed"), QJsonObject { { "id", "p6" }, { "date", 1000000 + 6 * 60 - 978307200.0 } });
+    QJsonObject json = PhotoLibraryScanProgress{10, 4, std::nullopt, std::nullopt, std::nullopt}.toJson();
+    json.insert(QStringLiteral("newestProcessed"), QJsonObject{{"id", "p9"}, {"date", 1000000 + 9 * 60 - 978307200.0}});
+    json.insert(QStringLiteral("oldestProcessed"), QJsonObject{{"id", "p6"}, {"date", 1000000 + 6 * 60 - 978307200.0}});
     const auto progress = PhotoLibraryScanProgress::fromJson(json);
     ASSERT_TRUE(progress.has_value());
     EXPECT_EQ(progress->newestProcessed->id, u"p9");
@@ -235,21 +242,23 @@ TEST_F(PhotoLibraryScanProgressStoreTest, MarkersOfEarlierBuildsSurviveDeletedMa
     EXPECT_EQ(PhotoLibraryScanProgress::fromJson(progress->toJson()), progress);
     // Only the counts are required: a bad marker drops the markers, not the progress.
     json.insert(QStringLiteral("newestProcessed"), 3);
-    EXPECT_EQ(PhotoLibraryScanProgress::fromJson(json), (PhotoLibraryScanProgress { 10, 4, std::nullopt, std::nullopt, std::nullopt }));
+    EXPECT_EQ(PhotoLibraryScanProgress::fromJson(json),
+              (PhotoLibraryScanProgress{10, 4, std::nullopt, std::nullopt, std::nullopt}));
 
     current.removeAt(3); // the oldest processed photo was deleted
     current.removeAt(0); // and so was the newest
-    current.prepend({ QStringLiteral("new"), QDateTime::fromSecsSinceEpoch(2000000, Qt::UTC), 11 });
+    current.prepend({QStringLiteral("new"), QDateTime::fromSecsSinceEpoch(2000000, Qt::UTC), 11});
     const auto pending = PhotoLibraryScanProgress::pendingPhotos(progress, current);
-    EXPECT_EQ(idsOf(pending), QStringList({ "new", "p5", "p4", "p3", "p2", "p1", "p0" }));
+    EXPECT_EQ(idsOf(pending), QStringList({"new", "p5", "p4", "p3", "p2", "p1", "p0"}));
 
     // The next batch moves the progress to sequence numbers and leaves the markers behind; a
     // range runs on over the number of a photo that is gone.
     const auto next = PhotoLibraryScanProgress::afterBatch(progress, current, pending.mid(0, 1));
     EXPECT_FALSE(next.newestProcessed.has_value());
-    EXPECT_EQ(next.processedSequences, (QList<PhotoLibraryScanProgress::SequenceRange> { { 8, 11 } }));
+    EXPECT_EQ(next.processedSequences, (QList<PhotoLibraryScanProgress::SequenceRange>{{8, 11}}));
     EXPECT_EQ(next.processedCount, 3);
-    EXPECT_EQ(idsOf(PhotoLibraryScanProgress::pendingPhotos(next, current)), QStringList({ "p5", "p4", "p3", "p2", "p1", "p0" }));
+    EXPECT_EQ(idsOf(PhotoLibraryScanProgress::pendingPhotos(next, current)),
+              QStringList({"p5", "p4", "p3", "p2", "p1", "p0"}));
 }
 
 TEST(PhotoLibraryScanRegistryTest, LateResultOfSupersededRunIsDropped)

@@ -21,7 +21,7 @@ QColor blendThumbnailOnWhite(const QColor& c, double opacity)
 bool within(const QColor& a, const QColor& b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // The widget painted on white.
@@ -180,13 +180,13 @@ TEST_F(PhotoLibraryThumbnailTest, LivePhotoBadgeOnlyWhenAsked)
     QWidget grid;
     auto* layout = new QGridLayout(&grid);
     layout->setSpacing(8);
-    auto* placeholder = new PhotoLibraryThumbnail(QStringLiteral("missing"), QSize(160, 160),
-                                                  PhotoImageContentMode::aspectFill, true);
+    auto* placeholder =
+        new PhotoLibraryThumbnail(QStringLiteral("missing"), QSize(160, 160), PhotoImageContentMode::aspectFill, true);
     library->addPhoto(QStringLiteral("fit"), std::nullopt, 90);
-    auto* fit = new PhotoLibraryThumbnail(QStringLiteral("fit"), QSize(160, 160), PhotoImageContentMode::aspectFit,
-                                          false);
-    auto* live = new PhotoLibraryThumbnail(QStringLiteral("live"), QSize(160, 160),
-                                           PhotoImageContentMode::aspectFill, true);
+    auto* fit =
+        new PhotoLibraryThumbnail(QStringLiteral("fit"), QSize(160, 160), PhotoImageContentMode::aspectFit, false);
+    auto* live =
+        new PhotoLibraryThumbnail(QStringLiteral("live"), QSize(160, 160), PhotoImageContentMode::aspectFill, true);
     int column = 0;
     for (PhotoLibraryThumbnail* t : {placeholder, fit, live}) {
         t->setFixedSize(96, 96);

@@ -388,8 +388,8 @@ TEST_F(PhotoLibraryVideoPlaybackModelTest, AMovieThePlayerCannotPlayEndsInTheFai
     EXPECT_TRUE(players[0]->destroyed);
 
     // No player can be made at all (no media backend).
-    auto noBackend = std::make_unique<PhotoLibraryVideoPlaybackModel>(model->asset(), true,
-                                                                      [](const QUrl&) { return nullptr; });
+    auto noBackend =
+        std::make_unique<PhotoLibraryVideoPlaybackModel>(model->asset(), true, [](const QUrl&) { return nullptr; });
     noBackend->loadVideo();
     m_library->deliver(movie());
     EXPECT_EQ(noBackend->phase(), PhotoLibraryVideoPlaybackModel::Phase::failed);
@@ -444,8 +444,7 @@ TEST_F(PhotoLibraryVideoPlaybackModelTest, TrackFillAndKnob)
 
 TEST_F(PhotoLibraryVideoPlaybackModelTest, EverySymbolThePageShowsIsMapped)
 {
-    for (const char* name : {"play.circle.fill", "pause.circle.fill", "arrow.counterclockwise.circle.fill",
-                             "play.fill", "pause.fill", "arrow.counterclockwise", "speaker.wave.2.fill",
-                             "speaker.slash.fill"})
+    for (const char* name : {"play.circle.fill", "pause.circle.fill", "arrow.counterclockwise.circle.fill", "play.fill",
+                             "pause.fill", "arrow.counterclockwise", "speaker.wave.2.fill", "speaker.slash.fill"})
         EXPECT_TRUE(SymbolImage::hasMapping(QString::fromLatin1(name))) << name;
 }

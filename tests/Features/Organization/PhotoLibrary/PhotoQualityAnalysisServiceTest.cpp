@@ -208,8 +208,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, ReviewThresholdsAtTheirEdges)
         {0.5, 0, 0.22},
     };
     for (const auto& c : cases) {
-        const std::string name = "face " + (c.face ? std::to_string(*c.face) : std::string("absent")) + ", exposure " +
-                                 std::to_string(c.exposure);
+        const std::string name = "face " + (c.face ? std::to_string(*c.face) : std::string("absent")) + ", exposure "
+                                 + std::to_string(c.exposure);
         const PhotoQualityScore score{0, c.exposure, c.face};
         EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::reviewThreshold(score), c.threshold) << name;
         // Just below the threshold passes; exactly at it does not.
@@ -225,16 +225,16 @@ TEST_F(PhotoQualityAnalysisServiceTest, FlatPicturesAreNotJudgedButLostOnesAreSt
 {
     // A flat picture says nothing about focus: never blurry, unless it is nearly all black or
     // white. A sharp picture of a photo without pixels ends with sharpness 0.
-    const QList<PhotoQualityInput> inputs{input(QStringLiteral("flat"), flat(128)),
-                                          input(QStringLiteral("black"), flat(3)),
-                                          input(QStringLiteral("white"), flat(252)),
-                                          input(QStringLiteral("sized 0"), kSharp, {0, 0}),
-                                          input(QStringLiteral("sharp"), kSharp)};
+    const QList<PhotoQualityInput> inputs{
+        input(QStringLiteral("flat"), flat(128)), input(QStringLiteral("black"), flat(3)),
+        input(QStringLiteral("white"), flat(252)), input(QStringLiteral("sized 0"), kSharp, {0, 0}),
+        input(QStringLiteral("sharp"), kSharp)};
     for (std::optional<double> face :
          {std::optional<double>(), std::optional<double>(0.005), std::optional<double>(0.5)}) {
         const PhotoQualityAnalysisService service(std::make_shared<FixedFaceDetector>(face));
         const auto reviewed = PhotoQualityAnalysisService::reviewCandidates(service.rankQualityCandidates(inputs));
-        EXPECT_EQ(ids(reviewed), (QStringList{QStringLiteral("black"), QStringLiteral("white"), QStringLiteral("sized 0")}))
+        EXPECT_EQ(ids(reviewed),
+                  (QStringList{QStringLiteral("black"), QStringLiteral("white"), QStringLiteral("sized 0")}))
             << face.value_or(-1);
     }
     PhotoQualityScore unjudged{0, 0.99, std::nullopt};
@@ -296,7 +296,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, BestPhotoIsTheFirstOfTheBest)
 
 TEST_F(PhotoQualityAnalysisServiceTest, AnUnreadableThumbnailIsLeftOutOfTheScanButFailsTheBestPhotoPick)
 {
-    const QList<PhotoQualityInput> inputs{input("good", kSharp), input("unreadable", QImage()), input("later", flat(9))};
+    const QList<PhotoQualityInput> inputs{input("good", kSharp), input("unreadable", QImage()),
+                                          input("later", flat(9))};
     // A damaged photo must not stop a resumable scan at the same batch every time.
     QStringList scored = ids(m_service.rankQualityCandidates(inputs));
     scored.sort();

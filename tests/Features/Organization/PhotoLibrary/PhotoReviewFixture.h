@@ -45,7 +45,8 @@ inline QImage blurryPicture(int gray, const QColor& tint = QColor())
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const int v = std::clamp(gray + ((x / 48 + y / 48) % 2 ? 40 : -40), 0, 255);
-            image.setPixel(x, y, tint.isValid() ? QColor::fromHsv(tint.hsvHue(), tint.hsvSaturation(), v).rgb() : qRgb(v, v, v));
+            image.setPixel(
+                x, y, tint.isValid() ? QColor::fromHsv(tint.hsvHue(), tint.hsvSaturation(), v).rgb() : qRgb(v, v, v));
         }
     return image.scaled(12, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .scaled(192, 144, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

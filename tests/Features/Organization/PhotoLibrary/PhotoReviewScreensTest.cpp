@@ -128,8 +128,8 @@ TEST_F(PhotoReviewScreensTest, BlurryScreenFromScanToDeletionScreenshot)
 TEST_F(PhotoReviewScreensTest, BurstScreenCardsScreenshot)
 {
     for (int i = 0; i < 4; ++i)
-        photo(QStringLiteral("b1-%1").arg(i), i == 2 ? scenePicture(4) : scenePicture(4, true), i).asset.burstIdentifier =
-            QStringLiteral("B1");
+        photo(QStringLiteral("b1-%1").arg(i), i == 2 ? scenePicture(4) : scenePicture(4, true), i)
+            .asset.burstIdentifier = QStringLiteral("B1");
     for (int i = 0; i < 3; ++i)
         photo(QStringLiteral("r-%1").arg(i), scenePicture(5, i != 1), 100 + i);
     auto view = open<BurstPhotoReviewView>(QStringLiteral("burst-photo-review"));
@@ -185,7 +185,8 @@ TEST_F(PhotoReviewScreensTest, SimilarScreenAsksForAccessThenGroupsScreenshot)
 TEST_F(PhotoReviewScreensTest, PhotosWithoutACaptureDateGroupByContentAndTheCardSaysSo)
 {
     photo(QStringLiteral("saved-a"), scenePicture(4), 0).asset.creationDateSource = PhotoDateSource::fileTime;
-    photo(QStringLiteral("saved-b"), scenePicture(4, true), 5 * 86400).asset.creationDateSource = PhotoDateSource::fileTime;
+    photo(QStringLiteral("saved-b"), scenePicture(4, true), 5 * 86400).asset.creationDateSource =
+        PhotoDateSource::fileTime;
     photo(QStringLiteral("taken-a"), scenePicture(5), 10);
     photo(QStringLiteral("taken-b"), scenePicture(5), 20);
     photo(QStringLiteral("taken-late"), scenePicture(6), 30);
@@ -239,7 +240,7 @@ TEST(PhotoReviewRowTest, ShowsStatusDateKindSizeAndLength)
     PhotoLibraryCandidate video{QStringLiteral("v"), std::nullopt, 1, std::nullopt, PhotoMediaKind::video, 0};
     struct Case {
         PhotoReviewRow::Content content;
-        QString status;   // "delete", "keep" or ""
+        QString status; // "delete", "keep" or ""
         bool check;
         bool duration;
         bool size;
@@ -251,12 +252,13 @@ TEST(PhotoReviewRowTest, ShowsStatusDateKindSizeAndLength)
         {PhotoReviewRow::quality(scored, false, true), QStringLiteral("keep"), false, false, false},
         {PhotoReviewRow::quality(scored, false, false), QString(), true, false, false},
         {PhotoReviewRow::selectable(video, false, true, std::nullopt), QStringLiteral("keep"), false, true, true},
-        {PhotoReviewRow::selectable(video, true, true, QStringLiteral("连拍首张")), QStringLiteral("delete"), false, true,
-         true},
+        {PhotoReviewRow::selectable(video, true, true, QStringLiteral("连拍首张")), QStringLiteral("delete"), false,
+         true, true},
     };
     for (const Case& c : cases) {
         PhotoReviewRow row(c.content);
-        EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("photo-review-row-pill"))->property("status").toString(), c.status);
+        EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("photo-review-row-pill"))->property("status").toString(),
+                  c.status);
         EXPECT_EQ(!row.findChild<QLabel*>(QStringLiteral("photo-review-row-check"))->isHidden(), c.check);
         EXPECT_EQ(!row.findChild<QLabel*>(QStringLiteral("photo-review-row-duration"))->isHidden(), c.duration);
         EXPECT_EQ(!row.findChild<QLabel*>(QStringLiteral("photo-review-row-size"))->isHidden(), c.size);
@@ -279,7 +281,7 @@ TEST(PhotoReviewRowTest, ShowsStatusDateKindSizeAndLength)
 TEST(PhotoReviewRowTest, DurationTexts)
 {
     const QList<std::pair<double, QString>> cases{
-        {59.9, QStringLiteral("00:59")}, {60, QStringLiteral("01:00")},  {3725, QStringLiteral("62:05")},
+        {59.9, QStringLiteral("00:59")},  {60, QStringLiteral("01:00")}, {3725, QStringLiteral("62:05")},
         {7507, QStringLiteral("125:07")}, {-3, QStringLiteral("00:00")}, {std::nan(""), QStringLiteral("00:00")},
         {1e300, QStringLiteral("00:00")}};
     for (const auto& [seconds, text] : cases)

@@ -123,11 +123,10 @@ TEST(PhotoSceneSignalsTest, KeywordContainmentIsPlainSubstringSearch)
     for (const auto& c : cases)
         EXPECT_EQ(Detector::containsDocumentKeyword(c.text), c.hit) << c.text.toStdString();
 
-    const QStringList expected = {
-        QStringLiteral("发票"),     QStringLiteral("快递"),    QStringLiteral("运单"),
-        QStringLiteral("取件"),     QStringLiteral("身份证"),  QStringLiteral("收据"),
-        QStringLiteral("订单"),     QStringLiteral("invoice"), QStringLiteral("receipt"),
-        QStringLiteral("tracking"), QStringLiteral("identity")};
+    const QStringList expected = {QStringLiteral("发票"),     QStringLiteral("快递"),    QStringLiteral("运单"),
+                                  QStringLiteral("取件"),     QStringLiteral("身份证"),  QStringLiteral("收据"),
+                                  QStringLiteral("订单"),     QStringLiteral("invoice"), QStringLiteral("receipt"),
+                                  QStringLiteral("tracking"), QStringLiteral("identity")};
     EXPECT_EQ(Detector::documentKeywords(), expected);
 }
 
@@ -165,8 +164,7 @@ TEST(PhotoSceneSignalsTest, AnyBarcodeSymbologyCounts)
     // Black modules on a transparent canvas: transparency reads as paper, not as black ink.
     QImage sticker(kThumbnailSide, kThumbnailSide, QImage::Format_ARGB32);
     sticker.fill(Qt::transparent);
-    drawBarcode(sticker, ZXing::BarcodeFormat::QRCode, "sticker", QRect(160, 160, 400, 400),
-                qRgba(0, 0, 0, 0));
+    drawBarcode(sticker, ZXing::BarcodeFormat::QRCode, "sticker", QRect(160, 160, 400, 400), qRgba(0, 0, 0, 0));
     EXPECT_TRUE(Detector::detect(sticker).hasQRCode) << "transparent";
 }
 
@@ -180,8 +178,7 @@ TEST(PhotoSceneSignalsTest, DocumentTextNeedsAKeyword)
         {"order invoice", page({QStringLiteral("Order INVOICE 2024")}), true},
         {"order only", page({QStringLiteral("order")}), false},
         {"tracking", page({QStringLiteral("Tracking No.")}), true},
-        {"express delivery", page({QStringLiteral("快递单号 8812")}, QStringLiteral("Noto Sans CJK SC")),
-         true},
+        {"express delivery", page({QStringLiteral("快递单号 8812")}, QStringLiteral("Noto Sans CJK SC")), true},
     };
     for (const auto& c : cases) {
         const PhotoSceneSignals found = Detector::detect(c.image);

@@ -61,7 +61,8 @@ TEST(PhotoSharpnessTest, BlurLowersTheValueAndFlatnessIsNotJudged)
         EXPECT_EQ(PhotoSharpness::measure(c.image).judged, c.judged) << c.name;
         EXPECT_EQ(suggested(c.image), c.suggested) << c.name;
     }
-    EXPECT_GT(PhotoSharpness::measure(sharp).value, PhotoSharpness::measure(BlurPhotoFixture::gaussianBlurred(sharp, 2)).value);
+    EXPECT_GT(PhotoSharpness::measure(sharp).value,
+              PhotoSharpness::measure(BlurPhotoFixture::gaussianBlurred(sharp, 2)).value);
     EXPECT_EQ(PhotoSharpness::measure(QImage()), PhotoSharpness{});
 }
 

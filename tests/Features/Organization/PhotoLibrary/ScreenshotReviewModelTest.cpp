@@ -54,8 +54,8 @@ TEST(ScreenshotTimeFilterTest, AgeFiltersFollowTheCalendar)
     const QDateTime may31 = localAt(2026, 5, 31);
     const Case cases[] = {
         {"exactly 30 days ago is recent", march31, ScreenshotTimeFilter::past30Days, localAt(2026, 3, 1), true},
-        {"a minute before that is not", march31, ScreenshotTimeFilter::past30Days,
-         localAt(2026, 3, 1).addSecs(-60), false},
+        {"a minute before that is not", march31, ScreenshotTimeFilter::past30Days, localAt(2026, 3, 1).addSecs(-60),
+         false},
         {"undated is never recent", march31, ScreenshotTimeFilter::past30Days, std::nullopt, false},
         {"exactly 3 months ago is not older", march31, ScreenshotTimeFilter::over3Months, localAt(2025, 12, 31), false},
         {"a minute before is", march31, ScreenshotTimeFilter::over3Months, localAt(2025, 12, 31).addSecs(-60), true},
@@ -227,10 +227,11 @@ TEST(HighResolutionPhotoModelTest, TwelveMegapixelBoundaryCapAndOrder)
         asset.creationDate = base.addSecs(-60 * minutesOld);
         return asset;
     };
-    QList<PhotoAsset> newest{image(QStringLiteral("exact"), 4000, 3000, 0), image(QStringLiteral("below"), 3999, 3000, 1),
-                             image(QStringLiteral("no-width"), 0, 90000, 2), image(QStringLiteral("negative"), -5000, -5000, 3),
-                             image(QStringLiteral("twin-new"), 6000, 4000, 4), image(QStringLiteral("twin-old"), 4000, 6000, 5),
-                             image(QStringLiteral("huge"), 200000, 200000, 6)};
+    QList<PhotoAsset> newest{
+        image(QStringLiteral("exact"), 4000, 3000, 0),    image(QStringLiteral("below"), 3999, 3000, 1),
+        image(QStringLiteral("no-width"), 0, 90000, 2),   image(QStringLiteral("negative"), -5000, -5000, 3),
+        image(QStringLiteral("twin-new"), 6000, 4000, 4), image(QStringLiteral("twin-old"), 4000, 6000, 5),
+        image(QStringLiteral("huge"), 200000, 200000, 6)};
     EXPECT_EQ(photoIDs(HighResolutionPhotoModel::candidatesAmong(newest)),
               (QStringList{"huge", "twin-new", "twin-old", "exact"}));
 

@@ -99,7 +99,8 @@ TEST_F(SimilarPhotoReviewModelTest, GroupButtonsAndDeletion)
     EXPECT_EQ(model.review().lastDeletedCount, 2);
     EXPECT_EQ(model.review().lastDeletedBytes, 3001 + 3002);
     EXPECT_EQ(model.review().selectedIDs, QSet<QString>({QStringLiteral("s1-soft")}));
-    const auto saved = PhotoLibraryScanProgressStore().result<PhotoLibraryCandidate>(PhotoLibraryScanTask::similarPhotos);
+    const auto saved =
+        PhotoLibraryScanProgressStore().result<PhotoLibraryCandidate>(PhotoLibraryScanTask::similarPhotos);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 5);
 }

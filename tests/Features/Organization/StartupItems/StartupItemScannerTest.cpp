@@ -31,7 +31,8 @@ TEST(StartupItemScannerTest, FoldsOverridesAndDecidesEnabledAndProtected)
     fx.write(fx.userAutostart() + "/sys.desktop", fx.entry("Name=Sys\nHidden=true\n"));
     fx.write(fx.systemAutostart(1) + "/twice.desktop", fx.entry("Name=First\n"));
     fx.write(fx.systemAutostart(2) + "/twice.desktop", fx.entry("Name=Second\n"));
-    fx.write(fx.systemAutostart(2) + "/phase.desktop", fx.entry("Name=Phase\nX-GNOME-Autostart-Phase=Initialization\n"));
+    fx.write(fx.systemAutostart(2) + "/phase.desktop",
+             fx.entry("Name=Phase\nX-GNOME-Autostart-Phase=Initialization\n"));
     fx.write(fx.systemAutostart(2) + "/kde.desktop", fx.entry("Name=Kde\nX-KDE-autostart-phase=1\n"));
     // Not entries: other names, a folder and a link to a folder named like one, malformed,
     // a hidden file, an oversized one.
@@ -40,7 +41,8 @@ TEST(StartupItemScannerTest, FoldsOverridesAndDecidesEnabledAndProtected)
     QFile::link(fx.path("config"), fx.userAutostart() + "/dirlink.desktop");
     fx.write(fx.userAutostart() + "/broken.desktop", "no group here\n\x01\x02");
     fx.write(fx.userAutostart() + "/.dot.desktop", fx.entry());
-    fx.write(fx.userAutostart() + "/huge.desktop", fx.entry("Comment=" + QByteArray(DesktopEntry::maxBytes, 'a') + "\n"));
+    fx.write(fx.userAutostart() + "/huge.desktop",
+             fx.entry("Comment=" + QByteArray(DesktopEntry::maxBytes, 'a') + "\n"));
 
     const StartupScanResult result = StartupItemScanner(fx.roots(), &manager).scan();
     QStringList labels;
@@ -76,7 +78,8 @@ TEST(StartupItemScannerTest, FoldsOverridesAndDecidesEnabledAndProtected)
         EXPECT_EQ(item->isProtected, row.isProtected);
         EXPECT_EQ(item->displayName, QString::fromUtf8(row.name));
     }
-    EXPECT_EQ(findStartupItem(result.items, "renamed.desktop")->filePath, fx.userAutostart() + "/renamed.desktop.disabled");
+    EXPECT_EQ(findStartupItem(result.items, "renamed.desktop")->filePath,
+              fx.userAutostart() + "/renamed.desktop.disabled");
     EXPECT_EQ(findStartupItem(result.items, "sys.desktop")->filePath, fx.systemAutostart(1) + "/sys.desktop");
     EXPECT_EQ(findStartupItem(result.items, "sys.desktop")->programPath, QString("/usr/bin/thing"));
     EXPECT_FALSE(result.unitsUnavailable);
@@ -115,7 +118,8 @@ TEST(StartupItemScannerTest, FriendlyNames)
 TEST(StartupItemScannerTest, SortsEnabledFirstThenNumbersByValue)
 {
     QList<StartupItem> items;
-    for (const auto& [name, enabled] : {std::pair{"Item 10", true}, {"a off", false}, {"Item 9", true}, {"item 1", true}}) {
+    for (const auto& [name, enabled] :
+         {std::pair{"Item 10", true}, {"a off", false}, {"Item 9", true}, {"item 1", true}}) {
         StartupItem item;
         item.displayName = QString::fromUtf8(name);
         item.isEnabled = enabled;
@@ -138,8 +142,10 @@ TEST(StartupItemScannerTest, UnitsFromTheUserManager)
     fx.write(mineOff, "[Service]\nExecStart=\"/opt/sync tool/sync\" -v\n");
     QDir().mkpath(fx.userUnits() + "/default.target.wants");
     QFile::link(mine, fx.userUnits() + "/default.target.wants/mine.service");
-    manager.files = {{mine, "enabled"}, {mineOff, "disabled"},
-                     {fx.path("usr/pipewire.service"), "enabled"}, {fx.path("usr/idle.service"), "disabled"}};
+    manager.files = {{mine, "enabled"},
+                     {mineOff, "disabled"},
+                     {fx.path("usr/pipewire.service"), "enabled"},
+                     {fx.path("usr/idle.service"), "disabled"}};
 
     const StartupScanResult result = StartupItemScanner(fx.roots(), &manager).scan();
     ASSERT_EQ(result.items.size(), 3);

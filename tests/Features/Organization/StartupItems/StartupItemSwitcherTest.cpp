@@ -60,7 +60,8 @@ TEST(StartupItemSwitcherTest, RenamesALinkNotItsTarget)
     fx.write(target, fx.entry("Name=Linked\n"));
     ASSERT_TRUE(QFile::link(target, fx.userAutostart() + "/linked.desktop"));
 
-    const StartupSwitchResult off = StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "linked.desktop"), false);
+    const StartupSwitchResult off =
+        StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "linked.desktop"), false);
     ASSERT_TRUE(off.succeeded) << off.error.toStdString();
     EXPECT_TRUE(QFileInfo(fx.userAutostart() + "/linked.desktop.disabled").isSymLink());
     EXPECT_TRUE(QFileInfo(target).isFile());
@@ -75,7 +76,8 @@ TEST(StartupItemSwitcherTest, SwitchingOnAnEntryOffByItsOwnKeySaysSo)
     for (const QByteArray& key : {QByteArray("Hidden=true\n"), QByteArray("X-GNOME-Autostart-enabled=false\n")}) {
         SCOPED_TRACE(key.toStdString());
         fx.write(fx.userAutostart() + "/own.desktop", fx.entry(key));
-        const StartupSwitchResult on = StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "own.desktop"), true);
+        const StartupSwitchResult on =
+            StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "own.desktop"), true);
         EXPECT_TRUE(on.succeeded);
         EXPECT_TRUE(on.staysOffByOwnSetting);
         ASSERT_TRUE(on.item);
@@ -137,7 +139,8 @@ TEST(StartupItemSwitcherTest, RefusesOverridesThatAreLinksOrFolders)
 
     for (const QString label : {"viaLink.desktop", "viaDir.desktop"}) {
         SCOPED_TRACE(label.toStdString());
-        const StartupSwitchResult off = StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, label), false);
+        const StartupSwitchResult off =
+            StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, label), false);
         EXPECT_FALSE(off.succeeded);
         EXPECT_FALSE(off.error.isEmpty());
     }
@@ -173,7 +176,8 @@ TEST(StartupItemSwitcherTest, UnitsGoThroughTheUserManager)
     QFile::link(unit, fx.userUnits() + "/default.target.wants/mine.service");
     manager.files = {{unit, "enabled"}, {fx.path("usr/global.service"), "enabled"}};
 
-    const StartupSwitchResult off = StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "mine.service"), false);
+    const StartupSwitchResult off =
+        StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "mine.service"), false);
     ASSERT_TRUE(off.succeeded) << off.error.toStdString();
     EXPECT_FALSE(off.item->isEnabled);
     EXPECT_TRUE(manager.calls.contains("disabled mine.service"));
@@ -186,7 +190,8 @@ TEST(StartupItemSwitcherTest, UnitsGoThroughTheUserManager)
 
     // Enabled for everyone: refused before the manager is asked.
     manager.calls.clear();
-    const StartupSwitchResult global = StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "global.service"), false);
+    const StartupSwitchResult global =
+        StartupItemSwitcher(scanner, &manager).switchItem(scannedStartupItem(scanner, "global.service"), false);
     EXPECT_FALSE(global.succeeded);
     for (const QString& call : manager.calls)
         EXPECT_TRUE(call.startsWith("list")) << call.toStdString();

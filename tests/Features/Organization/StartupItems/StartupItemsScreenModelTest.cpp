@@ -51,7 +51,8 @@ TEST(StartupItemsScreenModelTest, StartsLoadingAndCountsOnlyEnabledItemsForTheTi
         h.loadAndWait();
         EXPECT_EQ(h.model->enabledCount(), enabled);
         EXPECT_EQ(h.model->hasManyEnabled(), enabled >= 6);
-        EXPECT_EQ(h.model->tipKey(), enabled >= 6 ? QString("startup-items.tip-high") : QString("startup-items.tip-good"));
+        EXPECT_EQ(h.model->tipKey(),
+                  enabled >= 6 ? QString("startup-items.tip-high") : QString("startup-items.tip-good"));
         h.model->setSearchText("nothing matches");
         EXPECT_EQ(h.model->enabledCount(), enabled);
         h.model->setSearchText({});
@@ -118,14 +119,13 @@ TEST(StartupItemsScreenModelTest, SwitchesReportTheirOutcomeAndKeepRows)
     ASSERT_TRUE(RealWait::until([&h] { return h.model->feedback()->text.contains("Own"); }));
     EXPECT_FALSE(h.row("own.desktop")->isEnabled);
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::warning);
-    EXPECT_EQ(h.model->feedback()->text,
-              AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")}));
+    EXPECT_EQ(h.model->feedback()->text, AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")}));
 
     // A failure shows as an error and keeps the row.
     h.model->toggleItem(h.row("taken.desktop")->id, false);
     ASSERT_TRUE(RealWait::until([&h] {
-        return h.model->feedback()->text !=
-               AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")});
+        return h.model->feedback()->text
+               != AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")});
     }));
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::error);
     ASSERT_NE(h.row("taken.desktop"), nullptr);
@@ -142,7 +142,9 @@ TEST(StartupItemsScreenModelTest, ASecondFlipWaitsAndALateSuccessAfterARescanCha
     h.model->toggleItem(h.row("a.desktop")->id, false);
     h.model->toggleItem(h.row("a.desktop")->id, true);
     ASSERT_TRUE(RealWait::until([&h] {
-        return h.model->feedback() && h.model->feedback()->text == AppLocalization::format("startup-items.feedback-enabled", {QString("A")});
+        return h.model->feedback()
+               && h.model->feedback()->text
+                      == AppLocalization::format("startup-items.feedback-enabled", {QString("A")});
     }));
     EXPECT_TRUE(h.row("a.desktop")->isEnabled);
     EXPECT_TRUE(QFileInfo::exists(h.fx.userAutostart() + "/a.desktop"));
@@ -151,8 +153,8 @@ TEST(StartupItemsScreenModelTest, ASecondFlipWaitsAndALateSuccessAfterARescanCha
     const StartupItem before = *h.row("a.desktop");
     h.model->toggleItem(before.id, false);
     h.model->loadItems();
-    ASSERT_TRUE(RealWait::until(
-        [&h] { return !h.model->isLoading() && !h.model->isSwitching(h.model->items().value(0).id); }));
+    ASSERT_TRUE(
+        RealWait::until([&h] { return !h.model->isLoading() && !h.model->isSwitching(h.model->items().value(0).id); }));
     // The worker ran the switch before the scan, so the rescan already shows it off.
     EXPECT_FALSE(h.row("a.desktop")->isEnabled);
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::success);

@@ -22,7 +22,8 @@ protected:
         fx.write(fx.userAutostart() + "/notes.desktop", fx.entry("Name=Notes\n", "/opt/notes/bin/notes --background"));
         fx.write(fx.userAutostart() + "/taken.desktop", fx.entry("Name=Taken\n"));
         fx.write(fx.userAutostart() + "/taken.desktop.disabled", fx.entry("Name=Other taken\n"));
-        fx.write(fx.systemAutostart(1) + "/session.desktop", fx.entry("Name=Session part\nX-GNOME-Autostart-Phase=Panel\n"));
+        fx.write(fx.systemAutostart(1) + "/session.desktop",
+                 fx.entry("Name=Session part\nX-GNOME-Autostart-Phase=Panel\n"));
         fx.write(fx.systemAutostart(1) + "/tray.desktop", fx.entry("Name=Tray\n"));
         const StartupItemRoots roots = fx.roots();
         auto service = std::make_shared<StartupItemsService>([roots] { return roots; }, manager);
@@ -77,9 +78,8 @@ TEST_F(StartupItemsViewTest, AFailedSwitchKeepsItsRowAndShowsAnError)
 
     // A success afterwards turns the card green again.
     view->rowSwitch(idOf("tray.desktop"))->click();
-    ASSERT_TRUE(RealWait::until([this] {
-        return view->model()->feedback()->tone == StartupItemsScreenModel::Feedback::Tone::success;
-    }));
+    ASSERT_TRUE(RealWait::until(
+        [this] { return view->model()->feedback()->tone == StartupItemsScreenModel::Feedback::Tone::success; }));
     card = view->findChild<JunkFeedbackCard*>("startup-feedback");
     EXPECT_EQ(card->kind(), JunkFeedbackCard::Kind::success);
     EXPECT_FALSE(QFileInfo::exists(fx.systemAutostart(1) + "/tray.desktop.disabled"));

@@ -55,8 +55,8 @@ public slots:
     }
     void EnableUnitFiles(const QStringList& names, bool runtime, bool force)
     {
-        calls << QStringLiteral("enable %1 %2 %3").arg(names.join(u','), runtime ? "runtime" : "persistent",
-                                                      force ? "force" : "no-force");
+        calls << QStringLiteral("enable %1 %2 %3")
+                     .arg(names.join(u','), runtime ? "runtime" : "persistent", force ? "force" : "no-force");
     }
     void Reload() { calls << QStringLiteral("reload"); }
 };
@@ -82,12 +82,14 @@ TEST(SystemdUserManagerBusTest, ListsDisablesAndEnablesWithExactArguments)
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
     ASSERT_TRUE(bus.isConnected());
     StandInSystemdManager manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.systemd1")));
 
     DBusSystemdUserManager client;
     const auto files = onWorker([&client] {
-        return client.listUnitFiles({QStringLiteral("enabled"), QStringLiteral("disabled")}, {QStringLiteral("*.service")});
+        return client.listUnitFiles({QStringLiteral("enabled"), QStringLiteral("disabled")},
+                                    {QStringLiteral("*.service")});
     });
     ASSERT_TRUE(files.has_value());
     ASSERT_EQ(files->size(), 1);

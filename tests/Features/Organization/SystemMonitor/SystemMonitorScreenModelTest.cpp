@@ -73,7 +73,8 @@ TEST_F(SystemMonitorScreenModelTest, AConfirmationRunsItsActionAndRemembersOnlyW
         int posts = 0;
         QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &model,
                          [&](const QString& name, const QVariant& object) {
-                             if (name == Notifications::OpenTool && object.toString() == QStringLiteral("mac-junk-cleaner"))
+                             if (name == Notifications::OpenTool
+                                 && object.toString() == QStringLiteral("mac-junk-cleaner"))
                                  ++posts;
                          });
         model.setActiveConfirmation(c.type);

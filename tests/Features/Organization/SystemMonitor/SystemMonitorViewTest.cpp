@@ -167,7 +167,8 @@ QList<ProcessRowView*> shownRows(QWidget& view)
     for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
         if (row->isVisibleTo(&view))
             rows.append(row);
-    std::sort(rows.begin(), rows.end(), [](const ProcessRowView* a, const ProcessRowView* b) { return a->y() < b->y(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const ProcessRowView* a, const ProcessRowView* b) { return a->y() < b->y(); });
     return rows;
 }
 
@@ -216,9 +217,7 @@ TEST_F(SystemMonitorViewTest, APageThatCannotBeSeenTakesNoSamplesAndHoldsNoFiles
     auto* view = new SystemMonitorView(MonitorDataSource::forService(service), &window);
     view->setGeometry(0, 0, 1180, 1500);
     const auto held = [&] { return openFilesBelow(proc) - before; };
-    const auto sampling = [&] {
-        return QTest::qWaitFor([&] { return view->isSampling() && held() > 2; }, 60000);
-    };
+    const auto sampling = [&] { return QTest::qWaitFor([&] { return view->isSampling() && held() > 2; }, 60000); };
     const auto holdsNothing = [&] { return QTest::qWaitFor([&] { return held() <= 0; }, 60000); };
     const auto bounded = [&] {
         return held() <= LinuxSystemProbe::kMaxKeptStatFiles + LinuxSystemProbe::kMaxKeptFiles;
@@ -313,7 +312,8 @@ TEST_F(SystemMonitorViewTest, ConfirmationsFollowTheirSkipFlags)
         int posts = 0;
         QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &view,
                          [&](const QString& name, const QVariant& object) {
-                             if (name == Notifications::OpenTool && object.toString() == QStringLiteral("mac-junk-cleaner"))
+                             if (name == Notifications::OpenTool
+                                 && object.toString() == QStringLiteral("mac-junk-cleaner"))
                                  ++posts;
                          });
         view.requestJunkClean();
@@ -326,8 +326,9 @@ TEST_F(SystemMonitorViewTest, ConfirmationsFollowTheirSkipFlags)
             auto* remember = dialog->findChild<QCheckBox*>(QStringLiteral("monitor-confirmation-remember"));
             EXPECT_FALSE(remember->isChecked()); // always opens unticked
             remember->setChecked(c.remember);
-            dialog->findChild<QPushButton*>(c.confirm ? QStringLiteral("monitor-confirmation-confirm")
-                                                      : QStringLiteral("monitor-confirmation-cancel"))
+            dialog
+                ->findChild<QPushButton*>(c.confirm ? QStringLiteral("monitor-confirmation-confirm")
+                                                    : QStringLiteral("monitor-confirmation-cancel"))
                 ->click();
         }
         (void)RealWait::until([&] { return posts >= c.expectedPosts; });
@@ -362,7 +363,8 @@ TEST_F(SystemMonitorViewTest, JunkCleanSheetSaysWhatTheCleanerDoesInEachLanguage
         saveScreenshot(&dialog, QStringLiteral("monitor-junk-clean-sheet-") + QString::fromLatin1(language));
         if (QLatin1String(language) == QLatin1String("en")) {
             const QString english = AppLocalization::string(whatItCleans);
-            EXPECT_TRUE(english.contains(QStringLiteral("Downloads")) && english.contains(QStringLiteral("moved to the Trash")));
+            EXPECT_TRUE(english.contains(QStringLiteral("Downloads"))
+                        && english.contains(QStringLiteral("moved to the Trash")));
         }
     }
 }

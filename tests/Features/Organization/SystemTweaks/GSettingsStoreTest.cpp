@@ -46,7 +46,8 @@ class GSettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("gsettings").isEmpty() || QStandardPaths::findExecutable("glib-compile-schemas").isEmpty())
+        if (QStandardPaths::findExecutable("gsettings").isEmpty()
+            || QStandardPaths::findExecutable("glib-compile-schemas").isEmpty())
             GTEST_SKIP() << "gsettings is not installed";
         ASSERT_TRUE(root.isValid());
         const QString schemas = root.filePath("schemas");

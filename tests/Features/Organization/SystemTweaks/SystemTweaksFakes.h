@@ -65,23 +65,29 @@ public:
     {
         QList<QStringList> found;
         for (const QStringList& call : calls())
-            if (call.size() > 1 && (call[1] == QLatin1String("set") || call[1] == QLatin1String("reset") || call[0] == QLatin1String("gio")))
+            if (call.size() > 1
+                && (call[1] == QLatin1String("set") || call[1] == QLatin1String("reset")
+                    || call[0] == QLatin1String("gio")))
                 found << call;
         return found;
     }
 
     void addDesktopSchemas()
     {
-        for (const QString& chooser : {SystemTweaksService::gtk4FileChooserSchema(), SystemTweaksService::gtk3FileChooserSchema()}) {
+        for (const QString& chooser :
+             {SystemTweaksService::gtk4FileChooserSchema(), SystemTweaksService::gtk3FileChooserSchema()}) {
             schemas << chooser;
             defaults[chooser + QStringLiteral(" show-hidden")] = QStringLiteral("false");
             defaults[chooser + QStringLiteral(" sort-directories-first")] = QStringLiteral("false");
         }
         schemas << SystemTweaksService::fileManagerSchema();
-        defaults[SystemTweaksService::fileManagerSchema() + QStringLiteral(" always-use-location-entry")] = QStringLiteral("false");
+        defaults[SystemTweaksService::fileManagerSchema() + QStringLiteral(" always-use-location-entry")] =
+            QStringLiteral("false");
         schemas << SystemTweaksService::screenshotSchema();
-        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" default-file-type")] = QStringLiteral("'png'");
-        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" auto-save-directory")] = QStringLiteral("''");
+        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" default-file-type")] =
+            QStringLiteral("'png'");
+        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" auto-save-directory")] =
+            QStringLiteral("''");
     }
 
 private:
@@ -123,7 +129,6 @@ public:
     QMutex mutex;
     QStringList calls;
 };
-
 
 struct TweaksFixture {
     std::shared_ptr<FakeGSettingsRunner> runner = std::make_shared<FakeGSettingsRunner>();

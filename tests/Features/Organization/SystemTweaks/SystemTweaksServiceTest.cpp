@@ -45,11 +45,13 @@ TEST_F(SystemTweaksServiceTest, RefreshFindsWhatIsInstalledAndReadsItBack)
 {
     fakes.runner->values[gtk4 + " show-hidden"] = "true";
     fakes.runner->values[capture + " default-file-type"] = "'jpg'";
-    fakes.runner->values[capture + " auto-save-directory"] = GSettingsClient::stringLiteral(home.path() + "/My Downloads/");
+    fakes.runner->values[capture + " auto-save-directory"] =
+        GSettingsClient::stringLiteral(home.path() + "/My Downloads/");
     fakes.runner->schemas << SystemTweaksService::shellKeybindingsSchema();
     fakes.runner->defaults[SystemTweaksService::shellKeybindingsSchema() + " screenshot"] = "['<Shift>Print']";
     fakes.runner->defaults[SystemTweaksService::shellKeybindingsSchema() + " screenshot-window"] = "@as []";
-    fakes.runner->defaults[SystemTweaksService::shellKeybindingsSchema() + " show-screenshot-ui"] = "['Print', '<Primary>F9']";
+    fakes.runner->defaults[SystemTweaksService::shellKeybindingsSchema() + " show-screenshot-ui"] =
+        "['Print', '<Primary>F9']";
     ASSERT_TRUE(QDir(home.path()).mkpath("applications"));
     QFile entry(home.path() + "/applications/gnome-control-center.desktop");
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
@@ -58,7 +60,8 @@ TEST_F(SystemTweaksServiceTest, RefreshFindsWhatIsInstalledAndReadsItBack)
     auto service = makeService();
     EXPECT_TRUE(service->hasProbed());
     const TweakAvailability& found = service->availability();
-    EXPECT_TRUE(found.gtk4FileChooser && found.gtk3FileChooser && found.fileManagerPath && found.screenshot && found.resolver);
+    EXPECT_TRUE(found.gtk4FileChooser && found.gtk3FileChooser && found.fileManagerPath && found.screenshot
+                && found.resolver);
     EXPECT_EQ(found.settingsEntry, QFileInfo(entry).absoluteFilePath());
     ASSERT_EQ(found.shortcuts.size(), 2); // an empty binding shows no badge
     EXPECT_EQ(found.shortcuts[0].combination, "Shift + Print");
@@ -76,14 +79,16 @@ TEST_F(SystemTweaksServiceTest, SwitchWritesEveryInstalledChooserAndCountsOnlyWh
     EXPECT_EQ(fakes.runner->writes(), (QList<QStringList>{{"gsettings", "set", gtk4, "show-hidden", "true"},
                                                           {"gsettings", "set", gtk3, "show-hidden", "true"}}));
     EXPECT_TRUE(service->fileManagerState().showHiddenFiles);
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.finder-hidden-shown"), false}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.finder-hidden-shown"), false}));
 
     // A store that saves nothing: `set` still exits 0, the read-back tells the truth.
     fakes.runner->savesNothing = true;
     service->toggleFoldersOnTop();
     ASSERT_TRUE(settle(*service));
     EXPECT_FALSE(service->fileManagerState().foldersOnTop);
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.setting-failed"), true}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.setting-failed"), true}));
 }
 
 TEST_F(SystemTweaksServiceTest, TwoQuickFlipsEndWhereTheUserLeftThem)
@@ -94,8 +99,9 @@ TEST_F(SystemTweaksServiceTest, TwoQuickFlipsEndWhereTheUserLeftThem)
     service->togglePathInTitle();
     ASSERT_TRUE(settle(*service));
     const QString key = SystemTweaksService::fileManagerSchema();
-    EXPECT_EQ(fakes.runner->writes(), (QList<QStringList>{{"gsettings", "set", key, "always-use-location-entry", "true"},
-                                                          {"gsettings", "set", key, "always-use-location-entry", "false"}}));
+    EXPECT_EQ(fakes.runner->writes(),
+              (QList<QStringList>{{"gsettings", "set", key, "always-use-location-entry", "true"},
+                                  {"gsettings", "set", key, "always-use-location-entry", "false"}}));
     EXPECT_FALSE(service->fileManagerState().showPathInTitle);
     EXPECT_EQ(service->actionFeedback()->text, tweaksString("system-tweaks.finder-path-hidden"));
 }
@@ -107,7 +113,8 @@ TEST_F(SystemTweaksServiceTest, ResetsAreBusyAndReadEverythingBack)
     auto service = makeService();
     ASSERT_TRUE(service->fileManagerState().showHiddenFiles);
     QList<bool> busySeen;
-    QObject::connect(service.get(), &SystemTweaksService::stateChanged, [&] { busySeen << service->isExecutingAction(); });
+    QObject::connect(service.get(), &SystemTweaksService::stateChanged,
+                     [&] { busySeen << service->isExecutingAction(); });
     service->resetFileManagerDefaults();
     EXPECT_TRUE(service->isExecutingAction());
     ASSERT_TRUE(settle(*service));
@@ -130,7 +137,8 @@ TEST_F(SystemTweaksServiceTest, ScreenshotFormatAndFolderAreOneArgumentEach)
     service->setScreenshotFormat("JPG");
     ASSERT_TRUE(settle(*service));
     EXPECT_EQ(service->screenshotState().format, "jpg");
-    EXPECT_EQ(service->actionFeedback()->text, AppLocalization::format("system-tweaks.screenshot-format-changed", {"JPG"}));
+    EXPECT_EQ(service->actionFeedback()->text,
+              AppLocalization::format("system-tweaks.screenshot-format-changed", {"JPG"}));
 
     const int writesBefore = fakes.runner->writes().size();
     service->setScreenshotFormat("gif");
@@ -142,8 +150,8 @@ TEST_F(SystemTweaksServiceTest, ScreenshotFormatAndFolderAreOneArgumentEach)
     service->setScreenshotLocation("downloads");
     ASSERT_TRUE(settle(*service));
     const QString folder = home.path() + "/My Downloads";
-    EXPECT_EQ(fakes.runner->writes().last(),
-              (QStringList{"gsettings", "set", capture, "auto-save-directory", GSettingsClient::stringLiteral(folder)}));
+    EXPECT_EQ(fakes.runner->writes().last(), (QStringList{"gsettings", "set", capture, "auto-save-directory",
+                                                          GSettingsClient::stringLiteral(folder)}));
     EXPECT_EQ(service->screenshotState().location, "downloads");
     EXPECT_FALSE(service->actionFeedback()->failure);
 }
@@ -169,11 +177,13 @@ TEST_F(SystemTweaksServiceTest, RescueActionsReportWhatReallyHappened)
     auto service = makeService();
     service->flushDNSCache();
     ASSERT_TRUE(settle(*service));
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.rescue-dns-flushed"), false}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.rescue-dns-flushed"), false}));
     fakes.rescue->flushError = "no resolver";
     service->flushDNSCache();
     ASSERT_TRUE(settle(*service));
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.rescue-dns-failed"), true}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.rescue-dns-failed"), true}));
 
     // Sound: every running server restarts; one failure makes the whole action a failure.
     fakes.rescue->activeUnits = {"pipewire.service", "wireplumber.service"};
@@ -188,8 +198,9 @@ TEST_F(SystemTweaksServiceTest, RescueActionsReportWhatReallyHappened)
     service->restartCoreAudio();
     ASSERT_TRUE(settle(*service));
     EXPECT_EQ(service->actionFeedback()->text, tweaksString("system-tweaks.rescue-audio-failed"));
-    EXPECT_EQ(fakes.rescue->calls, (QStringList{"flush", "flush", "restart pipewire.service", "restart wireplumber.service",
-                                                "restart pipewire.service", "restart wireplumber.service"}));
+    EXPECT_EQ(fakes.rescue->calls,
+              (QStringList{"flush", "flush", "restart pipewire.service", "restart wireplumber.service",
+                           "restart pipewire.service", "restart wireplumber.service"}));
 
     // The clipboard clears at once and never sets the busy flag.
     QSignalSpy changes(service.get(), &SystemTweaksService::stateChanged);
@@ -225,7 +236,8 @@ TEST_F(SystemTweaksServiceTest, SettingsLinkLaunchesTheEntryAndSaysSoWhenItFails
     fakes.runner->launchSucceeds = false;
     service->openControlCenterSettings();
     ASSERT_TRUE(settle(*service));
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.control-center-failed"), true}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.control-center-failed"), true}));
 }
 
 TEST_F(SystemTweaksServiceTest, KeepAwakeHoldsOneInhibitorCountsDownAndExpires)
@@ -274,7 +286,8 @@ TEST_F(SystemTweaksServiceTest, KeepAwakeWithoutAnInhibitorStaysOffAndSaysWhy)
     EXPECT_FALSE(service->isCaffeineActive());
     EXPECT_FALSE(service->isCaffeineTimerRunning());
     EXPECT_EQ(service->caffeineRemainingSeconds(), 0);
-    EXPECT_EQ(service->actionFeedback(), (SystemTweaksService::Feedback{tweaksString("system-tweaks.caffeine-unavailable"), true}));
+    EXPECT_EQ(service->actionFeedback(),
+              (SystemTweaksService::Feedback{tweaksString("system-tweaks.caffeine-unavailable"), true}));
 }
 
 TEST(SystemTweaksTextTest, FormattedSecondsAndTruthyWords)

@@ -64,7 +64,8 @@ TEST_F(SystemTweaksViewTest, TabsSwitchSectionsAndEveryControlIsNamed)
     const QList<const char*> shots = {"system-tweaks-menubar", "system-tweaks-caffeine", "system-tweaks-finder",
                                       "system-tweaks-screenshot", "system-tweaks-rescue"};
     for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(child<QPushButton>(QStringLiteral("system-tweaks-tab-%1").arg(i).toLatin1().constData()), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(QStringLiteral("system-tweaks-tab-%1").arg(i).toLatin1().constData()),
+                          Qt::LeftButton);
         EXPECT_EQ(sections->currentIndex(), i);
         saveScreenshot(view.get(), QString::fromLatin1(shots[i]));
     }
