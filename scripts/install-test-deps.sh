@@ -6,6 +6,8 @@
 set -euo pipefail
 
 packages=(
+  # the layout check of every C++ file (scripts/check-format.sh)
+  clang-format
   # faster rebuilds: the compiler cache and a fast linker for the test programs' debug information
   ccache mold
   # tests and benchmarks
