@@ -90,6 +90,21 @@ QString subtitle(ToolCategory category)
     return AppLocalization::string(subtitleKey(category));
 }
 
+QString symbol(ToolCategory category)
+{
+    switch (category) {
+    case ToolCategory::Documents:
+        return QStringLiteral("doc.text");
+    case ToolCategory::Enhancement:
+        return QStringLiteral("wand.and.stars");
+    case ToolCategory::Organization:
+        return QStringLiteral("internaldrive");
+    case ToolCategory::Conversion:
+        return QStringLiteral("arrow.triangle.2.circlepath");
+    }
+    return QStringLiteral("doc.text");
+}
+
 } // namespace ToolCategories
 
 namespace {

@@ -22,6 +22,8 @@ QString titleKey(ToolCategory category);
 QString subtitleKey(ToolCategory category);
 QString title(ToolCategory category);
 QString subtitle(ToolCategory category);
+// The symbol drawn for the category (sidebar rows, Home's category cards).
+QString symbol(ToolCategory category);
 } // namespace ToolCategories
 
 // One cell of a sprite sheet of tool illustrations.

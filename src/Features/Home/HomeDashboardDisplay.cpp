@@ -156,17 +156,7 @@ QList<ToolDefinition> quickTools(const QList<ToolDefinition>& catalogue)
 
 QString categorySymbol(ToolCategory category)
 {
-    switch (category) {
-    case ToolCategory::Documents:
-        return QStringLiteral("doc.text");
-    case ToolCategory::Enhancement:
-        return QStringLiteral("wand.and.stars");
-    case ToolCategory::Organization:
-        return QStringLiteral("internaldrive");
-    case ToolCategory::Conversion:
-        return QStringLiteral("arrow.triangle.2.circlepath");
-    }
-    return QStringLiteral("doc.text");
+    return ToolCategories::symbol(category);
 }
 
 int categoryCount(const QList<ToolDefinition>& catalogue, ToolCategory category)

@@ -75,17 +75,7 @@ QString SidebarDestination::symbol() const
     case Kind::AllTools:
         return QStringLiteral("square.grid.2x2.fill");
     case Kind::Category:
-        switch (*m_category) {
-        case ToolCategory::Documents:
-            return QStringLiteral("doc.text");
-        case ToolCategory::Enhancement:
-            return QStringLiteral("wand.and.stars");
-        case ToolCategory::Organization:
-            return QStringLiteral("internaldrive");
-        case ToolCategory::Conversion:
-            return QStringLiteral("arrow.triangle.2.circlepath");
-        }
-        break;
+        return ToolCategories::symbol(*m_category);
     case Kind::Recent:
         return QStringLiteral("clock.arrow.circlepath");
     case Kind::Settings:
