@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <optional>
 
 // The case whose raw value equals `raw` exactly (case-sensitive), for enumerations stored
@@ -15,3 +17,44 @@ std::optional<Enum> caseForRawValue(const QList<Enum>& cases, RawOf rawValueOf, 
             return c;
     return std::nullopt;
 }
+
+// One case of an enumeration beside one of its texts (its stored raw value, a string key or a
+// symbol name). A table of these, in the enumeration's listed order, replaces a switch per text.
+template <typename Enum>
+struct EnumText {
+    Enum value;
+    QStringView text;
+};
+
+namespace EnumTexts {
+// The text of `value`; empty for a value the table does not hold.
+template <typename Enum, std::size_t N>
+QString text(const EnumText<Enum> (&table)[N], Enum value)
+{
+    for (const EnumText<Enum>& row : table)
+        if (row.value == value)
+            return row.text.toString();
+    return {};
+}
+
+// The first case whose text equals `text` exactly (case-sensitive).
+template <typename Enum, std::size_t N>
+std::optional<Enum> find(const EnumText<Enum> (&table)[N], QStringView text)
+{
+    for (const EnumText<Enum>& row : table)
+        if (row.text == text)
+            return row.value;
+    return std::nullopt;
+}
+
+// The table's cases in its order.
+template <typename Enum, std::size_t N>
+QList<Enum> cases(const EnumText<Enum> (&table)[N])
+{
+    QList<Enum> out;
+    out.reserve(qsizetype(N));
+    for (const EnumText<Enum>& row : table)
+        out.append(row.value);
+    return out;
+}
+} // namespace EnumTexts

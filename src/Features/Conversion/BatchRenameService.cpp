@@ -1,6 +1,7 @@
 #include "Features/Conversion/BatchRenameService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
@@ -46,31 +47,27 @@ QString renameShownName(const QString& path)
 
 } // namespace
 
+namespace {
+constexpr EnumText<BatchRenameMode> renameModeNames[] = {
+    {BatchRenameMode::Sequence, u"序列编号"},
+    {BatchRenameMode::PrefixSuffix, u"保留原名"},
+    {BatchRenameMode::FindReplace, u"查找替换"},
+};
+} // namespace
+
 QString BatchRenameModes::rawValue(BatchRenameMode mode)
 {
-    switch (mode) {
-    case BatchRenameMode::Sequence:
-        return QStringLiteral("序列编号");
-    case BatchRenameMode::PrefixSuffix:
-        return QStringLiteral("保留原名");
-    case BatchRenameMode::FindReplace:
-        return QStringLiteral("查找替换");
-    }
-    return {};
+    return EnumTexts::text(renameModeNames, mode);
 }
 
 std::optional<BatchRenameMode> BatchRenameModes::fromRawValue(QStringView raw)
 {
-    for (BatchRenameMode mode : allCases())
-        if (rawValue(mode) == raw)
-            return mode;
-    return std::nullopt;
+    return EnumTexts::find(renameModeNames, raw);
 }
 
 const QList<BatchRenameMode>& BatchRenameModes::allCases()
 {
-    static const QList<BatchRenameMode> cases = {BatchRenameMode::Sequence, BatchRenameMode::PrefixSuffix,
-                                                 BatchRenameMode::FindReplace};
+    static const QList<BatchRenameMode> cases = EnumTexts::cases(renameModeNames);
     return cases;
 }
 

@@ -188,11 +188,8 @@ QWidget* FileHashView::buildComparison(QWidget* parent)
 
 QWidget* FileHashView::buildDigests(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("file-hash-results"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("file-hash-results"), parent);
+    auto* layout = WidgetStyle::columnLayout(section, 10);
     QHBoxLayout* head = hashCardHeader(QStringLiteral("number"), QStringLiteral("file-tools.哈希计算结果"), section);
     auto* copyAll = new QPushButton(AppLocalization::string(QStringLiteral("file-tools.复制全部")), section);
     copyAll->setObjectName(QStringLiteral("file-hash-copy-all"));

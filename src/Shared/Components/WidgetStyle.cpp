@@ -191,4 +191,27 @@ QPushButton* iconButton(const QString& symbol, const QColor& color, const QStrin
     return button;
 }
 
+QVBoxLayout* columnLayout(QWidget* host, int spacing, const QMargins& margins)
+{
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* rowLayout(QWidget* host, int spacing, const QMargins& margins)
+{
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QWidget* namedWidget(const QString& objectName, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(objectName);
+    return widget;
+}
+
 } // namespace WidgetStyle

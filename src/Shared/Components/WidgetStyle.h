@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QIcon>
 #include <QString>
 
@@ -13,6 +14,8 @@ class QRect;
 class QVariantAnimation;
 class QPushButton;
 class QLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QScrollArea;
 class QWidget;
 
@@ -68,6 +71,16 @@ void discard(QWidget* widget);
 // Removes everything in `layout`, nested layouts and their widgets included; the widgets are
 // discarded, so a row's own button may clear the row's layout.
 void clearLayout(QLayout* layout);
+
+// A vertical box laying out `host` (none: a box to nest in another), its items `spacing` apart,
+// with `margins` (none unless given) rather than the style's.
+QVBoxLayout* columnLayout(QWidget* host, int spacing, const QMargins& margins = {});
+
+// The same, horizontal.
+QHBoxLayout* rowLayout(QWidget* host, int spacing, const QMargins& margins = {});
+
+// A plain widget in `parent` named `objectName`: the host of a section's own layout.
+QWidget* namedWidget(const QString& objectName, QWidget* parent);
 
 // A flat button showing only a symbol, named `objectName`, whose accessible name and tool tip
 // are the text of `accessibleKey` (the row buttons of list screens: up, down, remove).
