@@ -5,6 +5,7 @@
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,10 +72,7 @@ void ArchiveModel::setMode(ArchiveMode mode)
 
 void ArchiveModel::setArchiveName(const QString& name)
 {
-    if (m_state.archiveName == name)
-        return;
-    m_state.archiveName = name;
-    changed();
+    ScreenModelSteps::assign(this, m_state.archiveName, name);
 }
 
 void ArchiveModel::clearAll()
@@ -223,10 +221,7 @@ void ArchiveModel::cancel()
 
 void ArchiveModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 qint64 ArchiveModel::inputByteCount() const

@@ -1,6 +1,7 @@
 #include "Features/Conversion/ArchiveView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -11,8 +12,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/QuickLookPreview.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -32,43 +32,27 @@ ArchiveView::ArchiveView(QWidget* parent) : ArchiveView(nullptr, parent) {}
 ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new ArchiveModel(ArchiveModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("zip-tool-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("ZIP 工具")));
-    build();
-    connect(m_model, &ArchiveModel::stateChanged, this, &ArchiveView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("zip-tool-view"), QStringLiteral("ZIP 工具"),
+                                   &ArchiveView::build, &ArchiveView::render);
 }
 
 void ArchiveView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("zip-tool-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("zip-tool-scroll"),
+        {QStringLiteral("ZIP 压缩与解压"), QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
+         QStringLiteral("archivebox"), ToolCategory::Conversion, ArchiveModel::toolID});
 
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("ZIP 压缩与解压"), QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
-        QStringLiteral("archivebox"), ToolCategory::Conversion, std::nullopt, ArchiveModel::toolID, content));
-
-    auto* modes = new QWidget(content);
-    modes->setObjectName(QStringLiteral("zip-tool-mode"));
+    auto* modes = WidgetStyle::namedWidget(QStringLiteral("zip-tool-mode"), content);
     modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(0);
-    m_modeGroup = new QButtonGroup(modes);
-    for (int i = 0; i < ArchiveModes::allCases().size(); ++i) {
-        const ArchiveMode mode = ArchiveModes::allCases()[i];
-        const QString label = AppLocalization::string(ArchiveModes::titleKey(mode));
-        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), modes);
-        button->setAccessibleName(label);
-        button->setObjectName(QStringLiteral("zip-tool-mode-%1").arg(i));
-        button->setCheckable(true);
-        m_modeGroup->addButton(button, i);
-        modeRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+    QStringList labels, names;
+    for (ArchiveMode mode : ArchiveModes::allCases()) {
+        names << QStringLiteral("zip-tool-mode-%1").arg(labels.size());
+        labels << AppLocalization::string(ArchiveModes::titleKey(mode));
     }
+    m_modeGroup = ConversionScreenParts::addSegments(WidgetStyle::rowLayout(modes, 0), modes, labels, names);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setMode(ArchiveModes::allCases().value(id)); });
     column->addWidget(modes);
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择要压缩的文件"), QStringLiteral("支持多选；将创建新压缩包"),
@@ -79,15 +63,12 @@ void ArchiveView::build()
     connect(m_picker, &QAbstractButton::clicked, this, &ArchiveView::pickFiles);
     column->addWidget(m_picker);
 
-    m_selected = new QWidget(content);
-    m_selected->setObjectName(QStringLiteral("zip-tool-selected"));
-    ToolSurface::apply(m_selected, AppTheme::teal());
-    auto* selected = new QVBoxLayout(m_selected);
-    selected->setContentsMargins(16, 16, 16, 16);
+    m_selected = WidgetStyle::namedWidget(QStringLiteral("zip-tool-selected"), content);
+    auto* selected = ConversionScreenParts::cardColumn(m_selected, AppTheme::teal());
     auto* header = new QHBoxLayout;
-    m_selectedCount =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_selected);
-    m_selectedCount->setObjectName(QStringLiteral("zip-tool-selected-count"));
+    m_selectedCount = ConversionScreenParts::namedLabel(QStringLiteral("zip-tool-selected-count"),
+                                                        AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                                        AppTheme::ink(), m_selected);
     header->addWidget(m_selectedCount);
     header->addStretch(1);
     auto* clear = new QPushButton(AppLocalization::string(QStringLiteral("archive.clear-all")), m_selected);
@@ -95,8 +76,8 @@ void ArchiveView::build()
     connect(clear, &QPushButton::clicked, m_model, &ArchiveModel::clearAll);
     header->addWidget(clear);
     selected->addLayout(header);
-    m_totalSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_selected);
-    m_totalSize->setObjectName(QStringLiteral("zip-tool-total-size"));
+    m_totalSize = ConversionScreenParts::namedLabel(
+        QStringLiteral("zip-tool-total-size"), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_selected);
     selected->addWidget(m_totalSize);
     m_inputRows = new QVBoxLayout;
     selected->addLayout(m_inputRows);
@@ -109,38 +90,26 @@ void ArchiveView::build()
     connect(m_nameField, &QLineEdit::textEdited, m_model, &ArchiveModel::setArchiveName);
     column->addWidget(m_nameField);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("zip-tool-action"));
-    m_action->setAction([this] { m_model->process(); });
+    m_action = ConversionScreenParts::primaryAction(
+        QStringLiteral("zip-tool-action"), QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"),
+        [this] { m_model->process(); }, content);
     column->addWidget(m_action);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("zip-tool-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("zip-tool-progress-text"));
-    progress->addWidget(m_progressText);
-    progress->addStretch(1);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
-    cancel->setObjectName(QStringLiteral("common.cancel"));
-    connect(cancel, &QPushButton::clicked, m_model, &ArchiveModel::cancel);
-    progress->addWidget(cancel);
+    const auto progress = ConversionScreenParts::progressLine(QStringLiteral("zip-tool-progress"), content);
+    m_progressRow = progress.row;
+    m_progressText = progress.text;
+    connect(progress.cancel, &QPushButton::clicked, m_model, &ArchiveModel::cancel);
     column->addWidget(m_progressRow);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("zip-tool-results"));
+    m_results = WidgetStyle::namedWidget(QStringLiteral("zip-tool-results"), content);
     m_resultsLayout = new QVBoxLayout(m_results);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     m_resultDescription =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
-    m_resultDescription->setObjectName(QStringLiteral("zip-tool-result-description"));
+        ConversionScreenParts::namedLabel(QStringLiteral("zip-tool-result-description"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
     m_resultDescription->setWordWrap(true);
     m_resultsLayout->addWidget(m_resultDescription);
-    m_extractedList = new QWidget(m_results);
-    m_extractedList->setObjectName(QStringLiteral("zip-tool-extracted-files"));
+    m_extractedList = WidgetStyle::namedWidget(QStringLiteral("zip-tool-extracted-files"), m_results);
     new QVBoxLayout(m_extractedList);
     m_resultsLayout->addWidget(m_extractedList);
     column->addWidget(m_results);

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/NaturalOrder.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -181,8 +182,5 @@ void BatchRenameModel::cancel()
 
 void BatchRenameModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }

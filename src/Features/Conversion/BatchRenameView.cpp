@@ -1,6 +1,7 @@
 #include "Features/Conversion/BatchRenameView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -9,8 +10,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ProgressCancelRow.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -47,13 +47,9 @@ BatchRenameView::BatchRenameView(QWidget* parent) : BatchRenameView(nullptr, par
 BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new BatchRenameModel(BatchRenameModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("batch-rename-view"));
     setAcceptDrops(true);
-    setWindowTitle(AppLocalization::string(QStringLiteral("批量重命名")));
-    build();
-    connect(m_model, &BatchRenameModel::stateChanged, this, &BatchRenameView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("batch-rename-view"), QStringLiteral("批量重命名"),
+                                   &BatchRenameView::build, &BatchRenameView::render);
 }
 
 void BatchRenameView::dragEnterEvent(QDragEnterEvent* event)
@@ -83,14 +79,10 @@ QLineEdit* BatchRenameView::field(const QString& name, const QString& placeholde
 
 void BatchRenameView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("文件批量重命名"), QStringLiteral("仅创建新副本，原始文件不会改名或被覆盖。"),
-        QStringLiteral("pencil.line"), ToolCategory::Conversion, std::nullopt, BatchRenameModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QString(),
+        {QStringLiteral("文件批量重命名"), QStringLiteral("仅创建新副本，原始文件不会改名或被覆盖。"),
+         QStringLiteral("pencil.line"), ToolCategory::Conversion, BatchRenameModel::toolID});
     m_select = new PrimaryToolActionButton(QStringLiteral("batch-rename.select-files"),
                                            QStringLiteral("folder.badge.plus"), AppTheme::teal(), content);
     m_select->setObjectName(QStringLiteral("batch-rename-select-files"));
@@ -112,32 +104,23 @@ void BatchRenameView::build()
     m_ruleCard = buildRuleCard(content);
     column->addWidget(m_ruleCard);
 
-    m_previewCard = new QWidget(content);
-    m_previewCard->setObjectName(QStringLiteral("batch-rename-preview"));
-    ToolSurface::apply(m_previewCard, AppTheme::accent(ToolCategory::Conversion));
-    auto* preview = new QVBoxLayout(m_previewCard);
-    preview->setContentsMargins(16, 16, 16, 16);
-    preview->setSpacing(8);
-    auto* previewHead = new QHBoxLayout;
-    previewHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("eye"), 16, AppTheme::ink(), m_previewCard));
-    previewHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("重命名效果预览")),
-                                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                                  m_previewCard),
-                           1);
-    preview->addLayout(previewHead);
+    m_previewCard = WidgetStyle::namedWidget(QStringLiteral("batch-rename-preview"), content);
+    auto* preview = ConversionScreenParts::cardColumn(m_previewCard, AppTheme::accent(ToolCategory::Conversion), 8);
+    preview->addLayout(ConversionScreenParts::symbolHeading(QStringLiteral("eye"), 16, QStringLiteral("重命名效果预览"),
+                                                            AppTheme::ink(), m_previewCard));
     m_previewRows = new QVBoxLayout;
     preview->addLayout(m_previewRows);
-    m_clashNote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_previewCard);
-    m_clashNote->setObjectName(QStringLiteral("batch-rename-clash-note"));
+    m_clashNote =
+        ConversionScreenParts::namedLabel(QStringLiteral("batch-rename-clash-note"), AppFont::font(AppFont::kFootnote),
+                                          AppTheme::systemRed(), m_previewCard);
     m_clashNote->setWordWrap(true);
     m_clashNote->setTextFormat(Qt::PlainText);
     preview->addWidget(m_clashNote);
     column->addWidget(m_previewCard);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("batch-rename.action"), QStringLiteral("doc.on.doc"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("batch-rename-action"));
-    m_action->setAction([this] { m_model->rename(); });
+    m_action = ConversionScreenParts::primaryAction(
+        QStringLiteral("batch-rename-action"), QStringLiteral("batch-rename.action"), QStringLiteral("doc.on.doc"),
+        [this] { m_model->rename(); }, content);
     column->addWidget(m_action);
     m_progressRow = new ProgressCancelRow(QStringLiteral("batch-rename"), content);
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &BatchRenameModel::cancel);
@@ -149,12 +132,8 @@ void BatchRenameView::build()
 
 QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("batch-rename-files"));
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("batch-rename-files"), parent);
+    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
     auto* head = new QHBoxLayout;
     m_filesTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
@@ -192,30 +171,20 @@ QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
 
 QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("batch-rename-rule"));
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
-    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("重命名方式")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                             card));
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("batch-rename-rule"), parent);
+    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 14);
+    column->addWidget(ConversionScreenParts::headline(QStringLiteral("重命名方式"), AppTheme::ink(), card));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
-    m_modeGroup = new QButtonGroup(card);
-    for (int i = 0; i < BatchRenameModes::allCases().size(); ++i) {
-        const BatchRenameMode mode = BatchRenameModes::allCases()[i];
+    QStringList labels, names;
+    for (BatchRenameMode mode : BatchRenameModes::allCases()) {
+        names << QStringLiteral("batch-rename-mode-%1").arg(labels.size());
         // The mode's raw value is its key, so the segment speaks the chosen language.
-        const QString label = AppLocalization::string(BatchRenameModes::rawValue(mode));
-        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), card);
-        button->setAccessibleName(label);
-        button->setObjectName(QStringLiteral("batch-rename-mode-%1").arg(i));
-        button->setCheckable(true);
-        m_modeGroup->addButton(button, i);
-        modes->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+        labels << AppLocalization::string(BatchRenameModes::rawValue(mode));
     }
+    m_modeGroup = ConversionScreenParts::addSegments(modes, card, labels, names);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); });
     column->addLayout(modes);
 
     m_sequenceFields = new QWidget(card);
@@ -311,18 +280,11 @@ void BatchRenameView::render()
         const QString path = s.paths[i];
         auto* row = new QHBoxLayout;
         row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc"), 14, AppTheme::ink(), m_filesCard));
-        QLabel* name = WidgetStyle::textLabel(QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote),
-                                              AppTheme::ink(), m_filesCard);
-        name->setTextFormat(Qt::PlainText);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(name, 1);
-        auto* remove = new QPushButton(m_filesCard);
-        remove->setObjectName(QStringLiteral("batch-rename-remove-%1").arg(i));
-        remove->setFlat(true);
-        QColor muted = AppTheme::mutedInk();
-        muted.setAlphaF(muted.alphaF() * 0.6);
-        remove->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), muted));
-        remove->setAccessibleName(AppLocalization::string(QStringLiteral("移除文件")));
+        row->addWidget(ConversionScreenParts::fileNameLabel(
+                           QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_filesCard),
+                       1);
+        auto* remove =
+            ConversionScreenParts::removeFileButton(QStringLiteral("batch-rename-remove-%1").arg(i), m_filesCard);
         connect(remove, &QPushButton::clicked, this, [this, path] { m_model->removePath(path); });
         row->addWidget(remove);
         m_fileRows->addLayout(row);
@@ -358,21 +320,18 @@ void BatchRenameView::render()
     for (qsizetype i = 0; i < preview.size(); ++i) {
         const bool clashing = clashes.value(i);
         auto* row = new QHBoxLayout;
-        QLabel* from = WidgetStyle::textLabel(QFileInfo(s.paths[i]).fileName(), AppFont::font(AppFont::kCaption),
-                                              AppTheme::mutedInk(), m_previewCard);
-        from->setTextFormat(Qt::PlainText);
-        from->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(from, 1);
+        row->addWidget(ConversionScreenParts::fileNameLabel(QFileInfo(s.paths[i]).fileName(),
+                                                            AppFont::font(AppFont::kCaption), AppTheme::mutedInk(),
+                                                            m_previewCard),
+                       1);
         row->addWidget(
             WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 10, AppTheme::mutedInk(), m_previewCard));
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(AppFont::font(AppFont::kFootnote).pointSizeF());
-        QLabel* to =
-            WidgetStyle::textLabel(preview[i], mono, clashing ? AppTheme::systemRed() : AppTheme::ink(), m_previewCard);
+        QLabel* to = ConversionScreenParts::fileNameLabel(
+            preview[i], mono, clashing ? AppTheme::systemRed() : AppTheme::ink(), m_previewCard);
         to->setObjectName(QStringLiteral("batch-rename-preview-%1").arg(i));
-        to->setTextFormat(Qt::PlainText);
         to->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        to->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         to->setProperty("clashing", clashing);
         row->addWidget(to, 1);
         if (clashing) {

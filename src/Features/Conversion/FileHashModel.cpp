@@ -9,6 +9,7 @@
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -96,18 +97,12 @@ void FileHashModel::pickFailed()
 
 void FileHashModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 void FileHashModel::setCompareText(const QString& text)
 {
-    if (m_state.compareText == text)
-        return;
-    m_state.compareText = text;
-    changed();
+    ScreenModelSteps::assign(this, m_state.compareText, text);
 }
 
 void FileHashModel::paste(const QString& text)

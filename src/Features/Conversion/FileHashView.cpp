@@ -1,6 +1,7 @@
 #include "Features/Conversion/FileHashView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Core/Services/NativePath.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/AppFont.h"
@@ -8,8 +9,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 #include "Shared/Components/KeyboardAccess.h"
 
@@ -42,22 +42,13 @@ QByteArray hashDroppedFile(const QMimeData* mime)
     return {};
 }
 
-QWidget* hashCard(const QString& objectName, QWidget* parent)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(objectName);
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
-    return card;
-}
-
 QHBoxLayout* hashCardHeader(const QString& symbol, const QString& key, QWidget* parent)
 {
     const QColor accent = AppTheme::accent(ToolCategory::Conversion);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(symbol, 17, accent, parent));
-    row->addWidget(WidgetStyle::textLabel(AppLocalization::string(key),
-                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, parent));
+    row->addWidget(ConversionScreenParts::headline(key, accent, parent));
     row->addStretch(1);
     return row;
 }
@@ -69,74 +60,55 @@ FileHashView::FileHashView(QWidget* parent) : FileHashView(nullptr, parent) {}
 FileHashView::FileHashView(FileHashModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new FileHashModel({}, this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("file-hash-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("file-tools.文件哈希校验")));
     setAcceptDrops(true);
-    build();
-    connect(m_model, &FileHashModel::stateChanged, this, &FileHashView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("file-hash-view"),
+                                   QStringLiteral("file-tools.文件哈希校验"), &FileHashView::build,
+                                   &FileHashView::render);
 }
 
 void FileHashView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("file-hash-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("file-hash-scroll"),
+        {QStringLiteral("file-tools.文件哈希校验"),
+         QStringLiteral("file-tools.计算文件的 MD5、SHA-1、SHA-256 与 SHA-512，并智能比对校验码防篡改。"),
+         QStringLiteral("checkmark.shield"), ToolCategory::Conversion, FileHashModel::toolID});
     const QColor accent = AppTheme::accent(ToolCategory::Conversion);
 
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("file-tools.文件哈希校验"),
-        QStringLiteral("file-tools.计算文件的 MD5、SHA-1、SHA-256 与 SHA-512，并智能比对校验码防篡改。"),
-        QStringLiteral("checkmark.shield"), ToolCategory::Conversion, std::nullopt, FileHashModel::toolID, content));
-
-    m_pick = new PrimaryToolActionButton(QStringLiteral("file-tools.选择文件"), QStringLiteral("doc.badge.gearshape"),
-                                         AppTheme::teal(), content);
-    m_pick->setObjectName(QStringLiteral("file-hash-pick"));
-    m_pick->setAction([this] { pickFile(); });
+    m_pick = ConversionScreenParts::primaryAction(
+        QStringLiteral("file-hash-pick"), QStringLiteral("file-tools.选择文件"), QStringLiteral("doc.badge.gearshape"),
+        [this] { pickFile(); }, content);
     column->addWidget(m_pick);
 
-    m_fileCard = hashCard(QStringLiteral("file-hash-file-card"), content);
-    auto* file = new QVBoxLayout(m_fileCard);
-    file->setContentsMargins(16, 16, 16, 16);
+    m_fileCard = WidgetStyle::namedWidget(QStringLiteral("file-hash-file-card"), content);
+    auto* file = ConversionScreenParts::cardColumn(m_fileCard, accent);
     file->addLayout(hashCardHeader(QStringLiteral("doc.fill"), QStringLiteral("file-tools.已选文件"), m_fileCard));
-    m_fileName =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_fileCard);
+    m_fileName = ConversionScreenParts::fileNameLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                                      AppTheme::ink(), m_fileCard);
     m_fileName->setObjectName(QStringLiteral("file-hash-file-name"));
-    m_fileName->setTextFormat(Qt::PlainText);
-    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     file->addWidget(m_fileName);
-    m_fileSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_fileCard);
-    m_fileSize->setObjectName(QStringLiteral("file-hash-file-size"));
+    m_fileSize = ConversionScreenParts::namedLabel(QStringLiteral("file-hash-file-size"),
+                                                   AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_fileCard);
     file->addWidget(m_fileSize);
     column->addWidget(m_fileCard);
 
-    m_progressCard = hashCard(QStringLiteral("file-hash-progress"), content);
-    auto* progress = new QVBoxLayout(m_progressCard);
-    progress->setContentsMargins(16, 16, 16, 16);
+    m_progressCard = WidgetStyle::namedWidget(QStringLiteral("file-hash-progress"), content);
+    auto* progress = ConversionScreenParts::cardColumn(m_progressCard, accent);
     auto* progressHead = new QHBoxLayout;
     progressHead->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.正在流式计算哈希值…")),
                                AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_progressCard),
         1);
-    QFont percentFont = AppFont::font(AppFont::kSubheadline, QFont::Bold);
-    m_percent = WidgetStyle::textLabel({}, percentFont, accent, m_progressCard);
-    m_percent->setObjectName(QStringLiteral("file-hash-percent"));
+    m_percent = ConversionScreenParts::namedLabel(
+        QStringLiteral("file-hash-percent"), AppFont::font(AppFont::kSubheadline, QFont::Bold), accent, m_progressCard);
     progressHead->addWidget(m_percent);
     progress->addLayout(progressHead);
-    m_progressBar = new QProgressBar(m_progressCard);
+    m_progressBar =
+        ConversionScreenParts::progressBar(accent, QStringLiteral("file-tools.正在流式计算哈希值…"), m_progressCard);
     m_progressBar->setObjectName(QStringLiteral("file-hash-progress-bar"));
-    m_progressBar->setAccessibleName(AppLocalization::string(QStringLiteral("file-tools.正在流式计算哈希值…")));
-    m_progressBar->setRange(0, 1000);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setMaximumHeight(6);
-    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px}"
-                                                "QProgressBar::chunk{background:%2;border-radius:3px}")
-                                     .arg(WidgetStyle::rgba(accent, 0.15), WidgetStyle::rgba(accent)));
     progress->addWidget(m_progressBar);
-    m_bytes = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_progressCard);
-    m_bytes->setObjectName(QStringLiteral("file-hash-bytes"));
+    m_bytes = ConversionScreenParts::namedLabel(QStringLiteral("file-hash-bytes"), AppFont::font(AppFont::kCaption),
+                                                AppTheme::mutedInk(), m_progressCard);
     progress->addWidget(m_bytes);
     column->addWidget(m_progressCard);
 
@@ -151,10 +123,8 @@ void FileHashView::build()
 
 QWidget* FileHashView::buildComparison(QWidget* parent)
 {
-    QWidget* card = hashCard(QStringLiteral("file-hash-comparison"), parent);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    QWidget* card = WidgetStyle::namedWidget(QStringLiteral("file-hash-comparison"), parent);
+    auto* layout = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
     layout->addLayout(hashCardHeader(QStringLiteral("sparkles"), QStringLiteral("file-tools.智能比对校验码"), card));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -171,15 +141,14 @@ QWidget* FileHashView::buildComparison(QWidget* parent)
     row->addWidget(paste);
     layout->addLayout(row);
 
-    m_verdict = new QWidget(card);
-    m_verdict->setObjectName(QStringLiteral("file-hash-verdict"));
+    m_verdict = WidgetStyle::namedWidget(QStringLiteral("file-hash-verdict"), card);
     auto* verdict = new QHBoxLayout(m_verdict);
     verdict->setContentsMargins(10, 8, 10, 8);
     m_verdictIcon = new QLabel(m_verdict);
     verdict->addWidget(m_verdictIcon);
-    m_verdictText =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::ink(), m_verdict);
-    m_verdictText->setObjectName(QStringLiteral("file-hash-verdict-text"));
+    m_verdictText = ConversionScreenParts::namedLabel(QStringLiteral("file-hash-verdict-text"),
+                                                      AppFont::font(AppFont::kFootnote, QFont::DemiBold),
+                                                      AppTheme::ink(), m_verdict);
     m_verdictText->setWordWrap(true);
     verdict->addWidget(m_verdictText, 1);
     layout->addWidget(m_verdict);
@@ -206,9 +175,7 @@ QWidget* FileHashView::buildDigests(QWidget* parent)
         row.button->setObjectName(QStringLiteral("file-hash-row-") + raw);
         row.button->setAccessibleName(raw);
         row.button->setCursor(Qt::PointingHandCursor);
-        auto* box = new QVBoxLayout(row.button);
-        box->setContentsMargins(14, 10, 14, 10);
-        box->setSpacing(4);
+        auto* box = WidgetStyle::columnLayout(row.button, 4, {14, 10, 14, 10});
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
         row.name =
@@ -246,11 +213,8 @@ QWidget* FileHashView::buildDigests(QWidget* parent)
 
 QWidget* FileHashView::buildReportActions(QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("file-hash-report-actions"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("file-hash-report-actions"), parent);
+    auto* layout = WidgetStyle::rowLayout(row, 12);
     auto* exportButton = new QPushButton(AppLocalization::string(QStringLiteral("file-tools.导出校验报告 TXT")), row);
     exportButton->setObjectName(QStringLiteral("file-hash-export"));
     exportButton->setIcon(

@@ -5,6 +5,7 @@
 #include "Features/Conversion/FileSplitterService.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -82,18 +83,12 @@ void FileSplitterMergerModel::setTab(ActionTab tab)
 
 void FileSplitterMergerModel::setPreset(PresetSize preset)
 {
-    if (m_state.selectedPreset == preset)
-        return;
-    m_state.selectedPreset = preset;
-    changed();
+    ScreenModelSteps::assign(this, m_state.selectedPreset, preset);
 }
 
 void FileSplitterMergerModel::setCustomMBText(const QString& text)
 {
-    if (m_state.customMBText == text)
-        return;
-    m_state.customMBText = text;
-    changed();
+    ScreenModelSteps::assign(this, m_state.customMBText, text);
 }
 
 void FileSplitterMergerModel::pickSplitSource(const QStringList& paths)
@@ -120,10 +115,7 @@ void FileSplitterMergerModel::pickFailed()
 
 void FileSplitterMergerModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 qint64 FileSplitterMergerModel::partSizeFromCustomText(const QString& text)

@@ -1,6 +1,7 @@
 #include "Features/Conversion/FileSplitterMergerView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
@@ -8,8 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -38,33 +38,15 @@ QColor splitterAccent()
     return AppTheme::srgb(0.3, 0.46, 0.88);
 }
 
-// A row of checkable buttons standing in for a segmented picker.
-QButtonGroup* splitterSegments(const QStringList& labels, const QString& objectPrefix, const QString& accessibleName,
-                               QWidget* holder)
+// A segmented picker in `holder`, spoken as the text of `accessibleKey`; its buttons take the
+// holder's name with "-" and their index.
+QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessibleKey, QWidget* holder)
 {
-    holder->setAccessibleName(accessibleName);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* group = new QButtonGroup(holder);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* button = new QPushButton(QString(labels[i]).replace(u'&', QStringLiteral("&&")), holder);
-        button->setAccessibleName(labels[i]);
-        button->setObjectName(objectPrefix + QString::number(i));
-        button->setCheckable(true);
-        group->addButton(button, i);
-        row->addWidget(button, 1);
-    }
-    return group;
-}
-
-QLabel* splitterFileName(QWidget* parent)
-{
-    auto* label =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
+    holder->setAccessibleName(AppLocalization::string(accessibleKey));
+    QStringList names;
+    for (int i = 0; i < labels.size(); ++i)
+        names << holder->objectName() + u'-' + QString::number(i);
+    return ConversionScreenParts::addSegments(WidgetStyle::rowLayout(holder, 0), holder, labels, names);
 }
 
 } // namespace
@@ -75,132 +57,114 @@ FileSplitterMergerView::FileSplitterMergerView(FileSplitterMergerModel* model, Q
     : QWidget(parent),
       m_model(model ? model : new FileSplitterMergerModel(FileSplitterMergerModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("file-splitter-merger-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("file-tools.文件切分与合并")));
     setAcceptDrops(true);
-    build();
-    connect(m_model, &FileSplitterMergerModel::stateChanged, this, &FileSplitterMergerView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("file-splitter-merger-view"),
+                                   QStringLiteral("file-tools.文件切分与合并"), &FileSplitterMergerView::build,
+                                   &FileSplitterMergerView::render);
 }
 
 void FileSplitterMergerView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("file-splitter-merger-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("file-tools.大文件切分与合并"),
-        QStringLiteral("file-tools.将超大文件按指定大小切分为多个分卷，或把分卷无损还原拼装。"),
-        QStringLiteral("scissors"), ToolCategory::Conversion, std::nullopt, FileSplitterMergerModel::toolID, content));
+    const auto [content, column] =
+        ToolScreenColumn::make(this, QStringLiteral("file-splitter-merger-scroll"),
+                               {QStringLiteral("file-tools.大文件切分与合并"),
+                                QStringLiteral("file-tools.将超大文件按指定大小切分为多个分卷，或把分卷无损还原拼装。"),
+                                QStringLiteral("scissors"), ToolCategory::Conversion, FileSplitterMergerModel::toolID});
 
-    auto* tabs = new QWidget(content);
-    tabs->setObjectName(QStringLiteral("file-splitter-merger-tab"));
+    auto* tabs = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-tab"), content);
     QStringList tabLabels;
     for (Tab tab : FileSplitterMergerModel::allTabs())
         tabLabels << AppLocalization::string(FileSplitterMergerModel::titleKey(tab));
-    m_tabs = splitterSegments(tabLabels, QStringLiteral("file-splitter-merger-tab-"),
-                              AppLocalization::string(QStringLiteral("file-tools.操作模式")), tabs);
+    m_tabs = splitterSegments(tabLabels, QStringLiteral("file-tools.操作模式"), tabs);
     connect(m_tabs, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setTab(FileSplitterMergerModel::allTabs().value(id, Tab::Split)); });
     column->addWidget(tabs);
 
-    m_splitSection = buildSplitSection(content);
-    column->addWidget(m_splitSection);
-    m_mergeSection = buildMergeSection(content);
-    column->addWidget(m_mergeSection);
+    m_split = {QStringLiteral("file-tools.选择要切分的大文件"), QStringLiteral("file-tools.重新选择大文件"),
+               QStringLiteral("file-tools.开始切分文件"), QStringLiteral("file-tools.正在切分…")};
+    beginLane(
+        m_split, QStringLiteral("split"), QStringLiteral("doc.badge.plus"), [this] { pickSplitSource(); }, content);
+    buildSplitCards();
+    finishLane(m_split, QStringLiteral("split"), QStringLiteral("scissors"), [this] { m_model->executeSplit(); });
+    column->addWidget(m_split.section);
+    m_merge = {QStringLiteral("file-tools.选择要合并的分卷文件（可多选）"), QStringLiteral("file-tools.重新选择分卷"),
+               QStringLiteral("file-tools.合并拼装还原"), QStringLiteral("file-tools.正在合并…")};
+    beginLane(
+        m_merge, QStringLiteral("merge"), QStringLiteral("folder.badge.plus"), [this] { pickMergeSources(); }, content);
+    buildMergeCards();
+    finishLane(m_merge, QStringLiteral("merge"), QStringLiteral("square.and.arrow.down.on.square"),
+               [this] { m_model->executeMerge(); });
+    column->addWidget(m_merge.section);
     m_resultSlot = new QVBoxLayout;
     column->addLayout(m_resultSlot);
     column->addStretch(1);
 }
 
-QWidget* FileSplitterMergerView::buildProgressCard(const QString& objectName, QLabel** title, QLabel** percent,
-                                                   QProgressBar** bar, QWidget* parent)
+void FileSplitterMergerView::beginLane(Lane& lane, const QString& side, const QString& pickSymbol,
+                                       std::function<void()> pick, QWidget* parent)
 {
+    const QString name = QStringLiteral("file-splitter-merger-") + side;
+    lane.section = WidgetStyle::namedWidget(name, parent);
+    auto* layout = WidgetStyle::columnLayout(lane.section, 20);
+    lane.pick = ConversionScreenParts::primaryAction(name + QStringLiteral("-pick"), lane.pickKey, pickSymbol,
+                                                     std::move(pick), lane.section);
+    layout->addWidget(lane.pick);
+    lane.details = new QWidget(lane.section);
+    lane.cards = WidgetStyle::columnLayout(lane.details, 20);
+    layout->addWidget(lane.details);
+}
+
+void FileSplitterMergerView::finishLane(Lane& lane, const QString& side, const QString& actionSymbol,
+                                        std::function<void()> run)
+{
+    const QString name = QStringLiteral("file-splitter-merger-%1-progress").arg(side);
     const QColor accent = splitterAccent();
-    auto* card = new QWidget(parent);
-    card->setObjectName(objectName);
-    ToolSurface::apply(card, accent);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
+    lane.progress = WidgetStyle::namedWidget(name, lane.details);
+    auto* layout = ConversionScreenParts::cardColumn(lane.progress, accent);
     auto* head = new QHBoxLayout;
-    *title = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card);
-    (*title)->setObjectName(objectName + QStringLiteral("-title"));
-    head->addWidget(*title, 1);
-    QFont percentFont = AppFont::font(AppFont::kSubheadline, QFont::Bold);
-    *percent = WidgetStyle::textLabel({}, percentFont, accent, card);
-    (*percent)->setObjectName(objectName + QStringLiteral("-percent"));
-    head->addWidget(*percent);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), card);
-    cancel->setObjectName(objectName + QStringLiteral("-cancel"));
+    lane.progressTitle = ConversionScreenParts::namedLabel(
+        name + QStringLiteral("-title"), AppFont::font(AppFont::kSubheadline), AppTheme::ink(), lane.progress);
+    head->addWidget(lane.progressTitle, 1);
+    lane.percent = ConversionScreenParts::namedLabel(
+        name + QStringLiteral("-percent"), AppFont::font(AppFont::kSubheadline, QFont::Bold), accent, lane.progress);
+    head->addWidget(lane.percent);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), lane.progress);
+    cancel->setObjectName(name + QStringLiteral("-cancel"));
     connect(cancel, &QPushButton::clicked, m_model, &FileSplitterMergerModel::cancel);
     head->addWidget(cancel);
     layout->addLayout(head);
-    *bar = new QProgressBar(card);
-    (*bar)->setRange(0, 1000);
-    (*bar)->setTextVisible(false);
-    (*bar)->setMaximumHeight(6);
-    (*bar)->setAccessibleName(AppLocalization::string(QStringLiteral("file-tools.分卷大小")));
-    (*bar)->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px}"
-                                         "QProgressBar::chunk{background:%2;border-radius:3px}")
-                              .arg(WidgetStyle::rgba(accent, 0.15), WidgetStyle::rgba(accent)));
-    layout->addWidget(*bar);
-    return card;
+    lane.bar = ConversionScreenParts::progressBar(accent, QStringLiteral("file-tools.分卷大小"), lane.progress);
+    layout->addWidget(lane.bar);
+    lane.cards->addWidget(lane.progress);
+    lane.action = ConversionScreenParts::primaryAction(QStringLiteral("file-splitter-merger-%1-action").arg(side),
+                                                       lane.actionKey, actionSymbol, std::move(run), lane.details);
+    lane.cards->addWidget(lane.action);
 }
 
-QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
+void FileSplitterMergerView::buildSplitCards()
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("file-splitter-merger-split"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
-    m_splitPick = new PrimaryToolActionButton(QStringLiteral("file-tools.选择要切分的大文件"),
-                                              QStringLiteral("doc.badge.plus"), AppTheme::teal(), section);
-    m_splitPick->setObjectName(QStringLiteral("file-splitter-merger-split-pick"));
-    m_splitPick->setAction([this] { pickSplitSource(); });
-    layout->addWidget(m_splitPick);
-
-    m_splitDetails = new QWidget(section);
-    auto* details = new QVBoxLayout(m_splitDetails);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(20);
-    auto* fileCard = new QWidget(m_splitDetails);
-    fileCard->setObjectName(QStringLiteral("file-splitter-merger-file"));
-    ToolSurface::apply(fileCard, splitterAccent());
-    auto* file = new QVBoxLayout(fileCard);
-    file->setContentsMargins(16, 16, 16, 16);
-    auto* fileHead = new QHBoxLayout;
-    fileHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 17, splitterAccent(), fileCard));
-    fileHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.已选文件")),
-                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(),
-                                               fileCard),
-                        1);
-    file->addLayout(fileHead);
-    m_splitName = splitterFileName(fileCard);
+    QVBoxLayout* details = m_split.cards;
+    auto* fileCard = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-file"), m_split.details);
+    auto* file = ConversionScreenParts::cardColumn(fileCard, splitterAccent());
+    file->addLayout(ConversionScreenParts::symbolHeading(
+        QStringLiteral("doc.fill"), 17, QStringLiteral("file-tools.已选文件"), splitterAccent(), fileCard));
+    m_splitName = ConversionScreenParts::fileNameLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                                       AppTheme::ink(), fileCard);
     m_splitName->setObjectName(QStringLiteral("file-splitter-merger-split-name"));
     file->addWidget(m_splitName);
     m_splitSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), fileCard);
     file->addWidget(m_splitSize);
     details->addWidget(fileCard);
 
-    auto* sizeCard = new QWidget(m_splitDetails);
-    sizeCard->setObjectName(QStringLiteral("file-splitter-merger-size"));
-    ToolSurface::apply(sizeCard, splitterAccent());
-    auto* size = new QVBoxLayout(sizeCard);
-    size->setContentsMargins(16, 16, 16, 16);
-    size->setSpacing(10);
-    size->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.单分卷上限大小")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                           sizeCard));
-    auto* presets = new QWidget(sizeCard);
-    presets->setObjectName(QStringLiteral("file-splitter-merger-preset"));
+    auto* sizeCard = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-size"), m_split.details);
+    auto* size = ConversionScreenParts::cardColumn(sizeCard, splitterAccent(), 10);
+    size->addWidget(
+        ConversionScreenParts::headline(QStringLiteral("file-tools.单分卷上限大小"), AppTheme::ink(), sizeCard));
+    auto* presets = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-preset"), sizeCard);
     QStringList presetLabels;
     for (Preset preset : FileSplitterMergerModel::allPresets())
         presetLabels << FileSplitterMergerModel::presetTitle(preset);
-    m_presets = splitterSegments(presetLabels, QStringLiteral("file-splitter-merger-preset-"),
-                                 AppLocalization::string(QStringLiteral("file-tools.分卷大小")), presets);
+    m_presets = splitterSegments(presetLabels, QStringLiteral("file-tools.分卷大小"), presets);
     connect(m_presets, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); });
     size->addWidget(presets);
@@ -222,68 +186,27 @@ QWidget* FileSplitterMergerView::buildSplitSection(QWidget* parent)
                                              AppTheme::ink(), m_customRow));
     custom->addStretch(1);
     size->addWidget(m_customRow);
-    m_estimate = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), sizeCard);
-    m_estimate->setObjectName(QStringLiteral("file-splitter-merger-estimate"));
+    m_estimate = ConversionScreenParts::namedLabel(QStringLiteral("file-splitter-merger-estimate"),
+                                                   AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), sizeCard);
     m_estimate->setWordWrap(true);
     size->addWidget(m_estimate);
     details->addWidget(sizeCard);
-
-    m_splitProgress = buildProgressCard(QStringLiteral("file-splitter-merger-split-progress"), &m_splitProgressTitle,
-                                        &m_splitPercent, &m_splitBar, m_splitDetails);
-    details->addWidget(m_splitProgress);
-    m_splitAction = new PrimaryToolActionButton(QStringLiteral("file-tools.开始切分文件"), QStringLiteral("scissors"),
-                                                AppTheme::teal(), m_splitDetails);
-    m_splitAction->setObjectName(QStringLiteral("file-splitter-merger-split-action"));
-    m_splitAction->setAction([this] { m_model->executeSplit(); });
-    details->addWidget(m_splitAction);
-    layout->addWidget(m_splitDetails);
-    return section;
 }
 
-QWidget* FileSplitterMergerView::buildMergeSection(QWidget* parent)
+void FileSplitterMergerView::buildMergeCards()
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("file-splitter-merger-merge"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
-    m_mergePick = new PrimaryToolActionButton(QStringLiteral("file-tools.选择要合并的分卷文件（可多选）"),
-                                              QStringLiteral("folder.badge.plus"), AppTheme::teal(), section);
-    m_mergePick->setObjectName(QStringLiteral("file-splitter-merger-merge-pick"));
-    m_mergePick->setAction([this] { pickMergeSources(); });
-    layout->addWidget(m_mergePick);
-
-    m_mergeDetails = new QWidget(section);
-    auto* details = new QVBoxLayout(m_mergeDetails);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(20);
-    auto* listCard = new QWidget(m_mergeDetails);
-    listCard->setObjectName(QStringLiteral("file-splitter-merger-parts"));
-    ToolSurface::apply(listCard, splitterAccent());
-    auto* list = new QVBoxLayout(listCard);
-    list->setContentsMargins(16, 16, 16, 16);
+    auto* listCard = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-parts"), m_merge.details);
+    auto* list = ConversionScreenParts::cardColumn(listCard, splitterAccent());
     auto* head = new QHBoxLayout;
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.on.doc.fill"), 17, splitterAccent(), listCard));
-    m_mergeCount =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), splitterAccent(), listCard);
-    m_mergeCount->setObjectName(QStringLiteral("file-splitter-merger-parts-count"));
+    m_mergeCount = ConversionScreenParts::namedLabel(QStringLiteral("file-splitter-merger-parts-count"),
+                                                     AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                                     splitterAccent(), listCard);
     head->addWidget(m_mergeCount, 1);
     list->addLayout(head);
     m_mergeRows = new QVBoxLayout;
     list->addLayout(m_mergeRows);
-    details->addWidget(listCard);
-
-    m_mergeProgress = buildProgressCard(QStringLiteral("file-splitter-merger-merge-progress"), &m_mergeProgressTitle,
-                                        &m_mergePercent, &m_mergeBar, m_mergeDetails);
-    details->addWidget(m_mergeProgress);
-    m_mergeAction = new PrimaryToolActionButton(QStringLiteral("file-tools.合并拼装还原"),
-                                                QStringLiteral("square.and.arrow.down.on.square"), AppTheme::teal(),
-                                                m_mergeDetails);
-    m_mergeAction->setObjectName(QStringLiteral("file-splitter-merger-merge-action"));
-    m_mergeAction->setAction([this] { m_model->executeMerge(); });
-    details->addWidget(m_mergeAction);
-    layout->addWidget(m_mergeDetails);
-    return section;
+    m_merge.cards->addWidget(listCard);
 }
 
 void FileSplitterMergerView::pickSplitSource()
@@ -330,12 +253,10 @@ void FileSplitterMergerView::render()
 {
     const FileSplitterMergerModel::State& s = m_model->state();
     m_tabs->button(int(FileSplitterMergerModel::allTabs().indexOf(s.tab)))->setChecked(true);
-    m_splitSection->setVisible(s.tab == Tab::Split);
-    m_mergeSection->setVisible(s.tab == Tab::Merge);
+    m_split.section->setVisible(s.tab == Tab::Split);
+    m_merge.section->setVisible(s.tab == Tab::Merge);
 
-    m_splitPick->setTitle(s.splitSource ? QStringLiteral("file-tools.重新选择大文件")
-                                        : QStringLiteral("file-tools.选择要切分的大文件"));
-    m_splitDetails->setVisible(s.splitSource.has_value());
+    renderLane(m_split, s.splitSource.has_value());
     if (s.splitSource) {
         m_splitName->setText(QFileInfo(*s.splitSource).fileName());
         m_splitSize->setText(ByteCountFormatter::fileSizeString(*s.splitSource));
@@ -345,33 +266,25 @@ void FileSplitterMergerView::render()
     if (m_customField->text() != s.customMBText)
         m_customField->setText(s.customMBText);
     m_estimate->setText(m_model->estimateText());
-
-    const QString title = m_model->progressTitle();
-    const int barValue = int(std::clamp(s.progressValue, 0.0, 1.0) * 1000);
-    m_splitProgress->setVisible(s.isProcessing);
-    m_splitProgressTitle->setText(title);
-    m_splitPercent->setText(m_model->percentText());
-    m_splitBar->setValue(barValue);
-    m_splitAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在切分…")
-                                           : QStringLiteral("file-tools.开始切分文件"));
-    m_splitAction->setActionDisabled(s.isProcessing);
-    m_splitAction->setLoading(s.isProcessing);
-
-    m_mergePick->setTitle(s.mergeSources.isEmpty() ? QStringLiteral("file-tools.选择要合并的分卷文件（可多选）")
-                                                   : QStringLiteral("file-tools.重新选择分卷"));
-    m_mergeDetails->setVisible(!s.mergeSources.isEmpty());
-    m_mergeProgress->setVisible(s.isProcessing);
-    m_mergeProgressTitle->setText(title);
-    m_mergePercent->setText(m_model->percentText());
-    m_mergeBar->setValue(barValue);
-    m_mergeAction->setTitle(s.isProcessing ? QStringLiteral("file-tools.正在合并…")
-                                           : QStringLiteral("file-tools.合并拼装还原"));
-    m_mergeAction->setActionDisabled(s.isProcessing);
-    m_mergeAction->setLoading(s.isProcessing);
+    renderLane(m_merge, !s.mergeSources.isEmpty());
     renderMergeList();
     renderResult();
 
     ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+}
+
+void FileSplitterMergerView::renderLane(const Lane& lane, bool picked)
+{
+    const FileSplitterMergerModel::State& s = m_model->state();
+    lane.pick->setTitle(picked ? lane.repickKey : lane.pickKey);
+    lane.details->setVisible(picked);
+    lane.progress->setVisible(s.isProcessing);
+    lane.progressTitle->setText(m_model->progressTitle());
+    lane.percent->setText(m_model->percentText());
+    lane.bar->setValue(int(std::clamp(s.progressValue, 0.0, 1.0) * 1000));
+    lane.action->setTitle(s.isProcessing ? lane.runningKey : lane.actionKey);
+    lane.action->setActionDisabled(s.isProcessing);
+    lane.action->setLoading(s.isProcessing);
 }
 
 void FileSplitterMergerView::renderMergeList()
@@ -388,9 +301,7 @@ void FileSplitterMergerView::renderMergeList()
     QWidget* card = m_mergeCount->parentWidget();
     for (const QString& path : m_model->displayedMergeSources()) {
         auto* row = new QHBoxLayout;
-        auto* name = WidgetStyle::textLabel(QFileInfo(path).fileName(), mono, AppTheme::ink(), card);
-        name->setTextFormat(Qt::PlainText);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* name = ConversionScreenParts::fileNameLabel(QFileInfo(path).fileName(), mono, AppTheme::ink(), card);
         name->setToolTip(path);
         row->addWidget(name, 1);
         row->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileSizeString(path),

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
@@ -32,10 +34,34 @@ protected:
 
 private:
     void build();
-    QWidget* buildSplitSection(QWidget* parent);
-    QWidget* buildMergeSection(QWidget* parent);
-    QWidget* buildProgressCard(const QString& objectName, QLabel** title, QLabel** percent, QProgressBar** bar,
-                               QWidget* parent);
+    // One side of the screen, split or merge: the button that picks its files, the details
+    // shown once there are some (the side's own cards, the progress card and the run's action)
+    // and the keys of the titles those buttons switch between.
+    struct Lane {
+        QString pickKey;
+        QString repickKey;
+        QString actionKey;
+        QString runningKey;
+        QWidget* section = nullptr;
+        PrimaryToolActionButton* pick = nullptr;
+        QWidget* details = nullptr;
+        QVBoxLayout* cards = nullptr;
+        QWidget* progress = nullptr;
+        QLabel* progressTitle = nullptr;
+        QLabel* percent = nullptr;
+        QProgressBar* bar = nullptr;
+        PrimaryToolActionButton* action = nullptr;
+    };
+
+    // Starts the side named "file-splitter-merger-<side>" with its pick button; its own cards
+    // go into `lane.cards`.
+    void beginLane(Lane& lane, const QString& side, const QString& pickSymbol, std::function<void()> pick,
+                   QWidget* parent);
+    // Ends the side with its progress card and its action, which runs `run`.
+    void finishLane(Lane& lane, const QString& side, const QString& actionSymbol, std::function<void()> run);
+    void renderLane(const Lane& lane, bool picked);
+    void buildSplitCards();
+    void buildMergeCards();
     void pickSplitSource();
     void pickMergeSources();
     void render();
@@ -44,31 +70,17 @@ private:
 
     FileSplitterMergerModel* m_model;
     QButtonGroup* m_tabs = nullptr;
-    QWidget* m_splitSection = nullptr;
-    PrimaryToolActionButton* m_splitPick = nullptr;
-    QWidget* m_splitDetails = nullptr;
+    Lane m_split;
+    Lane m_merge;
     QLabel* m_splitName = nullptr;
     QLabel* m_splitSize = nullptr;
     QButtonGroup* m_presets = nullptr;
     QWidget* m_customRow = nullptr;
     QLineEdit* m_customField = nullptr;
     QLabel* m_estimate = nullptr;
-    QWidget* m_splitProgress = nullptr;
-    QLabel* m_splitProgressTitle = nullptr;
-    QLabel* m_splitPercent = nullptr;
-    QProgressBar* m_splitBar = nullptr;
-    PrimaryToolActionButton* m_splitAction = nullptr;
-    QWidget* m_mergeSection = nullptr;
-    PrimaryToolActionButton* m_mergePick = nullptr;
-    QWidget* m_mergeDetails = nullptr;
     QLabel* m_mergeCount = nullptr;
     QVBoxLayout* m_mergeRows = nullptr;
     QStringList m_shownParts;
-    QWidget* m_mergeProgress = nullptr;
-    QLabel* m_mergeProgressTitle = nullptr;
-    QLabel* m_mergePercent = nullptr;
-    QProgressBar* m_mergeBar = nullptr;
-    PrimaryToolActionButton* m_mergeAction = nullptr;
     QVBoxLayout* m_resultSlot = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     QStringList m_shownResult;

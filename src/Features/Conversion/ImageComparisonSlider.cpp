@@ -133,9 +133,7 @@ ImageComparisonSlider::ImageComparisonSlider(const QString& originalPath, const 
     : QWidget(parent), m_originalPath(originalPath), m_compressedPath(compressedPath)
 {
     setObjectName(QStringLiteral("image-comparison-slider"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = WidgetStyle::columnLayout(this, 6);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
@@ -151,11 +149,8 @@ ImageComparisonSlider::ImageComparisonSlider(const QString& originalPath, const 
     m_area = new ImageComparisonArea(this);
     column->addWidget(m_area);
 
-    m_details = new QWidget(this);
-    m_details->setObjectName(QStringLiteral("comparison-details"));
-    m_detailsLayout = new QHBoxLayout(m_details);
-    m_detailsLayout->setContentsMargins(0, 0, 0, 0);
-    m_detailsLayout->setSpacing(12);
+    m_details = WidgetStyle::namedWidget(QStringLiteral("comparison-details"), this);
+    m_detailsLayout = WidgetStyle::rowLayout(m_details, 12);
     column->addWidget(m_details);
     reload();
 }
@@ -228,14 +223,11 @@ void ImageComparisonSlider::rebuildDetails()
 QWidget* ImageComparisonSlider::detailCard(const QString& objectName, const QString& path, const QString& titleKey,
                                            qint64 bytes, const QSize& pixels)
 {
-    auto* card = new QWidget(m_details);
-    card->setObjectName(objectName);
+    auto* card = WidgetStyle::namedWidget(objectName, m_details);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
         QStringLiteral("#%1 { background: rgba(255,255,255,0.65); border-radius: 12px; }").arg(objectName));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
+    auto* column = WidgetStyle::columnLayout(card, 6, {10, 10, 10, 10});
     auto* preview = new TappableImagePreview(path, TappableImagePreview::ContentMode::Fill, card);
     preview->setFixedHeight(76);
     preview->setCornerRadius(9);

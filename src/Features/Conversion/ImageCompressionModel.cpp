@@ -1,20 +1,48 @@
 #include "Features/Conversion/ImageCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <cmath>
+
+namespace {
+
+constexpr EnumText<CompressionMode> modeNames[] = {
+    {CompressionMode::Preset, u"推荐画质档位"},
+    {CompressionMode::TargetSize, u"指定目标大小"},
+};
+
+constexpr EnumText<CompressionTargetUnit> unitNames[] = {
+    {CompressionTargetUnit::Kilobytes, u"KB"},
+    {CompressionTargetUnit::Megabytes, u"MB"},
+};
+
+constexpr EnumText<CompressionLevel> levelTitleKeys[] = {
+    {CompressionLevel::Light, u"轻度 (画质优先)"},
+    {CompressionLevel::Standard, u"标准 (推荐均衡)"},
+    {CompressionLevel::High, u"强力 (极致体积)"},
+};
+
+constexpr EnumText<CompressionLevel> levelDescriptionKeys[] = {
+    {CompressionLevel::Light, u"画质优先（约 85% 质量）：适合珍贵回忆和摄影作品，体积适度减小，肉眼几乎无区别。"},
+    {CompressionLevel::Standard, u"推荐标准（约 65% 质量）：兼顾清晰度与文件体积，通常可节省 50%~70% 空间。"},
+    {CompressionLevel::High, u"极限压缩（约 42% 质量）：适合社交软件传图、邮箱附件和各类有大小限制的报名上传。"},
+};
+
+} // namespace
 
 namespace CompressionModes {
 QString rawValue(CompressionMode mode)
 {
-    return mode == CompressionMode::Preset ? QStringLiteral("推荐画质档位") : QStringLiteral("指定目标大小");
+    return EnumTexts::text(modeNames, mode);
 }
 const QList<CompressionMode>& allCases()
 {
-    static const QList<CompressionMode> cases{CompressionMode::Preset, CompressionMode::TargetSize};
+    static const QList<CompressionMode> cases = EnumTexts::cases(modeNames);
     return cases;
 }
 } // namespace CompressionModes
@@ -22,11 +50,11 @@ const QList<CompressionMode>& allCases()
 namespace CompressionTargetUnits {
 QString rawValue(CompressionTargetUnit unit)
 {
-    return unit == CompressionTargetUnit::Kilobytes ? QStringLiteral("KB") : QStringLiteral("MB");
+    return EnumTexts::text(unitNames, unit);
 }
 const QList<CompressionTargetUnit>& allCases()
 {
-    static const QList<CompressionTargetUnit> cases{CompressionTargetUnit::Kilobytes, CompressionTargetUnit::Megabytes};
+    static const QList<CompressionTargetUnit> cases = EnumTexts::cases(unitNames);
     return cases;
 }
 qint64 bytesPerUnit(CompressionTargetUnit unit)
@@ -87,34 +115,22 @@ void ImageCompressionModel::chooseChip(const SizeChip& chip)
 
 void ImageCompressionModel::setMode(CompressionMode mode)
 {
-    if (m_state.isProcessing || m_state.mode == mode)
-        return;
-    m_state.mode = mode;
-    changed();
+    setOption(m_state.mode, mode);
 }
 
 void ImageCompressionModel::setLevel(CompressionLevel level)
 {
-    if (m_state.isProcessing || m_state.level == level)
-        return;
-    m_state.level = level;
-    changed();
+    setOption(m_state.level, level);
 }
 
 void ImageCompressionModel::setTargetText(const QString& text)
 {
-    if (m_state.isProcessing || m_state.targetText == text)
-        return;
-    m_state.targetText = text;
-    changed();
+    setOption(m_state.targetText, text);
 }
 
 void ImageCompressionModel::setTargetUnit(CompressionTargetUnit unit)
 {
-    if (m_state.isProcessing || m_state.targetUnit == unit)
-        return;
-    m_state.targetUnit = unit;
-    changed();
+    setOption(m_state.targetUnit, unit);
 }
 
 void ImageCompressionModel::setComparisonIndex(int index)
@@ -258,18 +274,12 @@ void ImageCompressionModel::cancel()
 
 void ImageCompressionModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 void ImageCompressionModel::dismissPickerNotice()
 {
-    if (!m_state.pickerNotice)
-        return;
-    m_state.pickerNotice.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.pickerNotice);
 }
 
 QString ImageCompressionModel::pickerTitle() const
@@ -305,28 +315,12 @@ QString ImageCompressionModel::progressText() const
 
 QString ImageCompressionModel::levelTitleKey(CompressionLevel level)
 {
-    switch (level) {
-    case CompressionLevel::Light:
-        return QStringLiteral("轻度 (画质优先)");
-    case CompressionLevel::Standard:
-        return QStringLiteral("标准 (推荐均衡)");
-    case CompressionLevel::High:
-        return QStringLiteral("强力 (极致体积)");
-    }
-    return {};
+    return EnumTexts::text(levelTitleKeys, level);
 }
 
 QString ImageCompressionModel::levelDescriptionKey(CompressionLevel level)
 {
-    switch (level) {
-    case CompressionLevel::Light:
-        return QStringLiteral("画质优先（约 85% 质量）：适合珍贵回忆和摄影作品，体积适度减小，肉眼几乎无区别。");
-    case CompressionLevel::Standard:
-        return QStringLiteral("推荐标准（约 65% 质量）：兼顾清晰度与文件体积，通常可节省 50%~70% 空间。");
-    case CompressionLevel::High:
-        return QStringLiteral("极限压缩（约 42% 质量）：适合社交软件传图、邮箱附件和各类有大小限制的报名上传。");
-    }
-    return {};
+    return EnumTexts::text(levelDescriptionKeys, level);
 }
 
 int ImageCompressionModel::savedPercent(qint64 inputBytes, qint64 outputBytes)

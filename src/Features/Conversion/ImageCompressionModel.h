@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -125,6 +126,13 @@ private:
     void finishLoad(const WorkingCopyImport::Photos& photos);
     PhotoPickerHandlers pickerHandlers();
     void changed();
+    // Sets an option and tells, unless a run is going or the option holds `value` already.
+    template <typename T>
+    void setOption(T& option, const T& value)
+    {
+        if (!m_state.isProcessing)
+            ScreenModelSteps::assign(this, option, value);
+    }
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

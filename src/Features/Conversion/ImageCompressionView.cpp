@@ -1,6 +1,7 @@
 #include "Features/Conversion/ImageCompressionView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Features/Conversion/ImageComparisonSlider.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -11,8 +12,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -30,14 +30,6 @@ QColor compressionAccent()
     return AppTheme::accent(ToolCategory::Conversion);
 }
 
-QWidget* compressionCard(const QString& name, QWidget* parent)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
-    ToolSurface::apply(card, compressionAccent());
-    return card;
-}
-
 const QString segmentStyle =
     QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
                    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
@@ -52,87 +44,68 @@ ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget
                                      : new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(this),
                                                                  ImageCompressionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-compress-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片压缩")));
-    build();
-    connect(m_model, &ImageCompressionModel::stateChanged, this, &ImageCompressionView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("image-compress-view"), QStringLiteral("图片压缩"),
+                                   &ImageCompressionView::build, &ImageCompressionView::render);
 }
 
 void ImageCompressionView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-compress-scroll"));
+    const auto [content, column] =
+        ToolScreenColumn::make(this, QStringLiteral("image-compress-scroll"),
+                               {QStringLiteral("减小图片体积，保留可用画质"),
+                                QStringLiteral("支持批量压缩多张照片，适合邮件发送、表单上传和节省存储空间。"),
+                                QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion,
+                                ImageCompressionModel::toolID});
     content->setObjectName(QStringLiteral("image-compress-content"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 100);
-    m_column->setSpacing(20);
-
-    m_column->addWidget(
-        new ToolScreenHero(QStringLiteral("减小图片体积，保留可用画质"),
-                           QStringLiteral("支持批量压缩多张照片，适合邮件发送、表单上传和节省存储空间。"),
-                           QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion, std::nullopt,
-                           ImageCompressionModel::toolID, content));
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择待压缩图片"), QStringLiteral("支持单张或最多 50 张批量压缩"),
                                    AppTheme::teal(), content);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
                               [this] { return !m_model->isPickerDisabled(); });
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageCompressionModel::pickPhotos);
-    m_column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("image-compress-picker-notice"));
+    column->addWidget(m_picker);
+    m_pickerNotice =
+        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-picker-notice"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
     m_pickerNotice->setWordWrap(true);
-    m_column->addWidget(m_pickerNotice);
+    column->addWidget(m_pickerNotice);
 
     m_overview = buildOverviewCard();
-    m_column->addWidget(m_overview);
+    column->addWidget(m_overview);
     m_options = buildOptionsCard();
-    m_column->addWidget(m_options);
+    column->addWidget(m_options);
 
-    m_action = new PrimaryToolActionButton(
-        QStringLiteral("开始压缩"), QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("image-compress-action"));
-    m_action->setAction([this] { m_model->compress(); });
-    m_column->addWidget(m_action);
+    m_action = ConversionScreenParts::primaryAction(
+        QStringLiteral("image-compress-action"), QStringLiteral("开始压缩"),
+        QStringLiteral("arrow.down.right.and.arrow.up.left"), [this] { m_model->compress(); }, content);
+    column->addWidget(m_action);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("image-compress-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("image-compress-progress-text"));
-    progress->addWidget(m_progressText);
-    progress->addStretch(1);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
-    cancel->setObjectName(QStringLiteral("common.cancel"));
-    connect(cancel, &QPushButton::clicked, m_model, &ImageCompressionModel::cancel);
-    progress->addWidget(cancel);
-    m_column->addWidget(m_progressRow);
+    const auto progress = ConversionScreenParts::progressLine(QStringLiteral("image-compress-progress"), content);
+    m_progressRow = progress.row;
+    m_progressText = progress.text;
+    connect(progress.cancel, &QPushButton::clicked, m_model, &ImageCompressionModel::cancel);
+    column->addWidget(m_progressRow);
 
     m_results = buildResultSection();
-    m_column->addWidget(m_results);
-    m_column->addStretch(1);
+    column->addWidget(m_results);
+    column->addStretch(1);
 }
 
 QWidget* ImageCompressionView::buildOverviewCard()
 {
-    QWidget* card = compressionCard(QStringLiteral("image-compress-overview"), this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-compress-overview"), this);
+    auto* column = ConversionScreenParts::cardColumn(card, compressionAccent(), 12);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
     m_overviewTitle =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
-    m_overviewTitle->setObjectName(QStringLiteral("image-compress-overview-title"));
+        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-overview-title"),
+                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
     row->addWidget(m_overviewTitle);
     row->addStretch(1);
     m_overviewBytes =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
-    m_overviewBytes->setObjectName(QStringLiteral("image-compress-overview-bytes"));
+        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-overview-bytes"),
+                                          AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
     row->addWidget(m_overviewBytes);
     column->addLayout(row);
     m_firstPreview = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, card);
@@ -140,22 +113,25 @@ QWidget* ImageCompressionView::buildOverviewCard()
     m_firstPreview->setFixedHeight(180);
     m_firstPreview->setCornerRadius(12);
     column->addWidget(m_firstPreview);
-    m_overviewFootnote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_overviewFootnote->setObjectName(QStringLiteral("image-compress-footnote"));
+    m_overviewFootnote = ConversionScreenParts::namedLabel(
+        QStringLiteral("image-compress-footnote"), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_overviewFootnote->setWordWrap(true);
     column->addWidget(m_overviewFootnote);
     return card;
 }
 
-QPushButton* ImageCompressionView::segment(const QString& objectName, const QString& key, QButtonGroup* group, int id)
+void ImageCompressionView::addSegments(QHBoxLayout* row, const QString& namePattern, const QStringList& keys,
+                                       QButtonGroup* group)
 {
-    auto* button = new QPushButton(AppLocalization::string(key));
-    button->setObjectName(objectName);
-    button->setCheckable(true);
-    button->setStyleSheet(segmentStyle.arg(WidgetStyle::rgba(AppTheme::ink())));
-    button->setFont(AppFont::font(AppFont::kFootnote));
-    group->addButton(button, id);
-    return button;
+    for (int i = 0; i < keys.size(); ++i) {
+        auto* button = new QPushButton(AppLocalization::string(keys[i]));
+        button->setObjectName(namePattern.arg(i));
+        button->setCheckable(true);
+        button->setStyleSheet(segmentStyle.arg(WidgetStyle::rgba(AppTheme::ink())));
+        button->setFont(AppFont::font(AppFont::kFootnote));
+        group->addButton(button, i);
+        row->addWidget(button, 1);
+    }
 }
 
 QPushButton* ImageCompressionView::sizeChip(const ImageCompressionModel::SizeChip& chip, int index)
@@ -170,53 +146,46 @@ QPushButton* ImageCompressionView::sizeChip(const ImageCompressionModel::SizeChi
 
 QWidget* ImageCompressionView::buildOptionsCard()
 {
-    QWidget* card = compressionCard(QStringLiteral("image-compress-options"), this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-compress-options"), this);
+    auto* column = ConversionScreenParts::cardColumn(card, compressionAccent(), 14);
 
     m_modeGroup = new QButtonGroup(card);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
-    for (int i = 0; i < CompressionModes::allCases().size(); ++i)
-        modes->addWidget(segment(QStringLiteral("image-compress-mode-%1").arg(i),
-                                 CompressionModes::rawValue(CompressionModes::allCases()[i]), m_modeGroup, i),
-                         1);
+    QStringList modeKeys;
+    for (CompressionMode mode : CompressionModes::allCases())
+        modeKeys << CompressionModes::rawValue(mode);
+    addSegments(modes, QStringLiteral("image-compress-mode-%1"), modeKeys, m_modeGroup);
     column->addLayout(modes);
     connect(m_modeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setMode(CompressionModes::allCases().value(id)); });
 
     // Preset levels.
     m_presetSection = new QWidget(card);
-    auto* preset = new QVBoxLayout(m_presetSection);
-    preset->setContentsMargins(0, 0, 0, 0);
-    preset->setSpacing(8);
+    auto* preset = WidgetStyle::columnLayout(m_presetSection, 8);
     preset->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("预设画质档位")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              m_presetSection));
     m_levelGroup = new QButtonGroup(m_presetSection);
     auto* levels = new QHBoxLayout;
     levels->setSpacing(0);
-    for (int i = 0; i < CompressionLevels::allCases().size(); ++i)
-        levels->addWidget(segment(QStringLiteral("image-compress-level-%1").arg(i),
-                                  ImageCompressionModel::levelTitleKey(CompressionLevels::allCases()[i]), m_levelGroup,
-                                  i),
-                          1);
+    QStringList levelKeys;
+    for (CompressionLevel level : CompressionLevels::allCases())
+        levelKeys << ImageCompressionModel::levelTitleKey(level);
+    addSegments(levels, QStringLiteral("image-compress-level-%1"), levelKeys, m_levelGroup);
     preset->addLayout(levels);
     connect(m_levelGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
     m_levelDescription =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
-    m_levelDescription->setObjectName(QStringLiteral("image-compress-level-description"));
+        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-level-description"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
     m_levelDescription->setWordWrap(true);
     preset->addWidget(m_levelDescription);
     column->addWidget(m_presetSection);
 
     // Target size.
     m_targetSection = new QWidget(card);
-    auto* target = new QVBoxLayout(m_targetSection);
-    target->setContentsMargins(0, 0, 0, 0);
-    target->setSpacing(10);
+    auto* target = WidgetStyle::columnLayout(m_targetSection, 10);
     auto* heading = new QHBoxLayout;
     heading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("目标文件大小上限")),
                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
@@ -238,14 +207,10 @@ QWidget* ImageCompressionView::buildOptionsCard()
     m_unitGroup = new QButtonGroup(m_targetSection);
     auto* units = new QWidget(m_targetSection);
     units->setFixedWidth(120);
-    auto* unitRow = new QHBoxLayout(units);
-    unitRow->setContentsMargins(0, 0, 0, 0);
-    unitRow->setSpacing(0);
-    for (int i = 0; i < CompressionTargetUnits::allCases().size(); ++i)
-        unitRow->addWidget(segment(QStringLiteral("image-compress-unit-%1").arg(i),
-                                   CompressionTargetUnits::rawValue(CompressionTargetUnits::allCases()[i]), m_unitGroup,
-                                   i),
-                           1);
+    QStringList unitKeys;
+    for (CompressionTargetUnit unit : CompressionTargetUnits::allCases())
+        unitKeys << CompressionTargetUnits::rawValue(unit);
+    addSegments(WidgetStyle::rowLayout(units, 0), QStringLiteral("image-compress-unit-%1"), unitKeys, m_unitGroup);
     connect(m_unitGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setTargetUnit(CompressionTargetUnits::allCases().value(id)); });
     fieldRow->addWidget(units);
@@ -265,11 +230,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
         AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_targetSection);
     note->setWordWrap(true);
     target->addWidget(note);
-    m_targetWarning = new QWidget(m_targetSection);
-    m_targetWarning->setObjectName(QStringLiteral("image-compress-target-warning"));
-    auto* warning = new QHBoxLayout(m_targetWarning);
-    warning->setContentsMargins(0, 0, 0, 0);
-    warning->setSpacing(4);
+    m_targetWarning = WidgetStyle::namedWidget(QStringLiteral("image-compress-target-warning"), m_targetSection);
+    auto* warning = WidgetStyle::rowLayout(m_targetWarning, 4);
     warning->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 12,
                                                 AppTheme::systemRed(), m_targetWarning));
     warning->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请输入有效的目标大小")),
@@ -283,11 +245,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
 
 QWidget* ImageCompressionView::buildResultSection()
 {
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("image-compress-results"));
-    m_resultsLayout = new QVBoxLayout(section);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(14);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("image-compress-results"), this);
+    m_resultsLayout = WidgetStyle::columnLayout(section, 14);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
@@ -297,19 +256,16 @@ QWidget* ImageCompressionView::buildResultSection()
                                            section));
     head->addStretch(1);
     m_savedPercent =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::teal(), section);
-    m_savedPercent->setObjectName(QStringLiteral("image-compress-saved-percent"));
+        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-saved-percent"),
+                                          AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::teal(), section);
     head->addWidget(m_savedPercent);
     m_resultsLayout->addLayout(head);
 
-    auto* totals = new QWidget(section);
-    totals->setObjectName(QStringLiteral("image-compress-totals"));
+    auto* totals = WidgetStyle::namedWidget(QStringLiteral("image-compress-totals"), section);
     totals->setAttribute(Qt::WA_StyledBackground);
     totals->setStyleSheet(QStringLiteral("#image-compress-totals { background: %1; border-radius: 10px; }")
                               .arg(WidgetStyle::rgba(AppTheme::teal(), 0.08)));
-    auto* totalsRow = new QHBoxLayout(totals);
-    totalsRow->setContentsMargins(12, 12, 12, 12);
-    totalsRow->setSpacing(16);
+    auto* totalsRow = WidgetStyle::rowLayout(totals, 16, {12, 12, 12, 12});
     auto figure = [&](const QString& key, QLabel** value, const QColor& color) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);

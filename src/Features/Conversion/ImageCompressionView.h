@@ -14,6 +14,7 @@ class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,13 +40,13 @@ private:
     QWidget* buildOverviewCard();
     QWidget* buildOptionsCard();
     QWidget* buildResultSection();
-    QPushButton* segment(const QString& objectName, const QString& key, QButtonGroup* group, int id);
+    // Adds a checkable segment per key to `row`, named `namePattern` with its index, to the group.
+    void addSegments(QHBoxLayout* row, const QString& namePattern, const QStringList& keys, QButtonGroup* group);
     QPushButton* sizeChip(const ImageCompressionModel::SizeChip& chip, int index);
     void render();
     void renderResults();
 
     ImageCompressionModel* m_model;
-    QVBoxLayout* m_column = nullptr;
     PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     QWidget* m_overview = nullptr;

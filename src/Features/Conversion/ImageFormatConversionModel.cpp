@@ -1,12 +1,37 @@
 #include "Features/Conversion/ImageFormatConversionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/ImageConversionService.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+namespace {
+
+constexpr EnumText<ImageOutputFormat> formatShortNames[] = {
+    {ImageOutputFormat::Jpeg, u"JPG"},
+    {ImageOutputFormat::Png, u"PNG"},
+    {ImageOutputFormat::Heic, u"HEIC"},
+    {ImageOutputFormat::Pdf, u"PDF"},
+};
+
+constexpr EnumText<ImageOutputFormat> formatDescriptionKeys[] = {
+    {ImageOutputFormat::Jpeg, u"通用且适合分享的图片格式"},
+    {ImageOutputFormat::Png, u"适合透明背景和清晰图形"},
+    {ImageOutputFormat::Heic, u"适合节省存储空间的高效格式"},
+    {ImageOutputFormat::Pdf, u"每张图片将转换为独立 PDF 文件"},
+};
+
+constexpr EnumText<ImageOutputFormat> formatUnavailableKeys[] = {
+    {ImageOutputFormat::Pdf, u"image-format.pdf-unavailable"},
+    {ImageOutputFormat::Heic, u"image-format.heic-unavailable"},
+};
+
+} // namespace
 
 // One photo of a run: its output, or why there is none.
 struct ImageFormatConversionModel::PhotoStep {
@@ -197,18 +222,12 @@ void ImageFormatConversionModel::cancel()
 
 void ImageFormatConversionModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 void ImageFormatConversionModel::dismissPickerNotice()
 {
-    if (!m_state.pickerNotice)
-        return;
-    m_state.pickerNotice.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.pickerNotice);
 }
 
 QStringList ImageFormatConversionModel::outputPaths() const
@@ -236,18 +255,11 @@ bool ImageFormatConversionModel::isFormatAvailable(ImageOutputFormat format)
 
 QString ImageFormatConversionModel::formatUnavailableReason(ImageOutputFormat format)
 {
-    if (isFormatAvailable(format))
+    // JPEG and PNG are always written, so only the other formats have a reason.
+    const QString key = EnumTexts::text(formatUnavailableKeys, format);
+    if (isFormatAvailable(format) || key.isEmpty())
         return {};
-    switch (format) {
-    case ImageOutputFormat::Pdf:
-        return AppLocalization::string(QStringLiteral("image-format.pdf-unavailable"));
-    case ImageOutputFormat::Heic:
-        return AppLocalization::string(QStringLiteral("image-format.heic-unavailable"));
-    case ImageOutputFormat::Jpeg:
-    case ImageOutputFormat::Png:
-        break;
-    }
-    return {};
+    return AppLocalization::string(key);
 }
 
 QList<PickedFile> ImageFormatConversionModel::pickedInputs() const
@@ -260,32 +272,13 @@ QList<PickedFile> ImageFormatConversionModel::pickedInputs() const
 
 QString ImageFormatConversionModel::shortName(ImageOutputFormat format)
 {
-    switch (format) {
-    case ImageOutputFormat::Jpeg:
-        return QStringLiteral("JPG");
-    case ImageOutputFormat::Png:
-        return QStringLiteral("PNG");
-    case ImageOutputFormat::Heic:
-        return QStringLiteral("HEIC");
-    case ImageOutputFormat::Pdf:
-        return QStringLiteral("PDF");
-    }
-    return {};
+    return EnumTexts::text(formatShortNames, format);
 }
 
 QString ImageFormatConversionModel::formatDescription(ImageOutputFormat format)
 {
-    switch (format) {
-    case ImageOutputFormat::Jpeg:
-        return AppLocalization::string(QStringLiteral("通用且适合分享的图片格式"));
-    case ImageOutputFormat::Png:
-        return AppLocalization::string(QStringLiteral("适合透明背景和清晰图形"));
-    case ImageOutputFormat::Heic:
-        return AppLocalization::string(QStringLiteral("适合节省存储空间的高效格式"));
-    case ImageOutputFormat::Pdf:
-        return AppLocalization::string(QStringLiteral("每张图片将转换为独立 PDF 文件"));
-    }
-    return {};
+    const QString key = EnumTexts::text(formatDescriptionKeys, format);
+    return key.isEmpty() ? QString() : AppLocalization::string(key);
 }
 
 QString ImageFormatConversionModel::pickerTitle() const

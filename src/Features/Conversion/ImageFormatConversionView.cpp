@@ -1,6 +1,7 @@
 #include "Features/Conversion/ImageFormatConversionView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Features/Conversion/ConversionOutputTile.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
@@ -14,8 +15,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -29,14 +29,6 @@
 
 namespace {
 
-QWidget* conversionCard(const QString& name, QWidget* parent)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
-    return card;
-}
-
 const QString conversionSegmentStyle =
     QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
                    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
@@ -44,12 +36,9 @@ const QString conversionSegmentStyle =
 
 QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWidget* parent)
 {
-    auto* cell = new QWidget(parent);
-    cell->setObjectName(QStringLiteral("image-format-input-cell"));
+    auto* cell = WidgetStyle::namedWidget(QStringLiteral("image-format-input-cell"), parent);
     cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto* column = WidgetStyle::columnLayout(cell, 5);
     // The frame keeps its height when the preview hides itself for a file that does not decode.
     auto* frame = new QWidget(cell);
     frame->setFixedHeight(76);
@@ -66,6 +55,16 @@ QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWi
     return cell;
 }
 
+// A grid of tiles at least `minimumWidth` wide, 10 px apart, flush with `host`.
+AdaptiveGridLayout* tileGrid(int minimumWidth, QWidget* host)
+{
+    auto* grid = new AdaptiveGridLayout(minimumWidth, host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnSpacing(10);
+    grid->setRowSpacing(10);
+    return grid;
+}
+
 } // namespace
 
 ImageFormatConversionView::ImageFormatConversionView(QWidget* parent) : ImageFormatConversionView(nullptr, parent) {}
@@ -76,26 +75,17 @@ ImageFormatConversionView::ImageFormatConversionView(ImageFormatConversionModel*
                     : new ImageFormatConversionModel(std::make_shared<FileDialogPhotoPicker>(this),
                                                      ImageFormatConversionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-format-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片格式转换")));
-    build();
-    connect(m_model, &ImageFormatConversionModel::stateChanged, this, &ImageFormatConversionView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("image-format-view"), QStringLiteral("图片格式转换"),
+                                   &ImageFormatConversionView::build, &ImageFormatConversionView::render);
 }
 
 void ImageFormatConversionView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-format-scroll"));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("image-format-scroll"),
+        {QStringLiteral("批量转换图片格式"), QStringLiteral("转换过程完全在设备本地完成。"),
+         QStringLiteral("arrow.triangle.2.circlepath"), ToolCategory::Conversion, ImageFormatConversionModel::toolID});
     content->setObjectName(QStringLiteral("image-format-content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-
-    column->addWidget(new ToolScreenHero(QStringLiteral("批量转换图片格式"),
-                                         QStringLiteral("转换过程完全在设备本地完成。"),
-                                         QStringLiteral("arrow.triangle.2.circlepath"), ToolCategory::Conversion,
-                                         std::nullopt, ImageFormatConversionModel::toolID, content));
 
     m_picker = new PhotoPickerCard(QStringLiteral("image-format.select-images"),
                                    QStringLiteral("image-format.maximum-hint"), AppTheme::teal(), content);
@@ -103,8 +93,9 @@ void ImageFormatConversionView::build()
     m_picker->installEventFilter(this);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageFormatConversionModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("image-format-picker-notice"));
+    m_pickerNotice =
+        ConversionScreenParts::namedLabel(QStringLiteral("image-format-picker-notice"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
     m_pickerNotice->setWordWrap(true);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
@@ -115,10 +106,9 @@ void ImageFormatConversionView::build()
     m_formatCard = buildFormatCard(content);
     column->addWidget(m_formatCard);
 
-    m_action = new PrimaryToolActionButton(QString(), QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(),
-                                           content);
-    m_action->setObjectName(QStringLiteral("image-format-action"));
-    m_action->setAction([this] { m_model->convert(); });
+    m_action = ConversionScreenParts::primaryAction(
+        QStringLiteral("image-format-action"), QString(), QStringLiteral("arrow.triangle.2.circlepath"),
+        [this] { m_model->convert(); }, content);
     column->addWidget(m_action);
     m_cancelRow = new QWidget(content);
     auto* cancelRow = new QHBoxLayout(m_cancelRow);
@@ -137,33 +127,24 @@ void ImageFormatConversionView::build()
 
 QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
 {
-    QWidget* card = conversionCard(QStringLiteral("image-format-summary"), parent);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-format-summary"), parent);
+    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
     auto* head = new QHBoxLayout;
-    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("待转换图片")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    head->addWidget(ConversionScreenParts::headline(QStringLiteral("待转换图片"), AppTheme::ink(), card));
     head->addStretch(1);
-    m_count = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
-    m_count->setObjectName(QStringLiteral("image-format-count"));
+    m_count =
+        ConversionScreenParts::namedLabel(QStringLiteral("image-format-count"),
+                                          AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
     head->addWidget(m_count);
     column->addLayout(head);
 
-    m_inputGridHost = new QWidget(card);
-    m_inputGridHost->setObjectName(QStringLiteral("image-format-input-grid"));
-    m_inputGrid = new AdaptiveGridLayout(76, m_inputGridHost);
-    m_inputGrid->setContentsMargins(0, 0, 0, 0);
-    m_inputGrid->setColumnSpacing(10);
-    m_inputGrid->setRowSpacing(10);
+    m_inputGridHost = WidgetStyle::namedWidget(QStringLiteral("image-format-input-grid"), card);
+    m_inputGrid = tileGrid(76, m_inputGridHost);
     column->addWidget(m_inputGridHost);
 
     // The merged PDF is made by the images-to-PDF tool, opened with these photos in this order.
-    m_merge = new QWidget(card);
-    m_merge->setObjectName(QStringLiteral("image-format-merge"));
-    auto* merge = new QVBoxLayout(m_merge);
-    merge->setContentsMargins(0, 0, 0, 0);
-    merge->setSpacing(6);
+    m_merge = WidgetStyle::namedWidget(QStringLiteral("image-format-merge"), card);
+    auto* merge = WidgetStyle::columnLayout(m_merge, 6);
     auto* link = new QPushButton(AppLocalization::string(QStringLiteral("合并成一份 PDF")), m_merge);
     link->setObjectName(QStringLiteral("image-format-merge-link"));
     link->setIcon(SymbolImage::icon(QStringLiteral("doc.on.doc"), AppTheme::teal()));
@@ -181,13 +162,9 @@ QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
 
 QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
 {
-    QWidget* card = conversionCard(QStringLiteral("image-format-format-picker"), parent);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出格式")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                             card));
+    QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-format-format-picker"), parent);
+    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
+    column->addWidget(ConversionScreenParts::headline(QStringLiteral("输出格式"), AppTheme::ink(), card));
     m_formatGroup = new QButtonGroup(card);
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
@@ -207,12 +184,14 @@ QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
     connect(m_formatGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setFormat(ImageOutputFormats::allCases().value(id)); });
     column->addLayout(segments);
-    m_formatDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_formatDescription->setObjectName(QStringLiteral("image-format-format-description"));
+    m_formatDescription =
+        ConversionScreenParts::namedLabel(QStringLiteral("image-format-format-description"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_formatDescription->setWordWrap(true);
     column->addWidget(m_formatDescription);
-    m_formatReasons = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), card);
-    m_formatReasons->setObjectName(QStringLiteral("image-format-format-reasons"));
+    m_formatReasons =
+        ConversionScreenParts::namedLabel(QStringLiteral("image-format-format-reasons"),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), card);
     m_formatReasons->setWordWrap(true);
     column->addWidget(m_formatReasons);
     return card;
@@ -220,23 +199,13 @@ QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
 
 QWidget* ImageFormatConversionView::buildResultSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("image-format-results"));
-    m_resultsLayout = new QVBoxLayout(section);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(12);
-    m_outputGridHost = new QWidget(section);
-    m_outputGridHost->setObjectName(QStringLiteral("image-format-output-grid"));
-    m_outputGrid = new AdaptiveGridLayout(104, m_outputGridHost);
-    m_outputGrid->setContentsMargins(0, 0, 0, 0);
-    m_outputGrid->setColumnSpacing(10);
-    m_outputGrid->setRowSpacing(10);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("image-format-results"), parent);
+    m_resultsLayout = WidgetStyle::columnLayout(section, 12);
+    m_outputGridHost = WidgetStyle::namedWidget(QStringLiteral("image-format-output-grid"), section);
+    m_outputGrid = tileGrid(104, m_outputGridHost);
     m_resultsLayout->addWidget(m_outputGridHost);
-    m_failureRows = new QWidget(section);
-    m_failureRows->setObjectName(QStringLiteral("image-format-failures"));
-    auto* rows = new QVBoxLayout(m_failureRows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    m_failureRows = WidgetStyle::namedWidget(QStringLiteral("image-format-failures"), section);
+    WidgetStyle::columnLayout(m_failureRows, 6);
     m_resultsLayout->addWidget(m_failureRows);
     return section;
 }
@@ -353,11 +322,8 @@ void ImageFormatConversionView::renderResults()
     for (const QString& output : outputs)
         m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGridHost));
     for (const ImageFormatConversionModel::Result& failed : m_model->failedResults()) {
-        auto* row = new QWidget(m_failureRows);
-        row->setObjectName(QStringLiteral("image-format-failure-row"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto* row = WidgetStyle::namedWidget(QStringLiteral("image-format-failure-row"), m_failureRows);
+        auto* line = WidgetStyle::rowLayout(row, 6);
         line->addWidget(
             WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 13, AppTheme::mutedInk(), row), 0,
             Qt::AlignTop);

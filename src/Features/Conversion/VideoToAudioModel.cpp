@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ToolRun.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -82,10 +83,7 @@ void VideoToAudioModel::setVideo(const QString& path)
 
 void VideoToAudioModel::setFormat(AudioExportFormat format)
 {
-    if (m_state.format == format)
-        return;
-    m_state.format = format;
-    changed();
+    ScreenModelSteps::assign(this, m_state.format, format);
 }
 
 void VideoToAudioModel::extract()
@@ -119,10 +117,7 @@ void VideoToAudioModel::extract()
 
 void VideoToAudioModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 QString VideoToAudioModel::pickerTitle() const

@@ -1,6 +1,7 @@
 #include "Features/Conversion/VideoToAudioView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionScreenParts.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -8,8 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -36,27 +36,19 @@ VideoToAudioView::VideoToAudioView(VideoToAudioModel* model, QWidget* parent)
                                                                  this, FileDialogPhotoPicker::Media::Videos),
                                                              VideoToAudioModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("video-to-audio-view"));
-    setWindowTitle(audioViewText("file-tools.视频提取音频"));
-    build();
-    connect(m_model, &VideoToAudioModel::stateChanged, this, &VideoToAudioView::render);
-    render();
+    ConversionScreenParts::present(this, m_model, QStringLiteral("video-to-audio-view"),
+                                   QStringLiteral("file-tools.视频提取音频"), &VideoToAudioView::build,
+                                   &VideoToAudioView::render);
 }
 
 void VideoToAudioView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("video-to-audio-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("video-to-audio-scroll"),
+        {QStringLiteral("file-tools.视频提取音频"),
+         QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
+         QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, VideoToAudioModel::toolID});
     const QColor accent = AppTheme::accent(ToolCategory::Conversion);
-
-    column->addWidget(
-        new ToolScreenHero(QStringLiteral("file-tools.视频提取音频"),
-                           QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
-                           QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, std::nullopt,
-                           VideoToAudioModel::toolID, content));
 
     auto* sources = new QHBoxLayout;
     sources->setSpacing(12);
@@ -86,58 +78,37 @@ void VideoToAudioView::build()
     sources->addWidget(fileButton);
     column->addLayout(sources);
 
-    m_selectedCard = new QWidget(content);
-    m_selectedCard->setObjectName(QStringLiteral("video-to-audio-selected"));
-    ToolSurface::apply(m_selectedCard, accent);
-    auto* selected = new QVBoxLayout(m_selectedCard);
-    selected->setContentsMargins(16, 16, 16, 16);
-    selected->setSpacing(6);
-    auto* selectedHead = new QHBoxLayout;
-    selectedHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("video.fill"), 18, accent, m_selectedCard));
-    selectedHead->addWidget(WidgetStyle::textLabel(audioViewText("file-tools.已选视频"),
-                                                   AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent,
-                                                   m_selectedCard),
-                            1);
-    selected->addLayout(selectedHead);
-    m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                        m_selectedCard);
-    m_fileName->setObjectName(QStringLiteral("video-to-audio-file-name"));
+    m_selectedCard = WidgetStyle::namedWidget(QStringLiteral("video-to-audio-selected"), content);
+    auto* selected = ConversionScreenParts::cardColumn(m_selectedCard, accent, 6);
+    selected->addLayout(ConversionScreenParts::symbolHeading(
+        QStringLiteral("video.fill"), 18, QStringLiteral("file-tools.已选视频"), accent, m_selectedCard));
+    m_fileName = ConversionScreenParts::namedLabel(QStringLiteral("video-to-audio-file-name"),
+                                                   AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                                   AppTheme::ink(), m_selectedCard);
     m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setWordWrap(true);
     selected->addWidget(m_fileName);
-    m_duration = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_selectedCard);
-    m_duration->setObjectName(QStringLiteral("video-to-audio-duration"));
+    m_duration =
+        ConversionScreenParts::namedLabel(QStringLiteral("video-to-audio-duration"), AppFont::font(AppFont::kCaption),
+                                          AppTheme::mutedInk(), m_selectedCard);
     selected->addWidget(m_duration);
     column->addWidget(m_selectedCard);
 
-    m_settingsCard = new QWidget(content);
-    m_settingsCard->setObjectName(QStringLiteral("video-to-audio-settings"));
-    ToolSurface::apply(m_settingsCard, accent);
-    auto* settings = new QVBoxLayout(m_settingsCard);
-    settings->setContentsMargins(16, 16, 16, 16);
-    settings->setSpacing(12);
-    const QString formatTitle = audioViewText("file-tools.导出格式");
-    settings->addWidget(WidgetStyle::textLabel(formatTitle, AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                               AppTheme::ink(), m_settingsCard));
-    auto* segments = new QWidget(m_settingsCard);
-    segments->setObjectName(QStringLiteral("video-to-audio-format"));
-    segments->setAccessibleName(formatTitle);
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    m_formatGroup = new QButtonGroup(segments);
-    for (int i = 0; i < AudioExportFormats::allCases().size(); ++i) {
-        const AudioExportFormat format = AudioExportFormats::allCases()[i];
+    m_settingsCard = WidgetStyle::namedWidget(QStringLiteral("video-to-audio-settings"), content);
+    auto* settings = ConversionScreenParts::cardColumn(m_settingsCard, accent, 12);
+    const QString formatKey = QStringLiteral("file-tools.导出格式");
+    settings->addWidget(ConversionScreenParts::headline(formatKey, AppTheme::ink(), m_settingsCard));
+    auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-audio-format"), m_settingsCard);
+    segments->setAccessibleName(AppLocalization::string(formatKey));
+    QStringList labels, names;
+    for (AudioExportFormat format : AudioExportFormats::allCases()) {
         // The raw value is the label; it is a key too, so it speaks the chosen language.
-        const QString label = AppLocalization::string(AudioExportFormats::rawValue(format));
-        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), segments);
-        button->setObjectName(QStringLiteral("video-to-audio-format-") + AudioExportFormats::fileExtension(format));
-        button->setAccessibleName(label);
-        button->setCheckable(true);
-        m_formatGroup->addButton(button, i);
-        segmentRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, format] { m_model->setFormat(format); });
+        labels << AppLocalization::string(AudioExportFormats::rawValue(format));
+        names << QStringLiteral("video-to-audio-format-") + AudioExportFormats::fileExtension(format);
     }
+    m_formatGroup = ConversionScreenParts::addSegments(WidgetStyle::rowLayout(segments, 0), segments, labels, names);
+    connect(m_formatGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setFormat(AudioExportFormats::allCases().value(id)); });
     settings->addWidget(segments);
     auto* note = WidgetStyle::textLabel(
         audioViewText("file-tools.M4A 格式兼容性极佳且体积小巧，适合传输与听录音；WAV 格式保留原始最高音频质量。"),
@@ -146,10 +117,9 @@ void VideoToAudioView::build()
     settings->addWidget(note);
     column->addWidget(m_settingsCard);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("file-tools.提取并导出音频"), QStringLiteral("waveform"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("video-to-audio-action"));
-    m_action->setAction([this] { m_model->extract(); });
+    m_action = ConversionScreenParts::primaryAction(
+        QStringLiteral("video-to-audio-action"), QStringLiteral("file-tools.提取并导出音频"),
+        QStringLiteral("waveform"), [this] { m_model->extract(); }, content);
     column->addWidget(m_action);
 
     m_resultSlot = new QVBoxLayout;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Core/Localization/AppLocalization.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class PrimaryToolActionButton;
+class QButtonGroup;
+class QFont;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the conversion and file-tool screens build the same way: cards, segmented
+// pickers, card headings and the running job's line.
+namespace ConversionScreenParts {
+
+// Makes `view` the screen named `name`, titled with the text of `titleKey`, and hands it
+// `model`: the view lays itself out with `build`, then draws with `render` now and on every
+// change of the model.
+template <typename View, typename Model>
+void present(View* view, Model* model, const QString& name, const QString& titleKey, void (View::*build)(),
+             void (View::*render)())
+{
+    model->setParent(view);
+    view->setObjectName(name);
+    view->setWindowTitle(AppLocalization::string(titleKey));
+    (view->*build)();
+    QObject::connect(model, &Model::stateChanged, view, render);
+    (view->*render)();
+}
+
+// Gives `card` the tool-surface look and a column 16 px inside its outline whose rows stand
+// `spacing` apart (none: the style's spacing).
+QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> spacing = std::nullopt);
+
+// Adds to `row` a checkable button in `parent` per label (shown with its ampersands, spoken as
+// it is), each named after `names` and stretched alike, and returns their exclusive group, with
+// each button's index as its id.
+QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names);
+
+// A card's heading: the symbol `symbol` at `side` pixels and the text of `key` in the bold
+// headline font, both in `color`; the title takes the row's spare width.
+QHBoxLayout* symbolHeading(const QString& symbol, int side, const QString& key, const QColor& color, QWidget* parent);
+
+// The text of `key` as a card's bold headline in `color`.
+QLabel* headline(const QString& key, const QColor& color, QWidget* parent);
+
+// A file name in `font` and `color`, shown as plain text; a long name does not widen the screen.
+QLabel* fileNameLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent);
+
+// A flat button named `name` with a faint cross, spoken as "remove file".
+QPushButton* removeFileButton(const QString& name, QWidget* parent);
+
+// A thin bar in `accent` for a job's share done, from 0 to 1000, spoken as the text of
+// `accessibleKey`.
+QProgressBar* progressBar(const QColor& accent, const QString& accessibleKey, QWidget* parent);
+
+// A label named `name`, empty until the screen draws its text.
+QLabel* namedLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent);
+
+// The screen's teal primary action named `name`, titled with the text of `titleKey`, that runs
+// `action` when clicked.
+PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,
+                                       std::function<void()> action, QWidget* parent);
+
+// A running job's line: its progress text (named `name` + "-text") and a cancel button.
+struct ProgressLine {
+    QWidget* row;
+    QLabel* text;
+    QPushButton* cancel;
+};
+ProgressLine progressLine(const QString& name, QWidget* parent);
+
+} // namespace ConversionScreenParts
