@@ -45,14 +45,13 @@ void ArchiveView::build()
 
     auto* modes = WidgetStyle::namedWidget(QStringLiteral("zip-tool-mode"), content);
     modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
-    QStringList labels, names;
-    for (ArchiveMode mode : ArchiveModes::allCases()) {
-        names << QStringLiteral("zip-tool-mode-%1").arg(labels.size());
-        labels << AppLocalization::string(ArchiveModes::titleKey(mode));
-    }
-    m_modeGroup = ConversionScreenParts::addSegments(WidgetStyle::rowLayout(modes, 0), modes, labels, names);
-    connect(m_modeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setMode(ArchiveModes::allCases().value(id)); });
+    const QStringList labels = ConversionScreenParts::textsOf(ArchiveModes::allCases(), [](ArchiveMode mode) {
+        return AppLocalization::string(ArchiveModes::titleKey(mode));
+    });
+    m_modeGroup = ConversionScreenParts::addSegments(
+        WidgetStyle::rowLayout(modes, 0), modes, labels,
+        ConversionScreenParts::indexedNames(QStringLiteral("zip-tool-mode-%1"), labels.size()),
+        [this](int id) { m_model->setMode(ArchiveModes::allCases().value(id)); });
     column->addWidget(modes);
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择要压缩的文件"), QStringLiteral("支持多选；将创建新压缩包"),

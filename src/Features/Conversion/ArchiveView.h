@@ -12,7 +12,6 @@ class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 // The screen of the "zip-tool" tool: pick files and pack them into a new ZIP, or pick one ZIP

@@ -1,5 +1,6 @@
 #include "Features/Conversion/AudioExtractionService.h"
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/MediaFile.h"
@@ -11,30 +12,41 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+constexpr EnumText<AudioExportFormat> audioFormatNames[] = {
+    {AudioExportFormat::M4a, u"M4A (AAC 高清)"},
+    {AudioExportFormat::Wav, u"WAV (无损音频)"},
+};
+
+constexpr EnumText<AudioExportFormat> audioFormatExtensions[] = {
+    {AudioExportFormat::M4a, u"m4a"},
+    {AudioExportFormat::Wav, u"wav"},
+};
+
+} // namespace
+
 namespace AudioExportFormats {
 
 QString rawValue(AudioExportFormat format)
 {
-    return format == AudioExportFormat::Wav ? QStringLiteral("WAV (无损音频)") : QStringLiteral("M4A (AAC 高清)");
+    return EnumTexts::text(audioFormatNames, format);
 }
 
 std::optional<AudioExportFormat> fromRawValue(QStringView raw)
 {
-    for (AudioExportFormat format : allCases())
-        if (rawValue(format) == raw)
-            return format;
-    return std::nullopt;
+    return EnumTexts::find(audioFormatNames, raw);
 }
 
 const QList<AudioExportFormat>& allCases()
 {
-    static const QList<AudioExportFormat> cases{AudioExportFormat::M4a, AudioExportFormat::Wav};
+    static const QList<AudioExportFormat> cases = EnumTexts::cases(audioFormatNames);
     return cases;
 }
 
 QString fileExtension(AudioExportFormat format)
 {
-    return format == AudioExportFormat::Wav ? QStringLiteral("wav") : QStringLiteral("m4a");
+    return EnumTexts::text(audioFormatExtensions, format);
 }
 
 } // namespace AudioExportFormats

@@ -176,15 +176,13 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     column->addWidget(ConversionScreenParts::headline(QStringLiteral("重命名方式"), AppTheme::ink(), card));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
-    QStringList labels, names;
-    for (BatchRenameMode mode : BatchRenameModes::allCases()) {
-        names << QStringLiteral("batch-rename-mode-%1").arg(labels.size());
-        // The mode's raw value is its key, so the segment speaks the chosen language.
-        labels << AppLocalization::string(BatchRenameModes::rawValue(mode));
-    }
-    m_modeGroup = ConversionScreenParts::addSegments(modes, card, labels, names);
-    connect(m_modeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); });
+    // The mode's raw value is its key, so the segment speaks the chosen language.
+    const QStringList labels = ConversionScreenParts::textsOf(BatchRenameModes::allCases(), [](BatchRenameMode mode) {
+        return AppLocalization::string(BatchRenameModes::rawValue(mode));
+    });
+    m_modeGroup = ConversionScreenParts::addSegments(
+        modes, card, labels, ConversionScreenParts::indexedNames(QStringLiteral("batch-rename-mode-%1"), labels.size()),
+        [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); });
     column->addLayout(modes);
 
     m_sequenceFields = new QWidget(card);

@@ -17,6 +17,14 @@
 
 namespace ConversionScreenParts {
 
+QStringList indexedNames(const QString& pattern, qsizetype count)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < count; ++i)
+        names << pattern.arg(i);
+    return names;
+}
+
 QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> spacing)
 {
     ToolSurface::apply(card, tint);
@@ -27,7 +35,8 @@ QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> sp
     return column;
 }
 
-QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names)
+QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names,
+                          std::function<void(int)> chosen)
 {
     auto* group = new QButtonGroup(parent);
     for (int i = 0; i < labels.size(); ++i) {
@@ -38,6 +47,7 @@ QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& 
         group->addButton(button, i);
         row->addWidget(button, 1);
     }
+    QObject::connect(group, &QButtonGroup::idClicked, group, std::move(chosen));
     return group;
 }
 

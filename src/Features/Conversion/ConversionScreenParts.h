@@ -39,14 +39,28 @@ void present(View* view, Model* model, const QString& name, const QString& title
     (view->*render)();
 }
 
+// The text `textOf` gives each of `cases`, in their order.
+template <typename Enum, typename TextOf>
+QStringList textsOf(const QList<Enum>& cases, TextOf textOf)
+{
+    QStringList texts;
+    for (Enum value : cases)
+        texts << textOf(value);
+    return texts;
+}
+
+// `pattern` with each index from 0 up to `count`: the names of a row of segments.
+QStringList indexedNames(const QString& pattern, qsizetype count);
+
 // Gives `card` the tool-surface look and a column 16 px inside its outline whose rows stand
 // `spacing` apart (none: the style's spacing).
 QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> spacing = std::nullopt);
 
 // Adds to `row` a checkable button in `parent` per label (shown with its ampersands, spoken as
 // it is), each named after `names` and stretched alike, and returns their exclusive group, with
-// each button's index as its id.
-QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names);
+// each button's index as its id; `chosen` hears the index the user clicks.
+QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names,
+                          std::function<void(int)> chosen);
 
 // A card's heading: the symbol `symbol` at `side` pixels and the text of `key` in the bold
 // headline font, both in `color`; the title takes the row's spare width.

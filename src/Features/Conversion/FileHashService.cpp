@@ -1,5 +1,6 @@
 #include "Features/Conversion/FileHashService.h"
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileDigest.h"
 #include "Core/Services/FileSystemError.h"
@@ -25,6 +26,13 @@ namespace {
 
 constexpr qsizetype hashChunkBytes = 1 << 20;
 
+constexpr EnumText<HashAlgorithm> hashAlgorithmNames[] = {
+    {HashAlgorithm::MD5, u"MD5"},
+    {HashAlgorithm::SHA1, u"SHA-1"},
+    {HashAlgorithm::SHA256, u"SHA-256"},
+    {HashAlgorithm::SHA512, u"SHA-512"},
+};
+
 // Digest work of its own, so that chunks never wait behind other jobs of the shared pool.
 QThreadPool* hashDigestPool()
 {
@@ -40,31 +48,17 @@ QThreadPool* hashDigestPool()
 
 QString HashAlgorithms::rawValue(HashAlgorithm algorithm)
 {
-    switch (algorithm) {
-    case HashAlgorithm::MD5:
-        return QStringLiteral("MD5");
-    case HashAlgorithm::SHA1:
-        return QStringLiteral("SHA-1");
-    case HashAlgorithm::SHA256:
-        return QStringLiteral("SHA-256");
-    case HashAlgorithm::SHA512:
-        return QStringLiteral("SHA-512");
-    }
-    return {};
+    return EnumTexts::text(hashAlgorithmNames, algorithm);
 }
 
 std::optional<HashAlgorithm> HashAlgorithms::fromRawValue(QStringView raw)
 {
-    for (HashAlgorithm algorithm : allCases())
-        if (rawValue(algorithm) == raw)
-            return algorithm;
-    return std::nullopt;
+    return EnumTexts::find(hashAlgorithmNames, raw);
 }
 
 const QList<HashAlgorithm>& HashAlgorithms::allCases()
 {
-    static const QList<HashAlgorithm> cases = {HashAlgorithm::MD5, HashAlgorithm::SHA1, HashAlgorithm::SHA256,
-                                               HashAlgorithm::SHA512};
+    static const QList<HashAlgorithm> cases = EnumTexts::cases(hashAlgorithmNames);
     return cases;
 }
 

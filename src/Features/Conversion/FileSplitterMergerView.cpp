@@ -40,13 +40,14 @@ QColor splitterAccent()
 
 // A segmented picker in `holder`, spoken as the text of `accessibleKey`; its buttons take the
 // holder's name with "-" and their index.
-QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessibleKey, QWidget* holder)
+QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessibleKey, QWidget* holder,
+                               std::function<void(int)> chosen)
 {
     holder->setAccessibleName(AppLocalization::string(accessibleKey));
-    QStringList names;
-    for (int i = 0; i < labels.size(); ++i)
-        names << holder->objectName() + u'-' + QString::number(i);
-    return ConversionScreenParts::addSegments(WidgetStyle::rowLayout(holder, 0), holder, labels, names);
+    return ConversionScreenParts::addSegments(
+        WidgetStyle::rowLayout(holder, 0), holder, labels,
+        ConversionScreenParts::indexedNames(holder->objectName() + QStringLiteral("-%1"), labels.size()),
+        std::move(chosen));
 }
 
 } // namespace
@@ -72,12 +73,12 @@ void FileSplitterMergerView::build()
                                 QStringLiteral("scissors"), ToolCategory::Conversion, FileSplitterMergerModel::toolID});
 
     auto* tabs = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-tab"), content);
-    QStringList tabLabels;
-    for (Tab tab : FileSplitterMergerModel::allTabs())
-        tabLabels << AppLocalization::string(FileSplitterMergerModel::titleKey(tab));
-    m_tabs = splitterSegments(tabLabels, QStringLiteral("file-tools.操作模式"), tabs);
-    connect(m_tabs, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setTab(FileSplitterMergerModel::allTabs().value(id, Tab::Split)); });
+    m_tabs =
+        splitterSegments(ConversionScreenParts::textsOf(
+                             FileSplitterMergerModel::allTabs(),
+                             [](Tab tab) { return AppLocalization::string(FileSplitterMergerModel::titleKey(tab)); }),
+                         QStringLiteral("file-tools.操作模式"), tabs,
+                         [this](int id) { m_model->setTab(FileSplitterMergerModel::allTabs().value(id, Tab::Split)); });
     column->addWidget(tabs);
 
     m_split = {QStringLiteral("file-tools.选择要切分的大文件"), QStringLiteral("file-tools.重新选择大文件"),
@@ -161,12 +162,10 @@ void FileSplitterMergerView::buildSplitCards()
     size->addWidget(
         ConversionScreenParts::headline(QStringLiteral("file-tools.单分卷上限大小"), AppTheme::ink(), sizeCard));
     auto* presets = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-preset"), sizeCard);
-    QStringList presetLabels;
-    for (Preset preset : FileSplitterMergerModel::allPresets())
-        presetLabels << FileSplitterMergerModel::presetTitle(preset);
-    m_presets = splitterSegments(presetLabels, QStringLiteral("file-tools.分卷大小"), presets);
-    connect(m_presets, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); });
+    m_presets = splitterSegments(
+        ConversionScreenParts::textsOf(FileSplitterMergerModel::allPresets(), &FileSplitterMergerModel::presetTitle),
+        QStringLiteral("file-tools.分卷大小"), presets,
+        [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); });
     size->addWidget(presets);
     m_customRow = new QWidget(sizeCard);
     auto* custom = new QHBoxLayout(m_customRow);

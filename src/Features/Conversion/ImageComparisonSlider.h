@@ -6,9 +6,7 @@
 
 #include <optional>
 
-class QLabel;
 class QHBoxLayout;
-class TappableImagePreview;
 
 // The painted area of the comparison: the result under the source, the source shown left of
 // the divider, the divider and its handle; a busy mark until both pictures are there.

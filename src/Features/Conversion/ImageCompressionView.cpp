@@ -120,9 +120,10 @@ QWidget* ImageCompressionView::buildOverviewCard()
     return card;
 }
 
-void ImageCompressionView::addSegments(QHBoxLayout* row, const QString& namePattern, const QStringList& keys,
-                                       QButtonGroup* group)
+QButtonGroup* ImageCompressionView::addSegments(QHBoxLayout* row, QObject* owner, const QString& namePattern,
+                                                const QStringList& keys, std::function<void(int)> chosen)
 {
+    auto* group = new QButtonGroup(owner);
     for (int i = 0; i < keys.size(); ++i) {
         auto* button = new QPushButton(AppLocalization::string(keys[i]));
         button->setObjectName(namePattern.arg(i));
@@ -132,6 +133,8 @@ void ImageCompressionView::addSegments(QHBoxLayout* row, const QString& namePatt
         group->addButton(button, i);
         row->addWidget(button, 1);
     }
+    connect(group, &QButtonGroup::idClicked, this, std::move(chosen));
+    return group;
 }
 
 QPushButton* ImageCompressionView::sizeChip(const ImageCompressionModel::SizeChip& chip, int index)
@@ -149,16 +152,12 @@ QWidget* ImageCompressionView::buildOptionsCard()
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-compress-options"), this);
     auto* column = ConversionScreenParts::cardColumn(card, compressionAccent(), 14);
 
-    m_modeGroup = new QButtonGroup(card);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
-    QStringList modeKeys;
-    for (CompressionMode mode : CompressionModes::allCases())
-        modeKeys << CompressionModes::rawValue(mode);
-    addSegments(modes, QStringLiteral("image-compress-mode-%1"), modeKeys, m_modeGroup);
+    m_modeGroup = addSegments(modes, card, QStringLiteral("image-compress-mode-%1"),
+                              ConversionScreenParts::textsOf(CompressionModes::allCases(), &CompressionModes::rawValue),
+                              [this](int id) { m_model->setMode(CompressionModes::allCases().value(id)); });
     column->addLayout(modes);
-    connect(m_modeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setMode(CompressionModes::allCases().value(id)); });
 
     // Preset levels.
     m_presetSection = new QWidget(card);
@@ -166,16 +165,13 @@ QWidget* ImageCompressionView::buildOptionsCard()
     preset->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("预设画质档位")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              m_presetSection));
-    m_levelGroup = new QButtonGroup(m_presetSection);
     auto* levels = new QHBoxLayout;
     levels->setSpacing(0);
-    QStringList levelKeys;
-    for (CompressionLevel level : CompressionLevels::allCases())
-        levelKeys << ImageCompressionModel::levelTitleKey(level);
-    addSegments(levels, QStringLiteral("image-compress-level-%1"), levelKeys, m_levelGroup);
+    m_levelGroup = addSegments(
+        levels, m_presetSection, QStringLiteral("image-compress-level-%1"),
+        ConversionScreenParts::textsOf(CompressionLevels::allCases(), &ImageCompressionModel::levelTitleKey),
+        [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
     preset->addLayout(levels);
-    connect(m_levelGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
     m_levelDescription =
         ConversionScreenParts::namedLabel(QStringLiteral("image-compress-level-description"),
                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
@@ -204,15 +200,12 @@ QWidget* ImageCompressionView::buildOptionsCard()
     m_targetField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_targetField, &QLineEdit::textEdited, m_model, &ImageCompressionModel::setTargetText);
     fieldRow->addWidget(m_targetField);
-    m_unitGroup = new QButtonGroup(m_targetSection);
     auto* units = new QWidget(m_targetSection);
     units->setFixedWidth(120);
-    QStringList unitKeys;
-    for (CompressionTargetUnit unit : CompressionTargetUnits::allCases())
-        unitKeys << CompressionTargetUnits::rawValue(unit);
-    addSegments(WidgetStyle::rowLayout(units, 0), QStringLiteral("image-compress-unit-%1"), unitKeys, m_unitGroup);
-    connect(m_unitGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setTargetUnit(CompressionTargetUnits::allCases().value(id)); });
+    m_unitGroup = addSegments(
+        WidgetStyle::rowLayout(units, 0), m_targetSection, QStringLiteral("image-compress-unit-%1"),
+        ConversionScreenParts::textsOf(CompressionTargetUnits::allCases(), &CompressionTargetUnits::rawValue),
+        [this](int id) { m_model->setTargetUnit(CompressionTargetUnits::allCases().value(id)); });
     fieldRow->addWidget(units);
     fieldRow->addStretch(1);
     target->addLayout(fieldRow);

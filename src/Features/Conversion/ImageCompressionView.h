@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ImageComparisonSlider;
@@ -40,8 +41,10 @@ private:
     QWidget* buildOverviewCard();
     QWidget* buildOptionsCard();
     QWidget* buildResultSection();
-    // Adds a checkable segment per key to `row`, named `namePattern` with its index, to the group.
-    void addSegments(QHBoxLayout* row, const QString& namePattern, const QStringList& keys, QButtonGroup* group);
+    // Adds to `row` a checkable segment per key, named `namePattern` with its index, in an
+    // exclusive group of `owner`'s; `chosen` hears the index the user clicks.
+    QButtonGroup* addSegments(QHBoxLayout* row, QObject* owner, const QString& namePattern, const QStringList& keys,
+                              std::function<void(int)> chosen);
     QPushButton* sizeChip(const ImageCompressionModel::SizeChip& chip, int index);
     void render();
     void renderResults();

@@ -55,10 +55,11 @@ QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWi
     return cell;
 }
 
-// A grid of tiles at least `minimumWidth` wide, 10 px apart, flush with `host`.
-AdaptiveGridLayout* tileGrid(int minimumWidth, QWidget* host)
+// A grid of tiles at least `minimumWidth` wide, 10 px apart, laying out a host of its own named
+// `name` in `parent`.
+AdaptiveGridLayout* tileGrid(const QString& name, int minimumWidth, QWidget* parent)
 {
-    auto* grid = new AdaptiveGridLayout(minimumWidth, host);
+    auto* grid = new AdaptiveGridLayout(minimumWidth, WidgetStyle::namedWidget(name, parent));
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnSpacing(10);
     grid->setRowSpacing(10);
@@ -138,9 +139,8 @@ QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
     head->addWidget(m_count);
     column->addLayout(head);
 
-    m_inputGridHost = WidgetStyle::namedWidget(QStringLiteral("image-format-input-grid"), card);
-    m_inputGrid = tileGrid(76, m_inputGridHost);
-    column->addWidget(m_inputGridHost);
+    m_inputGrid = tileGrid(QStringLiteral("image-format-input-grid"), 76, card);
+    column->addWidget(m_inputGrid->parentWidget());
 
     // The merged PDF is made by the images-to-PDF tool, opened with these photos in this order.
     m_merge = WidgetStyle::namedWidget(QStringLiteral("image-format-merge"), card);
@@ -201,9 +201,8 @@ QWidget* ImageFormatConversionView::buildResultSection(QWidget* parent)
 {
     auto* section = WidgetStyle::namedWidget(QStringLiteral("image-format-results"), parent);
     m_resultsLayout = WidgetStyle::columnLayout(section, 12);
-    m_outputGridHost = WidgetStyle::namedWidget(QStringLiteral("image-format-output-grid"), section);
-    m_outputGrid = tileGrid(104, m_outputGridHost);
-    m_resultsLayout->addWidget(m_outputGridHost);
+    m_outputGrid = tileGrid(QStringLiteral("image-format-output-grid"), 104, section);
+    m_resultsLayout->addWidget(m_outputGrid->parentWidget());
     m_failureRows = WidgetStyle::namedWidget(QStringLiteral("image-format-failures"), section);
     WidgetStyle::columnLayout(m_failureRows, 6);
     m_resultsLayout->addWidget(m_failureRows);
@@ -289,7 +288,7 @@ void ImageFormatConversionView::renderInputs()
         m_shownInputs.clear();
     }
     for (qsizetype i = m_shownInputs.size(); i < inputs.size(); ++i)
-        m_inputGrid->addWidget(conversionInputCell(inputs[i], m_inputGridHost));
+        m_inputGrid->addWidget(conversionInputCell(inputs[i], m_inputGrid->parentWidget()));
     m_shownInputs = paths;
 }
 
@@ -320,7 +319,7 @@ void ImageFormatConversionView::renderResults()
         m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     for (const QString& output : outputs)
-        m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGridHost));
+        m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGrid->parentWidget()));
     for (const ImageFormatConversionModel::Result& failed : m_model->failedResults()) {
         auto* row = WidgetStyle::namedWidget(QStringLiteral("image-format-failure-row"), m_failureRows);
         auto* line = WidgetStyle::rowLayout(row, 6);

@@ -14,7 +14,6 @@ class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 // The screen of the "image-format" tool: pick up to 30 photos, choose JPEG, PNG, HEIC or PDF,
@@ -52,7 +51,6 @@ private:
     MediaImportFeedbackBanner* m_feedback = nullptr;
     QWidget* m_summary = nullptr;
     QLabel* m_count = nullptr;
-    QWidget* m_inputGridHost = nullptr;
     AdaptiveGridLayout* m_inputGrid = nullptr;
     QWidget* m_merge = nullptr;
     QPointer<QWidget> m_mergeWindow;
@@ -65,7 +63,6 @@ private:
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
-    QWidget* m_outputGridHost = nullptr;
     AdaptiveGridLayout* m_outputGrid = nullptr;
     QWidget* m_failureRows = nullptr;
     QStringList m_shownInputs;

@@ -106,9 +106,9 @@ void VideoToAudioView::build()
         labels << AppLocalization::string(AudioExportFormats::rawValue(format));
         names << QStringLiteral("video-to-audio-format-") + AudioExportFormats::fileExtension(format);
     }
-    m_formatGroup = ConversionScreenParts::addSegments(WidgetStyle::rowLayout(segments, 0), segments, labels, names);
-    connect(m_formatGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setFormat(AudioExportFormats::allCases().value(id)); });
+    m_formatGroup = ConversionScreenParts::addSegments(
+        WidgetStyle::rowLayout(segments, 0), segments, labels, names,
+        [this](int id) { m_model->setFormat(AudioExportFormats::allCases().value(id)); });
     settings->addWidget(segments);
     auto* note = WidgetStyle::textLabel(
         audioViewText("file-tools.M4A 格式兼容性极佳且体积小巧，适合传输与听录音；WAV 格式保留原始最高音频质量。"),
