@@ -5,7 +5,6 @@
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,11 +67,6 @@ void ArchiveModel::setMode(ArchiveMode mode)
     m_state.inputNames.clear();
     resetResult();
     changed();
-}
-
-void ArchiveModel::setArchiveName(const QString& name)
-{
-    ScreenModelSteps::assign(this, m_state.archiveName, name);
 }
 
 void ArchiveModel::clearAll()
@@ -217,11 +211,6 @@ void ArchiveModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void ArchiveModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 qint64 ArchiveModel::inputByteCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -53,7 +54,7 @@ public:
     QString workingFolderPath() const;
 
     void setMode(ArchiveMode mode);
-    void setArchiveName(const QString& name);
+    void setArchiveName(const QString& name) { ScreenModelSteps::assign(this, m_state.archiveName, name); }
     void clearAll();
     void removeInput(const QString& path);
     // Copies the picked files into the working folder off the GUI thread; the newest pick
@@ -62,7 +63,7 @@ public:
     // Packs or extracts the current inputs; ignored while a run or a load is going.
     void process();
     void cancel();
-    void dismissError();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
 
     qint64 inputByteCount() const;
     QString pickerTitle() const;

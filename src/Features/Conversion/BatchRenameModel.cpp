@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/NaturalOrder.h"
 #include "Core/Services/ToolRun.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -178,9 +177,4 @@ void BatchRenameModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void BatchRenameModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
 }

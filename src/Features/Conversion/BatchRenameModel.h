@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
@@ -60,7 +61,7 @@ public:
     void rename();
     // Stops a running copy; what it wrote goes.
     void cancel();
-    void dismissError();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
 
 signals:
     void stateChanged();

@@ -9,7 +9,6 @@
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -93,16 +92,6 @@ void FileHashModel::pickFailed()
 {
     m_state.error = ProcessingError::unreadableFile(QString());
     changed();
-}
-
-void FileHashModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
-}
-
-void FileHashModel::setCompareText(const QString& text)
-{
-    ScreenModelSteps::assign(this, m_state.compareText, text);
 }
 
 void FileHashModel::paste(const QString& text)

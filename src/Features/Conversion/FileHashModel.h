@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/FileHashService.h"
@@ -50,8 +51,8 @@ public:
     // The file dialog failed for another reason than the user cancelling.
     void pickFailed();
     // The dialog was cancelled: only a shown error goes.
-    void dismissError();
-    void setCompareText(const QString& text);
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void setCompareText(const QString& text) { ScreenModelSteps::assign(this, m_state.compareText, text); }
     // Pasted text replaces the compared text, trimmed; a paste without text changes nothing.
     void paste(const QString& text);
     // The digest of one row, for the clipboard; marks the row as copied for two seconds.

@@ -5,7 +5,6 @@
 #include "Features/Conversion/FileSplitterService.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -81,16 +80,6 @@ void FileSplitterMergerModel::setTab(ActionTab tab)
     changed();
 }
 
-void FileSplitterMergerModel::setPreset(PresetSize preset)
-{
-    ScreenModelSteps::assign(this, m_state.selectedPreset, preset);
-}
-
-void FileSplitterMergerModel::setCustomMBText(const QString& text)
-{
-    ScreenModelSteps::assign(this, m_state.customMBText, text);
-}
-
 void FileSplitterMergerModel::pickSplitSource(const QStringList& paths)
 {
     if (paths.isEmpty())
@@ -111,11 +100,6 @@ void FileSplitterMergerModel::pickFailed()
 {
     m_state.error = ProcessingError::unreadableFile(QString());
     changed();
-}
-
-void FileSplitterMergerModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 qint64 FileSplitterMergerModel::partSizeFromCustomText(const QString& text)

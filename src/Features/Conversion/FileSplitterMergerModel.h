@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -60,12 +61,12 @@ public:
     const State& state() const { return m_state; }
 
     void setTab(ActionTab tab);
-    void setPreset(PresetSize preset);
-    void setCustomMBText(const QString& text);
+    void setPreset(PresetSize preset) { ScreenModelSteps::assign(this, m_state.selectedPreset, preset); }
+    void setCustomMBText(const QString& text) { ScreenModelSteps::assign(this, m_state.customMBText, text); }
     void pickSplitSource(const QStringList& paths);
     void pickMergeSources(const QStringList& paths);
     void pickFailed();
-    void dismissError();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
     void executeSplit();
     void executeMerge();
     // Stops the running job; it removes what it wrote.

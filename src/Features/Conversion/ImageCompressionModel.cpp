@@ -5,7 +5,6 @@
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <cmath>
 
@@ -111,26 +110,6 @@ void ImageCompressionModel::chooseChip(const SizeChip& chip)
     m_state.targetText = chip.value;
     m_state.targetUnit = chip.unit;
     changed();
-}
-
-void ImageCompressionModel::setMode(CompressionMode mode)
-{
-    setOption(m_state.mode, mode);
-}
-
-void ImageCompressionModel::setLevel(CompressionLevel level)
-{
-    setOption(m_state.level, level);
-}
-
-void ImageCompressionModel::setTargetText(const QString& text)
-{
-    setOption(m_state.targetText, text);
-}
-
-void ImageCompressionModel::setTargetUnit(CompressionTargetUnit unit)
-{
-    setOption(m_state.targetUnit, unit);
 }
 
 void ImageCompressionModel::setComparisonIndex(int index)
@@ -270,16 +249,6 @@ void ImageCompressionModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void ImageCompressionModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
-}
-
-void ImageCompressionModel::dismissPickerNotice()
-{
-    ScreenModelSteps::dismiss(this, m_state.pickerNotice);
 }
 
 QString ImageCompressionModel::pickerTitle() const

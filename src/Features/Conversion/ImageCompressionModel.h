@@ -81,10 +81,10 @@ public:
     static const QList<SizeChip>& sizeChips();
     bool isChipSelected(const SizeChip& chip) const;
     void chooseChip(const SizeChip& chip);
-    void setMode(CompressionMode mode);
-    void setLevel(CompressionLevel level);
-    void setTargetText(const QString& text);
-    void setTargetUnit(CompressionTargetUnit unit);
+    void setMode(CompressionMode mode) { setOption(m_state.mode, mode); }
+    void setLevel(CompressionLevel level) { setOption(m_state.level, level); }
+    void setTargetText(const QString& text) { setOption(m_state.targetText, text); }
+    void setTargetUnit(CompressionTargetUnit unit) { setOption(m_state.targetUnit, unit); }
     void setComparisonIndex(int index);
     std::optional<qint64> parsedTargetByteCount() const;
 
@@ -102,8 +102,8 @@ public:
     void compress();
     // Stops the run between photos; it then leaves no output and no record.
     void cancel();
-    void dismissError();
-    void dismissPickerNotice();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void dismissPickerNotice() { ScreenModelSteps::dismiss(this, m_state.pickerNotice); }
 
     // Texts (already looked up).
     QString pickerTitle() const;

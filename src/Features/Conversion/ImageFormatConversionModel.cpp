@@ -4,7 +4,6 @@
 #include "Core/Models/RawValue.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/ImageConversionService.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -218,16 +217,6 @@ void ImageFormatConversionModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void ImageFormatConversionModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
-}
-
-void ImageFormatConversionModel::dismissPickerNotice()
-{
-    ScreenModelSteps::dismiss(this, m_state.pickerNotice);
 }
 
 QStringList ImageFormatConversionModel::outputPaths() const

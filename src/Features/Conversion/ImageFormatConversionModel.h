@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
@@ -80,8 +81,8 @@ public:
     // Stops the run before its next photo; converted photos stay recorded, the rest are
     // reported as cancelled.
     void cancel();
-    void dismissError();
-    void dismissPickerNotice();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void dismissPickerNotice() { ScreenModelSteps::dismiss(this, m_state.pickerNotice); }
 
     bool isPickerDisabled() const { return m_state.isProcessing; }
     bool isActionDisabled() const { return m_state.isProcessing || m_state.isLoading || m_state.inputs.isEmpty(); }

@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ToolRun.h"
 #include "Platform/Media/MediaProbe.h"
-#include "Features/Conversion/ScreenModelSteps.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -81,11 +80,6 @@ void VideoToAudioModel::setVideo(const QString& path)
         });
 }
 
-void VideoToAudioModel::setFormat(AudioExportFormat format)
-{
-    ScreenModelSteps::assign(this, m_state.format, format);
-}
-
 void VideoToAudioModel::extract()
 {
     if (!m_state.videoPath || m_state.isProcessing)
@@ -113,11 +107,6 @@ void VideoToAudioModel::extract()
                 m_state.error = outcome.error.value_or(ProcessingError::unableToWrite());
             changed();
         });
-}
-
-void VideoToAudioModel::dismissError()
-{
-    ScreenModelSteps::dismiss(this, m_state.error);
 }
 
 QString VideoToAudioModel::pickerTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Conversion/ScreenModelSteps.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/AudioExtractionService.h"
@@ -43,10 +44,10 @@ public:
     void chooseFile(const QString& path);
     // The file dialog was cancelled: the error shown goes.
     void fileChoiceCancelled();
-    void setFormat(AudioExportFormat format);
+    void setFormat(AudioExportFormat format) { ScreenModelSteps::assign(this, m_state.format, format); }
     // Extracts the chosen video's sound; ignored without a video or while one runs.
     void extract();
-    void dismissError();
+    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
 
     QString pickerTitle() const;
     QString actionTitle() const;
