@@ -27,8 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-ArchiveView::ArchiveView(QWidget* parent) : ArchiveView(nullptr, parent) {}
-
 ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new ArchiveModel(ArchiveModel::Environment::live(), this))
 {
@@ -232,13 +230,8 @@ void ArchiveView::renderResult()
         return;
     m_shownResult = s.resultPath;
     WidgetStyle::discard(m_resultCard);
-    m_resultCard = new ProcessingResultCard(
-        {*s.resultPath}, m_model->resultTitle(), std::nullopt,
-        [model = QPointer<ArchiveModel>(m_model)] {
-            if (model)
-                model->process();
-        },
-        m_results);
+    m_resultCard = new ProcessingResultCard({*s.resultPath}, m_model->resultTitle(), std::nullopt,
+                                            ConversionScreenParts::rerun(m_model, &ArchiveModel::process), m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     QLayout* list = m_extractedList->layout();
     WidgetStyle::clearLayout(list);

@@ -19,7 +19,7 @@ class QVBoxLayout;
 class ArchiveView : public QWidget {
     Q_OBJECT
 public:
-    explicit ArchiveView(QWidget* parent = nullptr);
+    explicit ArchiveView(QWidget* parent = nullptr) : ArchiveView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ArchiveView(ArchiveModel* model, QWidget* parent = nullptr);
 

@@ -42,8 +42,6 @@ QLabel* renameNote(const QString& key, QWidget* parent)
 
 } // namespace
 
-BatchRenameView::BatchRenameView(QWidget* parent) : BatchRenameView(nullptr, parent) {}
-
 BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new BatchRenameModel(BatchRenameModel::Environment::live(), this))
 {
@@ -77,6 +75,29 @@ QLineEdit* BatchRenameView::field(const QString& name, const QString& placeholde
     return edit;
 }
 
+QLineEdit* BatchRenameView::settingField(const QString& name, const QString& placeholder,
+                                         QString BatchRenameConfiguration::*setting, QBoxLayout* column)
+{
+    QLineEdit* edit = field(name, placeholder, column->parentWidget());
+    connect(edit, &QLineEdit::textEdited, this, [this, setting](const QString& text) {
+        m_model->updateConfig([setting, text](BatchRenameConfiguration& c) { c.*setting = text; });
+    });
+    column->addWidget(edit);
+    return edit;
+}
+
+QCheckBox* BatchRenameView::settingBox(const QString& name, const QString& key, bool BatchRenameConfiguration::*setting,
+                                       QBoxLayout* column)
+{
+    auto* box = new QCheckBox(AppLocalization::string(key), column->parentWidget());
+    box->setObjectName(name);
+    connect(box, &QCheckBox::clicked, this, [this, setting](bool on) {
+        m_model->updateConfig([setting, on](BatchRenameConfiguration& c) { c.*setting = on; });
+    });
+    column->addWidget(box);
+    return box;
+}
+
 void BatchRenameView::build()
 {
     const auto [content, column] = ToolScreenColumn::make(
@@ -105,7 +126,7 @@ void BatchRenameView::build()
     column->addWidget(m_ruleCard);
 
     m_previewCard = WidgetStyle::namedWidget(QStringLiteral("batch-rename-preview"), content);
-    auto* preview = ConversionScreenParts::cardColumn(m_previewCard, AppTheme::accent(ToolCategory::Conversion), 8);
+    auto* preview = ConversionScreenParts::cardColumn(m_previewCard, ConversionScreenParts::accent(), 8);
     preview->addLayout(ConversionScreenParts::symbolHeading(QStringLiteral("eye"), 16, QStringLiteral("重命名效果预览"),
                                                             AppTheme::ink(), m_previewCard));
     m_previewRows = new QVBoxLayout;
@@ -133,7 +154,7 @@ void BatchRenameView::build()
 QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
 {
     auto* card = WidgetStyle::namedWidget(QStringLiteral("batch-rename-files"), parent);
-    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 10);
     auto* head = new QHBoxLayout;
     m_filesTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
@@ -172,7 +193,7 @@ QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
 QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
 {
     auto* card = WidgetStyle::namedWidget(QStringLiteral("batch-rename-rule"), parent);
-    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 14);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 14);
     column->addWidget(ConversionScreenParts::headline(QStringLiteral("重命名方式"), AppTheme::ink(), card));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
@@ -188,15 +209,10 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     m_sequenceFields = new QWidget(card);
     auto* sequence = new QVBoxLayout(m_sequenceFields);
     sequence->setContentsMargins(0, 0, 0, 0);
-    m_prefix = field(QStringLiteral("batch-rename-prefix"), QStringLiteral("前缀名称"), m_sequenceFields);
-    connect(m_prefix, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.prefix = text; }); });
-    sequence->addWidget(m_prefix);
-    m_includeDate = new QCheckBox(AppLocalization::string(QStringLiteral("名称中加入当前日期")), m_sequenceFields);
-    m_includeDate->setObjectName(QStringLiteral("batch-rename-include-date"));
-    connect(m_includeDate, &QCheckBox::clicked, this,
-            [this](bool on) { m_model->updateConfig([on](auto& c) { c.includeDate = on; }); });
-    sequence->addWidget(m_includeDate);
+    m_prefix = settingField(QStringLiteral("batch-rename-prefix"), QStringLiteral("前缀名称"),
+                            &BatchRenameConfiguration::prefix, sequence);
+    m_includeDate = settingBox(QStringLiteral("batch-rename-include-date"), QStringLiteral("名称中加入当前日期"),
+                               &BatchRenameConfiguration::includeDate, sequence);
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(12);
     startRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("起始序号")),
@@ -221,36 +237,23 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     m_prefixFields = new QWidget(card);
     auto* around = new QVBoxLayout(m_prefixFields);
     around->setContentsMargins(0, 0, 0, 0);
-    m_prefixText =
-        field(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"), m_prefixFields);
-    connect(m_prefixText, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.prefixText = text; }); });
-    around->addWidget(m_prefixText);
-    m_suffixText =
-        field(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"), m_prefixFields);
-    connect(m_suffixText, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.suffixText = text; }); });
-    around->addWidget(m_suffixText);
-    m_dateAfterSuffix = new QCheckBox(AppLocalization::string(QStringLiteral("在后缀后加入当前日期")), m_prefixFields);
-    m_dateAfterSuffix->setObjectName(QStringLiteral("batch-rename-date-after-suffix"));
-    connect(m_dateAfterSuffix, &QCheckBox::clicked, this,
-            [this](bool on) { m_model->updateConfig([on](auto& c) { c.includeDateInOriginal = on; }); });
-    around->addWidget(m_dateAfterSuffix);
+    m_prefixText = settingField(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"),
+                                &BatchRenameConfiguration::prefixText, around);
+    m_suffixText = settingField(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"),
+                                &BatchRenameConfiguration::suffixText, around);
+    m_dateAfterSuffix =
+        settingBox(QStringLiteral("batch-rename-date-after-suffix"), QStringLiteral("在后缀后加入当前日期"),
+                   &BatchRenameConfiguration::includeDateInOriginal, around);
     around->addWidget(renameNote(QStringLiteral("保留每个文件原有的名称，仅在前后添加标识。"), m_prefixFields));
     column->addWidget(m_prefixFields);
 
     m_findFields = new QWidget(card);
     auto* find = new QVBoxLayout(m_findFields);
     find->setContentsMargins(0, 0, 0, 0);
-    m_findText = field(QStringLiteral("batch-rename-find"), QStringLiteral("查找内容（如 IMG_）"), m_findFields);
-    connect(m_findText, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.findText = text; }); });
-    find->addWidget(m_findText);
-    m_replaceText =
-        field(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"), m_findFields);
-    connect(m_replaceText, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.replaceText = text; }); });
-    find->addWidget(m_replaceText);
+    m_findText = settingField(QStringLiteral("batch-rename-find"), QStringLiteral("查找内容（如 IMG_）"),
+                              &BatchRenameConfiguration::findText, find);
+    m_replaceText = settingField(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"),
+                                 &BatchRenameConfiguration::replaceText, find);
     find->addWidget(renameNote(QStringLiteral("仅替换原文件名中匹配到的字符，文件后缀将保持不变。"), m_findFields));
     column->addWidget(m_findFields);
 
@@ -366,12 +369,7 @@ void BatchRenameView::render()
                 AppLocalization::formatCount(s.results.size(), QStringLiteral("batch-rename.result-count.one.format"),
                                              QStringLiteral("batch-rename.result-count.format"),
                                              {qlonglong(s.results.size())}),
-                std::nullopt,
-                [model = QPointer<BatchRenameModel>(m_model)] {
-                    if (model)
-                        model->rename();
-                },
-                this);
+                std::nullopt, ConversionScreenParts::rerun(m_model, &BatchRenameModel::rename), this);
             m_resultSlot->addWidget(m_resultCard);
         }
     }

@@ -10,6 +10,7 @@ class ProgressCancelRow;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +25,7 @@ class QVBoxLayout;
 class BatchRenameView : public QWidget {
     Q_OBJECT
 public:
-    explicit BatchRenameView(QWidget* parent = nullptr);
+    explicit BatchRenameView(QWidget* parent = nullptr) : BatchRenameView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit BatchRenameView(BatchRenameModel* model, QWidget* parent = nullptr);
 
@@ -40,6 +41,11 @@ private:
     QWidget* buildFilesCard(QWidget* parent);
     QWidget* buildRuleCard(QWidget* parent);
     QLineEdit* field(const QString& name, const QString& placeholder, QWidget* parent);
+    // A field or a box that edits one setting of the rule, added to `column`.
+    QLineEdit* settingField(const QString& name, const QString& placeholder, QString BatchRenameConfiguration::*setting,
+                            QBoxLayout* column);
+    QCheckBox* settingBox(const QString& name, const QString& key, bool BatchRenameConfiguration::*setting,
+                          QBoxLayout* column);
     void render();
 
     BatchRenameModel* m_model;

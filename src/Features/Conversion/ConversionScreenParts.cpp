@@ -25,6 +25,11 @@ QStringList indexedNames(const QString& pattern, qsizetype count)
     return names;
 }
 
+QColor accent()
+{
+    return AppTheme::accent(ToolCategory::Conversion);
+}
+
 QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> spacing)
 {
     ToolSurface::apply(card, tint);

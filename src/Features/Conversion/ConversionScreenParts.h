@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,19 @@ QStringList textsOf(const QList<Enum>& cases, TextOf textOf)
 
 // `pattern` with each index from 0 up to `count`: the names of a row of segments.
 QStringList indexedNames(const QString& pattern, qsizetype count);
+
+// A result card's retry: runs `run` on `model` again, unless the model is gone by then.
+template <typename Model>
+std::function<void()> rerun(Model* model, void (Model::*run)())
+{
+    return [model = QPointer<Model>(model), run] {
+        if (model)
+            (model.data()->*run)();
+    };
+}
+
+// The conversion category's tint, which the screens' cards and headings take.
+QColor accent();
 
 // Gives `card` the tool-surface look and a column 16 px inside its outline whose rows stand
 // `spacing` apart (none: the style's spacing).

@@ -44,7 +44,7 @@ QByteArray hashDroppedFile(const QMimeData* mime)
 
 QHBoxLayout* hashCardHeader(const QString& symbol, const QString& key, QWidget* parent)
 {
-    const QColor accent = AppTheme::accent(ToolCategory::Conversion);
+    const QColor accent = ConversionScreenParts::accent();
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(symbol, 17, accent, parent));
@@ -54,8 +54,6 @@ QHBoxLayout* hashCardHeader(const QString& symbol, const QString& key, QWidget* 
 }
 
 } // namespace
-
-FileHashView::FileHashView(QWidget* parent) : FileHashView(nullptr, parent) {}
 
 FileHashView::FileHashView(FileHashModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new FileHashModel({}, this))
@@ -73,7 +71,7 @@ void FileHashView::build()
         {QStringLiteral("file-tools.文件哈希校验"),
          QStringLiteral("file-tools.计算文件的 MD5、SHA-1、SHA-256 与 SHA-512，并智能比对校验码防篡改。"),
          QStringLiteral("checkmark.shield"), ToolCategory::Conversion, FileHashModel::toolID});
-    const QColor accent = AppTheme::accent(ToolCategory::Conversion);
+    const QColor accent = ConversionScreenParts::accent();
 
     m_pick = ConversionScreenParts::primaryAction(
         QStringLiteral("file-hash-pick"), QStringLiteral("file-tools.选择文件"), QStringLiteral("doc.badge.gearshape"),
@@ -124,7 +122,7 @@ void FileHashView::build()
 QWidget* FileHashView::buildComparison(QWidget* parent)
 {
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("file-hash-comparison"), parent);
-    auto* layout = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
+    auto* layout = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 10);
     layout->addLayout(hashCardHeader(QStringLiteral("sparkles"), QStringLiteral("file-tools.智能比对校验码"), card));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

@@ -19,7 +19,7 @@ class QPushButton;
 class FileHashView : public QWidget {
     Q_OBJECT
 public:
-    explicit FileHashView(QWidget* parent = nullptr);
+    explicit FileHashView(QWidget* parent = nullptr) : FileHashView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit FileHashView(FileHashModel* model, QWidget* parent = nullptr);
 

@@ -52,8 +52,6 @@ QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessi
 
 } // namespace
 
-FileSplitterMergerView::FileSplitterMergerView(QWidget* parent) : FileSplitterMergerView(nullptr, parent) {}
-
 FileSplitterMergerView::FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model : new FileSplitterMergerModel(FileSplitterMergerModel::Environment::live(), this))
@@ -329,18 +327,11 @@ void FileSplitterMergerView::renderResult()
     m_resultCard = nullptr;
     if (paths.isEmpty())
         return;
-    const bool split = s.tab == Tab::Split;
-    m_resultCard = new ProcessingResultCard(
-        paths, title, std::nullopt,
-        [model = QPointer<FileSplitterMergerModel>(m_model), split] {
-            if (!model)
-                return;
-            if (split)
-                model->executeSplit();
-            else
-                model->executeMerge();
-        },
-        this);
+    // A retry runs the job the card came from.
+    const auto run =
+        s.tab == Tab::Split ? &FileSplitterMergerModel::executeSplit : &FileSplitterMergerModel::executeMerge;
+    m_resultCard =
+        new ProcessingResultCard(paths, title, std::nullopt, ConversionScreenParts::rerun(m_model, run), this);
     m_resultCard->setObjectName(QStringLiteral("file-splitter-merger-result"));
     m_resultSlot->addWidget(m_resultCard);
 }

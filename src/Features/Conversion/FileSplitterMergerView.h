@@ -21,7 +21,7 @@ class QVBoxLayout;
 class FileSplitterMergerView : public QWidget {
     Q_OBJECT
 public:
-    explicit FileSplitterMergerView(QWidget* parent = nullptr);
+    explicit FileSplitterMergerView(QWidget* parent = nullptr) : FileSplitterMergerView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent = nullptr);
 

@@ -25,19 +25,12 @@
 
 namespace {
 
-QColor compressionAccent()
-{
-    return AppTheme::accent(ToolCategory::Conversion);
-}
-
 const QString segmentStyle =
     QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
                    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
                    "QPushButton:disabled { color: rgba(60,60,67,0.4); }");
 
 } // namespace
-
-ImageCompressionView::ImageCompressionView(QWidget* parent) : ImageCompressionView(nullptr, parent) {}
 
 ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model
@@ -94,7 +87,7 @@ void ImageCompressionView::build()
 QWidget* ImageCompressionView::buildOverviewCard()
 {
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-compress-overview"), this);
-    auto* column = ConversionScreenParts::cardColumn(card, compressionAccent(), 12);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 12);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
@@ -150,7 +143,7 @@ QPushButton* ImageCompressionView::sizeChip(const ImageCompressionModel::SizeChi
 QWidget* ImageCompressionView::buildOptionsCard()
 {
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-compress-options"), this);
-    auto* column = ConversionScreenParts::cardColumn(card, compressionAccent(), 14);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 14);
 
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
@@ -323,9 +316,11 @@ void ImageCompressionView::render()
         m_chips[i]->setStyleSheet(
             QStringLiteral(
                 "QPushButton { padding: 5px 10px; border-radius: 11px; background: %1; color: %2; border: 1px solid %3; }")
-                .arg(selected ? WidgetStyle::rgba(compressionAccent()) : QStringLiteral("rgba(255,255,255,0.7)"),
+                .arg(selected ? WidgetStyle::rgba(ConversionScreenParts::accent())
+                              : QStringLiteral("rgba(255,255,255,0.7)"),
                      selected ? QStringLiteral("white") : WidgetStyle::rgba(AppTheme::ink()),
-                     selected ? WidgetStyle::rgba(compressionAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12)));
+                     selected ? WidgetStyle::rgba(ConversionScreenParts::accent())
+                              : WidgetStyle::rgba(AppTheme::ink(), 0.12)));
     }
     m_targetWarning->setVisible(!m_model->parsedTargetByteCount().has_value());
 
@@ -366,11 +361,7 @@ void ImageCompressionView::renderResults()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = new ProcessingResultCard(
             s.resultPaths, QStringLiteral("image-compress.complete"), s.resultInputPaths.value(0),
-            [model = QPointer<ImageCompressionModel>(m_model)] {
-                if (model)
-                    model->compress();
-            },
-            m_results);
+            ConversionScreenParts::rerun(m_model, &ImageCompressionModel::compress), m_results);
         m_resultsLayout->addWidget(m_resultCard);
     }
     m_comparisonPicker->setVisible(count >= 2);

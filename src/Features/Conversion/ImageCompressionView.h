@@ -28,7 +28,7 @@ class TappableImagePreview;
 class ImageCompressionView : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageCompressionView(QWidget* parent = nullptr);
+    explicit ImageCompressionView(QWidget* parent = nullptr) : ImageCompressionView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageCompressionView(ImageCompressionModel* model, QWidget* parent = nullptr);
 

@@ -68,8 +68,6 @@ AdaptiveGridLayout* tileGrid(const QString& name, int minimumWidth, QWidget* par
 
 } // namespace
 
-ImageFormatConversionView::ImageFormatConversionView(QWidget* parent) : ImageFormatConversionView(nullptr, parent) {}
-
 ImageFormatConversionView::ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model
@@ -129,7 +127,7 @@ void ImageFormatConversionView::build()
 QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
 {
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-format-summary"), parent);
-    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 10);
     auto* head = new QHBoxLayout;
     head->addWidget(ConversionScreenParts::headline(QStringLiteral("待转换图片"), AppTheme::ink(), card));
     head->addStretch(1);
@@ -163,7 +161,7 @@ QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
 QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
 {
     QWidget* card = WidgetStyle::namedWidget(QStringLiteral("image-format-format-picker"), parent);
-    auto* column = ConversionScreenParts::cardColumn(card, AppTheme::accent(ToolCategory::Conversion), 10);
+    auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 10);
     column->addWidget(ConversionScreenParts::headline(QStringLiteral("输出格式"), AppTheme::ink(), card));
     m_formatGroup = new QButtonGroup(card);
     auto* segments = new QHBoxLayout;
@@ -310,13 +308,9 @@ void ImageFormatConversionView::renderResults()
         return;
 
     const QStringList outputs = m_model->outputPaths();
-    m_resultCard = new ProcessingResultCard(
-        outputs, L10N_KEY("image-format.complete"), std::nullopt,
-        [model = QPointer<ImageFormatConversionModel>(m_model)] {
-            if (model)
-                model->convert();
-        },
-        m_results);
+    m_resultCard = new ProcessingResultCard(outputs, L10N_KEY("image-format.complete"), std::nullopt,
+                                            ConversionScreenParts::rerun(m_model, &ImageFormatConversionModel::convert),
+                                            m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     for (const QString& output : outputs)
         m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGrid->parentWidget()));

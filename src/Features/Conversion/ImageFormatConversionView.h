@@ -23,7 +23,7 @@ class QVBoxLayout;
 class ImageFormatConversionView : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageFormatConversionView(QWidget* parent = nullptr);
+    explicit ImageFormatConversionView(QWidget* parent = nullptr) : ImageFormatConversionView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent = nullptr);
 

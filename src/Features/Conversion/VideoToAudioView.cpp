@@ -28,8 +28,6 @@ QString audioViewText(const char* key)
 
 } // namespace
 
-VideoToAudioView::VideoToAudioView(QWidget* parent) : VideoToAudioView(nullptr, parent) {}
-
 VideoToAudioView::VideoToAudioView(VideoToAudioModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model
                                      : new VideoToAudioModel(std::make_shared<FileDialogPhotoPicker>(
@@ -48,7 +46,7 @@ void VideoToAudioView::build()
         {QStringLiteral("file-tools.视频提取音频"),
          QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
          QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, VideoToAudioModel::toolID});
-    const QColor accent = AppTheme::accent(ToolCategory::Conversion);
+    const QColor accent = ConversionScreenParts::accent();
 
     auto* sources = new QHBoxLayout;
     sources->setSpacing(12);
@@ -164,13 +162,9 @@ void VideoToAudioView::render()
         WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard(
-                {*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
-                [model = QPointer<VideoToAudioModel>(m_model)] {
-                    if (model)
-                        model->extract();
-                },
-                this);
+            m_resultCard =
+                new ProcessingResultCard({*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
+                                         ConversionScreenParts::rerun(m_model, &VideoToAudioModel::extract), this);
             m_resultCard->setObjectName(QStringLiteral("video-to-audio-result"));
             m_resultSlot->addWidget(m_resultCard);
         }

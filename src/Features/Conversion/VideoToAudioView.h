@@ -19,7 +19,7 @@ class QVBoxLayout;
 class VideoToAudioView : public QWidget {
     Q_OBJECT
 public:
-    explicit VideoToAudioView(QWidget* parent = nullptr);
+    explicit VideoToAudioView(QWidget* parent = nullptr) : VideoToAudioView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit VideoToAudioView(VideoToAudioModel* model, QWidget* parent = nullptr);
 
