@@ -101,10 +101,8 @@ void ArchiveView::build()
     m_results = WidgetStyle::namedWidget(QStringLiteral("zip-tool-results"), content);
     m_resultsLayout = new QVBoxLayout(m_results);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultDescription =
-        ConversionScreenParts::namedLabel(QStringLiteral("zip-tool-result-description"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
-    m_resultDescription->setWordWrap(true);
+    m_resultDescription = ConversionScreenParts::wrappedNote(QStringLiteral("zip-tool-result-description"),
+                                                             AppTheme::mutedInk(), m_results);
     m_resultsLayout->addWidget(m_resultDescription);
     m_extractedList = WidgetStyle::namedWidget(QStringLiteral("zip-tool-extracted-files"), m_results);
     new QVBoxLayout(m_extractedList);
@@ -241,9 +239,8 @@ void ArchiveView::renderResult()
         return;
     auto* head = new QHBoxLayout;
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("folder.fill"), 16, AppTheme::teal(), m_extractedList));
-    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("archive.extracted-file-list")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                           m_extractedList),
+    head->addWidget(ConversionScreenParts::headline(QStringLiteral("archive.extracted-file-list"), AppTheme::ink(),
+                                                    m_extractedList),
                     1);
     static_cast<QVBoxLayout*>(list)->addLayout(head);
     for (int index = 0; index < s.extractedSummary->filePaths.size(); ++index) {

@@ -75,6 +75,14 @@ QLineEdit* BatchRenameView::field(const QString& name, const QString& placeholde
     return edit;
 }
 
+QVBoxLayout* BatchRenameView::modeFields(QWidget*& fields, QWidget* card)
+{
+    fields = new QWidget(card);
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
 QLineEdit* BatchRenameView::settingField(const QString& name, const QString& placeholder,
                                          QString BatchRenameConfiguration::*setting, QBoxLayout* column)
 {
@@ -131,10 +139,8 @@ void BatchRenameView::build()
                                                             AppTheme::ink(), m_previewCard));
     m_previewRows = new QVBoxLayout;
     preview->addLayout(m_previewRows);
-    m_clashNote =
-        ConversionScreenParts::namedLabel(QStringLiteral("batch-rename-clash-note"), AppFont::font(AppFont::kFootnote),
-                                          AppTheme::systemRed(), m_previewCard);
-    m_clashNote->setWordWrap(true);
+    m_clashNote = ConversionScreenParts::wrappedNote(QStringLiteral("batch-rename-clash-note"), AppTheme::systemRed(),
+                                                     m_previewCard);
     m_clashNote->setTextFormat(Qt::PlainText);
     preview->addWidget(m_clashNote);
     column->addWidget(m_previewCard);
@@ -206,9 +212,7 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
         [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); });
     column->addLayout(modes);
 
-    m_sequenceFields = new QWidget(card);
-    auto* sequence = new QVBoxLayout(m_sequenceFields);
-    sequence->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* sequence = modeFields(m_sequenceFields, card);
     m_prefix = settingField(QStringLiteral("batch-rename-prefix"), QStringLiteral("前缀名称"),
                             &BatchRenameConfiguration::prefix, sequence);
     m_includeDate = settingBox(QStringLiteral("batch-rename-include-date"), QStringLiteral("名称中加入当前日期"),
@@ -234,9 +238,7 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     sequence->addLayout(startRow);
     column->addWidget(m_sequenceFields);
 
-    m_prefixFields = new QWidget(card);
-    auto* around = new QVBoxLayout(m_prefixFields);
-    around->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* around = modeFields(m_prefixFields, card);
     m_prefixText = settingField(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"),
                                 &BatchRenameConfiguration::prefixText, around);
     m_suffixText = settingField(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"),
@@ -247,9 +249,7 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     around->addWidget(renameNote(QStringLiteral("保留每个文件原有的名称，仅在前后添加标识。"), m_prefixFields));
     column->addWidget(m_prefixFields);
 
-    m_findFields = new QWidget(card);
-    auto* find = new QVBoxLayout(m_findFields);
-    find->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* find = modeFields(m_findFields, card);
     m_findText = settingField(QStringLiteral("batch-rename-find"), QStringLiteral("查找内容（如 IMG_）"),
                               &BatchRenameConfiguration::findText, find);
     m_replaceText = settingField(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"),

@@ -41,6 +41,8 @@ private:
     QWidget* buildFilesCard(QWidget* parent);
     QWidget* buildRuleCard(QWidget* parent);
     QLineEdit* field(const QString& name, const QString& placeholder, QWidget* parent);
+    // The fields of one renaming mode, flush with the rule card; shown only in that mode.
+    QVBoxLayout* modeFields(QWidget*& fields, QWidget* card);
     // A field or a box that edits one setting of the rule, added to `column`.
     QLineEdit* settingField(const QString& name, const QString& placeholder, QString BatchRenameConfiguration::*setting,
                             QBoxLayout* column);

@@ -110,6 +110,13 @@ QLabel* namedLabel(const QString& name, const QFont& font, const QColor& color, 
     return label;
 }
 
+QLabel* wrappedNote(const QString& name, const QColor& color, QWidget* parent)
+{
+    QLabel* note = namedLabel(name, AppFont::font(AppFont::kFootnote), color, parent);
+    note->setWordWrap(true);
+    return note;
+}
+
 PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,
                                        std::function<void()> action, QWidget* parent)
 {

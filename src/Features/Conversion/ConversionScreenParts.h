@@ -96,6 +96,9 @@ QProgressBar* progressBar(const QColor& accent, const QString& accessibleKey, QW
 // A label named `name`, empty until the screen draws its text.
 QLabel* namedLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent);
 
+// A footnote named `name` in `color` that wraps its lines, empty until the screen draws it.
+QLabel* wrappedNote(const QString& name, const QColor& color, QWidget* parent);
+
 // The screen's teal primary action named `name`, titled with the text of `titleKey`, that runs
 // `action` when clicked.
 PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,

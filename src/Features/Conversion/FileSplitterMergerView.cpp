@@ -183,9 +183,8 @@ void FileSplitterMergerView::buildSplitCards()
                                              AppTheme::ink(), m_customRow));
     custom->addStretch(1);
     size->addWidget(m_customRow);
-    m_estimate = ConversionScreenParts::namedLabel(QStringLiteral("file-splitter-merger-estimate"),
-                                                   AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), sizeCard);
-    m_estimate->setWordWrap(true);
+    m_estimate = ConversionScreenParts::wrappedNote(QStringLiteral("file-splitter-merger-estimate"),
+                                                    AppTheme::mutedInk(), sizeCard);
     size->addWidget(m_estimate);
     details->addWidget(sizeCard);
 }

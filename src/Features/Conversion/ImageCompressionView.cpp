@@ -57,10 +57,8 @@ void ImageCompressionView::build()
                               [this] { return !m_model->isPickerDisabled(); });
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageCompressionModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice =
-        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-picker-notice"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setWordWrap(true);
+    m_pickerNotice = ConversionScreenParts::wrappedNote(QStringLiteral("image-compress-picker-notice"),
+                                                        AppTheme::systemRed(), content);
     column->addWidget(m_pickerNotice);
 
     m_overview = buildOverviewCard();
@@ -106,9 +104,8 @@ QWidget* ImageCompressionView::buildOverviewCard()
     m_firstPreview->setFixedHeight(180);
     m_firstPreview->setCornerRadius(12);
     column->addWidget(m_firstPreview);
-    m_overviewFootnote = ConversionScreenParts::namedLabel(
-        QStringLiteral("image-compress-footnote"), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_overviewFootnote->setWordWrap(true);
+    m_overviewFootnote =
+        ConversionScreenParts::wrappedNote(QStringLiteral("image-compress-footnote"), AppTheme::mutedInk(), card);
     column->addWidget(m_overviewFootnote);
     return card;
 }
@@ -165,10 +162,8 @@ QWidget* ImageCompressionView::buildOptionsCard()
         ConversionScreenParts::textsOf(CompressionLevels::allCases(), &ImageCompressionModel::levelTitleKey),
         [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
     preset->addLayout(levels);
-    m_levelDescription =
-        ConversionScreenParts::namedLabel(QStringLiteral("image-compress-level-description"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
-    m_levelDescription->setWordWrap(true);
+    m_levelDescription = ConversionScreenParts::wrappedNote(QStringLiteral("image-compress-level-description"),
+                                                            AppTheme::mutedInk(), m_presetSection);
     preset->addWidget(m_levelDescription);
     column->addWidget(m_presetSection);
 
@@ -237,9 +232,7 @@ QWidget* ImageCompressionView::buildResultSection()
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 17, AppTheme::teal(), section));
-    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩完成")),
-                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(),
-                                           section));
+    head->addWidget(ConversionScreenParts::headline(QStringLiteral("压缩完成"), AppTheme::teal(), section));
     head->addStretch(1);
     m_savedPercent =
         ConversionScreenParts::namedLabel(QStringLiteral("image-compress-saved-percent"),

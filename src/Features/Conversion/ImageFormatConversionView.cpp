@@ -92,10 +92,8 @@ void ImageFormatConversionView::build()
     m_picker->installEventFilter(this);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageFormatConversionModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice =
-        ConversionScreenParts::namedLabel(QStringLiteral("image-format-picker-notice"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setWordWrap(true);
+    m_pickerNotice = ConversionScreenParts::wrappedNote(QStringLiteral("image-format-picker-notice"),
+                                                        AppTheme::systemRed(), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
     column->addWidget(m_feedback);
@@ -182,15 +180,11 @@ QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
     connect(m_formatGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setFormat(ImageOutputFormats::allCases().value(id)); });
     column->addLayout(segments);
-    m_formatDescription =
-        ConversionScreenParts::namedLabel(QStringLiteral("image-format-format-description"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_formatDescription->setWordWrap(true);
+    m_formatDescription = ConversionScreenParts::wrappedNote(QStringLiteral("image-format-format-description"),
+                                                             AppTheme::mutedInk(), card);
     column->addWidget(m_formatDescription);
-    m_formatReasons =
-        ConversionScreenParts::namedLabel(QStringLiteral("image-format-format-reasons"),
-                                          AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), card);
-    m_formatReasons->setWordWrap(true);
+    m_formatReasons = ConversionScreenParts::wrappedNote(QStringLiteral("image-format-format-reasons"),
+                                                         AppTheme::systemOrange(), card);
     column->addWidget(m_formatReasons);
     return card;
 }
