@@ -129,9 +129,9 @@ void BatchRenameView::build()
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
     m_filesCard = buildFilesCard(content);
-    column->addWidget(m_filesCard);
     m_ruleCard = buildRuleCard(content);
-    column->addWidget(m_ruleCard);
+    for (QWidget* card : {m_filesCard, m_ruleCard})
+        column->addWidget(card);
 
     m_previewCard = WidgetStyle::namedWidget(QStringLiteral("batch-rename-preview"), content);
     auto* preview = ConversionScreenParts::cardColumn(m_previewCard, ConversionScreenParts::accent(), 8);

@@ -111,11 +111,10 @@ void FileHashView::build()
     column->addWidget(m_progressCard);
 
     m_comparison = buildComparison(content);
-    column->addWidget(m_comparison);
     m_digests = buildDigests(content);
-    column->addWidget(m_digests);
     m_reportActions = buildReportActions(content);
-    column->addWidget(m_reportActions);
+    for (QWidget* section : {m_comparison, m_digests, m_reportActions})
+        column->addWidget(section);
     column->addStretch(1);
 }
 

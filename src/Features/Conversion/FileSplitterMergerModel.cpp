@@ -40,9 +40,10 @@ const QList<FileSplitterMergerModel::PresetSize>& FileSplitterMergerModel::allPr
 
 std::optional<FileSplitterMergerModel::PresetSize> FileSplitterMergerModel::presetFromRawValue(qint64 raw)
 {
-    for (PresetSize preset : allPresets())
-        if (qint64(preset) == raw)
-            return preset;
+    // A preset's raw value is the value of its enumerator.
+    const auto preset = PresetSize(raw);
+    if (allPresets().contains(preset))
+        return preset;
     return std::nullopt;
 }
 

@@ -62,9 +62,9 @@ void ImageCompressionView::build()
     column->addWidget(m_pickerNotice);
 
     m_overview = buildOverviewCard();
-    column->addWidget(m_overview);
     m_options = buildOptionsCard();
-    column->addWidget(m_options);
+    for (QWidget* card : {m_overview, m_options})
+        column->addWidget(card);
 
     m_action = ConversionScreenParts::primaryAction(
         QStringLiteral("image-compress-action"), QStringLiteral("开始压缩"),

@@ -99,9 +99,9 @@ void ImageFormatConversionView::build()
     column->addWidget(m_feedback);
 
     m_summary = buildSummaryCard(content);
-    column->addWidget(m_summary);
     m_formatCard = buildFormatCard(content);
-    column->addWidget(m_formatCard);
+    for (QWidget* card : {m_summary, m_formatCard})
+        column->addWidget(card);
 
     m_action = ConversionScreenParts::primaryAction(
         QStringLiteral("image-format-action"), QString(), QStringLiteral("arrow.triangle.2.circlepath"),
