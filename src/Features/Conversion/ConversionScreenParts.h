@@ -21,8 +21,8 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the conversion and file-tool screens build the same way: cards, segmented
-// pickers, card headings and the running job's line.
+// The pieces the conversion and file-tool screens build the same way: the screen's set-up,
+// cards, segmented pickers, headings, labels, actions, result retries and the running job's line.
 namespace ConversionScreenParts {
 
 // Makes `view` the screen named `name`, titled with the text of `titleKey`, and hands it
@@ -104,7 +104,8 @@ QLabel* wrappedNote(const QString& name, const QColor& color, QWidget* parent);
 PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,
                                        std::function<void()> action, QWidget* parent);
 
-// A running job's line: its progress text (named `name` + "-text") and a cancel button.
+// A running job's line named `name`: its progress text (named `name` + "-text") and a cancel
+// button named "common.cancel"; the screen connects the button.
 struct ProgressLine {
     QWidget* row;
     QLabel* text;
