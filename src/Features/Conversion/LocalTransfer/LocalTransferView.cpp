@@ -38,8 +38,7 @@ QColor transferAccent()
 
 QWidget* transferCard(const QString& objectName, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(objectName);
+    auto* card = WidgetStyle::namedWidget(objectName, parent);
     ToolSurface::apply(card, transferAccent());
     return card;
 }
@@ -152,9 +151,7 @@ void LocalTransferView::hideEvent(QHideEvent* event)
 void LocalTransferView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("local-transfer-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
     const QColor accent = transferAccent();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("局域网互传"), QStringLiteral("lan.hero.subtitle"),
@@ -163,9 +160,7 @@ void LocalTransferView::build()
 
     // The switch.
     m_controlCard = transferCard(QStringLiteral("lan-control-card"), content);
-    auto* control = new QVBoxLayout(m_controlCard);
-    control->setContentsMargins(16, 16, 16, 16);
-    control->setSpacing(10);
+    auto* control = WidgetStyle::columnLayout(m_controlCard, 10, {16, 16, 16, 16});
     auto* controlRow = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -204,9 +199,7 @@ void LocalTransferView::build()
 
     // The address and its code.
     m_accessCard = transferCard(QStringLiteral("lan-access-card"), content);
-    auto* access = new QVBoxLayout(m_accessCard);
-    access->setContentsMargins(20, 20, 20, 20);
-    access->setSpacing(16);
+    auto* access = WidgetStyle::columnLayout(m_accessCard, 16, {20, 20, 20, 20});
     access->setAlignment(Qt::AlignHCenter);
     auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
                                          AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
@@ -258,9 +251,7 @@ void LocalTransferView::build()
 
     // The share box.
     m_shareCard = transferCard(QStringLiteral("lan-share-card"), content);
-    auto* share = new QVBoxLayout(m_shareCard);
-    share->setContentsMargins(16, 16, 16, 16);
-    share->setSpacing(14);
+    auto* share = WidgetStyle::columnLayout(m_shareCard, 14, {16, 16, 16, 16});
     m_shareTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_shareCard);
     m_shareTitle->setObjectName(QStringLiteral("lan-share-title"));
     QHBoxLayout* shareHeader = sectionHeader(QStringLiteral("tray.full.fill"), m_shareTitle);
@@ -290,11 +281,8 @@ void LocalTransferView::build()
     connect(files, &QPushButton::clicked, this, &LocalTransferView::pickFiles);
     buttons->addWidget(files);
     share->addLayout(buttons);
-    m_importRow = new QWidget(m_shareCard);
-    m_importRow->setObjectName(QStringLiteral("lan-import-progress"));
-    auto* importLayout = new QHBoxLayout(m_importRow);
-    importLayout->setContentsMargins(0, 4, 0, 4);
-    importLayout->setSpacing(8);
+    m_importRow = WidgetStyle::namedWidget(QStringLiteral("lan-import-progress"), m_shareCard);
+    auto* importLayout = WidgetStyle::rowLayout(m_importRow, 8, {0, 4, 0, 4});
     auto* spinner = new QProgressBar(m_importRow);
     spinner->setRange(0, 0);
     spinner->setFixedSize(60, 6);
@@ -308,11 +296,8 @@ void LocalTransferView::build()
     m_shareRows = new QVBoxLayout;
     m_shareRows->setSpacing(8);
     share->addLayout(m_shareRows);
-    m_shareEmpty = new QWidget(m_shareCard);
-    m_shareEmpty->setObjectName(QStringLiteral("lan-share-empty"));
-    auto* empty = new QVBoxLayout(m_shareEmpty);
-    empty->setContentsMargins(0, 12, 0, 12);
-    empty->setSpacing(6);
+    m_shareEmpty = WidgetStyle::namedWidget(QStringLiteral("lan-share-empty"), m_shareCard);
+    auto* empty = WidgetStyle::columnLayout(m_shareEmpty, 6, {0, 12, 0, 12});
     QColor faint = AppTheme::mutedInk();
     faint.setAlphaF(0.6);
     empty->addWidget(
@@ -328,9 +313,7 @@ void LocalTransferView::build()
 
     // What came in.
     m_receivedCard = transferCard(QStringLiteral("lan-received-card"), content);
-    auto* received = new QVBoxLayout(m_receivedCard);
-    received->setContentsMargins(16, 16, 16, 16);
-    received->setSpacing(10);
+    auto* received = WidgetStyle::columnLayout(m_receivedCard, 10, {16, 16, 16, 16});
     m_receivedTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_receivedCard);
     m_receivedTitle->setObjectName(QStringLiteral("lan-received-title"));
@@ -428,9 +411,7 @@ QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qi
     row->setStyleSheet(
         QStringLiteral("#%1{background:rgba(255,255,255,0.85);border-radius:10px}").arg(row->objectName()));
     row->setProperty("path", path);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8, {10, 10, 10, 10});
     if (!received) {
         auto* icon = WidgetStyle::symbolLabel(LocalTransferModel::fileIconName(name), 17, accent, row);
         icon->setObjectName(QStringLiteral("lan-row-icon"));

@@ -19,8 +19,7 @@
 namespace {
 QWidget* uninstallerOverlayCard(const QString& name, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; border: 1px solid %2; }")
                             .arg(name, WidgetStyle::rgba(QColor(Qt::black), 0.12)));
@@ -44,9 +43,7 @@ AppUninstallProgressOverlay::AppUninstallProgressOverlay(QWidget* parent)
     outer->addStretch(1);
     m_card->setMinimumWidth(280);
     m_card->setMaximumWidth(360);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    auto* column = WidgetStyle::columnLayout(m_card, 16, {28, 28, 28, 28});
     auto* slot = new QWidget(m_card);
     slot->setFixedSize(52, 52);
     m_iconSlot = new QVBoxLayout(slot);
@@ -103,9 +100,7 @@ AppUninstallResultModal::AppUninstallResultModal(QWidget* parent)
     outer->addWidget(m_card, 0, Qt::AlignHCenter);
     outer->addStretch(1);
     m_card->setFixedWidth(360);
-    m_column = new QVBoxLayout(m_card);
-    m_column->setContentsMargins(24, 24, 24, 24);
-    m_column->setSpacing(10);
+    m_column = WidgetStyle::columnLayout(m_card, 10, {24, 24, 24, 24});
     OverlayEscape::install(this, [this] { emit closeRequested(); });
     hide();
 }

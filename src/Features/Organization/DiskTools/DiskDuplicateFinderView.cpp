@@ -90,9 +90,7 @@ JunkPressableArea* dupTintedButton(const QString& name, const QString& symbol, c
     QColor fill = color;
     fill.setAlphaF(fillOpacity);
     button->setFill(fillOpacity > 0 ? fill : QColor(Qt::transparent), 6);
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(4);
+    auto* row = WidgetStyle::rowLayout(button, 4, {10, 5, 10, 5});
     if (!symbol.isEmpty())
         row->addWidget(WidgetStyle::symbolLabel(symbol, 12, color, button));
     row->addWidget(WidgetStyle::textLabel(text, AppFont::font(11, QFont::Medium), color, button));
@@ -139,9 +137,7 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel*
 void DiskDuplicateFinderView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("duplicate-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
     column->addWidget(new ToolScreenHero(QStringLiteral("tool.disk-duplicate-finder.title"),
                                          QStringLiteral("tool.disk-duplicate-finder.subtitle"),
                                          QStringLiteral("doc.on.doc.fill"), ToolCategory::Organization, std::nullopt,
@@ -226,9 +222,7 @@ void DiskDuplicateFinderView::build()
 
     // Results: summary, strategies, groups, trash button.
     m_results = new QWidget(content);
-    auto* results = new QVBoxLayout(m_results);
-    results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(20);
+    auto* results = WidgetStyle::columnLayout(m_results, 20);
     auto* summary = dupCard(QStringLiteral("duplicate-summary-card"), m_results);
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setSpacing(16);
@@ -280,11 +274,8 @@ void DiskDuplicateFinderView::build()
     strategies->addWidget(m_selectionStatus);
     results->addLayout(strategies);
 
-    auto* groups = new QWidget(m_results);
-    groups->setObjectName(QStringLiteral("duplicate-groups"));
-    m_groupsLayout = new QVBoxLayout(groups);
-    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupsLayout->setSpacing(14);
+    auto* groups = WidgetStyle::namedWidget(QStringLiteral("duplicate-groups"), m_results);
+    m_groupsLayout = WidgetStyle::columnLayout(groups, 14);
     results->addWidget(groups);
 
     m_trashButton = new PrimaryToolActionButton(QStringLiteral("duplicate.action.placeholder"),

@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/JunkCleanerStyle.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QColor>
@@ -30,9 +31,7 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
 {
     setObjectName(kind == Kind::error ? QStringLiteral("junk-error-card") : QStringLiteral("junk-success-card"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    auto* row = WidgetStyle::rowLayout(this, 10, {14, 14, 14, 14});
     m_symbol = JunkCleanerStyle::symbol(QStringLiteral("checkmark.circle.fill"), 18, JunkCleanerStyle::green(), this);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
