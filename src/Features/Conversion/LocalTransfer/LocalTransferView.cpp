@@ -54,6 +54,28 @@ QWidget* whiteBox(QWidget* parent, int radius)
     return box;
 }
 
+// A plain label that wraps: the texts here run as long as a translation makes them.
+QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = WidgetStyle::textLabel(text, font, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A window-modal warning named `objectName` whose title and text are `titleKey`'s; it goes
+// when closed.
+QMessageBox* warningBox(const QString& objectName, const QString& titleKey, QWidget* parent)
+{
+    auto* dialog = new QMessageBox(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setWindowTitle(AppLocalization::string(titleKey));
+    dialog->setText(AppLocalization::string(titleKey));
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
 QPushButton* circleButton(const QString& symbol, const QColor& color, double background, const QString& objectName,
                           QWidget* parent)
 {
@@ -165,12 +187,10 @@ void LocalTransferView::build()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_statusTitle =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
+        wrappedLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
     m_statusTitle->setObjectName(QStringLiteral("lan-status-title"));
-    m_statusTitle->setWordWrap(true);
-    m_statusDetail = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controlCard);
+    m_statusDetail = wrappedLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controlCard);
     m_statusDetail->setObjectName(QStringLiteral("lan-status-detail"));
-    m_statusDetail->setWordWrap(true);
     texts->addWidget(m_statusTitle);
     texts->addWidget(m_statusDetail);
     controlRow->addLayout(texts, 1);
@@ -201,10 +221,9 @@ void LocalTransferView::build()
     m_accessCard = transferCard(QStringLiteral("lan-access-card"), content);
     auto* access = WidgetStyle::columnLayout(m_accessCard, 16, {20, 20, 20, 20});
     access->setAlignment(Qt::AlignHCenter);
-    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
-                                         AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
+    auto* intro = wrappedLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
+                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
     intro->setAlignment(Qt::AlignHCenter);
-    intro->setWordWrap(true);
     access->addWidget(intro);
     auto* addressBox = whiteBox(m_accessCard, 10);
     auto* addressRow = new QHBoxLayout(addressBox);
@@ -216,10 +235,9 @@ void LocalTransferView::build()
     else
         mono.setPointSizeF(headline.pointSizeF());
     mono.setWeight(QFont::DemiBold);
-    m_address = WidgetStyle::textLabel({}, mono, AppTheme::teal(), addressBox);
+    m_address = wrappedLabel({}, mono, AppTheme::teal(), addressBox);
     m_address->setObjectName(QStringLiteral("lan-address"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_address->setWordWrap(true);
     m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addressRow->addWidget(m_address, 1);
     auto* copy = borderedButton(AppLocalization::string(QStringLiteral("复制")), false,
@@ -241,11 +259,10 @@ void LocalTransferView::build()
     shadow->setOffset(0, 0);
     m_qrBox->setGraphicsEffect(shadow);
     access->addWidget(m_qrBox, 0, Qt::AlignHCenter);
-    auto* qrCaption = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.qr-caption")),
-                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_accessCard);
+    auto* qrCaption = wrappedLabel(AppLocalization::string(QStringLiteral("lan.qr-caption")),
+                                   AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_accessCard);
     qrCaption->setObjectName(QStringLiteral("lan-qr-caption"));
     qrCaption->setAlignment(Qt::AlignHCenter);
-    qrCaption->setWordWrap(true);
     access->addWidget(qrCaption);
     column->addWidget(m_accessCard);
 
@@ -303,10 +320,9 @@ void LocalTransferView::build()
     empty->addWidget(
         WidgetStyle::symbolLabel(QStringLiteral("square.and.arrow.down.on.square"), 22, faint, m_shareEmpty), 0,
         Qt::AlignHCenter);
-    auto* emptyText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.share-box.empty")),
-                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
+    auto* emptyText = wrappedLabel(AppLocalization::string(QStringLiteral("lan.share-box.empty")),
+                                   AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
     emptyText->setAlignment(Qt::AlignHCenter);
-    emptyText->setWordWrap(true);
     empty->addWidget(emptyText);
     share->addWidget(m_shareEmpty);
     column->addWidget(m_shareCard);
@@ -458,17 +474,11 @@ void LocalTransferView::renderDialogs()
 {
     const LocalTransferModel::State& state = m_model->state();
     if (state.errorMessage && !m_errorDialog) {
-        auto* dialog = new QMessageBox(this);
-        dialog->setObjectName(QStringLiteral("lan-error-dialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setIcon(QMessageBox::Warning);
-        dialog->setWindowTitle(AppLocalization::string(QStringLiteral("操作失败")));
-        dialog->setText(AppLocalization::string(QStringLiteral("操作失败")));
+        QMessageBox* dialog = warningBox(QStringLiteral("lan-error-dialog"), QStringLiteral("操作失败"), this);
         QPushButton* ok = dialog->addButton(AppLocalization::string(QStringLiteral("确定")), QMessageBox::RejectRole);
         ok->setObjectName(QStringLiteral("lan-error-ok"));
         // However it is closed, the message is read.
         connect(dialog, &QDialog::finished, this, [this] { m_model->dismissError(); });
-        dialog->setWindowModality(Qt::WindowModal);
         m_errorDialog = dialog;
         dialog->open();
     }
@@ -480,12 +490,8 @@ void LocalTransferView::renderDialogs()
     }
 
     if (state.confirmingClear && !m_clearDialog) {
-        auto* dialog = new QMessageBox(this);
-        dialog->setObjectName(QStringLiteral("lan-clear-dialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setIcon(QMessageBox::Warning);
-        dialog->setWindowTitle(AppLocalization::string(QStringLiteral("lan.clear-confirm.title")));
-        dialog->setText(AppLocalization::string(QStringLiteral("lan.clear-confirm.title")));
+        QMessageBox* dialog =
+            warningBox(QStringLiteral("lan-clear-dialog"), QStringLiteral("lan.clear-confirm.title"), this);
         dialog->setInformativeText(
             AppLocalization::format(QStringLiteral("lan.clear-confirm.message"), {qint64(state.sharedFiles.size())}));
         QPushButton* confirm = dialog->addButton(AppLocalization::string(QStringLiteral("lan.clear-confirm.button")),
@@ -503,7 +509,6 @@ void LocalTransferView::renderDialogs()
             if (m_model->state().confirmingClear)
                 m_model->cancelClear();
         });
-        dialog->setWindowModality(Qt::WindowModal);
         m_clearDialog = dialog;
         dialog->open();
     } else if (!state.confirmingClear && m_clearDialog) {

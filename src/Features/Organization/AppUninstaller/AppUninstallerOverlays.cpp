@@ -31,16 +31,22 @@ void uninstallerDim(QWidget* widget)
     QPainter painter(widget);
     painter.fillRect(widget->rect(), QColor(0, 0, 0, 89));
 }
+
+// Puts `card` in the middle of `overlay`, which covers the screen.
+void centreCard(QWidget* overlay, QWidget* card)
+{
+    auto* outer = new QVBoxLayout(overlay);
+    outer->addStretch(1);
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
 } // namespace
 
 AppUninstallProgressOverlay::AppUninstallProgressOverlay(QWidget* parent)
     : QWidget(parent), m_card(uninstallerOverlayCard(QStringLiteral("app-uninstall-progress-card"), this))
 {
     setObjectName(QStringLiteral("app-uninstall-progress"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addStretch(1);
-    outer->addWidget(m_card, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    centreCard(this, m_card);
     m_card->setMinimumWidth(280);
     m_card->setMaximumWidth(360);
     auto* column = WidgetStyle::columnLayout(m_card, 16, {28, 28, 28, 28});
@@ -95,10 +101,7 @@ AppUninstallResultModal::AppUninstallResultModal(QWidget* parent)
     : QWidget(parent), m_card(uninstallerOverlayCard(QStringLiteral("app-uninstall-result-card"), this))
 {
     setObjectName(QStringLiteral("app-uninstall-result"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addStretch(1);
-    outer->addWidget(m_card, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    centreCard(this, m_card);
     m_card->setFixedWidth(360);
     m_column = WidgetStyle::columnLayout(m_card, 10, {24, 24, 24, 24});
     OverlayEscape::install(this, [this] { emit closeRequested(); });

@@ -30,6 +30,15 @@ QColor largeTint()
     return AppTheme::accent(ToolCategory::Organization);
 }
 
+// The rounded square of the tint, `alpha` strong, behind a folder or kind symbol.
+void tintTile(QLabel* tile, int side, int radius, double alpha)
+{
+    tile->setFixedSize(side, side);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg(WidgetStyle::rgba(largeTint(), alpha), QString::number(radius)));
+}
+
 ToolSurfaceCard* largeCard(const QString& name, QWidget* parent)
 {
     auto* card = new ToolSurfaceCard(largeTint(), nullptr, parent);
@@ -103,10 +112,7 @@ void LargeFileDiscoveryView::build()
     folderCard->contentLayout()->addWidget(folderButton);
     auto* folderRow = WidgetStyle::rowLayout(folderButton, 14);
     m_folderIcon = new QLabel(folderButton);
-    m_folderIcon->setFixedSize(44, 44);
-    m_folderIcon->setAlignment(Qt::AlignCenter);
-    m_folderIcon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(WidgetStyle::rgba(largeTint(), 0.12)));
+    tintTile(m_folderIcon, 44, 12, 0.12);
     folderRow->addWidget(m_folderIcon);
     auto* folderTexts = new QVBoxLayout;
     folderTexts->setSpacing(3);
@@ -386,10 +392,7 @@ void LargeFileDiscoveryView::rebuildList()
         toggle->setAccessibleName(item.fileName());
         auto* inner = WidgetStyle::rowLayout(toggle, 12);
         auto* tile = WidgetStyle::symbolLabel(LargeFileKinds::systemImage(item.kind), 20, largeTint(), toggle);
-        tile->setFixedSize(36, 36);
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;").arg(WidgetStyle::rgba(largeTint(), 0.1)));
+        tintTile(tile, 36, 8, 0.1);
         inner->addWidget(tile);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
