@@ -17,7 +17,6 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -115,18 +114,12 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(QWidget* parent) : DiskDuplicat
 
 DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker,
                                                  Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)), m_picker(std::move(picker)),
-      m_confirm(std::move(confirm))
+    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)),
+      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("duplicate.select-dir"))),
+      m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);
-    if (!m_picker)
-        m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(
-                owner, AppLocalization::string(QStringLiteral("duplicate.select-dir")), QDir::homePath());
-        };
-    if (!m_confirm)
-        m_confirm = askDiskToolConfirmation;
     setObjectName(QStringLiteral("disk-duplicate-finder-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.disk-duplicate-finder.title")));
     build();

@@ -16,7 +16,6 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -75,16 +74,12 @@ LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent) : LargeFileDisco
 
 LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker,
                                                Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)), m_picker(std::move(picker)),
+    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)),
+      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("large-file.select-folder"))),
       m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);
-    if (!m_picker)
-        m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(
-                owner, AppLocalization::string(QStringLiteral("large-file.select-folder")), QDir::homePath());
-        };
     setObjectName(QStringLiteral("large-file-discovery-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.large-file-discovery.title")));
     build();

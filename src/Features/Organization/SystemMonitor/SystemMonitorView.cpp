@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace {
 
@@ -198,24 +197,8 @@ void SystemMonitorView::hideEvent(QHideEvent* event)
 
 void SystemMonitorView::build()
 {
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("monitor-scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
-
-    auto* content = new QWidget;
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("monitor-scroll"));
     content->setObjectName(QStringLiteral("monitor-content"));
-    content->setAutoFillBackground(true);
-    content->setPalette(canvas);
     auto* column = WidgetStyle::columnLayout(content, 18, {20, 20, 20, 80});
 
     m_loadingCard = buildLoadingCard();
@@ -248,7 +231,6 @@ void SystemMonitorView::build()
 
     column->addWidget(buildFeedbackCard());
     column->addStretch(1);
-    m_scroll->setWidget(content);
 }
 
 QWidget* SystemMonitorView::buildLoadingCard()
