@@ -173,20 +173,18 @@ void AppUninstallResultModal::present(const AppUninstallerScreenModel::ResultPre
         const QString path = view.revealPath;
         connect(reveal, &QPushButton::clicked, this, [this, path] { emit revealRequested(path); });
     }
-    if (view.offersDelete) {
-        QPushButton* button =
-            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.delete-permanently-action")),
-                       QStringLiteral("trash"), QStringLiteral("app-result-delete"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { emit escalationRequested(AppUninstallEngine::Escalation::deletePermanently); });
-    }
-    if (view.offersAdministrator) {
-        QPushButton* button =
-            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-action")),
-                       QStringLiteral("lock.shield.fill"), QStringLiteral("app-result-administrator"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { emit escalationRequested(AppUninstallEngine::Escalation::administrator); });
-    }
+    // An offer of a stronger removal: a link that asks for `escalation`.
+    auto escalationButton = [this, &linkButton](const QString& key, const QString& symbolName, const QString& name,
+                                                AppUninstallEngine::Escalation escalation) {
+        QPushButton* button = linkButton(AppLocalization::string(key), symbolName, name);
+        connect(button, &QPushButton::clicked, this, [this, escalation] { emit escalationRequested(escalation); });
+    };
+    if (view.offersDelete)
+        escalationButton(QStringLiteral("app-uninstaller.delete-permanently-action"), QStringLiteral("trash"),
+                         QStringLiteral("app-result-delete"), AppUninstallEngine::Escalation::deletePermanently);
+    if (view.offersAdministrator)
+        escalationButton(QStringLiteral("app-uninstaller.administrator-action"), QStringLiteral("lock.shield.fill"),
+                         QStringLiteral("app-result-administrator"), AppUninstallEngine::Escalation::administrator);
     auto* done = new QPushButton(
         ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.done-action"))), m_card);
     done->setObjectName(QStringLiteral("app-result-done"));
