@@ -229,6 +229,11 @@ void LocalTransferModel::confirmClear()
     refreshShareBox();
 }
 
+namespace {
+// Pixels per module of the address code: large enough for a phone to read off the screen.
+constexpr int kQRModulePixels = 5;
+} // namespace
+
 QImage LocalTransferModel::qrCode(const QString& text)
 {
     if (text.isEmpty())

@@ -28,7 +28,6 @@ class LocalTransferModel : public QObject {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("local-transfer");
-    static constexpr int kQRModulePixels = 5;
 
     struct State {
         bool running = false;

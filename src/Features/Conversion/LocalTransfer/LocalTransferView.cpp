@@ -38,8 +38,7 @@ QColor transferAccent()
 
 QWidget* transferCard(const QString& objectName, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(objectName);
+    auto* card = WidgetStyle::namedWidget(objectName, parent);
     ToolSurface::apply(card, transferAccent());
     return card;
 }
@@ -53,6 +52,28 @@ QWidget* whiteBox(QWidget* parent, int radius)
     box->setStyleSheet(
         QStringLiteral("#lan-white-box{background:rgba(255,255,255,0.85);border-radius:%1px}").arg(radius));
     return box;
+}
+
+// A plain label that wraps: the texts here run as long as a translation makes them.
+QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = WidgetStyle::textLabel(text, font, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A window-modal warning named `objectName` whose title and text are `titleKey`'s; it goes
+// when closed.
+QMessageBox* warningBox(const QString& objectName, const QString& titleKey, QWidget* parent)
+{
+    auto* dialog = new QMessageBox(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setWindowTitle(AppLocalization::string(titleKey));
+    dialog->setText(AppLocalization::string(titleKey));
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
 }
 
 QPushButton* circleButton(const QString& symbol, const QColor& color, double background, const QString& objectName,
@@ -152,9 +173,7 @@ void LocalTransferView::hideEvent(QHideEvent* event)
 void LocalTransferView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("local-transfer-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
     const QColor accent = transferAccent();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("局域网互传"), QStringLiteral("lan.hero.subtitle"),
@@ -163,19 +182,15 @@ void LocalTransferView::build()
 
     // The switch.
     m_controlCard = transferCard(QStringLiteral("lan-control-card"), content);
-    auto* control = new QVBoxLayout(m_controlCard);
-    control->setContentsMargins(16, 16, 16, 16);
-    control->setSpacing(10);
+    auto* control = WidgetStyle::columnLayout(m_controlCard, 10, {16, 16, 16, 16});
     auto* controlRow = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_statusTitle =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
+        wrappedLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_controlCard);
     m_statusTitle->setObjectName(QStringLiteral("lan-status-title"));
-    m_statusTitle->setWordWrap(true);
-    m_statusDetail = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controlCard);
+    m_statusDetail = wrappedLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controlCard);
     m_statusDetail->setObjectName(QStringLiteral("lan-status-detail"));
-    m_statusDetail->setWordWrap(true);
     texts->addWidget(m_statusTitle);
     texts->addWidget(m_statusDetail);
     controlRow->addLayout(texts, 1);
@@ -204,14 +219,11 @@ void LocalTransferView::build()
 
     // The address and its code.
     m_accessCard = transferCard(QStringLiteral("lan-access-card"), content);
-    auto* access = new QVBoxLayout(m_accessCard);
-    access->setContentsMargins(20, 20, 20, 20);
-    access->setSpacing(16);
+    auto* access = WidgetStyle::columnLayout(m_accessCard, 16, {20, 20, 20, 20});
     access->setAlignment(Qt::AlignHCenter);
-    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
-                                         AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
+    auto* intro = wrappedLabel(AppLocalization::string(QStringLiteral("lan.address-intro")),
+                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_accessCard);
     intro->setAlignment(Qt::AlignHCenter);
-    intro->setWordWrap(true);
     access->addWidget(intro);
     auto* addressBox = whiteBox(m_accessCard, 10);
     auto* addressRow = new QHBoxLayout(addressBox);
@@ -223,10 +235,9 @@ void LocalTransferView::build()
     else
         mono.setPointSizeF(headline.pointSizeF());
     mono.setWeight(QFont::DemiBold);
-    m_address = WidgetStyle::textLabel({}, mono, AppTheme::teal(), addressBox);
+    m_address = wrappedLabel({}, mono, AppTheme::teal(), addressBox);
     m_address->setObjectName(QStringLiteral("lan-address"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_address->setWordWrap(true);
     m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addressRow->addWidget(m_address, 1);
     auto* copy = borderedButton(AppLocalization::string(QStringLiteral("复制")), false,
@@ -248,19 +259,16 @@ void LocalTransferView::build()
     shadow->setOffset(0, 0);
     m_qrBox->setGraphicsEffect(shadow);
     access->addWidget(m_qrBox, 0, Qt::AlignHCenter);
-    auto* qrCaption = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.qr-caption")),
-                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_accessCard);
+    auto* qrCaption = wrappedLabel(AppLocalization::string(QStringLiteral("lan.qr-caption")),
+                                   AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_accessCard);
     qrCaption->setObjectName(QStringLiteral("lan-qr-caption"));
     qrCaption->setAlignment(Qt::AlignHCenter);
-    qrCaption->setWordWrap(true);
     access->addWidget(qrCaption);
     column->addWidget(m_accessCard);
 
     // The share box.
     m_shareCard = transferCard(QStringLiteral("lan-share-card"), content);
-    auto* share = new QVBoxLayout(m_shareCard);
-    share->setContentsMargins(16, 16, 16, 16);
-    share->setSpacing(14);
+    auto* share = WidgetStyle::columnLayout(m_shareCard, 14, {16, 16, 16, 16});
     m_shareTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_shareCard);
     m_shareTitle->setObjectName(QStringLiteral("lan-share-title"));
     QHBoxLayout* shareHeader = sectionHeader(QStringLiteral("tray.full.fill"), m_shareTitle);
@@ -290,11 +298,8 @@ void LocalTransferView::build()
     connect(files, &QPushButton::clicked, this, &LocalTransferView::pickFiles);
     buttons->addWidget(files);
     share->addLayout(buttons);
-    m_importRow = new QWidget(m_shareCard);
-    m_importRow->setObjectName(QStringLiteral("lan-import-progress"));
-    auto* importLayout = new QHBoxLayout(m_importRow);
-    importLayout->setContentsMargins(0, 4, 0, 4);
-    importLayout->setSpacing(8);
+    m_importRow = WidgetStyle::namedWidget(QStringLiteral("lan-import-progress"), m_shareCard);
+    auto* importLayout = WidgetStyle::rowLayout(m_importRow, 8, {0, 4, 0, 4});
     auto* spinner = new QProgressBar(m_importRow);
     spinner->setRange(0, 0);
     spinner->setFixedSize(60, 6);
@@ -308,29 +313,23 @@ void LocalTransferView::build()
     m_shareRows = new QVBoxLayout;
     m_shareRows->setSpacing(8);
     share->addLayout(m_shareRows);
-    m_shareEmpty = new QWidget(m_shareCard);
-    m_shareEmpty->setObjectName(QStringLiteral("lan-share-empty"));
-    auto* empty = new QVBoxLayout(m_shareEmpty);
-    empty->setContentsMargins(0, 12, 0, 12);
-    empty->setSpacing(6);
+    m_shareEmpty = WidgetStyle::namedWidget(QStringLiteral("lan-share-empty"), m_shareCard);
+    auto* empty = WidgetStyle::columnLayout(m_shareEmpty, 6, {0, 12, 0, 12});
     QColor faint = AppTheme::mutedInk();
     faint.setAlphaF(0.6);
     empty->addWidget(
         WidgetStyle::symbolLabel(QStringLiteral("square.and.arrow.down.on.square"), 22, faint, m_shareEmpty), 0,
         Qt::AlignHCenter);
-    auto* emptyText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.share-box.empty")),
-                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
+    auto* emptyText = wrappedLabel(AppLocalization::string(QStringLiteral("lan.share-box.empty")),
+                                   AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
     emptyText->setAlignment(Qt::AlignHCenter);
-    emptyText->setWordWrap(true);
     empty->addWidget(emptyText);
     share->addWidget(m_shareEmpty);
     column->addWidget(m_shareCard);
 
     // What came in.
     m_receivedCard = transferCard(QStringLiteral("lan-received-card"), content);
-    auto* received = new QVBoxLayout(m_receivedCard);
-    received->setContentsMargins(16, 16, 16, 16);
-    received->setSpacing(10);
+    auto* received = WidgetStyle::columnLayout(m_receivedCard, 10, {16, 16, 16, 16});
     m_receivedTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_receivedCard);
     m_receivedTitle->setObjectName(QStringLiteral("lan-received-title"));
@@ -428,9 +427,7 @@ QWidget* LocalTransferView::fileRow(const QString& path, const QString& name, qi
     row->setStyleSheet(
         QStringLiteral("#%1{background:rgba(255,255,255,0.85);border-radius:10px}").arg(row->objectName()));
     row->setProperty("path", path);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8, {10, 10, 10, 10});
     if (!received) {
         auto* icon = WidgetStyle::symbolLabel(LocalTransferModel::fileIconName(name), 17, accent, row);
         icon->setObjectName(QStringLiteral("lan-row-icon"));
@@ -477,17 +474,11 @@ void LocalTransferView::renderDialogs()
 {
     const LocalTransferModel::State& state = m_model->state();
     if (state.errorMessage && !m_errorDialog) {
-        auto* dialog = new QMessageBox(this);
-        dialog->setObjectName(QStringLiteral("lan-error-dialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setIcon(QMessageBox::Warning);
-        dialog->setWindowTitle(AppLocalization::string(QStringLiteral("操作失败")));
-        dialog->setText(AppLocalization::string(QStringLiteral("操作失败")));
+        QMessageBox* dialog = warningBox(QStringLiteral("lan-error-dialog"), QStringLiteral("操作失败"), this);
         QPushButton* ok = dialog->addButton(AppLocalization::string(QStringLiteral("确定")), QMessageBox::RejectRole);
         ok->setObjectName(QStringLiteral("lan-error-ok"));
         // However it is closed, the message is read.
         connect(dialog, &QDialog::finished, this, [this] { m_model->dismissError(); });
-        dialog->setWindowModality(Qt::WindowModal);
         m_errorDialog = dialog;
         dialog->open();
     }
@@ -499,12 +490,8 @@ void LocalTransferView::renderDialogs()
     }
 
     if (state.confirmingClear && !m_clearDialog) {
-        auto* dialog = new QMessageBox(this);
-        dialog->setObjectName(QStringLiteral("lan-clear-dialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setIcon(QMessageBox::Warning);
-        dialog->setWindowTitle(AppLocalization::string(QStringLiteral("lan.clear-confirm.title")));
-        dialog->setText(AppLocalization::string(QStringLiteral("lan.clear-confirm.title")));
+        QMessageBox* dialog =
+            warningBox(QStringLiteral("lan-clear-dialog"), QStringLiteral("lan.clear-confirm.title"), this);
         dialog->setInformativeText(
             AppLocalization::format(QStringLiteral("lan.clear-confirm.message"), {qint64(state.sharedFiles.size())}));
         QPushButton* confirm = dialog->addButton(AppLocalization::string(QStringLiteral("lan.clear-confirm.button")),
@@ -522,7 +509,6 @@ void LocalTransferView::renderDialogs()
             if (m_model->state().confirmingClear)
                 m_model->cancelClear();
         });
-        dialog->setWindowModality(Qt::WindowModal);
         m_clearDialog = dialog;
         dialog->open();
     } else if (!state.confirmingClear && m_clearDialog) {

@@ -1,6 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/AppUninstaller/AppLeftoverScanner.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
 #include "Core/Services/JunkItemRemover.h"
@@ -37,20 +38,18 @@ JunkItem uninstallerJunkItem(const QString& path, const QString& name, qint64 si
     return item;
 }
 
+// The removal outcomes with a reason of their own; the others give the remover's message.
+constexpr EnumText<JunkRemovalOutcome> uninstallerFailureKeys[] = {
+    {JunkRemovalOutcome::changedType, u"junk.failure.changed"},
+    {JunkRemovalOutcome::outsideScanRoot, u"junk.failure.outside"},
+    {JunkRemovalOutcome::refusedByGuard, u"junk.failure.guard"},
+};
+
 QString uninstallerFailureReason(const JunkItemRemover::Result& removal)
 {
-    switch (removal.outcome) {
-    case JunkRemovalOutcome::changedType:
-        return AppLocalization::string(QStringLiteral("junk.failure.changed"));
-    case JunkRemovalOutcome::outsideScanRoot:
-        return AppLocalization::string(QStringLiteral("junk.failure.outside"));
-    case JunkRemovalOutcome::refusedByGuard:
-        return AppLocalization::string(QStringLiteral("junk.failure.guard"));
-    case JunkRemovalOutcome::missing:
-    case JunkRemovalOutcome::removed:
-    case JunkRemovalOutcome::failed:
-        break;
-    }
+    const QString key = EnumTexts::text(uninstallerFailureKeys, removal.outcome);
+    if (!key.isEmpty())
+        return AppLocalization::string(key);
     return removal.message.isEmpty() ? AppLocalization::string(QStringLiteral("junk.failure.failed")) : removal.message;
 }
 

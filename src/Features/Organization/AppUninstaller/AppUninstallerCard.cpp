@@ -119,9 +119,7 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     setStyleSheet(
         QStringLiteral("#app-uninstaller-card { background: white; border-radius: 12px; border: 1px solid %1; }")
             .arg(WidgetStyle::rgba(QColor(Qt::black), 0.07)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
     m_appID = app.id;
     // The header is the app's row for the keyboard and screen readers: it reads as the app's
@@ -139,9 +137,7 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
         const QString id = app.id;
         connect(header, &QAbstractButton::clicked, this, [this, id] { emit expandToggled(id); });
     }
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(header, 12, {14, 12, 14, 12});
     row->addWidget(new AppIconThumbnailView(app.iconPath, AppIconThumbnailView::firstCharacter(app.name), header));
 
     auto* texts = new QVBoxLayout;
@@ -273,11 +269,8 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
 
 QWidget* AppUninstallerCard::buildLeftovers(const InstalledAppItem& app, const QSet<QString>& ticked)
 {
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("app-card-residuals"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(14, 10, 14, 12);
-    column->setSpacing(8);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("app-card-residuals"), this);
+    auto* column = WidgetStyle::columnLayout(section, 8, {14, 10, 14, 12});
     column->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.residuals-header")),
                                AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), section));

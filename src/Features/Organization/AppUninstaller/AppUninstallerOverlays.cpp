@@ -19,8 +19,7 @@
 namespace {
 QWidget* uninstallerOverlayCard(const QString& name, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; border: 1px solid %2; }")
                             .arg(name, WidgetStyle::rgba(QColor(Qt::black), 0.12)));
@@ -32,21 +31,25 @@ void uninstallerDim(QWidget* widget)
     QPainter painter(widget);
     painter.fillRect(widget->rect(), QColor(0, 0, 0, 89));
 }
+
+// Puts `card` in the middle of `overlay`, which covers the screen.
+void centreCard(QWidget* overlay, QWidget* card)
+{
+    auto* outer = new QVBoxLayout(overlay);
+    outer->addStretch(1);
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
 } // namespace
 
 AppUninstallProgressOverlay::AppUninstallProgressOverlay(QWidget* parent)
     : QWidget(parent), m_card(uninstallerOverlayCard(QStringLiteral("app-uninstall-progress-card"), this))
 {
     setObjectName(QStringLiteral("app-uninstall-progress"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addStretch(1);
-    outer->addWidget(m_card, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    centreCard(this, m_card);
     m_card->setMinimumWidth(280);
     m_card->setMaximumWidth(360);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    auto* column = WidgetStyle::columnLayout(m_card, 16, {28, 28, 28, 28});
     auto* slot = new QWidget(m_card);
     slot->setFixedSize(52, 52);
     m_iconSlot = new QVBoxLayout(slot);
@@ -98,14 +101,9 @@ AppUninstallResultModal::AppUninstallResultModal(QWidget* parent)
     : QWidget(parent), m_card(uninstallerOverlayCard(QStringLiteral("app-uninstall-result-card"), this))
 {
     setObjectName(QStringLiteral("app-uninstall-result"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addStretch(1);
-    outer->addWidget(m_card, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    centreCard(this, m_card);
     m_card->setFixedWidth(360);
-    m_column = new QVBoxLayout(m_card);
-    m_column->setContentsMargins(24, 24, 24, 24);
-    m_column->setSpacing(10);
+    m_column = WidgetStyle::columnLayout(m_card, 10, {24, 24, 24, 24});
     OverlayEscape::install(this, [this] { emit closeRequested(); });
     hide();
 }
@@ -175,20 +173,18 @@ void AppUninstallResultModal::present(const AppUninstallerScreenModel::ResultPre
         const QString path = view.revealPath;
         connect(reveal, &QPushButton::clicked, this, [this, path] { emit revealRequested(path); });
     }
-    if (view.offersDelete) {
-        QPushButton* button =
-            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.delete-permanently-action")),
-                       QStringLiteral("trash"), QStringLiteral("app-result-delete"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { emit escalationRequested(AppUninstallEngine::Escalation::deletePermanently); });
-    }
-    if (view.offersAdministrator) {
-        QPushButton* button =
-            linkButton(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-action")),
-                       QStringLiteral("lock.shield.fill"), QStringLiteral("app-result-administrator"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { emit escalationRequested(AppUninstallEngine::Escalation::administrator); });
-    }
+    // An offer of a stronger removal: a link that asks for `escalation`.
+    auto escalationButton = [this, &linkButton](const QString& key, const QString& symbolName, const QString& name,
+                                                AppUninstallEngine::Escalation escalation) {
+        QPushButton* button = linkButton(AppLocalization::string(key), symbolName, name);
+        connect(button, &QPushButton::clicked, this, [this, escalation] { emit escalationRequested(escalation); });
+    };
+    if (view.offersDelete)
+        escalationButton(QStringLiteral("app-uninstaller.delete-permanently-action"), QStringLiteral("trash"),
+                         QStringLiteral("app-result-delete"), AppUninstallEngine::Escalation::deletePermanently);
+    if (view.offersAdministrator)
+        escalationButton(QStringLiteral("app-uninstaller.administrator-action"), QStringLiteral("lock.shield.fill"),
+                         QStringLiteral("app-result-administrator"), AppUninstallEngine::Escalation::administrator);
     auto* done = new QPushButton(
         ButtonText::escaped(AppLocalization::string(QStringLiteral("app-uninstaller.done-action"))), m_card);
     done->setObjectName(QStringLiteral("app-result-done"));

@@ -1,6 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCollator>
@@ -438,6 +439,16 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::resultP
     return m_uninstallResult ? presentationFor(*m_uninstallResult) : ResultPresentation{};
 }
 
+namespace {
+// The first line once the program went, by how it went.
+constexpr EnumText<AppRemovalKind> removalSuccessKeys[] = {
+    {AppRemovalKind::trashed, u"app-uninstaller.success-moved-to-trash"},
+    {AppRemovalKind::deleted, u"app-uninstaller.success-deleted"},
+    {AppRemovalKind::uninstalled, u"app-uninstaller.success-uninstalled"},
+    {AppRemovalKind::none, u"app-uninstaller.success-already-gone"},
+};
+} // namespace
+
 AppUninstallerScreenModel::ResultPresentation
 AppUninstallerScreenModel::presentationFor(const AppUninstallResult& result)
 {
@@ -448,20 +459,9 @@ AppUninstallerScreenModel::presentationFor(const AppUninstallResult& result)
     QString firstKey = QStringLiteral("app-uninstaller.fail-moved-to-trash");
     const bool deleted = result.mainRemoval == AppRemovalKind::deleted;
     if (result.mainAppDeleted) {
-        switch (result.mainRemoval) {
-        case AppRemovalKind::trashed:
-            firstKey = QStringLiteral("app-uninstaller.success-moved-to-trash");
-            break;
-        case AppRemovalKind::deleted:
-            firstKey = QStringLiteral("app-uninstaller.success-deleted");
-            break;
-        case AppRemovalKind::uninstalled:
-            firstKey = QStringLiteral("app-uninstaller.success-uninstalled");
-            break;
-        case AppRemovalKind::none:
-            firstKey = QStringLiteral("app-uninstaller.success-already-gone");
-            break;
-        }
+        const QString successKey = EnumTexts::text(removalSuccessKeys, result.mainRemoval);
+        if (!successKey.isEmpty())
+            firstKey = successKey;
         // Say plainly when only a launcher went and the program itself stayed.
         if (result.launcherOnly && result.mainRemoval != AppRemovalKind::none)
             firstKey = !result.keptPackage.isEmpty()

@@ -57,22 +57,17 @@ void AppUninstallerView::resizeEvent(QResizeEvent* event)
 void AppUninstallerView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("app-uninstaller-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 60);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 60});
     column->addWidget(new ToolScreenHero(QStringLiteral("app-uninstaller.title"),
                                          QStringLiteral("app-uninstaller.subtitle"),
                                          QStringLiteral("trash.square.fill"), ToolCategory::Organization, std::nullopt,
                                          QStringLiteral("mac-app-uninstaller"), content));
 
-    m_loadingCard = new QWidget(content);
-    m_loadingCard->setObjectName(QStringLiteral("app-uninstaller-loading"));
+    m_loadingCard = WidgetStyle::namedWidget(QStringLiteral("app-uninstaller-loading"), content);
     m_loadingCard->setAttribute(Qt::WA_StyledBackground, true);
     m_loadingCard->setStyleSheet(
         QStringLiteral("#app-uninstaller-loading { background: white; border-radius: 14px; }"));
-    auto* loading = new QVBoxLayout(m_loadingCard);
-    loading->setContentsMargins(20, 50, 20, 50);
-    loading->setSpacing(16);
+    auto* loading = WidgetStyle::columnLayout(m_loadingCard, 16, {20, 50, 20, 50});
     m_progress = new QProgressBar(m_loadingCard);
     m_progress->setObjectName(QStringLiteral("app-uninstaller-progress"));
     m_progress->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.scanning")));
@@ -93,11 +88,8 @@ void AppUninstallerView::build()
     m_summary = buildSummary(content);
     column->addWidget(m_summary);
 
-    m_empty = new QWidget(content);
-    m_empty->setObjectName(QStringLiteral("app-uninstaller-empty"));
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(0, 60, 0, 60);
-    empty->setSpacing(12);
+    m_empty = WidgetStyle::namedWidget(QStringLiteral("app-uninstaller-empty"), content);
+    auto* empty = WidgetStyle::columnLayout(m_empty, 12, {0, 60, 0, 60});
     empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("app.dashed"), 36, AppTheme::mutedInk(), m_empty), 0,
                      Qt::AlignHCenter);
     empty->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.empty-title")),
@@ -105,11 +97,8 @@ void AppUninstallerView::build()
                      0, Qt::AlignHCenter);
     column->addWidget(m_empty);
 
-    m_list = new QWidget(content);
-    m_list->setObjectName(QStringLiteral("app-uninstaller-list"));
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(12);
+    m_list = WidgetStyle::namedWidget(QStringLiteral("app-uninstaller-list"), content);
+    m_listLayout = WidgetStyle::columnLayout(m_list, 12);
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -125,11 +114,8 @@ void AppUninstallerView::build()
 
 QWidget* AppUninstallerView::buildSummary(QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("app-uninstaller-summary"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto* bar = WidgetStyle::namedWidget(QStringLiteral("app-uninstaller-summary"), parent);
+    auto* row = WidgetStyle::rowLayout(bar, 10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_count = WidgetStyle::textLabel({}, AppFont::font(15, QFont::Bold), AppTheme::ink(), bar);

@@ -17,7 +17,6 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -90,9 +89,7 @@ JunkPressableArea* dupTintedButton(const QString& name, const QString& symbol, c
     QColor fill = color;
     fill.setAlphaF(fillOpacity);
     button->setFill(fillOpacity > 0 ? fill : QColor(Qt::transparent), 6);
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(4);
+    auto* row = WidgetStyle::rowLayout(button, 4, {10, 5, 10, 5});
     if (!symbol.isEmpty())
         row->addWidget(WidgetStyle::symbolLabel(symbol, 12, color, button));
     row->addWidget(WidgetStyle::textLabel(text, AppFont::font(11, QFont::Medium), color, button));
@@ -117,18 +114,12 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(QWidget* parent) : DiskDuplicat
 
 DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker,
                                                  Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)), m_picker(std::move(picker)),
-      m_confirm(std::move(confirm))
+    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)),
+      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("duplicate.select-dir"))),
+      m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);
-    if (!m_picker)
-        m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(
-                owner, AppLocalization::string(QStringLiteral("duplicate.select-dir")), QDir::homePath());
-        };
-    if (!m_confirm)
-        m_confirm = askDiskToolConfirmation;
     setObjectName(QStringLiteral("disk-duplicate-finder-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.disk-duplicate-finder.title")));
     build();
@@ -139,9 +130,7 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel*
 void DiskDuplicateFinderView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("duplicate-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
     column->addWidget(new ToolScreenHero(QStringLiteral("tool.disk-duplicate-finder.title"),
                                          QStringLiteral("tool.disk-duplicate-finder.subtitle"),
                                          QStringLiteral("doc.on.doc.fill"), ToolCategory::Organization, std::nullopt,
@@ -226,9 +215,7 @@ void DiskDuplicateFinderView::build()
 
     // Results: summary, strategies, groups, trash button.
     m_results = new QWidget(content);
-    auto* results = new QVBoxLayout(m_results);
-    results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(20);
+    auto* results = WidgetStyle::columnLayout(m_results, 20);
     auto* summary = dupCard(QStringLiteral("duplicate-summary-card"), m_results);
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setSpacing(16);
@@ -280,11 +267,8 @@ void DiskDuplicateFinderView::build()
     strategies->addWidget(m_selectionStatus);
     results->addLayout(strategies);
 
-    auto* groups = new QWidget(m_results);
-    groups->setObjectName(QStringLiteral("duplicate-groups"));
-    m_groupsLayout = new QVBoxLayout(groups);
-    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupsLayout->setSpacing(14);
+    auto* groups = WidgetStyle::namedWidget(QStringLiteral("duplicate-groups"), m_results);
+    m_groupsLayout = WidgetStyle::columnLayout(groups, 14);
     results->addWidget(groups);
 
     m_trashButton = new PrimaryToolActionButton(QStringLiteral("duplicate.action.placeholder"),

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Features/Organization/DiskTools/DiskToolConfirmation.h"
+
 #include <QHash>
 #include <QWidget>
-
-#include <functional>
 
 class DiskDuplicateFinderScreenModel;
 class JunkPressableArea;
@@ -18,11 +18,8 @@ class QVBoxLayout;
 class DiskDuplicateFinderView : public QWidget {
     Q_OBJECT
 public:
-    // Returns the chosen folder, or empty when the user cancelled.
-    using FolderPicker = std::function<QString(QWidget* owner)>;
-    // Asks (title, message, destructive button text); true when confirmed.
-    using Confirm =
-        std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
+    using FolderPicker = DiskToolFolderPicker;
+    using Confirm = DiskToolConfirm;
 
     explicit DiskDuplicateFinderView(QWidget* parent = nullptr);
     DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker, Confirm confirm,

@@ -3,8 +3,17 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/Components/ButtonText.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+DiskToolFolderPicker diskToolFolderDialog(const QString& titleKey)
+{
+    return [titleKey](QWidget* owner) {
+        return QFileDialog::getExistingDirectory(owner, AppLocalization::string(titleKey), QDir::homePath());
+    };
+}
 
 bool askDiskToolConfirmation(QWidget* owner, const QString& title, const QString& message, const QString& action)
 {

@@ -217,14 +217,7 @@ void LargeFileDiscoveryScreenModel::deleteSelected()
         return;
     m_state.isDeleting = true;
     changed();
-    DiskToolSupport::run(
-        this, m_jobs.trash(*m_state.rootURL, targets),
-        [this](const LargeFileScanner::Removal& removal) { applyRemoval(removal, {}); },
-        [this](const QString& message) {
-            m_state.isDeleting = false;
-            m_state.scanError = message;
-            changed();
-        });
+    runRemoval(m_jobs.trash(*m_state.rootURL, targets));
 }
 
 void LargeFileDiscoveryScreenModel::confirmPermanentDeletion()
@@ -233,9 +226,13 @@ void LargeFileDiscoveryScreenModel::confirmPermanentDeletion()
         return;
     const QList<FileSpaceItem> files = std::exchange(m_state.pendingPermanent, {});
     changed();
+    runRemoval(m_jobs.removeForGood(*m_state.rootURL, files));
+}
+
+void LargeFileDiscoveryScreenModel::runRemoval(DiskToolSupport::Job<LargeFileScanner::Removal> job)
+{
     DiskToolSupport::run(
-        this, m_jobs.removeForGood(*m_state.rootURL, files),
-        [this](const LargeFileScanner::Removal& removal) { applyRemoval(removal, {}); },
+        this, std::move(job), [this](const LargeFileScanner::Removal& removal) { applyRemoval(removal, {}); },
         [this](const QString& message) {
             m_state.isDeleting = false;
             m_state.scanError = message;

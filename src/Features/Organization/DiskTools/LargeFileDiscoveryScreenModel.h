@@ -97,6 +97,8 @@ private:
     void startScan(const QString& folder);
     void applyBatch(int generation, const QList<FileSpaceItem>& batch, int found);
     void finishScan(int generation, int error);
+    // Runs a trash or delete of files; a failure stops the deleting state with its message.
+    void runRemoval(DiskToolSupport::Job<LargeFileScanner::Removal> job);
     void applyRemoval(const LargeFileScanner::Removal& removal, const QStringList& alreadyFailed);
     void changed() { emit stateChanged(); }
 

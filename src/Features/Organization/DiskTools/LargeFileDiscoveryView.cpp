@@ -16,7 +16,6 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +27,15 @@ namespace {
 QColor largeTint()
 {
     return AppTheme::accent(ToolCategory::Organization);
+}
+
+// The rounded square of the tint, `alpha` strong, behind a folder or kind symbol.
+void tintTile(QLabel* tile, int side, int radius, double alpha)
+{
+    tile->setFixedSize(side, side);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg(WidgetStyle::rgba(largeTint(), alpha), QString::number(radius)));
 }
 
 ToolSurfaceCard* largeCard(const QString& name, QWidget* parent)
@@ -51,9 +59,7 @@ JunkPressableArea* largeChip(const QString& name, const QString& symbol, const Q
     auto* chip = new JunkPressableArea(parent);
     chip->setObjectName(name);
     chip->setFill(fill, radius);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(horizontal, vertical, horizontal, vertical);
-    row->setSpacing(4);
+    auto* row = WidgetStyle::rowLayout(chip, 4, {horizontal, vertical, horizontal, vertical});
     if (!symbol.isEmpty())
         row->addWidget(WidgetStyle::symbolLabel(symbol, 12, textColor, chip));
     row->addWidget(WidgetStyle::textLabel(text, font, textColor, chip));
@@ -68,16 +74,12 @@ LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent) : LargeFileDisco
 
 LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker,
                                                Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)), m_picker(std::move(picker)),
+    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)),
+      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("large-file.select-folder"))),
       m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);
-    if (!m_picker)
-        m_picker = [](QWidget* owner) {
-            return QFileDialog::getExistingDirectory(
-                owner, AppLocalization::string(QStringLiteral("large-file.select-folder")), QDir::homePath());
-        };
     setObjectName(QStringLiteral("large-file-discovery-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.large-file-discovery.title")));
     build();
@@ -88,9 +90,7 @@ LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* mo
 void LargeFileDiscoveryView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("large-file-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 40});
     column->addWidget(new ToolScreenHero(
         QStringLiteral("电脑大文件检测与清理"),
         QStringLiteral("快速扫描主目录或指定文件夹，按体积梯度与修改时间揪出陈旧大文件，一键安全移入废纸篓释放空间。"),
@@ -105,14 +105,9 @@ void LargeFileDiscoveryView::build()
     ToolSurfaceCard* folderCard = largeCard(QStringLiteral("large-file-folder-card"), content);
     folderCard->contentLayout()->setContentsMargins(14, 14, 14, 14);
     folderCard->contentLayout()->addWidget(folderButton);
-    auto* folderRow = new QHBoxLayout(folderButton);
-    folderRow->setContentsMargins(0, 0, 0, 0);
-    folderRow->setSpacing(14);
+    auto* folderRow = WidgetStyle::rowLayout(folderButton, 14);
     m_folderIcon = new QLabel(folderButton);
-    m_folderIcon->setFixedSize(44, 44);
-    m_folderIcon->setAlignment(Qt::AlignCenter);
-    m_folderIcon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(WidgetStyle::rgba(largeTint(), 0.12)));
+    tintTile(m_folderIcon, 44, 12, 0.12);
     folderRow->addWidget(m_folderIcon);
     auto* folderTexts = new QVBoxLayout;
     folderTexts->setSpacing(3);
@@ -130,9 +125,7 @@ void LargeFileDiscoveryView::build()
     connect(folderButton, &QAbstractButton::clicked, this, &LargeFileDiscoveryView::pickFolder);
     folderPart->addWidget(folderCard);
 
-    auto* quick = new QHBoxLayout;
-    quick->setContentsMargins(4, 0, 4, 0);
-    quick->setSpacing(8);
+    auto* quick = WidgetStyle::rowLayout(nullptr, 8, {4, 0, 4, 0});
     quick->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("large-file.quick-scan")),
                                             AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), content));
     struct LargePreset {
@@ -184,9 +177,7 @@ void LargeFileDiscoveryView::build()
 
     // Results: summary, filters, quick select, list.
     m_results = new QWidget(content);
-    auto* results = new QVBoxLayout(m_results);
-    results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(20);
+    auto* results = WidgetStyle::columnLayout(m_results, 20);
     ToolSurfaceCard* summary = largeCard(QStringLiteral("large-file-summary-card"), m_results);
     m_stats = new QHBoxLayout;
     m_stats->setSpacing(0);
@@ -205,9 +196,7 @@ void LargeFileDiscoveryView::build()
         scroll->setStyleSheet(
             QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* line = new QWidget(scroll);
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
+        auto* layout = WidgetStyle::rowLayout(line, spacing);
         scroll->setWidget(line);
         scroll->setFixedHeight(30);
         filters->contentLayout()->addWidget(scroll);
@@ -238,11 +227,8 @@ void LargeFileDiscoveryView::build()
     m_displayCount->setObjectName(QStringLiteral("large-file-display-count"));
     selectBar->addWidget(m_displayCount);
     results->addLayout(selectBar);
-    auto* list = new QWidget(m_results);
-    list->setObjectName(QStringLiteral("large-file-list"));
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(10);
+    auto* list = WidgetStyle::namedWidget(QStringLiteral("large-file-list"), m_results);
+    m_list = WidgetStyle::columnLayout(list, 10);
     results->addWidget(list);
     column->addWidget(m_results);
 
@@ -263,8 +249,7 @@ void LargeFileDiscoveryView::build()
     column->addStretch(1);
 
     // Bottom delete bar, outside the scrolling page.
-    m_deleteBar = new QWidget(this);
-    m_deleteBar->setObjectName(QStringLiteral("large-file-delete-bar"));
+    m_deleteBar = WidgetStyle::namedWidget(QStringLiteral("large-file-delete-bar"), this);
     m_deleteBar->setAutoFillBackground(true);
     auto* barLayout = new QHBoxLayout(m_deleteBar);
     barLayout->setContentsMargins(20, 8, 20, 8);
@@ -282,8 +267,7 @@ void LargeFileDiscoveryView::build()
     layout()->addWidget(m_deleteBar);
 
     // Success banner over the top of the page.
-    m_banner = new QWidget(this);
-    m_banner->setObjectName(QStringLiteral("large-file-success-banner"));
+    m_banner = WidgetStyle::namedWidget(QStringLiteral("large-file-success-banner"), this);
     m_banner->setAttribute(Qt::WA_StyledBackground);
     // Green at 12 % over white, opaque: the banner lies over the page's own content.
     const QColor green = AppTheme::systemGreen();
@@ -291,9 +275,7 @@ void LargeFileDiscoveryView::build()
                             int(255 * 0.88 + green.blue() * 0.12));
     m_banner->setStyleSheet(QStringLiteral("#large-file-success-banner { background: %1; border-radius: 12px; }")
                                 .arg(WidgetStyle::rgba(bannerFill)));
-    auto* bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(14, 10, 14, 10);
-    bannerRow->setSpacing(10);
+    auto* bannerRow = WidgetStyle::rowLayout(m_banner, 10, {14, 10, 14, 10});
     bannerRow->addWidget(
         WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 15, AppTheme::systemGreen(), m_banner));
     m_bannerText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_banner);
@@ -403,14 +385,9 @@ void LargeFileDiscoveryView::rebuildList()
         toggle->setProperty("url", item.url);
         toggle->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
         toggle->setAccessibleName(item.fileName());
-        auto* inner = new QHBoxLayout(toggle);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->setSpacing(12);
+        auto* inner = WidgetStyle::rowLayout(toggle, 12);
         auto* tile = WidgetStyle::symbolLabel(LargeFileKinds::systemImage(item.kind), 20, largeTint(), toggle);
-        tile->setFixedSize(36, 36);
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;").arg(WidgetStyle::rgba(largeTint(), 0.1)));
+        tintTile(tile, 36, 8, 0.1);
         inner->addWidget(tile);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

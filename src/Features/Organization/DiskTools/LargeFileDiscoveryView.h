@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Features/Organization/DiskTools/DiskToolConfirmation.h"
+
 #include <QStringList>
 #include <QWidget>
-
-#include <functional>
 
 class JunkPressableArea;
 class LargeFileDiscoveryScreenModel;
@@ -18,10 +18,8 @@ class QVBoxLayout;
 class LargeFileDiscoveryView : public QWidget {
     Q_OBJECT
 public:
-    using FolderPicker = std::function<QString(QWidget* owner)>;
-    // Asks (title, message, destructive button text); true when confirmed.
-    using Confirm =
-        std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
+    using FolderPicker = DiskToolFolderPicker;
+    using Confirm = DiskToolConfirm;
 
     explicit LargeFileDiscoveryView(QWidget* parent = nullptr);
     LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker, Confirm confirm,

@@ -6,6 +6,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/JunkActivitySpinner.h"
 #include "Shared/Components/JunkCleanerStyle.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,9 +29,7 @@ JunkActionBar::JunkActionBar(QWidget* parent)
 
     m_button->setObjectName(QStringLiteral("junk-clean-button"));
     m_button->setFadesWhenDisabled(false);
-    auto* buttonRow = new QHBoxLayout(m_button);
-    buttonRow->setContentsMargins(16, 14, 16, 14);
-    buttonRow->setSpacing(8);
+    auto* buttonRow = WidgetStyle::rowLayout(m_button, 8, {16, 14, 16, 14});
     buttonRow->addStretch();
     buttonRow->addWidget(
         JunkCleanerStyle::symbol(QStringLiteral("trash.fill"), 16, JunkCleanerStyle::white(), m_button));
@@ -43,9 +42,7 @@ JunkActionBar::JunkActionBar(QWidget* parent)
     m_strip->setAttribute(Qt::WA_StyledBackground);
     m_strip->setStyleSheet(QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }")
                                .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
-    auto* stripRow = new QHBoxLayout(m_strip);
-    stripRow->setContentsMargins(20, 14, 20, 14);
-    stripRow->setSpacing(12);
+    auto* stripRow = WidgetStyle::rowLayout(m_strip, 12, {20, 14, 20, 14});
     stripRow->addWidget(m_spinner);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -34,8 +34,7 @@ QString percent(double fraction)
 
 QWidget* surfaceCard(const QString& name, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     ToolSurface::apply(card, JunkCleanerStyle::accent());
     return card;
 }
@@ -61,9 +60,7 @@ JunkPressableArea* chip(const QString& name, const QString& symbolName, const QS
     auto* button = new JunkPressableArea(parent);
     button->setObjectName(name);
     button->setFill(fill);
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(horizontal, 6, horizontal, 6);
-    row->setSpacing(4);
+    auto* row = WidgetStyle::rowLayout(button, 4, {horizontal, 6, horizontal, 6});
     if (!symbolName.isEmpty()) {
         QLabel* icon = JunkCleanerStyle::symbol(symbolName, 13, textColor, button);
         row->addWidget(icon);
@@ -123,14 +120,11 @@ void JunkCleanerView::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("junk-content"));
+    auto* content = WidgetStyle::namedWidget(QStringLiteral("junk-content"), scroll);
     content->setStyleSheet(
         QStringLiteral("#junk-content { background: %1; }").arg(JunkCleanerStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 100);
-    m_column->setSpacing(20);
+    m_column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
 
     m_column->addWidget(new ToolScreenHero(QStringLiteral("tool.mac-junk-cleaner.title"),
                                            QStringLiteral("tool.mac-junk-cleaner.subtitle"),
@@ -142,26 +136,17 @@ void JunkCleanerView::build()
     m_cleaningCard = buildCleaningCard();
     m_column->addWidget(m_cleaningCard);
 
-    m_resultSection = new QWidget(content);
-    m_resultSection->setObjectName(QStringLiteral("junk-result-section"));
-    auto* result = new QVBoxLayout(m_resultSection);
-    result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(20);
+    m_resultSection = WidgetStyle::namedWidget(QStringLiteral("junk-result-section"), content);
+    auto* result = WidgetStyle::columnLayout(m_resultSection, 20);
     result->addWidget(buildSummary());
     result->addWidget(buildToolbar());
-    auto* groups = new QWidget(m_resultSection);
-    groups->setObjectName(QStringLiteral("junk-groups-list"));
-    m_groupsLayout = new QVBoxLayout(groups);
-    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupsLayout->setSpacing(12);
+    auto* groups = WidgetStyle::namedWidget(QStringLiteral("junk-groups-list"), m_resultSection);
+    m_groupsLayout = WidgetStyle::columnLayout(groups, 12);
     result->addWidget(groups);
 
-    m_emptyCard = new QWidget(groups);
-    m_emptyCard->setObjectName(QStringLiteral("junk-empty-card"));
+    m_emptyCard = WidgetStyle::namedWidget(QStringLiteral("junk-empty-card"), groups);
     ToolSurface::apply(m_emptyCard, JunkCleanerStyle::green());
-    auto* empty = new QVBoxLayout(m_emptyCard);
-    empty->setContentsMargins(0, 32, 0, 32);
-    empty->setSpacing(8);
+    auto* empty = WidgetStyle::columnLayout(m_emptyCard, 8, {0, 32, 0, 32});
     empty->addWidget(
         JunkCleanerStyle::symbol(QStringLiteral("checkmark.shield.fill"), 38, JunkCleanerStyle::green(), m_emptyCard),
         0, Qt::AlignHCenter);
@@ -191,9 +176,7 @@ void JunkCleanerView::build()
 QWidget* JunkCleanerView::buildScopeCard()
 {
     QWidget* card = surfaceCard(QStringLiteral("junk-scope-card"), this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto* column = WidgetStyle::columnLayout(card, 14, {16, 16, 16, 16});
     auto* top = new QHBoxLayout;
     top->setSpacing(14);
     m_scopeIcon = JunkCleanerStyle::symbol(QStringLiteral("internaldrive.fill"), 22, JunkCleanerStyle::accent(), card);
@@ -249,9 +232,7 @@ QWidget* JunkCleanerView::buildScopeCard()
     m_startButton = new JunkPressableArea(card);
     m_startButton->setObjectName(QStringLiteral("junk-start-button"));
     m_startButton->setFill(JunkCleanerStyle::accent(), 12);
-    auto* startRow = new QHBoxLayout(m_startButton);
-    startRow->setContentsMargins(16, 13, 16, 13);
-    startRow->setSpacing(8);
+    auto* startRow = WidgetStyle::rowLayout(m_startButton, 8, {16, 13, 16, 13});
     startRow->addStretch();
     startRow->addWidget(
         JunkCleanerStyle::symbol(QStringLiteral("sparkles"), 16, JunkCleanerStyle::white(), m_startButton));
@@ -267,9 +248,7 @@ QWidget* JunkCleanerView::buildScopeCard()
 QWidget* JunkCleanerView::buildScanningCard()
 {
     QWidget* card = surfaceCard(QStringLiteral("junk-scanning-card"), this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(card, 12, {16, 16, 16, 16});
     auto* row = new QHBoxLayout;
     row->addWidget(new JunkActivitySpinner(18, JunkCleanerStyle::accent(), card));
     m_scanStatus =
@@ -289,9 +268,7 @@ QWidget* JunkCleanerView::buildScanningCard()
 QWidget* JunkCleanerView::buildCleaningCard()
 {
     QWidget* card = surfaceCard(QStringLiteral("junk-cleaning-card"), this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto* column = WidgetStyle::columnLayout(card, 14, {16, 16, 16, 16});
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new JunkActivitySpinner(22, JunkCleanerStyle::accent(), card));
@@ -328,9 +305,7 @@ QWidget* JunkCleanerView::buildCleaningCard()
 QWidget* JunkCleanerView::buildSummary()
 {
     QWidget* card = surfaceCard(QStringLiteral("junk-summary"), this);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(16);
+    auto* row = WidgetStyle::rowLayout(card, 16, {16, 14, 16, 14});
     auto box = [card, row](const QString& title, QLabel** value, QLabel** subtitle, const QString& subtitleText,
                            const QColor& tint) {
         auto* column = new QVBoxLayout;
@@ -368,11 +343,8 @@ QWidget* JunkCleanerView::buildSummary()
 
 QWidget* JunkCleanerView::buildToolbar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("junk-selection-toolbar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* bar = WidgetStyle::namedWidget(QStringLiteral("junk-selection-toolbar"), this);
+    auto* row = WidgetStyle::rowLayout(bar, 8);
     const QColor a = JunkCleanerStyle::accent();
     m_selectAll =
         chip(QStringLiteral("junk-select-all"), QStringLiteral("checkmark.circle.fill"),

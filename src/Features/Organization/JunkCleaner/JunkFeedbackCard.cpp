@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/JunkCleanerStyle.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QColor>
@@ -23,6 +24,18 @@ QColor toneOf(JunkFeedbackCard::Kind kind)
     }
     return JunkCleanerStyle::green();
 }
+
+// A wrapping plain-text label the user may select from, to copy a path or a reason.
+QLabel* messageLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = JunkCleanerStyle::label(QString(), font, color, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return label;
+}
 } // namespace
 
 JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
@@ -30,28 +43,18 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
 {
     setObjectName(kind == Kind::error ? QStringLiteral("junk-error-card") : QStringLiteral("junk-success-card"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    auto* row = WidgetStyle::rowLayout(this, 10, {14, 14, 14, 14});
     m_symbol = JunkCleanerStyle::symbol(QStringLiteral("checkmark.circle.fill"), 18, JunkCleanerStyle::green(), this);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    m_message = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), this);
-    m_message->setObjectName(QStringLiteral("junk-feedback-message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_message =
+        messageLabel(QStringLiteral("junk-feedback-message"), AppFont::font(AppFont::kFootnote), AppTheme::ink(), this);
     texts->addWidget(m_message);
     // Paths and reasons are data: shown as plain text, selectable for copying.
-    m_details = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
-    m_details->setObjectName(QStringLiteral("junk-feedback-details"));
-    m_details->setTextFormat(Qt::PlainText);
-    m_details->setWordWrap(true);
-    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_details->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_details = messageLabel(QStringLiteral("junk-feedback-details"), AppFont::font(AppFont::kCaption),
+                             AppTheme::mutedInk(), this);
     m_details->hide();
     texts->addWidget(m_details);
     row->addLayout(texts, 1);

@@ -10,6 +10,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,18 +27,12 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
     setObjectName(QStringLiteral("junk-group-card-") + group.id());
     setAttribute(Qt::WA_StyledBackground, false);
     ToolSurface::apply(this, JunkCleanerStyle::accent());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(14, 14, 14, 14);
-    header->setSpacing(12);
+    auto* header = WidgetStyle::rowLayout(nullptr, 12, {14, 14, 14, 14});
 
     m_selectControl->setObjectName(QStringLiteral("junk-group-select"));
-    auto* selectRow = new QHBoxLayout(m_selectControl);
-    selectRow->setContentsMargins(0, 0, 0, 0);
-    selectRow->setSpacing(12);
+    auto* selectRow = WidgetStyle::rowLayout(m_selectControl, 12);
     selectRow->addWidget(m_mark);
     auto* icon = JunkCleanerStyle::symbol(JunkCategoryTypes::systemImage(group.category), 20,
                                           JunkCleanerStyle::accent(), m_selectControl);
@@ -82,9 +77,7 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
     // "Show details" alone would not say of which group.
     m_expandControl->setAccessibleDescription(JunkCategoryTypes::title(group.category));
     m_expandControl->setFill(QColor(0, 0, 0, 10));
-    auto* expandRow = new QHBoxLayout(m_expandControl);
-    expandRow->setContentsMargins(8, 6, 8, 6);
-    expandRow->setSpacing(4);
+    auto* expandRow = WidgetStyle::rowLayout(m_expandControl, 4, {8, 6, 8, 6});
     expandRow->addWidget(m_expandText);
     expandRow->addWidget(m_expandChevron);
     header->addWidget(m_expandControl);

@@ -7,6 +7,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/LineLimitedLabel.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -17,9 +18,7 @@ JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
     setObjectName(QStringLiteral("junk-item-row"));
     setToolTip(item.path());
     setCheckState(Qt::Unchecked);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(this, 12, {16, 8, 16, 8});
     row->addWidget(m_mark);
 
     auto* texts = new QVBoxLayout;

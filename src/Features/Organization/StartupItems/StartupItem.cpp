@@ -1,6 +1,7 @@
 #include "Features/Organization/StartupItems/StartupItem.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -10,11 +11,27 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+constexpr EnumText<StartupItemType> startupTypeTitleKeys[] = {
+    {StartupItemType::userAgent, u"startup-items.type-user-agent"},
+    {StartupItemType::systemAgent, u"startup-items.type-system-agent"},
+    {StartupItemType::systemDaemon, u"startup-items.type-system-daemon"},
+};
+
+constexpr EnumText<StartupItemType> startupTypeSymbols[] = {
+    {StartupItemType::userAgent, u"person.badge.shield.checkmark.fill"},
+    {StartupItemType::systemAgent, u"gearshape.2.fill"},
+    {StartupItemType::systemDaemon, u"server.rack"},
+};
+} // namespace
+
 QList<StartupItemType> StartupItemTypes::allCases()
 {
-    return {StartupItemType::userAgent, StartupItemType::systemAgent, StartupItemType::systemDaemon};
+    return EnumTexts::cases(startupTypeTitleKeys);
 }
 
+// The raw values are stored Chinese texts, marked verbatim for the string-table check, so they
+// stay a switch rather than a table of plain literals.
 QString StartupItemTypes::rawValue(StartupItemType type)
 {
     switch (type) {
@@ -30,23 +47,12 @@ QString StartupItemTypes::rawValue(StartupItemType type)
 
 std::optional<StartupItemType> StartupItemTypes::fromRawValue(const QString& raw)
 {
-    for (const StartupItemType type : allCases())
-        if (rawValue(type) == raw)
-            return type;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, raw);
 }
 
 QString StartupItemTypes::titleKey(StartupItemType type)
 {
-    switch (type) {
-    case StartupItemType::userAgent:
-        return QStringLiteral("startup-items.type-user-agent");
-    case StartupItemType::systemAgent:
-        return QStringLiteral("startup-items.type-system-agent");
-    case StartupItemType::systemDaemon:
-        return QStringLiteral("startup-items.type-system-daemon");
-    }
-    return {};
+    return EnumTexts::text(startupTypeTitleKeys, type);
 }
 
 QString StartupItemTypes::localizedTitle(StartupItemType type)
@@ -56,15 +62,7 @@ QString StartupItemTypes::localizedTitle(StartupItemType type)
 
 QString StartupItemTypes::systemImage(StartupItemType type)
 {
-    switch (type) {
-    case StartupItemType::userAgent:
-        return QStringLiteral("person.badge.shield.checkmark.fill");
-    case StartupItemType::systemAgent:
-        return QStringLiteral("gearshape.2.fill");
-    case StartupItemType::systemDaemon:
-        return QStringLiteral("server.rack");
-    }
-    return {};
+    return EnumTexts::text(startupTypeSymbols, type);
 }
 
 namespace {

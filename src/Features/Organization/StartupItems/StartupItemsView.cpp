@@ -25,8 +25,7 @@
 namespace {
 QWidget* startupCard(const QString& name, int radius, bool outlined, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; border: %4; }")
                             .arg(name, WidgetStyle::rgba(QColor(Qt::white)), QString::number(radius),
@@ -75,23 +74,18 @@ void StartupItemsView::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("startup-content"));
+    auto* content = WidgetStyle::namedWidget(QStringLiteral("startup-content"), scroll);
     content->setStyleSheet(
         QStringLiteral("#startup-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 80);
-    m_column->setSpacing(20);
+    m_column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 80});
     m_column->addWidget(new ToolScreenHero(QStringLiteral("startup-items.title"),
                                            QStringLiteral("startup-items.subtitle"),
                                            QStringLiteral("bolt.horizontal.circle.fill"), ToolCategory::Organization,
                                            std::nullopt, QStringLiteral("mac-startup-items"), content));
 
     m_loadingCard = startupCard(QStringLiteral("startup-loading-card"), 14, false, content);
-    auto* loading = new QVBoxLayout(m_loadingCard);
-    loading->setContentsMargins(0, 50, 0, 50);
-    loading->setSpacing(12);
+    auto* loading = WidgetStyle::columnLayout(m_loadingCard, 12, {0, 50, 0, 50});
     loading->addWidget(new JunkActivitySpinner(28, AppTheme::accent(ToolCategory::Organization), m_loadingCard), 0,
                        Qt::AlignHCenter);
     loading->addWidget(startupText(AppLocalization::string(QStringLiteral("startup-items.scanning")), 13, QFont::Normal,
@@ -108,11 +102,8 @@ void StartupItemsView::build()
     m_filterBar = buildFilterBar(content);
     m_column->addWidget(m_filterBar);
 
-    m_empty = new QWidget(content);
-    m_empty->setObjectName(QStringLiteral("startup-empty"));
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(0, 60, 0, 60);
-    empty->setSpacing(12);
+    m_empty = WidgetStyle::namedWidget(QStringLiteral("startup-empty"), content);
+    auto* empty = WidgetStyle::columnLayout(m_empty, 12, {0, 60, 0, 60});
     empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.shield"), 36, AppTheme::mutedInk(), m_empty), 0,
                      Qt::AlignHCenter);
     empty->addWidget(startupText(AppLocalization::string(QStringLiteral("startup-items.empty-title")), 14,
@@ -120,11 +111,8 @@ void StartupItemsView::build()
                      0, Qt::AlignHCenter);
     m_column->addWidget(m_empty);
 
-    m_list = new QWidget(content);
-    m_list->setObjectName(QStringLiteral("startup-list"));
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(10);
+    m_list = WidgetStyle::namedWidget(QStringLiteral("startup-list"), content);
+    m_listLayout = WidgetStyle::columnLayout(m_list, 10);
     m_column->addWidget(m_list);
     m_column->addStretch(1);
 }
@@ -132,9 +120,7 @@ void StartupItemsView::build()
 QWidget* StartupItemsView::buildSummary(QWidget* parent)
 {
     QWidget* card = startupCard(QStringLiteral("startup-summary"), 14, true, parent);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(20);
+    auto* row = WidgetStyle::rowLayout(card, 20, {16, 16, 16, 16});
     m_badge = WidgetStyle::symbolLabel(QStringLiteral("power.circle.fill"), 24, Qt::white, card);
     m_badge->setObjectName(QStringLiteral("startup-badge"));
     m_badge->setFixedSize(48, 48);
@@ -168,8 +154,7 @@ QWidget* StartupItemsView::buildSummary(QWidget* parent)
 
 QWidget* StartupItemsView::buildFilterBar(QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("startup-filter-bar"));
+    auto* bar = WidgetStyle::namedWidget(QStringLiteral("startup-filter-bar"), parent);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     m_filters = new QButtonGroup(bar);
@@ -252,9 +237,7 @@ void StartupItemsView::renderRows()
     m_switches.clear();
     for (const StartupItem& item : rows) {
         QWidget* card = startupCard(QStringLiteral("startup-row"), 12, true, m_list);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(14);
+        auto* row = WidgetStyle::rowLayout(card, 14, {14, 14, 14, 14});
         const QColor tint = item.startsHere() ? AppTheme::systemBlue() : AppTheme::mutedInk();
         QLabel* icon = WidgetStyle::symbolLabel(StartupItemTypes::systemImage(item.type), 16, tint, card);
         icon->setFixedSize(40, 40);

@@ -1,29 +1,29 @@
 #include "Features/Organization/SystemMonitor/MonitorActionConfirmationType.h"
 
+#include "Core/Models/RawValue.h"
+
+namespace {
+constexpr EnumText<MonitorActionConfirmationType> confirmationRawValues[] = {
+    {MonitorActionConfirmationType::MemoryBoost, u"memoryBoost"},
+    {MonitorActionConfirmationType::JunkClean, u"junkClean"},
+};
+} // namespace
+
 namespace MonitorActionConfirmation {
 
 QString rawValue(MonitorActionConfirmationType type)
 {
-    switch (type) {
-    case MonitorActionConfirmationType::MemoryBoost:
-        return QStringLiteral("memoryBoost");
-    case MonitorActionConfirmationType::JunkClean:
-        return QStringLiteral("junkClean");
-    }
-    return {};
+    return EnumTexts::text(confirmationRawValues, type);
 }
 
 std::optional<MonitorActionConfirmationType> fromRawValue(QStringView raw)
 {
-    for (MonitorActionConfirmationType type : allCases())
-        if (rawValue(type) == raw)
-            return type;
-    return std::nullopt;
+    return EnumTexts::find(confirmationRawValues, raw);
 }
 
 QList<MonitorActionConfirmationType> allCases()
 {
-    return {MonitorActionConfirmationType::MemoryBoost, MonitorActionConfirmationType::JunkClean};
+    return EnumTexts::cases(confirmationRawValues);
 }
 
 QString skipSettingKey(MonitorActionConfirmationType type)

@@ -126,9 +126,7 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     setStyleSheet(QStringLiteral("#monitor-confirmation { background: white; }"));
     const Values v = values(type);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(18);
+    auto* column = WidgetStyle::columnLayout(this, 18, {22, 22, 22, 22});
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -146,14 +144,11 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
         titles->addWidget(text);
     }
     header->addLayout(titles, 1);
-    auto* safety = new QWidget(this);
-    safety->setObjectName(QStringLiteral("monitor-confirmation-safety"));
+    auto* safety = WidgetStyle::namedWidget(QStringLiteral("monitor-confirmation-safety"), this);
     safety->setAttribute(Qt::WA_StyledBackground);
     safety->setStyleSheet(QStringLiteral("#monitor-confirmation-safety { background: %1; border-radius: 10px; }")
                               .arg(rgba(MonitorDisplay::green(), 0.10)));
-    auto* safetyRow = new QHBoxLayout(safety);
-    safetyRow->setContentsMargins(8, 4, 8, 4);
-    safetyRow->setSpacing(4);
+    auto* safetyRow = WidgetStyle::rowLayout(safety, 4, {8, 4, 8, 4});
     safetyRow->addWidget(
         dialogSymbolLabel(QStringLiteral("checkmark.shield.fill"), 11, MonitorDisplay::green(), safety));
     safetyRow->addWidget(dialogLabel(AppLocalization::string(QStringLiteral("100% 数据安全保障")),
@@ -169,9 +164,7 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
         frame->setObjectName(QStringLiteral("monitor-confirmation-card"));
         frame->setStyleSheet(
             QStringLiteral("#monitor-confirmation-card { background: rgb(242,242,247); border-radius: 8px; }"));
-        auto* row = new QHBoxLayout(frame);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(10);
+        auto* row = WidgetStyle::rowLayout(frame, 10, {10, 10, 10, 10});
         auto* icon = dialogSymbolLabel(card.icon, 15, card.color, frame);
         icon->setFixedSize(20, 20);
         icon->setAlignment(Qt::AlignCenter);

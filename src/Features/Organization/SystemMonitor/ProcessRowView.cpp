@@ -51,17 +51,12 @@ ProcessRowView::ProcessRowView(QWidget* parent) : QFrame(parent)
     // Always its own height: a page squeezed or stretched by a list that changed length would
     // otherwise resize, lay out and repaint every row.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("monitor-process-row-header"));
+    m_header = WidgetStyle::namedWidget(QStringLiteral("monitor-process-row-header"), this);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* header = new QHBoxLayout(m_header);
-    header->setContentsMargins(12, 10, 12, 10);
-    header->setSpacing(12);
+    auto* header = WidgetStyle::rowLayout(m_header, 12, {12, 10, 12, 10});
 
     m_icon = new QLabel(m_header);
     m_icon->setFixedSize(34, 34);
@@ -114,14 +109,11 @@ ProcessRowView::ProcessRowView(QWidget* parent) : QFrame(parent)
     m_divider->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.06);"));
     column->addWidget(m_divider);
 
-    m_detail = new QWidget(this);
-    m_detail->setObjectName(QStringLiteral("monitor-process-detail"));
+    m_detail = WidgetStyle::namedWidget(QStringLiteral("monitor-process-detail"), this);
     m_detail->setAttribute(Qt::WA_StyledBackground);
     m_detail->setStyleSheet(QStringLiteral("#monitor-process-detail { background: rgba(0,0,0,0.02);"
                                            " border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }"));
-    auto* detail = new QVBoxLayout(m_detail);
-    detail->setContentsMargins(12, 12, 12, 12);
-    detail->setSpacing(10);
+    auto* detail = WidgetStyle::columnLayout(m_detail, 10, {12, 12, 12, 12});
     auto* adviser = new QHBoxLayout;
     adviser->setSpacing(6);
     auto* sparkles = new QLabel(m_detail);
@@ -138,9 +130,7 @@ ProcessRowView::ProcessRowView(QWidget* parent) : QFrame(parent)
     detail->addWidget(m_fullInsight);
 
     m_cacheBlock = new QWidget(m_detail);
-    auto* cache = new QVBoxLayout(m_cacheBlock);
-    cache->setContentsMargins(0, 0, 0, 0);
-    cache->setSpacing(10);
+    auto* cache = WidgetStyle::columnLayout(m_cacheBlock, 10);
     auto* cacheRow = new QHBoxLayout;
     auto* pathColumn = new QVBoxLayout;
     pathColumn->setSpacing(2);

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace {
 
@@ -109,8 +108,7 @@ QHBoxLayout* cardHeader(const QString& icon, const QColor& color, const QString&
 
 QWidget* surface(const QString& name, const QColor& tint, QWidget* parent)
 {
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(name);
+    auto* widget = WidgetStyle::namedWidget(name, parent);
     ToolSurface::apply(widget, tint);
     return widget;
 }
@@ -199,35 +197,15 @@ void SystemMonitorView::hideEvent(QHideEvent* event)
 
 void SystemMonitorView::build()
 {
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("monitor-scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
-
-    auto* content = new QWidget;
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("monitor-scroll"));
     content->setObjectName(QStringLiteral("monitor-content"));
-    content->setAutoFillBackground(true);
-    content->setPalette(canvas);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 80);
-    column->setSpacing(18);
+    auto* column = WidgetStyle::columnLayout(content, 18, {20, 20, 20, 80});
 
     m_loadingCard = buildLoadingCard();
     column->addWidget(m_loadingCard);
 
     m_liveSections = new QWidget(content);
-    auto* live = new QVBoxLayout(m_liveSections);
-    live->setContentsMargins(0, 0, 0, 0);
-    live->setSpacing(18);
+    auto* live = WidgetStyle::columnLayout(m_liveSections, 18);
     live->addWidget(buildStatusBar());
 
     auto* rings = new QHBoxLayout;
@@ -253,16 +231,13 @@ void SystemMonitorView::build()
 
     column->addWidget(buildFeedbackCard());
     column->addStretch(1);
-    m_scroll->setWidget(content);
 }
 
 QWidget* SystemMonitorView::buildLoadingCard()
 {
     const QColor teal = MonitorDisplay::brandTeal();
     auto* card = surface(QStringLiteral("monitor-loading-card"), teal, this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 60, 0, 60);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(card, 12, {0, 60, 0, 60});
     auto* spinner = new QProgressBar(card);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -282,9 +257,7 @@ QWidget* SystemMonitorView::buildStatusBar()
 {
     const QColor blue = MonitorDisplay::blue();
     auto* bar = surface(QStringLiteral("monitor-status-bar"), blue, this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    auto* row = WidgetStyle::rowLayout(bar, 14, {14, 14, 14, 14});
 
     auto* tile = symbolLabel(QStringLiteral("macbook.gen2"), 22, blue, bar);
     tile->setFixedSize(44, 44);
@@ -313,12 +286,9 @@ QWidget* SystemMonitorView::buildStatusBar()
     row->addLayout(identity);
     row->addStretch(1);
 
-    m_thermal = new QWidget(bar);
-    m_thermal->setObjectName(QStringLiteral("monitor-thermal-pill"));
+    m_thermal = WidgetStyle::namedWidget(QStringLiteral("monitor-thermal-pill"), bar);
     m_thermal->setAttribute(Qt::WA_StyledBackground);
-    auto* thermal = new QHBoxLayout(m_thermal);
-    thermal->setContentsMargins(10, 5, 10, 5);
-    thermal->setSpacing(5);
+    auto* thermal = WidgetStyle::rowLayout(m_thermal, 5, {10, 5, 10, 5});
     m_thermalDot = new QLabel(m_thermal);
     m_thermalDot->setFixedSize(7, 7);
     m_thermalPill = makeLabel({}, AppFont::font(kCaption2, QFont::Medium), MonitorDisplay::green(), m_thermal);
@@ -327,14 +297,11 @@ QWidget* SystemMonitorView::buildStatusBar()
     thermal->addWidget(m_thermalPill);
     row->addWidget(m_thermal);
 
-    auto* uptimePill = new QWidget(bar);
-    uptimePill->setObjectName(QStringLiteral("monitor-uptime-pill"));
+    auto* uptimePill = WidgetStyle::namedWidget(QStringLiteral("monitor-uptime-pill"), bar);
     uptimePill->setAttribute(Qt::WA_StyledBackground);
     uptimePill->setStyleSheet(QStringLiteral("#monitor-uptime-pill { background: %1; border-radius: 11px; }")
                                   .arg(rgba(AppTheme::ink(), 0.05)));
-    auto* uptime = new QHBoxLayout(uptimePill);
-    uptime->setContentsMargins(10, 5, 10, 5);
-    uptime->setSpacing(4);
+    auto* uptime = WidgetStyle::rowLayout(uptimePill, 4, {10, 5, 10, 5});
     uptime->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 11, AppTheme::mutedInk(), uptimePill));
     m_uptime = makeFigure(AppFont::font(kCaption2, QFont::Medium), AppTheme::ink(), uptimePill);
     m_uptime->setObjectName(QStringLiteral("monitor-uptime"));
@@ -367,13 +334,10 @@ QWidget* SystemMonitorView::buildStatusBar()
 
 QWidget* SystemMonitorView::buildRingCard(RingCardWidgets& widgets, const QString& name)
 {
-    auto* card = new QWidget(this);
-    card->setObjectName(QStringLiteral("monitor-ring-") + name);
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("monitor-ring-") + name, this);
     card->setMinimumHeight(110);
     card->setMinimumWidth(10);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    auto* column = WidgetStyle::columnLayout(card, 10, {14, 14, 14, 14});
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     widgets.ring = new GaugeRingView(card);
@@ -405,9 +369,7 @@ QWidget* SystemMonitorView::buildNetworkCard()
 {
     const QColor blue = MonitorDisplay::blue();
     auto* card = surface(QStringLiteral("monitor-network-card"), blue, this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(card, 12, {16, 16, 16, 16});
 
     QHBoxLayout* header = cardHeader(QStringLiteral("antenna.radiowaves.left.and.right"), blue,
                                      L10N_KEY("实时网络流速"), L10N_KEY("活跃网卡流量图谱与局域网内网"), card);
@@ -484,9 +446,7 @@ QWidget* SystemMonitorView::buildMemoryCard()
 {
     const QColor orange = MonitorDisplay::orange();
     auto* card = surface(QStringLiteral("monitor-memory-card"), orange, this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(card, 0, {16, 16, 16, 16});
 
     QHBoxLayout* header = cardHeader(QStringLiteral("square.stack.3d.up.fill"), orange, L10N_KEY("内存与存储架构分层"),
                                      L10N_KEY("四级内存结构与磁盘空间分布"), card);
@@ -553,9 +513,7 @@ QWidget* SystemMonitorView::buildMemoryCard()
 QWidget* SystemMonitorView::buildTabRow()
 {
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8);
     auto tab = [&](const QString& title, int index, const QString& name) {
         auto* button = new QPushButton(ButtonText::escaped(title), row);
         button->setObjectName(name);
@@ -596,16 +554,13 @@ QWidget* SystemMonitorView::buildProcessSection()
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
 
-    auto* picker = new QWidget(m_processSection);
-    picker->setObjectName(QStringLiteral("monitor-sort-picker"));
+    auto* picker = WidgetStyle::namedWidget(QStringLiteral("monitor-sort-picker"), m_processSection);
     picker->setAccessibleName(AppLocalization::string(QStringLiteral("排序依据")));
     picker->setFixedWidth(190);
     picker->setAttribute(Qt::WA_StyledBackground);
     picker->setStyleSheet(
         QStringLiteral("#monitor-sort-picker { background: rgba(118,118,128,0.12); border-radius: 7px; }"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(2, 2, 2, 2);
-    segments->setSpacing(0);
+    auto* segments = WidgetStyle::rowLayout(picker, 0, {2, 2, 2, 2});
     auto segment = [&](const QString& key, int value, const QString& name) {
         auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), picker);
         button->setObjectName(name);
@@ -629,13 +584,9 @@ QWidget* SystemMonitorView::buildProcessSection()
 QWidget* SystemMonitorView::buildHardwareSection()
 {
     m_hardwareSection = surface(QStringLiteral("monitor-hardware-section"), MonitorDisplay::blue(), this);
-    auto* column = new QVBoxLayout(m_hardwareSection);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(m_hardwareSection, 0, {16, 16, 16, 16});
     m_hardwareContent = new QWidget(m_hardwareSection);
-    auto* content = new QVBoxLayout(m_hardwareContent);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(14);
+    auto* content = WidgetStyle::columnLayout(m_hardwareContent, 14);
     auto* header = new QHBoxLayout;
     header->addWidget(symbolLabel(QStringLiteral("laptopcomputer"), 20, MonitorDisplay::blue(), m_hardwareContent));
     header->addWidget(makeLabel(AppLocalization::string(QStringLiteral("系统硬件与规格")),
@@ -647,14 +598,11 @@ QWidget* SystemMonitorView::buildHardwareSection()
     grid->setVerticalSpacing(10);
     const QList<MonitorDisplay::HardwareTile> tiles = MonitorDisplay::hardwareTiles({});
     for (int i = 0; i < tiles.size(); ++i) {
-        auto* tile = new QWidget(m_hardwareContent);
-        tile->setObjectName(QStringLiteral("monitor-hardware-tile"));
+        auto* tile = WidgetStyle::namedWidget(QStringLiteral("monitor-hardware-tile"), m_hardwareContent);
         tile->setAttribute(Qt::WA_StyledBackground);
         tile->setStyleSheet(
             QStringLiteral("#monitor-hardware-tile { background: rgb(242,242,247); border-radius: 8px; }"));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(10);
+        auto* row = WidgetStyle::rowLayout(tile, 10, {10, 10, 10, 10});
         row->addWidget(symbolLabel(tiles[i].icon, 16, AppTheme::mutedInk(), tile));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -676,14 +624,11 @@ QWidget* SystemMonitorView::buildHardwareSection()
 
 QWidget* SystemMonitorView::buildFeedbackCard()
 {
-    m_feedbackCard = new QWidget(this);
-    m_feedbackCard->setObjectName(QStringLiteral("monitor-feedback-card"));
+    m_feedbackCard = WidgetStyle::namedWidget(QStringLiteral("monitor-feedback-card"), this);
     m_feedbackCard->setAttribute(Qt::WA_StyledBackground);
     m_feedbackCard->setStyleSheet(QStringLiteral("#monitor-feedback-card { background: %1; border-radius: 12px; }")
                                       .arg(rgba(MonitorDisplay::green(), 0.12)));
-    auto* row = new QHBoxLayout(m_feedbackCard);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    auto* row = WidgetStyle::rowLayout(m_feedbackCard, 10, {14, 14, 14, 14});
     row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, MonitorDisplay::green(), m_feedbackCard));
     m_feedbackText = makeLabel({}, AppFont::font(kFootnote), AppTheme::ink(), m_feedbackCard);
     m_feedbackText->setObjectName(QStringLiteral("monitor-feedback-text"));

@@ -18,7 +18,6 @@ class ProcessRowView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class SegmentedUsageBar;
 
@@ -92,7 +91,6 @@ private:
     SystemMonitorScreenModel* m_model;
     QPointer<MonitorConfirmationDialog> m_dialog;
 
-    QScrollArea* m_scroll = nullptr;
     QWidget* m_loadingCard = nullptr;
     QWidget* m_liveSections = nullptr;
     QWidget* m_feedbackCard = nullptr;

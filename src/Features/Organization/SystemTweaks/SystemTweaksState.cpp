@@ -1,28 +1,29 @@
 #include "Features/Organization/SystemTweaks/SystemTweaksState.h"
 
+#include "Core/Models/RawValue.h"
+
 #include <algorithm>
+
+namespace {
+constexpr EnumText<CaffeineDuration> caffeineTitleKeys[] = {
+    {CaffeineDuration::fifteenMinutes, u"system-tweaks.caffeine-15m"},
+    {CaffeineDuration::thirtyMinutes, u"system-tweaks.caffeine-30m"},
+    {CaffeineDuration::oneHour, u"system-tweaks.caffeine-1h"},
+    {CaffeineDuration::twoHours, u"system-tweaks.caffeine-2h"},
+    {CaffeineDuration::indefinite, u"system-tweaks.caffeine-indefinite"},
+};
+} // namespace
 
 QList<CaffeineDuration> CaffeineDurations::all()
 {
-    return {CaffeineDuration::fifteenMinutes, CaffeineDuration::thirtyMinutes, CaffeineDuration::oneHour,
-            CaffeineDuration::twoHours, CaffeineDuration::indefinite};
+    return EnumTexts::cases(caffeineTitleKeys);
 }
 
 QString CaffeineDurations::titleKey(CaffeineDuration duration)
 {
-    switch (duration) {
-    case CaffeineDuration::fifteenMinutes:
-        return QStringLiteral("system-tweaks.caffeine-15m");
-    case CaffeineDuration::thirtyMinutes:
-        return QStringLiteral("system-tweaks.caffeine-30m");
-    case CaffeineDuration::oneHour:
-        return QStringLiteral("system-tweaks.caffeine-1h");
-    case CaffeineDuration::twoHours:
-        return QStringLiteral("system-tweaks.caffeine-2h");
-    case CaffeineDuration::indefinite:
-        break;
-    }
-    return QStringLiteral("system-tweaks.caffeine-indefinite");
+    // A value outside the list reads as the open-ended one.
+    const QString key = EnumTexts::text(caffeineTitleKeys, duration);
+    return key.isEmpty() ? QStringLiteral("system-tweaks.caffeine-indefinite") : key;
 }
 
 QString formattedSeconds(qint64 seconds)

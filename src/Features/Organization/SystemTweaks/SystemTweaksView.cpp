@@ -93,8 +93,7 @@ QLabel* tweaksText(const QString& text, double size, QFont::Weight weight, const
 
 QWidget* tweaksCard(const QString& name, int radius, const QColor& background, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
                             .arg(name, WidgetStyle::rgba(background), QString::number(radius)));
@@ -172,9 +171,7 @@ void SystemTweaksView::setSelectedTab(int index)
 void SystemTweaksView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("system-tweaks-scroll"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 80);
-    m_column->setSpacing(18);
+    m_column = WidgetStyle::columnLayout(content, 18, {20, 20, 20, 80});
     m_column->addWidget(new ToolScreenHero(QStringLiteral("system-tweaks.title"),
                                            QStringLiteral("system-tweaks.subtitle"),
                                            QStringLiteral("slider.horizontal.3"), ToolCategory::Organization,
@@ -198,11 +195,8 @@ void SystemTweaksView::build()
 
 QWidget* SystemTweaksView::buildPills(QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("system-tweaks-pills"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("system-tweaks-pills"), parent);
+    auto* layout = WidgetStyle::rowLayout(row, 12);
     const QList<std::pair<QString, QString>> pills = {
         {QStringLiteral("system-tweaks.pill-caffeine"), QStringLiteral("cup.and.saucer.fill")},
         {QStringLiteral("system-tweaks.pill-menubar"), QStringLiteral("menubar.rectangle")},
@@ -212,9 +206,7 @@ QWidget* SystemTweaksView::buildPills(QWidget* parent)
     int index = 0;
     for (const auto& [titleKey, symbol] : pills) {
         QWidget* pill = tweaksCard(QStringLiteral("system-tweaks-pill-%1").arg(index++), 10, QColor(Qt::white), row);
-        auto* pillRow = new QHBoxLayout(pill);
-        pillRow->setContentsMargins(10, 8, 10, 8);
-        pillRow->setSpacing(8);
+        auto* pillRow = WidgetStyle::rowLayout(pill, 8, {10, 8, 10, 8});
         auto* dot = new QLabel(pill);
         dot->setFixedSize(8, 8);
         pillRow->addWidget(dot);
@@ -235,11 +227,8 @@ QWidget* SystemTweaksView::buildPills(QWidget* parent)
 
 QWidget* SystemTweaksView::buildTabs(QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("system-tweaks-tabs"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("system-tweaks-tabs"), parent);
+    auto* layout = WidgetStyle::rowLayout(row, 8);
     layout->addStretch(1);
     m_tabs = new QButtonGroup(row);
     m_tabs->setExclusive(true);
@@ -266,9 +255,7 @@ QWidget* SystemTweaksView::buildTabs(QWidget* parent)
 QWidget* SystemTweaksView::sectionPage(const QString& titleKey, const QString& subtitleKey, QVBoxLayout** column)
 {
     auto* page = new QWidget(m_sections);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto* layout = WidgetStyle::columnLayout(page, 14);
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
     QLabel* title = tweaksText(AppLocalization::string(titleKey), 15, QFont::Bold, AppTheme::ink(), page);
@@ -328,9 +315,7 @@ QWidget* SystemTweaksView::buildMenuBarSection()
                                 QStringLiteral("system-tweaks.menubar-subtitle"), &column);
 
     QWidget* compact = tweaksCard(QStringLiteral("system-tweaks-compact-card"), 12, QColor(Qt::white), page);
-    auto* compactColumn = new QVBoxLayout(compact);
-    compactColumn->setContentsMargins(16, 16, 16, 16);
-    compactColumn->setSpacing(8);
+    auto* compactColumn = WidgetStyle::columnLayout(compact, 8, {16, 16, 16, 16});
     auto* compactRow = new QHBoxLayout;
     auto* compactTexts = new QVBoxLayout;
     compactTexts->setSpacing(4);
@@ -350,9 +335,7 @@ QWidget* SystemTweaksView::buildMenuBarSection()
     column->addWidget(compact);
 
     QWidget* settings = tweaksCard(QStringLiteral("system-tweaks-settings-card"), 12, QColor(Qt::white), page);
-    auto* settingsColumn = new QVBoxLayout(settings);
-    settingsColumn->setContentsMargins(16, 16, 16, 16);
-    settingsColumn->setSpacing(10);
+    auto* settingsColumn = WidgetStyle::columnLayout(settings, 10, {16, 16, 16, 16});
     auto* settingsRow = new QHBoxLayout;
     settingsRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("switch.2"), 16, AppTheme::systemBlue(), settings));
     settingsRow->addWidget(
@@ -384,9 +367,7 @@ QWidget* SystemTweaksView::buildCaffeineSection()
     QWidget* page = sectionPage(QStringLiteral("system-tweaks.caffeine-title"),
                                 QStringLiteral("system-tweaks.caffeine-subtitle"), &column);
     QWidget* status = tweaksCard(QStringLiteral("system-tweaks-caffeine-card"), 12, QColor(Qt::white), page);
-    auto* statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(16, 16, 16, 16);
-    statusRow->setSpacing(20);
+    auto* statusRow = WidgetStyle::rowLayout(status, 20, {16, 16, 16, 16});
     m_ring = new TweakKeepAwakeRing(status);
     statusRow->addWidget(m_ring);
     auto* texts = new QVBoxLayout;
@@ -445,9 +426,7 @@ QWidget* SystemTweaksView::buildFinderSection()
     QWidget* page = sectionPage(QStringLiteral("system-tweaks.finder-title"),
                                 QStringLiteral("system-tweaks.finder-subtitle"), &column);
     QWidget* card = tweaksCard(QStringLiteral("system-tweaks-finder-card"), 12, QColor(Qt::white), page);
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(16, 16, 16, 16);
-    rows->setSpacing(10);
+    auto* rows = WidgetStyle::columnLayout(card, 10, {16, 16, 16, 16});
     m_hiddenRow = tweakRow(card, rows, QStringLiteral("system-tweaks.finder-hidden-title"),
                            QStringLiteral("system-tweaks.finder-hidden-sub"), QStringLiteral("eye.fill"),
                            QStringLiteral("system-tweaks-hidden-switch"), &SystemTweaksService::toggleHiddenFiles);
@@ -496,9 +475,7 @@ QWidget* SystemTweaksView::buildScreenshotSection()
     QWidget* page = sectionPage(QStringLiteral("system-tweaks.screenshot-title"),
                                 QStringLiteral("system-tweaks.screenshot-subtitle"), &column);
     QWidget* card = tweaksCard(QStringLiteral("system-tweaks-screenshot-card"), 12, QColor(Qt::white), page);
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(16, 16, 16, 16);
-    rows->setSpacing(12);
+    auto* rows = WidgetStyle::columnLayout(card, 12, {16, 16, 16, 16});
     SwitchRow shadow = tweakRow(card, rows, QStringLiteral("system-tweaks.screenshot-shadow-title"),
                                 QStringLiteral("system-tweaks.screenshot-shadow-sub"), QStringLiteral("shadow"),
                                 QStringLiteral("system-tweaks-shadow-switch"), nullptr);
@@ -555,15 +532,11 @@ QWidget* SystemTweaksView::buildScreenshotSection()
     column->addLayout(resetRow);
 
     m_shortcutsCard = tweaksCard(QStringLiteral("system-tweaks-shortcuts-card"), 10, QColor(Qt::white), page);
-    auto* shortcuts = new QVBoxLayout(m_shortcutsCard);
-    shortcuts->setContentsMargins(14, 14, 14, 14);
-    shortcuts->setSpacing(8);
+    auto* shortcuts = WidgetStyle::columnLayout(m_shortcutsCard, 8, {14, 14, 14, 14});
     shortcuts->addWidget(tweaksText(tweaksKey("system-tweaks.screenshot-shortcuts-title"), 12, QFont::Bold,
                                     AppTheme::ink(), m_shortcutsCard));
     m_shortcutsRow = new QWidget(m_shortcutsCard);
-    auto* badges = new QHBoxLayout(m_shortcutsRow);
-    badges->setContentsMargins(0, 0, 0, 0);
-    badges->setSpacing(12);
+    auto* badges = WidgetStyle::rowLayout(m_shortcutsRow, 12);
     shortcuts->addWidget(m_shortcutsRow);
     column->addWidget(m_shortcutsCard);
     return page;
@@ -599,9 +572,7 @@ QWidget* SystemTweaksView::buildRescueSection()
         QWidget* card = tweaksCard(QStringLiteral("system-tweaks-rescue-%1").arg(QLatin1String(rescue.prefix)), 12,
                                    QColor(Qt::white), page);
         card->setFixedHeight(140);
-        auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(14, 14, 14, 14);
-        layout->setSpacing(6);
+        auto* layout = WidgetStyle::columnLayout(card, 6, {14, 14, 14, 14});
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         header->addWidget(WidgetStyle::symbolLabel(rescue.symbol, 15, tweaksAccent, card));
@@ -745,9 +716,7 @@ void SystemTweaksView::render()
     for (const TweakAvailability::Shortcut& shortcut : available.shortcuts) {
         QWidget* badge =
             tweaksCard(QStringLiteral("system-tweaks-shortcut"), 6, QColor(118, 118, 128, 31), m_shortcutsRow);
-        auto* badgeColumn = new QVBoxLayout(badge);
-        badgeColumn->setContentsMargins(8, 4, 8, 4);
-        badgeColumn->setSpacing(2);
+        auto* badgeColumn = WidgetStyle::columnLayout(badge, 2, {8, 4, 8, 4});
         QFont mono = AppFont::font(11, QFont::Bold);
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
