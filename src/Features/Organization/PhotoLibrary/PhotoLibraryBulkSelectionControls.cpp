@@ -19,9 +19,7 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
 {
     setObjectName(QStringLiteral("photo-bulk-selection"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kBulkSpacing);
+    auto* row = WidgetStyle::rowLayout(this, kBulkSpacing);
 
     using PhotoReviewButtons::makeSmallButton;
     const QFont font = AppFont::font(AppFont::kSubheadline);

@@ -2,15 +2,14 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryActions.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include "Core/Services/ToolRun.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 
 #include <exception>
 
@@ -197,19 +196,11 @@ void PhotoLibraryReviewModel::onScanFinished(PhotoLibraryScanTask task)
 
 void PhotoLibraryReviewModel::requestAccess()
 {
-    const QPointer<PhotoLibraryReviewModel> self(this);
-    PhotoLibrary::shared()->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, status] {
-                if (!self)
-                    return;
-                self->m_review.authorization = status;
-                self->changed();
-                if (self->m_review.hasAccess())
-                    self->restore();
-            },
-            Qt::QueuedConnection);
+    PhotoLibraryLookups::access(PhotoLibrary::shared(), this, [this](PhotoAuthorizationStatus status) {
+        m_review.authorization = status;
+        changed();
+        if (m_review.hasAccess())
+            restore();
     });
 }
 

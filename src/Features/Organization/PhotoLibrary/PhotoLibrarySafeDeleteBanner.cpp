@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
 
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -25,11 +26,6 @@ constexpr int kBannerVPadding = 10;
 constexpr qreal kBannerCorner = 14;
 constexpr int kAppearanceMs = 260;
 constexpr qreal kSlideDistance = 24;
-
-QColor bannerTeal()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
 
 QColor bannerGreen(double opacity = 1.0)
 {
@@ -81,9 +77,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const qreal ratio = devicePixelRatioF();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kHorizontalPadding, kBannerVPadding, kHorizontalPadding, kBannerVPadding);
-    column->setSpacing(8);
+    auto* column =
+        WidgetStyle::columnLayout(this, 8, {kHorizontalPadding, kBannerVPadding, kHorizontalPadding, kBannerVPadding});
 
     auto* topRow = new QHBoxLayout;
     topRow->setSpacing(10);
@@ -155,13 +150,13 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(
-        WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, bannerTeal(), ratio));
+    m_linkButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4,
+                                                     PhotoReviewPage::tint(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"
                                                "QPushButton:pressed { color: %2; }")
-                                    .arg(rgba(bannerTeal()), rgba(bannerTeal().darker(130))));
+                                    .arg(rgba(PhotoReviewPage::tint()), rgba(PhotoReviewPage::tint().darker(130))));
     connect(m_linkButton, &QPushButton::clicked, this, [] {
         const QUrl url = photosRedirectUrl();
         if (url.isValid())
@@ -197,6 +192,16 @@ void PhotoLibrarySafeDeleteBanner::setDeletedCount(int count)
 
 void PhotoLibrarySafeDeleteBanner::setDeletedBytes(qint64 bytes)
 {
+    m_deletedBytes = bytes;
+    render();
+}
+
+void PhotoLibrarySafeDeleteBanner::showDeletion(bool shown, int count, qint64 bytes)
+{
+    setVisible(shown);
+    if (!shown)
+        return;
+    m_deletedCount = count;
     m_deletedBytes = bytes;
     render();
 }

@@ -23,6 +23,8 @@ public:
     // 0 or less when not measured: no size pill.
     void setDeletedBytes(qint64 bytes);
     void setOnDismiss(std::function<void()> action) { m_onDismiss = std::move(action); }
+    // Shows the banner for a deletion of `count` items and `bytes`, or hides it.
+    void showDeletion(bool shown, int count, qint64 bytes);
 
     // What the link opens.
     static QUrl photosRedirectUrl();

@@ -1,7 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
-#include "Core/Localization/AppLocalization.h"
-
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {
@@ -14,34 +13,27 @@ const QString qualityKeyAssetID = QStringLiteral("assetID");
 const QString qualityKeyScore = QStringLiteral("score");
 const QString qualityKeyDate = QStringLiteral("creationDate");
 const QString qualityKeyBytes = QStringLiteral("byteCount");
+
+// Stored raw values: the same in every language.
+constexpr EnumText<PhotoQualityRecommendation> recommendationRawValues[] = {
+    {PhotoQualityRecommendation::checkSuggested, u"建议检查"},
+};
 } // namespace
 
-namespace PhotoQualityRecommendations {
-
-QList<PhotoQualityRecommendation> allCases()
+QList<PhotoQualityRecommendation> PhotoQualityRecommendations::allCases()
 {
-    return {PhotoQualityRecommendation::checkSuggested};
+    return EnumTexts::cases(recommendationRawValues);
 }
 
-QString rawValue(PhotoQualityRecommendation recommendation)
+QString PhotoQualityRecommendations::rawValue(PhotoQualityRecommendation recommendation)
 {
-    switch (recommendation) {
-    case PhotoQualityRecommendation::checkSuggested:
-        return L10N_VERBATIM("建议检查");
-    }
-    return {};
+    return EnumTexts::text(recommendationRawValues, recommendation);
 }
 
-std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw)
+std::optional<PhotoQualityRecommendation> PhotoQualityRecommendations::fromRawValue(QStringView raw)
 {
-    for (PhotoQualityRecommendation recommendation : allCases()) {
-        if (raw == rawValue(recommendation))
-            return recommendation;
-    }
-    return std::nullopt;
+    return EnumTexts::find(recommendationRawValues, raw);
 }
-
-} // namespace PhotoQualityRecommendations
 
 QJsonObject PhotoQualityScore::toJson() const
 {
