@@ -69,24 +69,6 @@ void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& formatK
     render();
 }
 
-void PhotoLibraryBulkSelectionControls::setSelectionEmpty(bool isEmpty)
-{
-    m_isSelectionEmpty = isEmpty;
-    render();
-}
-
-void PhotoLibraryBulkSelectionControls::setSelectedCount(int count)
-{
-    m_selectedCount = count;
-    render();
-}
-
-void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> action)
-{
-    m_deleteAction = std::move(action);
-    render();
-}
-
 void PhotoLibraryBulkSelectionControls::render()
 {
     // Before a screen gives the title there is nothing to look up.

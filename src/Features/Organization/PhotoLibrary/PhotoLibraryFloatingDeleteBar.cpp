@@ -88,24 +88,6 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     render();
 }
 
-void PhotoLibraryFloatingDeleteBar::setSelectedCount(int count)
-{
-    m_selectedCount = count;
-    render();
-}
-
-void PhotoLibraryFloatingDeleteBar::setSelectedBytes(qint64 bytes)
-{
-    m_selectedBytes = bytes;
-    render();
-}
-
-void PhotoLibraryFloatingDeleteBar::setMeasuring(bool isMeasuring)
-{
-    m_isMeasuring = isMeasuring;
-    render();
-}
-
 void PhotoLibraryFloatingDeleteBar::render()
 {
     m_countLabel->setText(AppLocalization::format(QStringLiteral("photo.selected-count.format"), {m_selectedCount}));

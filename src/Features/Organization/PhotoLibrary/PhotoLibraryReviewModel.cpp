@@ -161,18 +161,23 @@ void PhotoLibraryReviewModel::restore()
         });
 }
 
+const PhotoLibraryReviewScan* PhotoLibraryReviewModel::ownScan(PhotoLibraryScanTask task) const
+{
+    return task == currentTask() ? &PhotoLibraryReviewScan::shared(task) : nullptr;
+}
+
 void PhotoLibraryReviewModel::onBatchMerged(PhotoLibraryScanTask task)
 {
-    if (task != currentTask())
+    const PhotoLibraryReviewScan* scan = ownScan(task);
+    if (!scan)
         return;
-    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
     ++m_restoreGeneration; // a restore read before this batch is older than it
-    if (scan.lastProgress()) {
-        m_review.scanProgress = *scan.lastProgress();
-        m_review.currentTotalCount = scan.lastProgress()->totalCount;
+    if (scan->lastProgress()) {
+        m_review.scanProgress = *scan->lastProgress();
+        m_review.currentTotalCount = scan->lastProgress()->totalCount;
     }
-    if (scan.lastShown().has_value()) {
-        showResult(scan.lastShown());
+    if (scan->lastShown().has_value()) {
+        showResult(scan->lastShown());
         pruneSelection();
     }
     changed();
@@ -180,14 +185,14 @@ void PhotoLibraryReviewModel::onBatchMerged(PhotoLibraryScanTask task)
 
 void PhotoLibraryReviewModel::onScanFinished(PhotoLibraryScanTask task)
 {
-    if (task != currentTask())
+    const PhotoLibraryReviewScan* scan = ownScan(task);
+    if (!scan)
         return;
-    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
-    m_review.isScanning = scan.isRunning();
+    m_review.isScanning = scan->isRunning();
     if (m_review.isScanning)
         return changed();
     m_review.didScan = true;
-    if (const auto& failure = scan.lastFailure()) {
+    if (const auto& failure = scan->lastFailure()) {
         m_review.error = failure->error;
         m_review.errorDetail = failure->detail;
     }

@@ -118,6 +118,8 @@ private:
     void restore();
     void measureSelection();
     void measureTarget();
+    // The shared scan of `task` when it is this review's; none for another task's news.
+    const PhotoLibraryReviewScan* ownScan(PhotoLibraryScanTask task) const;
     void onBatchMerged(PhotoLibraryScanTask task);
     void onScanFinished(PhotoLibraryScanTask task);
     // Runs `work` on a worker thread and hands what it ended with to `apply` on the GUI thread,

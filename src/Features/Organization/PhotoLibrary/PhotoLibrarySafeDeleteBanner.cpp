@@ -184,18 +184,6 @@ QUrl PhotoLibrarySafeDeleteBanner::photosRedirectUrl()
     return QUrl(QStringLiteral("photos-redirect://"));
 }
 
-void PhotoLibrarySafeDeleteBanner::setDeletedCount(int count)
-{
-    m_deletedCount = count;
-    render();
-}
-
-void PhotoLibrarySafeDeleteBanner::setDeletedBytes(qint64 bytes)
-{
-    m_deletedBytes = bytes;
-    render();
-}
-
 void PhotoLibrarySafeDeleteBanner::showDeletion(bool shown, int count, qint64 bytes)
 {
     setVisible(shown);

@@ -149,46 +149,9 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     render();
 }
 
-void PhotoLibraryScanControlHeader::setScanning(bool isScanning)
-{
-    m_isScanning = isScanning;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setScanProgress(const PhotoLibraryScanProgress& progress)
-{
-    m_progress = progress;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setCurrentTotalCount(qint64 count)
-{
-    m_currentTotalCount = count;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setStartTitle(const QString& title)
-{
-    m_startTitle = title;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setStartIcon(const QString& systemImage)
-{
-    m_startIcon = systemImage;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& summary)
-{
-    m_completedSummary = summary;
-    render();
-}
-
 void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& formatKey, const QVariantList& arguments)
 {
-    m_completedSummary = AppLocalization::format(formatKey, arguments);
-    render();
+    PhotoLibraryRenderedInput::set(*this, m_completedSummary, AppLocalization::format(formatKey, arguments));
 }
 
 PhotoLibraryScanHeaderState PhotoLibraryScanControlHeader::state() const
