@@ -391,6 +391,18 @@ void PhotoLibraryReviewModel::confirmDelete()
         });
 }
 
+void PhotoLibraryReviewModel::toggleGroup(const QSet<QString>& selectedInGroup, const QStringList& others)
+{
+    QSet<QString> selection = m_review.selectedIDs;
+    if (selectedInGroup.isEmpty()) {
+        for (const QString& id : others)
+            selection.insert(id);
+    } else {
+        selection.subtract(selectedInGroup);
+    }
+    setSelection(selection);
+}
+
 void PhotoLibraryReviewModel::dismissBanner()
 {
     m_review.showSafeDeleteBanner = false;

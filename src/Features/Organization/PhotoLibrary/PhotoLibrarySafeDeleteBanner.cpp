@@ -93,11 +93,9 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     lines->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), this);
     m_titleLabel->setObjectName(QStringLiteral("safe-delete-banner-title"));
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    WidgetStyle::setTextColor(m_titleLabel, AppTheme::ink());
     m_sizePill = new QLabel(this);
     m_sizePill->setObjectName(QStringLiteral("safe-delete-banner-size"));
     m_sizePill->setTextFormat(Qt::PlainText);
@@ -112,12 +110,9 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     titleRow->addWidget(m_titleLabel);
     titleRow->addWidget(m_sizePill);
     titleRow->addStretch(1);
-    m_noteLabel = new QLabel(this);
+    m_noteLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
     m_noteLabel->setObjectName(QStringLiteral("safe-delete-banner-note"));
-    m_noteLabel->setTextFormat(Qt::PlainText);
     m_noteLabel->setWordWrap(true);
-    m_noteLabel->setFont(AppFont::font(AppFont::kCaption));
-    WidgetStyle::setTextColor(m_noteLabel, AppTheme::mutedInk());
     lines->addLayout(titleRow);
     lines->addWidget(m_noteLabel);
     topRow->addLayout(lines, 1);

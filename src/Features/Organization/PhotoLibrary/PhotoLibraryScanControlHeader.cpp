@@ -30,11 +30,8 @@ constexpr double kBodySize = 17;
 
 QLabel* headerLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = WidgetStyle::textLabel(QString(), font, color, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    WidgetStyle::setTextColor(label, color);
     return label;
 }
 } // namespace

@@ -186,11 +186,7 @@ void PhotoReviewScreen::renderDialog()
 {
     const auto& target = m_model->review().deleteTarget;
     if (!target) {
-        if (m_dialog) {
-            QMessageBox* dialog = m_dialog;
-            m_dialog = nullptr;
-            dialog->close();
-        }
+        PhotoReviewPage::closeQuestion(m_dialog);
         m_dialogTarget.reset();
         return;
     }

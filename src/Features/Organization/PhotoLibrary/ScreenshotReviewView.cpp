@@ -555,11 +555,7 @@ void ScreenshotReviewView::renderConfirmation()
 {
     const ScreenshotReviewModel::State& state = m_model->state();
     if (!state.deleteTarget) {
-        if (m_confirmation) {
-            QMessageBox* box = m_confirmation;
-            m_confirmation = nullptr;
-            box->close();
-        }
+        PhotoReviewPage::closeQuestion(m_confirmation);
         m_confirmedTarget.reset();
         return;
     }
