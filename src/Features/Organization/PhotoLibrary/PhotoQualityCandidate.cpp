@@ -62,11 +62,8 @@ std::optional<PhotoQualityScore> PhotoQualityScore::fromJson(const QJsonValue& v
     if (!sharpness || !exposure || !recommendation)
         return std::nullopt;
     PhotoQualityScore score{*sharpness, *exposure, std::nullopt, *recommendation};
-    if (!isAbsent(object, qualityKeyFaceQuality)) {
-        score.faceQuality = readDouble(object.value(qualityKeyFaceQuality));
-        if (!score.faceQuality)
-            return std::nullopt;
-    }
+    if (!readOptional(object, qualityKeyFaceQuality, score.faceQuality, readDouble))
+        return std::nullopt;
     if (!isAbsent(object, qualityKeyJudged)) {
         const QJsonValue judged = object.value(qualityKeyJudged);
         if (!judged.isBool())
@@ -81,8 +78,7 @@ QJsonObject PhotoQualityCandidate::toJson() const
     QJsonObject object;
     object.insert(qualityKeyAssetID, assetID);
     object.insert(qualityKeyScore, score.toJson());
-    if (creationDate)
-        object.insert(qualityKeyDate, PhotoLibraryJson::dateValue(*creationDate));
+    PhotoLibraryJson::insertDate(object, qualityKeyDate, creationDate);
     object.insert(qualityKeyBytes, byteCount);
     return object;
 }
@@ -99,10 +95,7 @@ std::optional<PhotoQualityCandidate> PhotoQualityCandidate::fromJson(const QJson
     if (!assetID || !score || !bytes)
         return std::nullopt;
     PhotoQualityCandidate candidate{*assetID, *score, std::nullopt, *bytes};
-    if (!isAbsent(object, qualityKeyDate)) {
-        candidate.creationDate = readDate(object.value(qualityKeyDate));
-        if (!candidate.creationDate)
-            return std::nullopt;
-    }
+    if (!readOptional(object, qualityKeyDate, candidate.creationDate, readDate))
+        return std::nullopt;
     return candidate;
 }
