@@ -161,8 +161,7 @@ void AlbumSceneCleanupView::render()
     m_empty->setVisible(!hasItems && state.didScan && !state.isScanning);
     m_listTitle->setText(AppLocalization::format(QStringLiteral("album-cleanup.candidate-count.format"),
                                                  {qlonglong(state.assets.size())}));
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
     m_deleteButton->setText(ButtonText::escaped(AppLocalization::format(
         QStringLiteral("album-cleanup.delete-selected-count.format"), {qlonglong(state.selectedIDs.size())})));
     m_deleteButton->setEnabled(!state.selectedIDs.isEmpty() && !state.isDeleting);

@@ -64,8 +64,7 @@ void BlurPhotoReviewView::renderBody()
         m_heading->setText(
             AppLocalization::format(QStringLiteral("已找到 %lld 张建议检查照片，当前展示 %lld 张。"),
                                     {qlonglong(candidates.size()), qlonglong(m_blurModel->shownCount())}));
-    m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
-    m_controls->setSelectedCount(int(review.selectedIDs.size()));
+    m_controls->showSelection(review.selectedIDs);
 
     // Rows are kept and refilled in place, so their thumbnails are not loaded again.
     const int shown = m_blurModel->shownCount();

@@ -159,8 +159,7 @@ void BurstPhotoReviewView::renderBody()
     m_heading->setText(
         AppLocalization::formatCount(qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
                                      L10N_KEY("quality-review.burst-group-count.format"), {qlonglong(groups.size())}));
-    m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
-    m_controls->setSelectedCount(int(review.selectedIDs.size()));
+    m_controls->showSelection(review.selectedIDs);
 
     // Cards are made again only when the groups themselves changed.
     const QList<BurstPhotoGroup> shown = m_groupCards->show(

@@ -131,8 +131,7 @@ void HighResolutionPhotoView::render()
     m_empty->setVisible(!hasItems);
     m_listCard->setVisible(hasItems);
     m_deleteButton->setVisible(hasItems);
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
     m_deleteButton->setText(ButtonText::escaped(
         state.isDeleting ? AppLocalization::string(QStringLiteral("high-resolution.deleting"))
                          : AppLocalization::format(QStringLiteral("high-resolution.delete-selected.format"),

@@ -69,6 +69,13 @@ void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& formatK
     render();
 }
 
+void PhotoLibraryBulkSelectionControls::showSelection(const QSet<QString>& selectedIDs)
+{
+    m_isSelectionEmpty = selectedIDs.isEmpty();
+    m_selectedCount = int(selectedIDs.size());
+    render();
+}
+
 void PhotoLibraryBulkSelectionControls::render()
 {
     // Before a screen gives the title there is nothing to look up.

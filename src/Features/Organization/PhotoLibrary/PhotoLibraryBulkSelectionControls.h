@@ -2,6 +2,8 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRenderedInput.h"
 
+#include <QSet>
+#include <QString>
 #include <QVariantList>
 #include <QWidget>
 
@@ -23,6 +25,8 @@ public:
     void setSelectAllTitle(const QString& formatKey, const QVariantList& arguments);
     void setSelectionEmpty(bool isEmpty) { PhotoLibraryRenderedInput::set(*this, m_isSelectionEmpty, isEmpty); }
     void setSelectedCount(int count) { PhotoLibraryRenderedInput::set(*this, m_selectedCount, count); }
+    // Both from the screen's selection.
+    void showSelection(const QSet<QString>& selectedIDs);
     // No delete button without an action (an empty function).
     void setDeleteAction(std::function<void()> action)
     {

@@ -343,8 +343,7 @@ void ScreenshotReviewView::render()
     for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
         m_filterButtons[int(filter)]->setChecked(filter == state.timeFilter);
     m_bulk->setSelectAllTitle(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())});
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
 
     m_deleteBar->setVisible(!state.selectedIDs.isEmpty());
     m_deleteBar->setSelectedCount(int(state.selectedIDs.size()));
