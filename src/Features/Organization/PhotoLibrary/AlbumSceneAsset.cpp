@@ -19,8 +19,7 @@ QJsonObject AlbumSceneAsset::toJson() const
 {
     QJsonObject object;
     object.insert(sceneKeyId, id);
-    if (creationDate)
-        object.insert(sceneKeyDate, PhotoLibraryJson::dateValue(*creationDate));
+    PhotoLibraryJson::insertDate(object, sceneKeyDate, creationDate);
     object.insert(sceneKeyKind, PhotoMediaKinds::rawValue(mediaKind));
     object.insert(sceneKeyDuration, duration);
     object.insert(sceneKeyBytes, byteCount);
@@ -53,10 +52,7 @@ std::optional<AlbumSceneAsset> AlbumSceneAsset::fromJson(const QJsonValue& value
         return std::nullopt;
     AlbumSceneAsset asset{*id,         std::nullopt,  *kind,   *duration,    *bytes, *screenRecording,
                           *screenshot, *selfPortrait, *qrCode, *documentText};
-    if (!isAbsent(object, sceneKeyDate)) {
-        asset.creationDate = readDate(object.value(sceneKeyDate));
-        if (!asset.creationDate)
-            return std::nullopt;
-    }
+    if (!readOptional(object, sceneKeyDate, asset.creationDate, readDate))
+        return std::nullopt;
     return asset;
 }

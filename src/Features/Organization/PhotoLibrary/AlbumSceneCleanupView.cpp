@@ -90,11 +90,8 @@ void AlbumSceneCleanupView::build()
         [this] { m_model->requestAccess(); }, content, &m_accessButton);
     column->addWidget(m_accessSection);
 
-    m_contentSection = new QWidget(content);
-    m_contentSection->setObjectName(QStringLiteral("album-scene-cleanup-content"));
-    auto* body = new QVBoxLayout(m_contentSection);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(20);
+    m_contentSection = WidgetStyle::namedWidget(QStringLiteral("album-scene-cleanup-content"), content);
+    auto* body = WidgetStyle::columnLayout(m_contentSection, 20);
     m_header = new PhotoLibraryScanControlHeader(m_contentSection);
     m_header->setStartTitle(QStringLiteral("开始筛选全部相册"));
     m_header->setStartIcon(QStringLiteral("magnifyingglass"));
@@ -108,11 +105,8 @@ void AlbumSceneCleanupView::build()
     m_failure->setWordWrap(true);
     body->addWidget(m_failure);
 
-    m_listSection = new QWidget(m_contentSection);
-    m_listSection->setObjectName(QStringLiteral("album-scene-cleanup-list"));
-    auto* list = new QVBoxLayout(m_listSection);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
+    m_listSection = WidgetStyle::namedWidget(QStringLiteral("album-scene-cleanup-list"), m_contentSection);
+    auto* list = WidgetStyle::columnLayout(m_listSection, 12);
     m_listTitle = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                          m_listSection);
     m_listTitle->setObjectName(QStringLiteral("album-scene-cleanup-list-title"));
@@ -121,9 +115,7 @@ void AlbumSceneCleanupView::build()
         QStringLiteral("全选当前结果"), [this] { m_model->selectAll(); }, [this] { m_model->clearSelection(); },
         [this] { m_model->askToDelete(); }, m_listSection);
     list->addWidget(m_bulk);
-    auto* rows = new QVBoxLayout;
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
+    auto* rows = WidgetStyle::columnLayout(nullptr, 12);
     list->addLayout(rows);
     m_rows = std::make_unique<PhotoReviewItemList>(rows, m_listSection, PhotoReviewItemRow::Look{58, true, true});
     m_deleteButton = PhotoReviewPage::deleteButton(
@@ -152,11 +144,7 @@ void AlbumSceneCleanupView::render()
     const AlbumSceneCleanupModel::State& state = m_model->state();
     const bool access = state.hasAccess();
 
-    m_banner->setVisible(state.showSafeDeleteBanner);
-    if (state.showSafeDeleteBanner) {
-        m_banner->setDeletedCount(state.lastDeletedCount);
-        m_banner->setDeletedBytes(state.lastDeletedBytes);
-    }
+    m_banner->showDeletion(state.showSafeDeleteBanner, state.lastDeletedCount, state.lastDeletedBytes);
     m_accessSection->setVisible(!access);
     m_contentSection->setVisible(access);
 
@@ -173,8 +161,7 @@ void AlbumSceneCleanupView::render()
     m_empty->setVisible(!hasItems && state.didScan && !state.isScanning);
     m_listTitle->setText(AppLocalization::format(QStringLiteral("album-cleanup.candidate-count.format"),
                                                  {qlonglong(state.assets.size())}));
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
     m_deleteButton->setText(ButtonText::escaped(AppLocalization::format(
         QStringLiteral("album-cleanup.delete-selected-count.format"), {qlonglong(state.selectedIDs.size())})));
     m_deleteButton->setEnabled(!state.selectedIDs.isEmpty() && !state.isDeleting);

@@ -1,24 +1,23 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneFilter.h"
 
+#include "Core/Models/RawValue.h"
+
+namespace {
+constexpr EnumText<AlbumSceneFilter> sceneRawValues[] = {
+    {AlbumSceneFilter::screenRecordings, u"screenRecordings"},
+    {AlbumSceneFilter::shortVideos, u"shortVideos"},
+    {AlbumSceneFilter::qrCodes, u"qrCodes"},
+    {AlbumSceneFilter::documents, u"documents"},
+    {AlbumSceneFilter::selfies, u"selfies"},
+    {AlbumSceneFilter::recentScreenshots, u"recentScreenshots"},
+};
+} // namespace
+
 namespace AlbumSceneFilters {
 
 QString rawValue(AlbumSceneFilter scene)
 {
-    switch (scene) {
-    case AlbumSceneFilter::screenRecordings:
-        return QStringLiteral("screenRecordings");
-    case AlbumSceneFilter::shortVideos:
-        return QStringLiteral("shortVideos");
-    case AlbumSceneFilter::qrCodes:
-        return QStringLiteral("qrCodes");
-    case AlbumSceneFilter::documents:
-        return QStringLiteral("documents");
-    case AlbumSceneFilter::selfies:
-        return QStringLiteral("selfies");
-    case AlbumSceneFilter::recentScreenshots:
-        return QStringLiteral("recentScreenshots");
-    }
-    return {};
+    return EnumTexts::text(sceneRawValues, scene);
 }
 
 int index(AlbumSceneFilter scene)

@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryReviewScan.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanRegistry.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
@@ -17,15 +18,6 @@
 #include <mutex>
 
 namespace {
-
-QStringList sceneRunnerIDs(const QList<PhotoLibraryScanEntry>& entries)
-{
-    QStringList ids;
-    ids.reserve(entries.size());
-    for (const PhotoLibraryScanEntry& entry : entries)
-        ids.append(entry.id);
-    return ids;
-}
 
 // The hits whose photos the library still has: a window read just before a deletion must not
 // bring the deleted photos back into the saved result.
@@ -212,7 +204,7 @@ void AlbumSceneScanRunner::run(quint64 generation, quint64 runToken, Cancellatio
         const QList<PhotoLibraryScanEntry> batch = pending.mid(0, kWindowSize);
         QList<AlbumSceneAsset> hits;
         if (!batch.isEmpty())
-            hits = m_loader->sceneAssets(m_scene, sceneRunnerIDs(batch), token);
+            hits = m_loader->sceneAssets(m_scene, PhotoLibraryReviewScan::entryIDs(batch), token);
         // A window cut short is dropped; continuing reads it again.
         if (token.isCancelled())
             break;

@@ -4,7 +4,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 
-#include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -44,18 +43,12 @@ QSet<QString> BlurPhotoReviewModel::listedIDs() const
 QList<PhotoQualityCandidate> BlurPhotoReviewModel::merge(const QList<PhotoQualityCandidate>& existing,
                                                          const QList<PhotoQualityCandidate>& batch)
 {
-    QHash<QString, PhotoQualityCandidate> byID;
-    for (const PhotoQualityCandidate& candidate : existing)
-        byID.insert(candidate.assetID, candidate);
-    for (const PhotoQualityCandidate& candidate : batch)
-        byID.insert(candidate.assetID, candidate);
-    QList<PhotoQualityCandidate> merged = byID.values();
-    std::sort(merged.begin(), merged.end(), [](const PhotoQualityCandidate& a, const PhotoQualityCandidate& b) {
-        if (a.score.sharpness != b.score.sharpness)
-            return a.score.sharpness < b.score.sharpness;
-        return a.assetID < b.assetID;
-    });
-    return merged;
+    return PhotoLibraryReviewScan::mergedByID(existing, batch, &PhotoQualityCandidate::assetID,
+                                              [](const PhotoQualityCandidate& a, const PhotoQualityCandidate& b) {
+                                                  if (a.score.sharpness != b.score.sharpness)
+                                                      return a.score.sharpness < b.score.sharpness;
+                                                  return a.assetID < b.assetID;
+                                              });
 }
 
 PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
@@ -65,9 +58,7 @@ PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
     plan.batchSize = kBatchSize;
     plan.analyse = [](const QList<PhotoLibraryScanEntry>& batch, const QList<PhotoLibraryScanEntry>&,
                       const CancellationToken& token) -> std::any {
-        QStringList ids;
-        for (const PhotoLibraryScanEntry& entry : batch)
-            ids.append(entry.id);
+        const QStringList ids = PhotoLibraryReviewScan::entryIDs(batch);
         // Photos without a thumbnail (unreadable, vanished) are left out; the batch still counts.
         const QList<PhotoQualityInput> inputs = PhotoLibraryAssetLoader::shared().qualityInputs(ids, token);
         PhotoLibraryReviewScan::requireReadableBatch(ids, inputs.size());
@@ -83,18 +74,9 @@ PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
     };
     plan.merge = [](PhotoLibraryScanProgressStore& store, const std::any& findings,
                     const PhotoLibrary& library) -> std::any {
-        QList<PhotoQualityCandidate> batch = std::any_cast<QList<PhotoQualityCandidate>>(findings);
-        QStringList ids;
-        for (const PhotoQualityCandidate& candidate : batch)
-            ids.append(candidate.assetID);
-        const QSet<QString> existing = PhotoLibraryReviewScan::existingIDs(library, ids);
-        batch.removeIf([&](const PhotoQualityCandidate& c) { return !existing.contains(c.assetID); });
-        const QList<PhotoQualityCandidate> merged =
-            merge(store.result<PhotoQualityCandidate>(PhotoLibraryScanTask::blurryPhotos)
-                      .value_or(QList<PhotoQualityCandidate>()),
-                  batch);
-        store.saveResult(merged, PhotoLibraryScanTask::blurryPhotos);
-        return merged;
+        return PhotoLibraryReviewScan::mergeExisting(store, PhotoLibraryScanTask::blurryPhotos,
+                                                     std::any_cast<QList<PhotoQualityCandidate>>(findings), library,
+                                                     &PhotoQualityCandidate::assetID, merge);
     };
     return plan;
 }

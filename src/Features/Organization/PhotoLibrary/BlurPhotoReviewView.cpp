@@ -25,25 +25,12 @@ BlurPhotoReviewView::BlurPhotoReviewView(QWidget* parent)
     setNote(AppLocalization::string(QStringLiteral(
         "仅显示明显失焦、严重过暗或过曝的候选。结果均为“建议检查”，不会自动删除；分析会分批完成整个相册。")));
 
-    m_heading =
-        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
-    m_heading->setObjectName(QStringLiteral("blur-review-heading"));
+    m_heading = addHeading(QStringLiteral("blur-review-heading"));
     m_heading->setWordWrap(true);
-    body()->addWidget(m_heading);
+    m_controls = addBulkControls(QStringLiteral("全选建议检查项"), [this] { m_blurModel->selectAll(); });
 
-    m_controls = new PhotoLibraryBulkSelectionControls(this);
-    m_controls->setSelectAllTitle(QStringLiteral("全选建议检查项"));
-    m_controls->setDeleteAction(
-        [this] { m_blurModel->requestDelete(PhotoLibraryDeleteTarget::all(m_blurModel->review().selectedIDs)); });
-    m_controls->setSelectAll([this] { m_blurModel->selectAll(); });
-    m_controls->setClearSelection([this] { m_blurModel->clearSelection(); });
-    body()->addWidget(m_controls);
-
-    m_rows = new QWidget(this);
-    m_rows->setObjectName(QStringLiteral("blur-review-rows"));
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
+    m_rows = WidgetStyle::namedWidget(QStringLiteral("blur-review-rows"), this);
+    WidgetStyle::columnLayout(m_rows, 12);
     body()->addWidget(m_rows);
 
     m_loadMore = new QPushButton(this);
@@ -60,9 +47,8 @@ BlurPhotoReviewView::BlurPhotoReviewView(QWidget* parent)
 
 QString BlurPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(
-        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 张建议检查"),
-        {qlonglong(m_blurModel->review().scanProgress.totalCount), qlonglong(m_blurModel->candidates().size())});
+    return scannedSummary(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 张建议检查"),
+                          m_blurModel->candidates().size());
 }
 
 void BlurPhotoReviewView::renderBody()
@@ -78,8 +64,7 @@ void BlurPhotoReviewView::renderBody()
         m_heading->setText(
             AppLocalization::format(QStringLiteral("已找到 %lld 张建议检查照片，当前展示 %lld 张。"),
                                     {qlonglong(candidates.size()), qlonglong(m_blurModel->shownCount())}));
-    m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
-    m_controls->setSelectedCount(int(review.selectedIDs.size()));
+    m_controls->showSelection(review.selectedIDs);
 
     // Rows are kept and refilled in place, so their thumbnails are not loaded again.
     const int shown = m_blurModel->shownCount();

@@ -2,6 +2,7 @@
 // members with the service's own scoring and picks keepers by its best-photo rule.
 #include "Features/Organization/PhotoLibrary/BurstGrouping.h"
 
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 
@@ -15,65 +16,47 @@ const QString keyCandidates = QStringLiteral("candidates");
 const QString keyRecommended = QStringLiteral("recommendedAssetID");
 const QString keySource = QStringLiteral("source");
 const QString keyIdentifier = QStringLiteral("identifier");
+
+constexpr EnumText<BurstDiscoveryMode> discoveryModeRawValues[] = {
+    {BurstDiscoveryMode::nativeOnly, u"nativeOnly"},
+    {BurstDiscoveryMode::includingRapidShots, u"includingRapidShots"},
+};
+
+constexpr EnumText<BurstPhotoGroupSource> groupSourceRawValues[] = {
+    {BurstPhotoGroupSource::nativeBurst, u"nativeBurst"},
+    {BurstPhotoGroupSource::rapidShots, u"rapidShots"},
+};
 } // namespace
 
-namespace BurstDiscoveryModes {
-
-QList<BurstDiscoveryMode> allCases()
+QList<BurstDiscoveryMode> BurstDiscoveryModes::allCases()
 {
-    return {BurstDiscoveryMode::nativeOnly, BurstDiscoveryMode::includingRapidShots};
+    return EnumTexts::cases(discoveryModeRawValues);
 }
 
-QString rawValue(BurstDiscoveryMode mode)
+QString BurstDiscoveryModes::rawValue(BurstDiscoveryMode mode)
 {
-    switch (mode) {
-    case BurstDiscoveryMode::nativeOnly:
-        return QStringLiteral("nativeOnly");
-    case BurstDiscoveryMode::includingRapidShots:
-        return QStringLiteral("includingRapidShots");
-    }
-    return {};
+    return EnumTexts::text(discoveryModeRawValues, mode);
 }
 
-std::optional<BurstDiscoveryMode> fromRawValue(QStringView raw)
+std::optional<BurstDiscoveryMode> BurstDiscoveryModes::fromRawValue(QStringView raw)
 {
-    for (BurstDiscoveryMode mode : allCases()) {
-        if (raw == rawValue(mode))
-            return mode;
-    }
-    return std::nullopt;
+    return EnumTexts::find(discoveryModeRawValues, raw);
 }
 
-} // namespace BurstDiscoveryModes
-
-namespace BurstPhotoGroupSources {
-
-QList<BurstPhotoGroupSource> allCases()
+QList<BurstPhotoGroupSource> BurstPhotoGroupSources::allCases()
 {
-    return {BurstPhotoGroupSource::nativeBurst, BurstPhotoGroupSource::rapidShots};
+    return EnumTexts::cases(groupSourceRawValues);
 }
 
-QString rawValue(BurstPhotoGroupSource source)
+QString BurstPhotoGroupSources::rawValue(BurstPhotoGroupSource source)
 {
-    switch (source) {
-    case BurstPhotoGroupSource::nativeBurst:
-        return QStringLiteral("nativeBurst");
-    case BurstPhotoGroupSource::rapidShots:
-        return QStringLiteral("rapidShots");
-    }
-    return {};
+    return EnumTexts::text(groupSourceRawValues, source);
 }
 
-std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw)
+std::optional<BurstPhotoGroupSource> BurstPhotoGroupSources::fromRawValue(QStringView raw)
 {
-    for (BurstPhotoGroupSource source : allCases()) {
-        if (raw == rawValue(source))
-            return source;
-    }
-    return std::nullopt;
+    return EnumTexts::find(groupSourceRawValues, raw);
 }
-
-} // namespace BurstPhotoGroupSources
 
 BurstPhotoGroup BurstPhotoGroup::make(const QList<PhotoQualityCandidate>& candidates, const QString& recommendedAssetID,
                                       BurstPhotoGroupSource source, const std::optional<QString>& identifier)

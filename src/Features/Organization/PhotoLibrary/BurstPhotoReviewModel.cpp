@@ -72,11 +72,7 @@ const BurstPhotoGroup* BurstPhotoReviewModel::group(const QString& identifier) c
 
 QSet<QString> BurstPhotoReviewModel::groupSelection(const BurstPhotoGroup& group) const
 {
-    QSet<QString> selected;
-    for (const PhotoQualityCandidate& candidate : group.candidates)
-        if (m_review.selectedIDs.contains(candidate.assetID))
-            selected.insert(candidate.assetID);
-    return selected;
+    return selectedOf(group.candidates, &PhotoQualityCandidate::assetID);
 }
 
 void BurstPhotoReviewModel::selectAllNonRecommended()
@@ -84,12 +80,7 @@ void BurstPhotoReviewModel::selectAllNonRecommended()
     QSet<QString> keepers;
     for (const BurstPhotoGroup& group : m_groups)
         keepers.insert(group.recommendedAssetID);
-    QSet<QString> selection;
-    for (const BurstPhotoGroup& group : m_groups)
-        for (const PhotoQualityCandidate& candidate : group.candidates)
-            if (!keepers.contains(candidate.assetID))
-                selection.insert(candidate.assetID);
-    setSelection(selection);
+    setSelection(listedIDs().subtract(keepers));
 }
 
 void BurstPhotoReviewModel::toggleOthers(const QString& identifier)
@@ -97,16 +88,11 @@ void BurstPhotoReviewModel::toggleOthers(const QString& identifier)
     const BurstPhotoGroup* found = group(identifier);
     if (!found)
         return;
-    QSet<QString> selection = m_review.selectedIDs;
-    const QSet<QString> inGroup = groupSelection(*found);
-    if (inGroup.isEmpty()) {
-        for (const PhotoQualityCandidate& candidate : found->candidates)
-            if (candidate.assetID != found->recommendedAssetID)
-                selection.insert(candidate.assetID);
-    } else {
-        selection.subtract(inGroup);
-    }
-    setSelection(selection);
+    QStringList others;
+    for (const PhotoQualityCandidate& candidate : found->candidates)
+        if (candidate.assetID != found->recommendedAssetID)
+            others.append(candidate.assetID);
+    toggleGroup(groupSelection(*found), others);
 }
 
 void BurstPhotoReviewModel::requestGroupDelete(const QString& identifier)

@@ -5,6 +5,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewEmptyState.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewRow.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -23,11 +24,6 @@
 
 namespace {
 
-QColor burstCardGreen()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
-
 QString burstKindText(BurstPhotoGroupSource source)
 {
     return source == BurstPhotoGroupSource::rapidShots ? QStringLiteral("连续快拍（2 秒内）")
@@ -45,12 +41,9 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
                         parent),
       m_burstModel(static_cast<BurstPhotoReviewModel*>(reviewModel()))
 {
-    auto* picker = new QWidget(this);
-    picker->setObjectName(QStringLiteral("burst-discovery-mode"));
+    auto* picker = WidgetStyle::namedWidget(QStringLiteral("burst-discovery-mode"), this);
     picker->setAccessibleName(AppLocalization::string(QStringLiteral("连拍范围")));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    auto* segments = WidgetStyle::rowLayout(picker, 0);
     m_modes = new QButtonGroup(picker);
     m_modes->setExclusive(true);
     const QList<std::pair<BurstDiscoveryMode, QString>> modes{
@@ -65,8 +58,8 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 7px 14px; }"
                            "QPushButton:checked { background: %3; color: white; }")
-                .arg(WidgetStyle::rgba(burstCardGreen(), 0.12), WidgetStyle::rgba(AppTheme::ink()),
-                     WidgetStyle::rgba(burstCardGreen())));
+                .arg(WidgetStyle::rgba(PhotoReviewPage::tint(), 0.12), WidgetStyle::rgba(AppTheme::ink()),
+                     WidgetStyle::rgba(PhotoReviewPage::tint())));
         m_modes->addButton(segment, int(mode));
         segments->addWidget(segment, 1);
     }
@@ -74,17 +67,8 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
             [this](int id) { m_burstModel->setDiscoveryMode(BurstDiscoveryMode(id)); });
     top()->addWidget(picker);
 
-    m_heading =
-        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
-    m_heading->setObjectName(QStringLiteral("burst-review-heading"));
-    body()->addWidget(m_heading);
-    m_controls = new PhotoLibraryBulkSelectionControls(this);
-    m_controls->setSelectAllTitle(QStringLiteral("每组保留推荐项"));
-    m_controls->setDeleteAction(
-        [this] { m_burstModel->requestDelete(PhotoLibraryDeleteTarget::all(m_burstModel->review().selectedIDs)); });
-    m_controls->setSelectAll([this] { m_burstModel->selectAllNonRecommended(); });
-    m_controls->setClearSelection([this] { m_burstModel->clearSelection(); });
-    body()->addWidget(m_controls);
+    m_heading = addHeading(QStringLiteral("burst-review-heading"));
+    m_controls = addBulkControls(QStringLiteral("每组保留推荐项"), [this] { m_burstModel->selectAllNonRecommended(); });
     m_groupCards = std::make_unique<PhotoReviewGroupCards<BurstPhotoGroup, Card>>(QStringLiteral("burst-review-cards"),
                                                                                   body(), this, [this] { render(); });
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("暂未发现连拍"), QString(), this);
@@ -94,9 +78,7 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
 
 QString BurstPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(
-        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组连拍"),
-        {qlonglong(m_burstModel->review().scanProgress.totalCount), qlonglong(m_burstModel->groups().size())});
+    return scannedSummary(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组连拍"), m_burstModel->groups().size());
 }
 
 void BurstPhotoReviewView::renderMode()
@@ -119,15 +101,13 @@ QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card
     auto* widget = new QWidget(m_groupCards->container());
     widget->setObjectName(QStringLiteral("burst-group-card"));
     widget->setProperty("groupID", group.identifier);
-    ToolSurface::apply(widget, burstCardGreen());
-    auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    ToolSurface::apply(widget, PhotoReviewPage::tint());
+    auto* column = WidgetStyle::columnLayout(widget, 10, {14, 14, 14, 14});
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(burstKindText(group.source)),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), burstCardGreen(),
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), PhotoReviewPage::tint(),
                                              widget));
     titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("推荐保留 1 张")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
@@ -136,7 +116,7 @@ QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card
     header->addStretch(1);
     const QFont small = AppFont::font(AppFont::kCaption, QFont::DemiBold);
     card.othersButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("burst-group-others"), false,
-                                                            burstCardGreen(), small, widget);
+                                                            PhotoReviewPage::tint(), small, widget);
     connect(card.othersButton, &QPushButton::clicked, this,
             [this, id = group.identifier] { m_burstModel->toggleOthers(id); });
     header->addWidget(card.othersButton);
@@ -179,8 +159,7 @@ void BurstPhotoReviewView::renderBody()
     m_heading->setText(
         AppLocalization::formatCount(qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
                                      L10N_KEY("quality-review.burst-group-count.format"), {qlonglong(groups.size())}));
-    m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
-    m_controls->setSelectedCount(int(review.selectedIDs.size()));
+    m_controls->showSelection(review.selectedIDs);
 
     // Cards are made again only when the groups themselves changed.
     const QList<BurstPhotoGroup> shown = m_groupCards->show(

@@ -11,7 +11,6 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QLabel>
@@ -58,21 +57,13 @@ void HighResolutionPhotoView::build()
                                                 QStringLiteral("high-resolution.auth.hint"), m_accessSection));
     column->addWidget(m_accessSection);
 
-    m_contentSection = new QWidget(content);
-    m_contentSection->setObjectName(QStringLiteral("high-resolution-content"));
-    auto* body = new QVBoxLayout(m_contentSection);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(20);
+    m_contentSection = WidgetStyle::namedWidget(QStringLiteral("high-resolution-content"), content);
+    auto* body = WidgetStyle::columnLayout(m_contentSection, 20);
 
-    auto* summary = new QWidget(m_contentSection);
-    summary->setObjectName(QStringLiteral("high-resolution-summary"));
-    ToolSurface::apply(summary, PhotoReviewPage::tint());
-    auto* summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(18, 18, 18, 18);
-    summaryRow->setSpacing(16);
-    summaryRow->addWidget(PhotoReviewPage::symbolTile(QStringLiteral("photo.badge.magnifyingglass"), 29, summary));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    QVBoxLayout* texts = nullptr;
+    auto* summary =
+        PhotoReviewPage::summaryCard(QStringLiteral("high-resolution-summary"),
+                                     QStringLiteral("photo.badge.magnifyingglass"), 29, &texts, m_contentSection);
     m_countLabel =
         WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), summary);
     m_countLabel->setObjectName(QStringLiteral("high-resolution-count"));
@@ -83,7 +74,6 @@ void HighResolutionPhotoView::build()
         WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), summary);
     m_scannedLabel->setObjectName(QStringLiteral("high-resolution-scanned"));
     texts->addWidget(m_scannedLabel);
-    summaryRow->addLayout(texts, 1);
     body->addWidget(summary);
 
     m_empty = PhotoReviewPage::unavailableCard(QStringLiteral("high-resolution-empty"),
@@ -91,12 +81,9 @@ void HighResolutionPhotoView::build()
                                                QStringLiteral("high-resolution.empty.desc"), m_contentSection);
     body->addWidget(m_empty);
 
-    m_listCard = new QWidget(m_contentSection);
-    m_listCard->setObjectName(QStringLiteral("high-resolution-list"));
+    m_listCard = WidgetStyle::namedWidget(QStringLiteral("high-resolution-list"), m_contentSection);
     PhotoReviewPage::applyFlatSurface(m_listCard);
-    auto* list = new QVBoxLayout(m_listCard);
-    list->setContentsMargins(18, 18, 18, 18);
-    list->setSpacing(12);
+    auto* list = WidgetStyle::columnLayout(m_listCard, 12, {18, 18, 18, 18});
     auto* title =
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("high-resolution.list.title")),
                                AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_listCard);
@@ -144,8 +131,7 @@ void HighResolutionPhotoView::render()
     m_empty->setVisible(!hasItems);
     m_listCard->setVisible(hasItems);
     m_deleteButton->setVisible(hasItems);
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
     m_deleteButton->setText(ButtonText::escaped(
         state.isDeleting ? AppLocalization::string(QStringLiteral("high-resolution.deleting"))
                          : AppLocalization::format(QStringLiteral("high-resolution.delete-selected.format"),

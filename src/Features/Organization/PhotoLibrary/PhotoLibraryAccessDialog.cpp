@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -16,11 +17,6 @@
 #include <QPushButton>
 
 namespace {
-
-QColor accessGreen(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
-}
 
 using WidgetStyle::rgba;
 
@@ -71,16 +67,14 @@ void PhotoLibraryAccessDialog::present(const QString& proposedFolder, Answer ans
 void PhotoLibraryAccessDialog::build()
 {
     setMinimumWidth(460);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(14);
+    auto* column = WidgetStyle::columnLayout(this, 14, {24, 24, 24, 20});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(14);
     const int side = 40;
     auto* icon = new QLabel(this);
     icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"), QSize(side, side),
-                                                          accessGreen(), devicePixelRatioF())));
+                                                          PhotoReviewPage::tint(), devicePixelRatioF())));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* title = accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.title")),
@@ -89,14 +83,11 @@ void PhotoLibraryAccessDialog::build()
     top->addWidget(title, 1);
     column->addLayout(top);
 
-    auto* folderBox = new QWidget(this);
-    folderBox->setObjectName(QStringLiteral("photo-library-access-folder-box"));
+    auto* folderBox = WidgetStyle::namedWidget(QStringLiteral("photo-library-access-folder-box"), this);
     folderBox->setAttribute(Qt::WA_StyledBackground);
     folderBox->setStyleSheet(QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
-                                 .arg(rgba(accessGreen(0.09))));
-    auto* folderColumn = new QVBoxLayout(folderBox);
-    folderColumn->setContentsMargins(12, 10, 12, 10);
-    folderColumn->setSpacing(4);
+                                 .arg(rgba(PhotoReviewPage::tint(0.09))));
+    auto* folderColumn = WidgetStyle::columnLayout(folderBox, 4, {12, 10, 12, 10});
     folderColumn->addWidget(accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
                                         AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(),
                                         folderBox));
@@ -141,12 +132,13 @@ void PhotoLibraryAccessDialog::build()
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 6px 16px; }"
                        "QPushButton:disabled { background: %2; }")
-            .arg(rgba(accessGreen()), rgba(accessGreen(0.4))));
+            .arg(rgba(PhotoReviewPage::tint()), rgba(PhotoReviewPage::tint(0.4))));
     for (QPushButton* button : {refuseButton, chooseButton})
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
-                                             " border-radius: 6px; padding: 5px 14px; }"
-                                             "QPushButton:hover { background: %3; }")
-                                  .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(accessGreen(0.08))));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
+                           " border-radius: 6px; padding: 5px 14px; }"
+                           "QPushButton:hover { background: %3; }")
+                .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(PhotoReviewPage::tint(0.08))));
     for (QPushButton* button : {refuseButton, chooseButton, allowButton}) {
         button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,20 +29,18 @@ QList<T> slice(const QList<T>& items, const PhotoLibraryAssetLoader::Window& win
     return items.mid(window.lower, window.upper - window.lower);
 }
 
+// The scenes the library keeps an album of its own for; the others are found by reading.
+constexpr std::pair<AlbumSceneFilter, PhotoSmartAlbum> sceneAlbums[] = {
+    {AlbumSceneFilter::screenRecordings, PhotoSmartAlbum::screenRecordings},
+    {AlbumSceneFilter::selfies, PhotoSmartAlbum::selfPortraits},
+    {AlbumSceneFilter::recentScreenshots, PhotoSmartAlbum::screenshots},
+};
+
 std::optional<PhotoSmartAlbum> albumOf(AlbumSceneFilter scene)
 {
-    switch (scene) {
-    case AlbumSceneFilter::screenRecordings:
-        return PhotoSmartAlbum::screenRecordings;
-    case AlbumSceneFilter::selfies:
-        return PhotoSmartAlbum::selfPortraits;
-    case AlbumSceneFilter::recentScreenshots:
-        return PhotoSmartAlbum::screenshots;
-    case AlbumSceneFilter::shortVideos:
-    case AlbumSceneFilter::qrCodes:
-    case AlbumSceneFilter::documents:
-        break;
-    }
+    for (const auto& [filter, album] : sceneAlbums)
+        if (filter == scene)
+            return album;
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -177,9 +178,7 @@ PhotoLibraryAssetPreview::PhotoLibraryAssetPreview(const PhotoLibraryPreviewItem
         resize(960, 720);
     }
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
     buildTopBar();
     column->addWidget(m_topBar);
     m_viewport->setObjectName(QStringLiteral("preview-pager"));
@@ -228,8 +227,7 @@ PhotoLibraryAssetPreview* PhotoLibraryAssetPreview::present(const PhotoLibraryPr
 
 void PhotoLibraryAssetPreview::buildTopBar()
 {
-    m_topBar = new QWidget(this);
-    m_topBar->setObjectName(QStringLiteral("preview-top-bar"));
+    m_topBar = WidgetStyle::namedWidget(QStringLiteral("preview-top-bar"), this);
     m_topBar->setFixedHeight(kTopBarHeight);
     auto* grid = new QGridLayout(m_topBar);
     grid->setContentsMargins(16, 8, 16, 8);

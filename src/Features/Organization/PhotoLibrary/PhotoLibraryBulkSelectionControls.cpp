@@ -19,9 +19,7 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
 {
     setObjectName(QStringLiteral("photo-bulk-selection"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kBulkSpacing);
+    auto* row = WidgetStyle::rowLayout(this, kBulkSpacing);
 
     using PhotoReviewButtons::makeSmallButton;
     const QFont font = AppFont::font(AppFont::kSubheadline);
@@ -71,21 +69,10 @@ void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& formatK
     render();
 }
 
-void PhotoLibraryBulkSelectionControls::setSelectionEmpty(bool isEmpty)
+void PhotoLibraryBulkSelectionControls::showSelection(const QSet<QString>& selectedIDs)
 {
-    m_isSelectionEmpty = isEmpty;
-    render();
-}
-
-void PhotoLibraryBulkSelectionControls::setSelectedCount(int count)
-{
-    m_selectedCount = count;
-    render();
-}
-
-void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> action)
-{
-    m_deleteAction = std::move(action);
+    m_isSelectionEmpty = selectedIDs.isEmpty();
+    m_selectedCount = int(selectedIDs.size());
     render();
 }
 

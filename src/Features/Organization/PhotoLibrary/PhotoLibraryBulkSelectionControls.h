@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryRenderedInput.h"
+
+#include <QSet>
+#include <QString>
 #include <QVariantList>
 #include <QWidget>
 
@@ -19,10 +23,15 @@ public:
     void setSelectAllTitle(const QString& title);
     // A format key filled with `arguments` (a title that carries a count).
     void setSelectAllTitle(const QString& formatKey, const QVariantList& arguments);
-    void setSelectionEmpty(bool isEmpty);
-    void setSelectedCount(int count);
+    void setSelectionEmpty(bool isEmpty) { PhotoLibraryRenderedInput::set(*this, m_isSelectionEmpty, isEmpty); }
+    void setSelectedCount(int count) { PhotoLibraryRenderedInput::set(*this, m_selectedCount, count); }
+    // Both from the screen's selection.
+    void showSelection(const QSet<QString>& selectedIDs);
     // No delete button without an action (an empty function).
-    void setDeleteAction(std::function<void()> action);
+    void setDeleteAction(std::function<void()> action)
+    {
+        PhotoLibraryRenderedInput::set(*this, m_deleteAction, std::move(action));
+    }
     void setSelectAll(std::function<void()> action) { m_selectAll = std::move(action); }
     void setClearSelection(std::function<void()> action) { m_clearSelection = std::move(action); }
 

@@ -18,8 +18,7 @@ QJsonObject PhotoLibraryCandidate::toJson() const
 {
     QJsonObject object;
     object.insert(keyId, id);
-    if (creationDate)
-        object.insert(keyDate, PhotoLibraryJson::dateValue(*creationDate));
+    PhotoLibraryJson::insertDate(object, keyDate, creationDate);
     object.insert(keyBytes, byteCount);
     if (fingerprint) {
         QJsonArray bytes;
@@ -50,11 +49,8 @@ std::optional<PhotoLibraryCandidate> PhotoLibraryCandidate::fromJson(const QJson
     candidate.id = *id;
     candidate.byteCount = *bytes;
     candidate.duration = *duration;
-    if (!isAbsent(object, keyDate)) {
-        candidate.creationDate = readDate(object.value(keyDate));
-        if (!candidate.creationDate)
-            return std::nullopt;
-    }
+    if (!readOptional(object, keyDate, candidate.creationDate, readDate))
+        return std::nullopt;
     if (!isAbsent(object, keyFingerprint)) {
         const QJsonValue raw = object.value(keyFingerprint);
         if (!raw.isArray())

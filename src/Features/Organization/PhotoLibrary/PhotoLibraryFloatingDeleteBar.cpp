@@ -35,8 +35,7 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
 
     // A light frosted card: without a blur behind it, a nearly opaque white keeps the text
     // readable over any photo.
-    auto* card = new QWidget(this);
-    card->setObjectName(QStringLiteral("delete-bar-card"));
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("delete-bar-card"), this);
     SurfaceDecoration::Style style;
     style.cornerRadius = kCardCorner;
     style.fill = AppTheme::srgb(1, 1, 1, 0.94);
@@ -47,9 +46,8 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     SurfaceDecoration::apply(card, style);
     outer->addWidget(card);
 
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(kCardHorizontal, kCardVertical, kCardHorizontal, kCardVertical);
-    row->setSpacing(kRowSpacing);
+    auto* row =
+        WidgetStyle::rowLayout(card, kRowSpacing, {kCardHorizontal, kCardVertical, kCardHorizontal, kCardVertical});
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     m_countLabel = new QLabel(card);
@@ -87,24 +85,6 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
             m_deleteAction();
     });
     row->addWidget(m_deleteButton, 0, Qt::AlignVCenter);
-    render();
-}
-
-void PhotoLibraryFloatingDeleteBar::setSelectedCount(int count)
-{
-    m_selectedCount = count;
-    render();
-}
-
-void PhotoLibraryFloatingDeleteBar::setSelectedBytes(qint64 bytes)
-{
-    m_selectedBytes = bytes;
-    render();
-}
-
-void PhotoLibraryFloatingDeleteBar::setMeasuring(bool isMeasuring)
-{
-    m_isMeasuring = isMeasuring;
     render();
 }
 

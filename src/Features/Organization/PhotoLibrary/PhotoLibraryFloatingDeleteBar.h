@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryRenderedInput.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -15,10 +17,10 @@ class PhotoLibraryFloatingDeleteBar : public QWidget {
 public:
     explicit PhotoLibraryFloatingDeleteBar(QWidget* parent = nullptr);
 
-    void setSelectedCount(int count);
-    void setSelectedBytes(qint64 bytes);
+    void setSelectedCount(int count) { PhotoLibraryRenderedInput::set(*this, m_selectedCount, count); }
+    void setSelectedBytes(qint64 bytes) { PhotoLibraryRenderedInput::set(*this, m_selectedBytes, bytes); }
     // While true the size line says the size is still being measured.
-    void setMeasuring(bool isMeasuring);
+    void setMeasuring(bool isMeasuring) { PhotoLibraryRenderedInput::set(*this, m_isMeasuring, isMeasuring); }
     void setDeleteAction(std::function<void()> action) { m_deleteAction = std::move(action); }
     // Carried for the screen; nothing here depends on it.
     void setToolID(const QString& toolID) { m_toolID = toolID; }

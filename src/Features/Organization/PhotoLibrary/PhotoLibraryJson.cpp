@@ -61,4 +61,10 @@ bool isAbsent(const QJsonObject& object, const QString& key)
     return it == object.constEnd() || it->isNull();
 }
 
+void insertDate(QJsonObject& object, const QString& key, const std::optional<QDateTime>& date)
+{
+    if (date)
+        object.insert(key, dateValue(*date));
+}
+
 } // namespace PhotoLibraryJson

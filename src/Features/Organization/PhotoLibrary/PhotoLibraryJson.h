@@ -25,4 +25,18 @@ std::optional<bool> readBool(const QJsonValue& value);
 // True when the key is missing or null: the stored form of an absent optional.
 bool isAbsent(const QJsonObject& object, const QString& key);
 
+// An optional date, written only when there is one.
+void insertDate(QJsonObject& object, const QString& key, const std::optional<QDateTime>& date);
+
+// Reads an optional value with `read` into `field`, which stays empty when the key is absent.
+// False when the key holds something `read` does not take: the record is not readable then.
+template <typename T, typename Read>
+bool readOptional(const QJsonObject& object, const QString& key, std::optional<T>& field, Read read)
+{
+    if (isAbsent(object, key))
+        return true;
+    field = read(object.value(key));
+    return field.has_value();
+}
+
 } // namespace PhotoLibraryJson

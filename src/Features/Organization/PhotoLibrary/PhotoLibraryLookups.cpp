@@ -4,7 +4,9 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 
 namespace PhotoLibraryLookups {
 
@@ -20,6 +22,21 @@ void read(QObject* receiver, Work work, Finish finish)
 }
 
 } // namespace
+
+void access(const std::shared_ptr<PhotoLibrary>& library, QObject* receiver,
+            std::function<void(PhotoAuthorizationStatus)> answered)
+{
+    const QPointer<QObject> guard(receiver);
+    library->requestAuthorization([guard, answered = std::move(answered)](PhotoAuthorizationStatus status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, answered, status] {
+                if (guard)
+                    answered(status);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void asset(QObject* receiver, const QString& identifier, std::function<void(const std::optional<PhotoAsset>&)> done)
 {

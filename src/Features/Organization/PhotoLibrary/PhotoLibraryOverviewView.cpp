@@ -1,8 +1,10 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -15,7 +17,6 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,11 +29,6 @@
 namespace {
 
 const QString kToolID = QStringLiteral("photo-library-overview");
-
-QColor overviewGreen(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
-}
 
 // The neutral capsule behind muted badges: the secondary colour, faint.
 QColor neutralFill()
@@ -58,13 +54,11 @@ QLabel* overviewSymbol(const QString& name, double points, const QColor& color, 
 // A symbol and a label in one row, in headline font and overviewGreen (the cards' titles).
 QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(name);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(overviewSymbol(icon, 17, overviewGreen(), row));
-    layout->addWidget(textLabel(text, AppFont::font(AppFont::kHeadline, QFont::DemiBold), overviewGreen(), row));
+    auto* row = WidgetStyle::namedWidget(name, parent);
+    auto* layout = WidgetStyle::rowLayout(row, 8);
+    layout->addWidget(overviewSymbol(icon, 17, PhotoReviewPage::tint(), row));
+    layout->addWidget(
+        textLabel(text, AppFont::font(AppFont::kHeadline, QFont::DemiBold), PhotoReviewPage::tint(), row));
     layout->addStretch(1);
     return row;
 }
@@ -115,9 +109,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(overviewGreen(0.06));
+            painter.setBrush(PhotoReviewPage::tint(0.06));
         } else {
-            painter.setPen(QPen(overviewGreen(0.6), 1.5));
+            painter.setPen(QPen(PhotoReviewPage::tint(0.6), 1.5));
             painter.setBrush(Qt::NoBrush);
         }
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ToolSurface::kCornerRadius,
@@ -125,45 +119,34 @@ protected:
     }
 };
 
-struct SceneText {
-    AlbumSceneFilter scene;
-    QString title;
-    QString subtitle;
-    QString icon;
+// The rows' own subtitles, keys shown in the reader's language; a row's title and symbol are
+// those of the scene's page.
+constexpr EnumText<AlbumSceneFilter> sceneSubtitles[] = {
+    {AlbumSceneFilter::screenRecordings, u"集中查看系统识别的录屏视频"},
+    {AlbumSceneFilter::shortVideos, u"筛出 5 秒以内的短视频"},
+    {AlbumSceneFilter::qrCodes, u"本机识别二维码和条码图片"},
+    {AlbumSceneFilter::documents, u"筛选票据、快递单和证件候选"},
+    {AlbumSceneFilter::selfies, u"集中整理系统相册中的自拍"},
+    {AlbumSceneFilter::recentScreenshots, u"查看最近 30 天的截图"},
 };
 
-// Titles and subtitles are keys: the rows show them in the reader's language.
-const QList<SceneText>& sceneTexts()
+// A card in the overview's green named `name`, under a title row (`titleName`, `title`, `icon`);
+// its items go into `column`, `spacing` apart.
+QWidget* overviewCard(const QString& name, int spacing, const QString& titleName, const QString& title,
+                      const QString& icon, QVBoxLayout** column, QWidget* parent)
 {
-    static const QList<SceneText> texts{
-        {AlbumSceneFilter::screenRecordings, L10N_KEY("录屏"), L10N_KEY("集中查看系统识别的录屏视频"),
-         QStringLiteral("record.circle")},
-        {AlbumSceneFilter::shortVideos, L10N_KEY("超短视频"), L10N_KEY("筛出 5 秒以内的短视频"),
-         QStringLiteral("timer")},
-        {AlbumSceneFilter::qrCodes, L10N_KEY("二维码和条码"), L10N_KEY("本机识别二维码和条码图片"),
-         QStringLiteral("qrcode.viewfinder")},
-        {AlbumSceneFilter::documents, L10N_KEY("票据与证件"), L10N_KEY("筛选票据、快递单和证件候选"),
-         QStringLiteral("doc.text.viewfinder")},
-        {AlbumSceneFilter::selfies, L10N_KEY("自拍"), L10N_KEY("集中整理系统相册中的自拍"),
-         QStringLiteral("person.crop.circle")},
-        {AlbumSceneFilter::recentScreenshots, L10N_KEY("近 30 天截图"), L10N_KEY("查看最近 30 天的截图"),
-         QStringLiteral("camera.viewfinder")},
-    };
-    return texts;
+    auto* card = WidgetStyle::namedWidget(name, parent);
+    ToolSurface::apply(card, PhotoReviewPage::tint());
+    *column = WidgetStyle::columnLayout(card, spacing, {16, 16, 16, 16});
+    (*column)->addWidget(cardLabel(titleName, AppLocalization::string(title), icon, card));
+    return card;
 }
 
-QString badgeStyleName(PhotoLibrarySceneBadgeStyle style)
-{
-    switch (style) {
-    case PhotoLibrarySceneBadgeStyle::unrecognized:
-        return QStringLiteral("unrecognized");
-    case PhotoLibrarySceneBadgeStyle::positive:
-        return QStringLiteral("positive");
-    case PhotoLibrarySceneBadgeStyle::empty:
-        return QStringLiteral("empty");
-    }
-    return {};
-}
+constexpr EnumText<PhotoLibrarySceneBadgeStyle> badgeStyleNames[] = {
+    {PhotoLibrarySceneBadgeStyle::unrecognized, u"unrecognized"},
+    {PhotoLibrarySceneBadgeStyle::positive, u"positive"},
+    {PhotoLibrarySceneBadgeStyle::empty, u"empty"},
+};
 
 } // namespace
 
@@ -195,16 +178,13 @@ void PhotoLibraryOverviewView::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("photo-library-overview-content"));
+    auto* content = WidgetStyle::namedWidget(QStringLiteral("photo-library-overview-content"), scroll);
     content->setStyleSheet(
         QStringLiteral("#photo-library-overview-content { background: %1; }").arg(rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     m_pages->addWidget(scroll);
 
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
     column->addWidget(new ToolScreenHero(
         QStringLiteral("了解你的相册空间"), QStringLiteral("仅在你授权后读取本机相册的数量与时间信息。"),
         QStringLiteral("photo.stack.fill"), ToolCategory::Organization, std::nullopt, kToolID, content));
@@ -217,13 +197,10 @@ void PhotoLibraryOverviewView::build()
 
 QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("photo-library-access-request"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("photo-library-access-request"), parent);
+    auto* column = WidgetStyle::columnLayout(section, 20);
     m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
-                                                 overviewGreen(), section);
+                                                 PhotoReviewPage::tint(), section);
     m_accessButton->setObjectName(QStringLiteral("photo-library-access-button"));
     m_accessButton->setAction([this] { requestAccess(); });
     column->addWidget(m_accessButton);
@@ -238,21 +215,18 @@ QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
 
 QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("photo-library-overview-section"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("photo-library-overview-section"), parent);
+    auto* column = WidgetStyle::columnLayout(section, 20);
     column->addWidget(buildStatsCard(section));
 
-    auto* list = new QWidget(section);
-    list->setObjectName(QStringLiteral("photo-library-scene-list"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
-    for (const SceneText& text : sceneTexts())
-        rows->addWidget(cleanupLink(text.scene, AppLocalization::string(text.title),
-                                    AppLocalization::string(text.subtitle), text.icon, list));
+    auto* list = WidgetStyle::namedWidget(QStringLiteral("photo-library-scene-list"), section);
+    auto* rows = WidgetStyle::columnLayout(list, 10);
+    for (AlbumSceneFilter scene : AlbumSceneFilters::allCases) {
+        const AlbumSceneCleanupView::SceneText text = AlbumSceneCleanupView::sceneText(scene);
+        rows->addWidget(cleanupLink(scene, AppLocalization::string(text.title),
+                                    AppLocalization::string(EnumTexts::text(sceneSubtitles, scene)), text.symbol,
+                                    list));
+    }
     column->addWidget(list);
 
     column->addWidget(buildInfoCard(section));
@@ -261,15 +235,10 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
 
 QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("photo-library-stats-card"));
-    ToolSurface::apply(card, overviewGreen());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
-    column->addWidget(cardLabel(QStringLiteral("photo-library-stats-title"),
-                                AppLocalization::string(QStringLiteral("相册概览")), QStringLiteral("photo.stack.fill"),
-                                card));
+    QVBoxLayout* column = nullptr;
+    auto* card =
+        overviewCard(QStringLiteral("photo-library-stats-card"), 16, QStringLiteral("photo-library-stats-title"),
+                     QStringLiteral("相册概览"), QStringLiteral("photo.stack.fill"), &column, parent);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"),
@@ -291,13 +260,11 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
 QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon,
                                           QLabel** value, QWidget* parent)
 {
-    auto* tile = new FillPanel(overviewGreen(0.09), 14, parent);
+    auto* tile = new FillPanel(PhotoReviewPage::tint(0.09), 14, parent);
     tile->setObjectName(name);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    column->addWidget(overviewSymbol(icon, 18, overviewGreen(), tile));
+    auto* column = WidgetStyle::columnLayout(tile, 8, {12, 12, 12, 12});
+    column->addWidget(overviewSymbol(icon, 18, PhotoReviewPage::tint(), tile));
     *value = textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), tile);
     (*value)->setObjectName(QStringLiteral("photo-library-metric-value"));
     column->addWidget(*value);
@@ -313,16 +280,14 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
     auto* row = new SceneRowButton(parent);
     row->setObjectName(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
     row->setAccessibleName(title);
-    ToolSurface::apply(row, overviewGreen());
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
+    ToolSurface::apply(row, PhotoReviewPage::tint());
+    auto* layout = WidgetStyle::rowLayout(row, 14, {16, 16, 16, 16});
 
-    auto* iconTile = new FillPanel(overviewGreen(0.12), 14, row);
+    auto* iconTile = new FillPanel(PhotoReviewPage::tint(0.12), 14, row);
     iconTile->setFixedSize(42, 42);
     auto* iconLayout = new QVBoxLayout(iconTile);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(overviewSymbol(icon, 22, overviewGreen(), iconTile), 0, Qt::AlignCenter);
+    iconLayout->addWidget(overviewSymbol(icon, 22, PhotoReviewPage::tint(), iconTile), 0, Qt::AlignCenter);
     layout->addWidget(iconTile, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -355,15 +320,9 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
 
 QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("photo-library-info-card"));
-    ToolSurface::apply(card, overviewGreen());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    column->addWidget(cardLabel(QStringLiteral("photo-library-info-title"),
-                                AppLocalization::string(QStringLiteral("下一步")), QStringLiteral("lightbulb.fill"),
-                                card));
+    QVBoxLayout* column = nullptr;
+    auto* card = overviewCard(QStringLiteral("photo-library-info-card"), 10, QStringLiteral("photo-library-info-title"),
+                              QStringLiteral("下一步"), QStringLiteral("lightbulb.fill"), &column, parent);
     // clang-format off
     const QString info = AppLocalization::string(QStringLiteral("相似照片、大照片与视频和截图整理已在相册整理首页提供；这里按场景继续筛选。每项清理都会先让你预览和勾选，删除操作始终由你确认。"));
     // clang-format on
@@ -402,18 +361,8 @@ void PhotoLibraryOverviewView::refreshCounts()
 
 void PhotoLibraryOverviewView::requestAccess()
 {
-    // The library answers on a thread of its choosing, possibly before this call returns;
-    // the status is applied on the GUI thread, and only while the screen still exists.
-    const QPointer<PhotoLibraryOverviewView> self(this);
-    PhotoLibrary::shared()->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, status] {
-                if (self)
-                    self->applyAuthorization(status);
-            },
-            Qt::QueuedConnection);
-    });
+    PhotoLibraryLookups::access(PhotoLibrary::shared(), this,
+                                [this](PhotoAuthorizationStatus status) { applyAuthorization(status); });
 }
 
 void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status)
@@ -426,11 +375,8 @@ void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus statu
 void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
 {
     closeScene();
-    auto* page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("photo-library-scene-page"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* page = WidgetStyle::namedWidget(QStringLiteral("photo-library-scene-page"), m_pages);
+    auto* column = WidgetStyle::columnLayout(page, 0);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
@@ -441,15 +387,15 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
     back->setObjectName(QStringLiteral("photo-library-scene-back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), overviewGreen()));
+    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), PhotoReviewPage::tint()));
     const int glyph = int(AppFont::scaled(11));
     back->setIconSize(QSize(glyph, glyph));
     back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
                                        " padding: 5px 10px; }"
                                        "QPushButton:hover { background: %4; }")
-                            .arg(rgba(overviewGreen()), rgba(overviewGreen(0.10)))
+                            .arg(rgba(PhotoReviewPage::tint()), rgba(PhotoReviewPage::tint(0.10)))
                             .arg(int(AppFont::scaled(12)))
-                            .arg(rgba(overviewGreen(0.18))));
+                            .arg(rgba(PhotoReviewPage::tint(0.18))));
     connect(back, &QPushButton::clicked, this, &PhotoLibraryOverviewView::closeScene);
     bar->addWidget(back);
     bar->addStretch(1);
@@ -498,8 +444,8 @@ void PhotoLibraryOverviewView::render()
             row.badgeText->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         }
         const bool positive = style == PhotoLibrarySceneBadgeStyle::positive;
-        WidgetStyle::setTextColor(row.badgeText, positive ? overviewGreen() : AppTheme::mutedInk());
-        static_cast<FillPanel*>(row.badge)->setFill(positive ? overviewGreen(0.12) : neutralFill());
-        row.badge->setProperty("badgeStyle", badgeStyleName(style));
+        WidgetStyle::setTextColor(row.badgeText, positive ? PhotoReviewPage::tint() : AppTheme::mutedInk());
+        static_cast<FillPanel*>(row.badge)->setFill(positive ? PhotoReviewPage::tint(0.12) : neutralFill());
+        row.badge->setProperty("badgeStyle", EnumTexts::text(badgeStyleNames, style));
     }
 }

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/PhotoLibrary/PhotoFileMetadata.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -28,11 +29,6 @@ namespace {
 
 constexpr int kThumbnailSide = 64;
 constexpr qreal kThumbnailCorner = 8;
-
-QColor green(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
-}
 
 using WidgetStyle::rgba;
 using WidgetStyle::textLabel;
@@ -62,12 +58,19 @@ QString originText(const QString& originalPath)
     return AppLocalization::format(QStringLiteral("photo.recently-deleted.from"), {folder});
 }
 
-// The picture with rounded corners, cropped to a square.
-QPixmap roundedSquare(const QImage& image, int side, qreal ratio)
+// A clear square of `side` points at the screen's `ratio`, for a thumbnail to be drawn on.
+QPixmap clearSquare(int side, qreal ratio)
 {
     QPixmap pixmap(QSize(side, side) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// The picture with rounded corners, cropped to a square.
+QPixmap roundedSquare(const QImage& image, int side, qreal ratio)
+{
+    QPixmap pixmap = clearSquare(side, ratio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -84,17 +87,15 @@ QPixmap roundedSquare(const QImage& image, int side, qreal ratio)
 
 QPixmap placeholder(bool video, int side, qreal ratio)
 {
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = clearSquare(side, ratio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(green(0.09));
+    painter.setBrush(PhotoReviewPage::tint(0.09));
     painter.drawRoundedRect(QRectF(0, 0, side, side), kThumbnailCorner, kThumbnailCorner);
     const int symbolSide = side / 2;
     const QImage symbol = SymbolImage::image(video ? QStringLiteral("video") : QStringLiteral("photo"),
-                                             QSize(symbolSide, symbolSide), green(0.7), ratio);
+                                             QSize(symbolSide, symbolSide), PhotoReviewPage::tint(0.7), ratio);
     painter.drawImage(QRectF((side - symbolSide) / 2.0, (side - symbolSide) / 2.0, symbolSide, symbolSide), symbol);
     return pixmap;
 }
@@ -106,7 +107,7 @@ QPushButton* actionButton(const QString& text, const QString& objectName, bool d
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
-    const QColor tint = destructive ? AppTheme::systemRed() : green();
+    const QColor tint = destructive ? AppTheme::systemRed() : PhotoReviewPage::tint();
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px;"
                                          " padding: 5px 12px; }"
                                          "QPushButton:hover { background: %3; }")
@@ -151,14 +152,10 @@ bool PhotoLibraryRecentlyDeletedView::present()
 
 void PhotoLibraryRecentlyDeletedView::build()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
     auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(20, 16, 16, 12);
-    barLayout->setSpacing(10);
+    auto* barLayout = WidgetStyle::rowLayout(bar, 10, {20, 16, 16, 12});
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = textLabel(windowTitle(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), bar);
@@ -181,7 +178,7 @@ void PhotoLibraryRecentlyDeletedView::build()
     folderButton->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
     folderButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px 6px; }")
-            .arg(rgba(green())));
+            .arg(rgba(PhotoReviewPage::tint())));
     connect(folderButton, &QPushButton::clicked, this, &PhotoLibraryRecentlyDeletedView::showInFileManager);
     auto* done = new QPushButton(AppLocalization::string(QStringLiteral("common.done")), bar);
     done->setObjectName(QStringLiteral("recently-deleted-done"));
@@ -191,7 +188,7 @@ void PhotoLibraryRecentlyDeletedView::build()
     done->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     done->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
                                        " border-radius: 6px; padding: 5px 16px; }")
-                            .arg(rgba(green())));
+                            .arg(rgba(PhotoReviewPage::tint())));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     barLayout->addWidget(folderButton, 0, Qt::AlignTop);
     barLayout->addWidget(done, 0, Qt::AlignTop);
@@ -207,11 +204,8 @@ void PhotoLibraryRecentlyDeletedView::build()
     m_scroll->setObjectName(QStringLiteral("recently-deleted-scroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget(m_scroll);
-    m_list->setObjectName(QStringLiteral("recently-deleted-list"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(16, 4, 16, 16);
-    m_rows->setSpacing(8);
+    m_list = WidgetStyle::namedWidget(QStringLiteral("recently-deleted-list"), m_scroll);
+    m_rows = WidgetStyle::columnLayout(m_list, 8, {16, 4, 16, 16});
     m_scroll->setWidget(m_list);
     column->addWidget(m_scroll, 1);
 
@@ -299,15 +293,12 @@ QWidget* PhotoLibraryRecentlyDeletedView::makeRow(const Item& item)
     const QString deletedOn = deletedOnText(item.deletedAt);
     const QString daysLeft = daysLeftText(item.daysLeft(now()));
 
-    auto* row = new QWidget(m_list);
-    row->setObjectName(QStringLiteral("recently-deleted-row"));
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("recently-deleted-row"), m_list);
     row->setProperty("itemId", item.id);
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#recently-deleted-row { background: white; border-radius: 10px; }"));
     row->setAccessibleName(QStringLiteral("%1, %2, %3").arg(name, deletedOn, daysLeft));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 8, 12, 8);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::rowLayout(row, 12, {10, 8, 12, 8});
 
     auto* thumbnail = new QLabel(row);
     thumbnail->setObjectName(QStringLiteral("recently-deleted-thumbnail"));
@@ -336,10 +327,10 @@ QWidget* PhotoLibraryRecentlyDeletedView::makeRow(const Item& item)
     dates->setSpacing(8);
     auto* deleted = textLabel(deletedOn, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), row);
     deleted->setObjectName(QStringLiteral("recently-deleted-date"));
-    auto* left = textLabel(daysLeft, AppFont::font(AppFont::kCaption2, QFont::Bold), green(), row);
+    auto* left = textLabel(daysLeft, AppFont::font(AppFont::kCaption2, QFont::Bold), PhotoReviewPage::tint(), row);
     left->setObjectName(QStringLiteral("recently-deleted-days-left"));
-    left->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 7px; }").arg(rgba(green(0.12))));
+    left->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 7px; }")
+                            .arg(rgba(PhotoReviewPage::tint(0.12))));
     dates->addWidget(deleted);
     dates->addWidget(left);
     dates->addStretch(1);

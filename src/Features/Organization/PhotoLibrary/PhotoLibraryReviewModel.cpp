@@ -2,15 +2,14 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryActions.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include "Core/Services/ToolRun.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 
 #include <exception>
 
@@ -162,18 +161,23 @@ void PhotoLibraryReviewModel::restore()
         });
 }
 
+const PhotoLibraryReviewScan* PhotoLibraryReviewModel::ownScan(PhotoLibraryScanTask task) const
+{
+    return task == currentTask() ? &PhotoLibraryReviewScan::shared(task) : nullptr;
+}
+
 void PhotoLibraryReviewModel::onBatchMerged(PhotoLibraryScanTask task)
 {
-    if (task != currentTask())
+    const PhotoLibraryReviewScan* scan = ownScan(task);
+    if (!scan)
         return;
-    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
     ++m_restoreGeneration; // a restore read before this batch is older than it
-    if (scan.lastProgress()) {
-        m_review.scanProgress = *scan.lastProgress();
-        m_review.currentTotalCount = scan.lastProgress()->totalCount;
+    if (scan->lastProgress()) {
+        m_review.scanProgress = *scan->lastProgress();
+        m_review.currentTotalCount = scan->lastProgress()->totalCount;
     }
-    if (scan.lastShown().has_value()) {
-        showResult(scan.lastShown());
+    if (scan->lastShown().has_value()) {
+        showResult(scan->lastShown());
         pruneSelection();
     }
     changed();
@@ -181,14 +185,14 @@ void PhotoLibraryReviewModel::onBatchMerged(PhotoLibraryScanTask task)
 
 void PhotoLibraryReviewModel::onScanFinished(PhotoLibraryScanTask task)
 {
-    if (task != currentTask())
+    const PhotoLibraryReviewScan* scan = ownScan(task);
+    if (!scan)
         return;
-    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
-    m_review.isScanning = scan.isRunning();
+    m_review.isScanning = scan->isRunning();
     if (m_review.isScanning)
         return changed();
     m_review.didScan = true;
-    if (const auto& failure = scan.lastFailure()) {
+    if (const auto& failure = scan->lastFailure()) {
         m_review.error = failure->error;
         m_review.errorDetail = failure->detail;
     }
@@ -197,19 +201,11 @@ void PhotoLibraryReviewModel::onScanFinished(PhotoLibraryScanTask task)
 
 void PhotoLibraryReviewModel::requestAccess()
 {
-    const QPointer<PhotoLibraryReviewModel> self(this);
-    PhotoLibrary::shared()->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, status] {
-                if (!self)
-                    return;
-                self->m_review.authorization = status;
-                self->changed();
-                if (self->m_review.hasAccess())
-                    self->restore();
-            },
-            Qt::QueuedConnection);
+    PhotoLibraryLookups::access(PhotoLibrary::shared(), this, [this](PhotoAuthorizationStatus status) {
+        m_review.authorization = status;
+        changed();
+        if (m_review.hasAccess())
+            restore();
     });
 }
 
@@ -393,6 +389,18 @@ void PhotoLibraryReviewModel::confirmDelete()
             }
             changed();
         });
+}
+
+void PhotoLibraryReviewModel::toggleGroup(const QSet<QString>& selectedInGroup, const QStringList& others)
+{
+    QSet<QString> selection = m_review.selectedIDs;
+    if (selectedInGroup.isEmpty()) {
+        for (const QString& id : others)
+            selection.insert(id);
+    } else {
+        selection.subtract(selectedInGroup);
+    }
+    setSelection(selection);
 }
 
 void PhotoLibraryReviewModel::dismissBanner()

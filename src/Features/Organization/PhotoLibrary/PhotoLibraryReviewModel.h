@@ -112,12 +112,28 @@ protected:
     void pruneSelection();
     void changed();
 
+    // The selected photos of a group's `members` (`idOf`, a member or a function).
+    template <typename Member, typename IdOf>
+    QSet<QString> selectedOf(const QList<Member>& members, IdOf idOf) const
+    {
+        QSet<QString> selected;
+        for (const Member& member : members)
+            if (m_review.selectedIDs.contains(std::invoke(idOf, member)))
+                selected.insert(std::invoke(idOf, member));
+        return selected;
+    }
+    // A group's toggle: with nothing of it selected (`selectedInGroup` empty) selects `others`,
+    // otherwise unselects what is selected of it.
+    void toggleGroup(const QSet<QString>& selectedInGroup, const QStringList& others);
+
     ReviewState m_review;
 
 private:
     void restore();
     void measureSelection();
     void measureTarget();
+    // The shared scan of `task` when it is this review's; none for another task's news.
+    const PhotoLibraryReviewScan* ownScan(PhotoLibraryScanTask task) const;
     void onBatchMerged(PhotoLibraryScanTask task);
     void onScanFinished(PhotoLibraryScanTask task);
     // Runs `work` on a worker thread and hands what it ended with to `apply` on the GUI thread,

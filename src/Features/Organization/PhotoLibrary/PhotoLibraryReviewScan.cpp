@@ -41,6 +41,15 @@ QSet<QString> PhotoLibraryReviewScan::existingIDs(const PhotoLibrary& library, c
     return existing;
 }
 
+QStringList PhotoLibraryReviewScan::entryIDs(const QList<PhotoLibraryScanEntry>& entries)
+{
+    QStringList ids;
+    ids.reserve(entries.size());
+    for (const PhotoLibraryScanEntry& entry : entries)
+        ids.append(entry.id);
+    return ids;
+}
+
 void PhotoLibraryReviewScan::requireReadableBatch(const QStringList& ids, qsizetype readCount)
 {
     if (readCount > 0 || ids.size() < kUnreadableBatchMinimum)

@@ -9,11 +9,13 @@
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <optional>
@@ -57,6 +59,42 @@ public:
 
     // The photos among `ids` the library still has (for a plan's merge).
     static QSet<QString> existingIDs(const PhotoLibrary& library, const QStringList& ids);
+    // The photos of a batch's entries, in their order (for a plan's analysis).
+    static QStringList entryIDs(const QList<PhotoLibraryScanEntry>& entries);
+
+    // `existing` and `batch` as one list with one item per photo (`idOf`, a member or a function),
+    // the batch's winning, ordered by `less`.
+    template <typename T, typename IdOf, typename Less>
+    static QList<T> mergedByID(const QList<T>& existing, const QList<T>& batch, IdOf idOf, Less less)
+    {
+        QHash<QString, T> byID;
+        for (const T& item : existing)
+            byID.insert(std::invoke(idOf, item), item);
+        for (const T& item : batch)
+            byID.insert(std::invoke(idOf, item), item);
+        QList<T> merged = byID.values();
+        std::sort(merged.begin(), merged.end(), less);
+        return merged;
+    }
+
+    // A plan's merge of a batch's findings of single photos: those whose photo (`idOf`) the
+    // library no longer has are dropped, the rest go into the findings saved under `task` by
+    // `merge`, and the result is saved and returned. A batch read just before a deletion must
+    // not bring the deleted photos back.
+    template <typename T, typename IdOf, typename Merge>
+    static QList<T> mergeExisting(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task, QList<T> batch,
+                                  const PhotoLibrary& library, IdOf idOf, Merge merge)
+    {
+        QStringList ids;
+        for (const T& item : batch)
+            ids.append(std::invoke(idOf, item));
+        const QSet<QString> existing = existingIDs(library, ids);
+        batch.removeIf([&](const T& item) { return !existing.contains(std::invoke(idOf, item)); });
+        const QList<T> merged = merge(store.result<T>(task).value_or(QList<T>()), batch);
+        store.saveResult(merged, task);
+        return merged;
+    }
+
     // A batch in which no photo of several that exist could be read at all says the library
     // cannot be read now (its folder went away or lost its permissions), not that each photo
     // is damaged: throws ProcessingError::mediaNotAvailable, so the batch is not counted and a

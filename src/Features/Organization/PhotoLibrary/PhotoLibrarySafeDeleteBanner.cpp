@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
 
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -25,11 +26,6 @@ constexpr int kBannerVPadding = 10;
 constexpr qreal kBannerCorner = 14;
 constexpr int kAppearanceMs = 260;
 constexpr qreal kSlideDistance = 24;
-
-QColor bannerTeal()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
 
 QColor bannerGreen(double opacity = 1.0)
 {
@@ -81,9 +77,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const qreal ratio = devicePixelRatioF();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kHorizontalPadding, kBannerVPadding, kHorizontalPadding, kBannerVPadding);
-    column->setSpacing(8);
+    auto* column =
+        WidgetStyle::columnLayout(this, 8, {kHorizontalPadding, kBannerVPadding, kHorizontalPadding, kBannerVPadding});
 
     auto* topRow = new QHBoxLayout;
     topRow->setSpacing(10);
@@ -98,11 +93,9 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     lines->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), this);
     m_titleLabel->setObjectName(QStringLiteral("safe-delete-banner-title"));
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    WidgetStyle::setTextColor(m_titleLabel, AppTheme::ink());
     m_sizePill = new QLabel(this);
     m_sizePill->setObjectName(QStringLiteral("safe-delete-banner-size"));
     m_sizePill->setTextFormat(Qt::PlainText);
@@ -117,12 +110,9 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     titleRow->addWidget(m_titleLabel);
     titleRow->addWidget(m_sizePill);
     titleRow->addStretch(1);
-    m_noteLabel = new QLabel(this);
+    m_noteLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
     m_noteLabel->setObjectName(QStringLiteral("safe-delete-banner-note"));
-    m_noteLabel->setTextFormat(Qt::PlainText);
     m_noteLabel->setWordWrap(true);
-    m_noteLabel->setFont(AppFont::font(AppFont::kCaption));
-    WidgetStyle::setTextColor(m_noteLabel, AppTheme::mutedInk());
     lines->addLayout(titleRow);
     lines->addWidget(m_noteLabel);
     topRow->addLayout(lines, 1);
@@ -155,13 +145,13 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(
-        WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, bannerTeal(), ratio));
+    m_linkButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4,
+                                                     PhotoReviewPage::tint(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"
                                                "QPushButton:pressed { color: %2; }")
-                                    .arg(rgba(bannerTeal()), rgba(bannerTeal().darker(130))));
+                                    .arg(rgba(PhotoReviewPage::tint()), rgba(PhotoReviewPage::tint().darker(130))));
     connect(m_linkButton, &QPushButton::clicked, this, [] {
         const QUrl url = photosRedirectUrl();
         if (url.isValid())
@@ -189,14 +179,12 @@ QUrl PhotoLibrarySafeDeleteBanner::photosRedirectUrl()
     return QUrl(QStringLiteral("photos-redirect://"));
 }
 
-void PhotoLibrarySafeDeleteBanner::setDeletedCount(int count)
+void PhotoLibrarySafeDeleteBanner::showDeletion(bool shown, int count, qint64 bytes)
 {
+    setVisible(shown);
+    if (!shown)
+        return;
     m_deletedCount = count;
-    render();
-}
-
-void PhotoLibrarySafeDeleteBanner::setDeletedBytes(qint64 bytes)
-{
     m_deletedBytes = bytes;
     render();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryRenderedInput.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -19,10 +21,12 @@ class PhotoLibrarySafeDeleteBanner : public QWidget {
 public:
     explicit PhotoLibrarySafeDeleteBanner(QWidget* parent = nullptr);
 
-    void setDeletedCount(int count);
+    void setDeletedCount(int count) { PhotoLibraryRenderedInput::set(*this, m_deletedCount, count); }
     // 0 or less when not measured: no size pill.
-    void setDeletedBytes(qint64 bytes);
+    void setDeletedBytes(qint64 bytes) { PhotoLibraryRenderedInput::set(*this, m_deletedBytes, bytes); }
     void setOnDismiss(std::function<void()> action) { m_onDismiss = std::move(action); }
+    // Shows the banner for a deletion of `count` items and `bytes`, or hides it.
+    void showDeletion(bool shown, int count, qint64 bytes);
 
     // What the link opens.
     static QUrl photosRedirectUrl();

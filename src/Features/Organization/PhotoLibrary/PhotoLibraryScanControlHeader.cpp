@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -27,18 +28,10 @@ constexpr int kIconButtonPadding = 14;
 constexpr int kProgressBarHeight = 4;
 constexpr double kBodySize = 17;
 
-QColor headerGreen()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
-
 QLabel* headerLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = WidgetStyle::textLabel(QString(), font, color, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    WidgetStyle::setTextColor(label, color);
     return label;
 }
 } // namespace
@@ -51,14 +44,10 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const qreal ratio = devicePixelRatioF();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
     // Scanning and paused: the progress with its label row, then the state's buttons.
-    auto* progressColumn = new QVBoxLayout(m_progressSection);
-    progressColumn->setContentsMargins(0, 0, 0, 0);
-    progressColumn->setSpacing(kStackSpacing);
+    auto* progressColumn = WidgetStyle::columnLayout(m_progressSection, kStackSpacing);
     auto* labelRow = new QHBoxLayout;
     labelRow->setSpacing(kStackSpacing);
     const QFont footnote = AppFont::font(AppFont::kFootnote);
@@ -88,9 +77,7 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_pauseButton->setAction([this] { call(m_onPause); });
     progressColumn->addWidget(m_pauseButton);
 
-    auto* pausedLayout = new QHBoxLayout(m_pausedRow);
-    pausedLayout->setContentsMargins(0, 0, 0, 0);
-    pausedLayout->setSpacing(kStackSpacing);
+    auto* pausedLayout = WidgetStyle::rowLayout(m_pausedRow, kStackSpacing);
     m_resumeButton = new PrimaryToolActionButton(QString(), QStringLiteral("play.fill"), AppTheme::teal(), this);
     m_resumeButton->setObjectName(QStringLiteral("scan-resume-button"));
     m_resumeButton->setAction([this] { call(m_onStartOrResume); });
@@ -120,10 +107,9 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
 
     // New photos and done: the summary card.
     m_summaryCard->setObjectName(QStringLiteral("scan-summary-card"));
-    ToolSurface::apply(m_summaryCard, headerGreen());
-    auto* cardRow = new QHBoxLayout(m_summaryCard);
-    cardRow->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    cardRow->setSpacing(kCardSpacing);
+    ToolSurface::apply(m_summaryCard, PhotoReviewPage::tint());
+    auto* cardRow =
+        WidgetStyle::rowLayout(m_summaryCard, kCardSpacing, {kCardPadding, kCardPadding, kCardPadding, kCardPadding});
     m_summaryIcon = new QLabel(m_summaryCard);
     m_summaryIcon->setObjectName(QStringLiteral("scan-summary-icon"));
     const int titleIcon = int(std::lround(AppFont::scaled(AppFont::kTitle3) * 1.1));
@@ -160,46 +146,9 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     render();
 }
 
-void PhotoLibraryScanControlHeader::setScanning(bool isScanning)
-{
-    m_isScanning = isScanning;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setScanProgress(const PhotoLibraryScanProgress& progress)
-{
-    m_progress = progress;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setCurrentTotalCount(qint64 count)
-{
-    m_currentTotalCount = count;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setStartTitle(const QString& title)
-{
-    m_startTitle = title;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setStartIcon(const QString& systemImage)
-{
-    m_startIcon = systemImage;
-    render();
-}
-
-void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& summary)
-{
-    m_completedSummary = summary;
-    render();
-}
-
 void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& formatKey, const QVariantList& arguments)
 {
-    m_completedSummary = AppLocalization::format(formatKey, arguments);
-    render();
+    PhotoLibraryRenderedInput::set(*this, m_completedSummary, AppLocalization::format(formatKey, arguments));
 }
 
 PhotoLibraryScanHeaderState PhotoLibraryScanControlHeader::state() const
@@ -246,7 +195,7 @@ void PhotoLibraryScanControlHeader::render()
         const int side = m_summaryIcon->width();
         m_summaryIcon->setPixmap(QPixmap::fromImage(SymbolImage::image(
             added ? QStringLiteral("sparkles") : QStringLiteral("checkmark.circle.fill"), QSize(side, side),
-            added ? headerGreen() : AppTheme::systemGreen(), devicePixelRatioF())));
+            added ? PhotoReviewPage::tint() : AppTheme::systemGreen(), devicePixelRatioF())));
         m_summaryTitle->setText(added ? AppLocalization::formatCount(s.newCount, L10N_KEY("photo.found-new.one.format"),
                                                                      L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));

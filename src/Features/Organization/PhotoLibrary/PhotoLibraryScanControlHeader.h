@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryRenderedInput.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanHeaderState.h"
 
 #include <QVariantList>
@@ -22,15 +23,21 @@ class PhotoLibraryScanControlHeader : public QWidget {
 public:
     explicit PhotoLibraryScanControlHeader(QWidget* parent = nullptr);
 
-    void setScanning(bool isScanning);
-    void setScanProgress(const PhotoLibraryScanProgress& progress);
-    void setCurrentTotalCount(qint64 count);
+    void setScanning(bool isScanning) { PhotoLibraryRenderedInput::set(*this, m_isScanning, isScanning); }
+    void setScanProgress(const PhotoLibraryScanProgress& progress)
+    {
+        PhotoLibraryRenderedInput::set(*this, m_progress, progress);
+    }
+    void setCurrentTotalCount(qint64 count) { PhotoLibraryRenderedInput::set(*this, m_currentTotalCount, count); }
     // A key or text; the button looks it up.
-    void setStartTitle(const QString& title);
-    void setStartIcon(const QString& systemImage);
+    void setStartTitle(const QString& title) { PhotoLibraryRenderedInput::set(*this, m_startTitle, title); }
+    void setStartIcon(const QString& systemImage) { PhotoLibraryRenderedInput::set(*this, m_startIcon, systemImage); }
     // The second line of the finished card, as shown: the screen fills in its counts in the
     // reader's language (a filled-in text is no key to look up).
-    void setCompletedSummary(const QString& summary);
+    void setCompletedSummary(const QString& summary)
+    {
+        PhotoLibraryRenderedInput::set(*this, m_completedSummary, summary);
+    }
     // The same from a format key filled with `arguments` in the reader's language.
     void setCompletedSummary(const QString& formatKey, const QVariantList& arguments);
 

@@ -21,8 +21,7 @@ using SequenceRange = PhotoLibraryScanProgress::SequenceRange;
 QJsonObject entryJson(const PhotoLibraryScanEntry& entry)
 {
     QJsonObject object{{progressKeyId, entry.id}};
-    if (entry.date)
-        object.insert(progressKeyDate, PhotoLibraryJson::dateValue(*entry.date));
+    PhotoLibraryJson::insertDate(object, progressKeyDate, entry.date);
     return object;
 }
 
@@ -32,11 +31,8 @@ std::optional<PhotoLibraryScanEntry> readEntry(const QJsonValue& value)
     if (!value.isObject() || !id)
         return std::nullopt;
     PhotoLibraryScanEntry entry{*id, std::nullopt, 0};
-    if (!PhotoLibraryJson::isAbsent(value.toObject(), progressKeyDate)) {
-        entry.date = PhotoLibraryJson::readDate(value.toObject().value(progressKeyDate));
-        if (!entry.date)
-            return std::nullopt;
-    }
+    if (!PhotoLibraryJson::readOptional(value.toObject(), progressKeyDate, entry.date, PhotoLibraryJson::readDate))
+        return std::nullopt;
     return entry;
 }
 

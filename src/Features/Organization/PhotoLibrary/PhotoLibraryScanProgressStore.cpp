@@ -12,6 +12,18 @@ namespace {
 constexpr std::array kMeasuredTasks{PhotoLibraryScanTask::blurryPhotos, PhotoLibraryScanTask::allBurstPhotos,
                                     PhotoLibraryScanTask::nativeBurstPhotos, PhotoLibraryScanTask::rapidBurstPhotos,
                                     PhotoLibraryScanTask::qrCodes};
+
+// The JSON document stored under `key`; none when nothing is, or what is there does not parse.
+std::optional<QJsonDocument> storedDocument(const SettingsStore& defaults, const QString& key)
+{
+    if (!defaults.contains(key))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(defaults.value(key).toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
 } // namespace
 
 PhotoLibraryScanProgressStore::PhotoLibraryScanProgressStore(SettingsStore& defaults)
@@ -52,14 +64,10 @@ QString PhotoLibraryScanProgressStore::resultKey(PhotoLibraryScanTask task) cons
 
 std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgressStore::storedProgress(PhotoLibraryScanTask task) const
 {
-    const QString key = progressKey(task);
-    if (!m_defaults.contains(key))
+    const std::optional<QJsonDocument> document = storedDocument(m_defaults, progressKey(task));
+    if (!document || !document->isObject())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(m_defaults.value(key).toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return PhotoLibraryScanProgress::fromJson(document.object());
+    return PhotoLibraryScanProgress::fromJson(document->object());
 }
 
 PhotoLibraryScanProgress PhotoLibraryScanProgressStore::progress(PhotoLibraryScanTask task, qint64 totalCount) const
@@ -86,14 +94,10 @@ void PhotoLibraryScanProgressStore::reset(PhotoLibraryScanTask task)
 
 std::optional<QJsonArray> PhotoLibraryScanProgressStore::resultArray(PhotoLibraryScanTask task) const
 {
-    const QString key = resultKey(task);
-    if (!m_defaults.contains(key))
+    const std::optional<QJsonDocument> document = storedDocument(m_defaults, resultKey(task));
+    if (!document || !document->isArray())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(m_defaults.value(key).toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    return document.array();
+    return document->array();
 }
 
 void PhotoLibraryScanProgressStore::saveResultArray(const QJsonArray& array, PhotoLibraryScanTask task)

@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnailRequestGate.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -18,10 +19,6 @@ constexpr int kThumbBadgePadding = 3;
 constexpr int kBadgeInset = 4;
 constexpr double kPlaceholderSymbol = 20;
 
-QColor organizationGreen(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
-}
 } // namespace
 
 // One load: the library it went to and the identifier of its image request. The request
@@ -215,12 +212,12 @@ void PhotoLibraryThumbnail::paintEvent(QPaintEvent*)
         p.drawImage(target, m_image);
         p.setClipping(false);
     } else {
-        p.fillRect(bounds, organizationGreen(0.12));
+        p.fillRect(bounds, PhotoReviewPage::tint(0.12));
         const qreal shortSide = std::min(bounds.width(), bounds.height());
         const int side = int(std::min(AppFont::scaled(kPlaceholderSymbol), shortSide * 0.6));
         if (side > 0) {
             const QRectF symbol(bounds.center().x() - side / 2.0, bounds.center().y() - side / 2.0, side, side);
-            p.drawImage(symbol, SymbolImage::image(QStringLiteral("photo"), QSize(side, side), organizationGreen(),
+            p.drawImage(symbol, SymbolImage::image(QStringLiteral("photo"), QSize(side, side), PhotoReviewPage::tint(),
                                                    devicePixelRatioF()));
         }
     }

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMediaPlayer.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Features/Organization/PhotoLibrary/PlayerLayerView.h"
 #include "Features/Organization/PhotoLibrary/VideoPlaybackProgressHelper.h"
 #include "Features/Organization/PhotoLibrary/ZoomablePhotoLibraryAsset.h"
@@ -35,11 +36,6 @@ constexpr int kBarBottomMargin = 20;
 constexpr int kBarHeight = 48; // 8 + the 32-point track + 8
 constexpr int kTrackHeight = 32;
 constexpr int kDefaultAnimationMs = 200;
-
-QColor videoGreen(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
-}
 
 // A symbol in a filled circle with the symbol cut out, for names whose icon has no circle.
 QImage circledSymbol(const QString& innerName, int side, const QColor& color, qreal dpr)
@@ -217,7 +213,7 @@ protected:
         p.setBrush(QColor(255, 255, 255, 64));
         p.drawRoundedRect(QRectF(0, y, w, railHeight), railHeight / 2, railHeight / 2);
         if (fill > 0) {
-            p.setBrush(videoGreen());
+            p.setBrush(PhotoReviewPage::tint());
             p.drawRoundedRect(QRectF(0, y, fill, railHeight), railHeight / 2, railHeight / 2);
         }
         const double knob = scrubbing ? PhotoLibraryVideoPlaybackModel::kScrubbingKnobDiameter
@@ -301,9 +297,7 @@ public:
     explicit LoadingBox(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("video-loading"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setSpacing(12);
+        auto* layout = WidgetStyle::columnLayout(this, 12, {16, 16, 16, 16});
         auto* spinner = new Spinner(int(std::lround(20 * 1.2)), this);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         auto* text = new QLabel(AppLocalization::string(QStringLiteral("photo.video-loading")), this);
@@ -419,11 +413,8 @@ void PhotoLibraryVideoPreviewView::buildControlsBar()
 
 void PhotoLibraryVideoPreviewView::buildFailure()
 {
-    m_failure = new QWidget(this);
-    m_failure->setObjectName(QStringLiteral("video-failure"));
-    auto* column = new QVBoxLayout(m_failure);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    m_failure = WidgetStyle::namedWidget(QStringLiteral("video-failure"), this);
+    auto* column = WidgetStyle::columnLayout(m_failure, 12, {16, 16, 16, 16});
     auto* symbol = new QLabel(m_failure);
     const int side = int(std::lround(AppFont::scaled(34)));
     symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(

@@ -1,7 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
-#include "Core/Localization/AppLocalization.h"
-
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {
@@ -14,34 +13,27 @@ const QString qualityKeyAssetID = QStringLiteral("assetID");
 const QString qualityKeyScore = QStringLiteral("score");
 const QString qualityKeyDate = QStringLiteral("creationDate");
 const QString qualityKeyBytes = QStringLiteral("byteCount");
+
+// Stored raw values: the same in every language.
+constexpr EnumText<PhotoQualityRecommendation> recommendationRawValues[] = {
+    {PhotoQualityRecommendation::checkSuggested, u"建议检查"},
+};
 } // namespace
 
-namespace PhotoQualityRecommendations {
-
-QList<PhotoQualityRecommendation> allCases()
+QList<PhotoQualityRecommendation> PhotoQualityRecommendations::allCases()
 {
-    return {PhotoQualityRecommendation::checkSuggested};
+    return EnumTexts::cases(recommendationRawValues);
 }
 
-QString rawValue(PhotoQualityRecommendation recommendation)
+QString PhotoQualityRecommendations::rawValue(PhotoQualityRecommendation recommendation)
 {
-    switch (recommendation) {
-    case PhotoQualityRecommendation::checkSuggested:
-        return L10N_VERBATIM("建议检查");
-    }
-    return {};
+    return EnumTexts::text(recommendationRawValues, recommendation);
 }
 
-std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw)
+std::optional<PhotoQualityRecommendation> PhotoQualityRecommendations::fromRawValue(QStringView raw)
 {
-    for (PhotoQualityRecommendation recommendation : allCases()) {
-        if (raw == rawValue(recommendation))
-            return recommendation;
-    }
-    return std::nullopt;
+    return EnumTexts::find(recommendationRawValues, raw);
 }
-
-} // namespace PhotoQualityRecommendations
 
 QJsonObject PhotoQualityScore::toJson() const
 {
@@ -70,11 +62,8 @@ std::optional<PhotoQualityScore> PhotoQualityScore::fromJson(const QJsonValue& v
     if (!sharpness || !exposure || !recommendation)
         return std::nullopt;
     PhotoQualityScore score{*sharpness, *exposure, std::nullopt, *recommendation};
-    if (!isAbsent(object, qualityKeyFaceQuality)) {
-        score.faceQuality = readDouble(object.value(qualityKeyFaceQuality));
-        if (!score.faceQuality)
-            return std::nullopt;
-    }
+    if (!readOptional(object, qualityKeyFaceQuality, score.faceQuality, readDouble))
+        return std::nullopt;
     if (!isAbsent(object, qualityKeyJudged)) {
         const QJsonValue judged = object.value(qualityKeyJudged);
         if (!judged.isBool())
@@ -89,8 +78,7 @@ QJsonObject PhotoQualityCandidate::toJson() const
     QJsonObject object;
     object.insert(qualityKeyAssetID, assetID);
     object.insert(qualityKeyScore, score.toJson());
-    if (creationDate)
-        object.insert(qualityKeyDate, PhotoLibraryJson::dateValue(*creationDate));
+    PhotoLibraryJson::insertDate(object, qualityKeyDate, creationDate);
     object.insert(qualityKeyBytes, byteCount);
     return object;
 }
@@ -107,10 +95,7 @@ std::optional<PhotoQualityCandidate> PhotoQualityCandidate::fromJson(const QJson
     if (!assetID || !score || !bytes)
         return std::nullopt;
     PhotoQualityCandidate candidate{*assetID, *score, std::nullopt, *bytes};
-    if (!isAbsent(object, qualityKeyDate)) {
-        candidate.creationDate = readDate(object.value(qualityKeyDate));
-        if (!candidate.creationDate)
-            return std::nullopt;
-    }
+    if (!readOptional(object, qualityKeyDate, candidate.creationDate, readDate))
+        return std::nullopt;
     return candidate;
 }

@@ -68,11 +68,8 @@ class PhotoReviewGroupCards {
 public:
     PhotoReviewGroupCards(const QString& name, QVBoxLayout* body, QWidget* owner, std::function<void()> render)
     {
-        m_container = new QWidget(owner);
-        m_container->setObjectName(name);
-        auto* cards = new QVBoxLayout(m_container);
-        cards->setContentsMargins(0, 0, 0, 0);
-        cards->setSpacing(14);
+        m_container = WidgetStyle::namedWidget(name, owner);
+        WidgetStyle::columnLayout(m_container, 14);
         body->addWidget(m_container);
         m_loadMore = new QPushButton(owner);
         m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));

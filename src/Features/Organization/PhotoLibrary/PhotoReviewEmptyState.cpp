@@ -13,11 +13,8 @@ namespace PhotoReviewEmptyState {
 
 QWidget* create(const QString& title, const QString& description, QWidget* parent)
 {
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("photo-review-empty"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(8);
+    auto* view = WidgetStyle::namedWidget(QStringLiteral("photo-review-empty"), parent);
+    auto* column = WidgetStyle::columnLayout(view, 8, {0, 24, 0, 24});
     auto* icon = new QLabel(view);
     const int side = int(AppFont::scaled(40));
     icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("checkmark.circle"), QSize(side, side),

@@ -41,15 +41,11 @@ PhotoReviewItemRow::PhotoReviewItemRow(const QString& identifier, const Look& lo
     : QWidget(parent), m_identifier(identifier)
 {
     setObjectName(QStringLiteral("photo-review-row"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(this, 12);
 
     m_select = reviewRowPlainButton(QStringLiteral("photo-review-row-select"), this);
     m_select->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* label = new QHBoxLayout(m_select);
-    label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(12);
+    auto* label = WidgetStyle::rowLayout(m_select, 12);
 
     m_thumbnail = new PhotoLibraryThumbnail(identifier, QSize(kReviewRowThumbnailPixels, kReviewRowThumbnailPixels),
                                             PhotoImageContentMode::aspectFill, look.showLivePhotoBadge);
@@ -81,12 +77,8 @@ PhotoReviewItemRow::PhotoReviewItemRow(const QString& identifier, const Look& lo
         label->addWidget(m_thumbnail);
     }
 
-    auto* lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
-    auto* first = new QHBoxLayout;
-    first->setContentsMargins(0, 0, 0, 0);
-    first->setSpacing(6);
+    auto* lines = WidgetStyle::columnLayout(nullptr, 4);
+    auto* first = WidgetStyle::rowLayout(nullptr, 6);
     m_tag = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("photo-review.status.delete")),
                                    AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::systemRed(), m_select);
     m_tag->setObjectName(QStringLiteral("photo-review-row-tag"));

@@ -37,28 +37,22 @@ QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(name + QStringLiteral("-page"));
+    auto* content = WidgetStyle::namedWidget(name + QStringLiteral("-page"), scroll);
     content->setStyleSheet(
         QStringLiteral("#%1 { background: %2; }").arg(content->objectName(), WidgetStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20 + extraBottom);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 20 + extraBottom});
     return column;
 }
 
 QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol, const QString& description,
                          QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     ToolSurface::apply(card, tint());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 22, 18, 22);
-    column->setSpacing(8);
+    auto* column = WidgetStyle::columnLayout(card, 8, {18, 22, 18, 22});
     auto* icon = new QLabel(card);
     const int side = int(AppFont::scaled(34));
     icon->setPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(side, side), AppTheme::mutedInk(),
@@ -114,6 +108,18 @@ QWidget* symbolTile(const QString& symbol, double points, QWidget* parent)
     return tile;
 }
 
+QWidget* summaryCard(const QString& name, const QString& symbol, double points, QVBoxLayout** lines, QWidget* parent)
+{
+    auto* card = WidgetStyle::namedWidget(name, parent);
+    ToolSurface::apply(card, tint());
+    auto* row = WidgetStyle::rowLayout(card, 16, {18, 18, 18, 18});
+    row->addWidget(symbolTile(symbol, points, card));
+    *lines = new QVBoxLayout;
+    (*lines)->setSpacing(4);
+    row->addLayout(*lines, 1);
+    return card;
+}
+
 QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
                                const QString& deleteTitle, std::function<void()> onDelete,
                                std::function<void()> onCancel)
@@ -148,8 +154,7 @@ QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QStri
 QWidget* accessSection(const QString& name, const QString& buttonTitle, std::function<void()> requestAccess,
                        QWidget* parent, PrimaryToolActionButton** button)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(name);
+    auto* section = WidgetStyle::namedWidget(name, parent);
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* access = new PrimaryToolActionButton(buttonTitle, QStringLiteral("photo.on.rectangle"), tint(), section);

@@ -40,6 +40,9 @@ void applyFlatSurface(QWidget* card);
 // The 68-point tile with the screen's symbol at `points` in the green, on the green at 12%.
 QWidget* symbolTile(const QString& symbol, double points, QWidget* parent);
 
+// The screen's summary card, named `name`: the symbol tile beside a column of lines 4 apart,
+// which the screen fills through `lines`.
+QWidget* summaryCard(const QString& name, const QString& symbol, double points, QVBoxLayout** lines, QWidget* parent);
 // The screen's own question before a deletion, window-modal and not blocking: a title, a
 // message, one destructive button ("<name>-delete") and Cancel ("<name>-cancel", also Escape).
 // Exactly one of the two actions runs, once; the box deletes itself when closed.

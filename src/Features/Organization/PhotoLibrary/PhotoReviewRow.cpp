@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int kReviewRowThumbnailPixels = 160;
 
-QColor reviewRowGreen()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
-
 // A plain button whose look is its children: the row's two tap targets.
 class ReviewRowButton : public QAbstractButton {
 public:
@@ -43,7 +39,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(reviewRowGreen(), 1.5));
+        painter.setPen(QPen(PhotoReviewPage::tint(), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
@@ -130,9 +126,7 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("photo-review-row"));
     setProperty("assetID", content.id);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(this, 12);
 
     auto* preview = new ReviewRowButton(this);
     m_previewButton = preview;
@@ -169,15 +163,12 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
     m_selectionButton = selection;
     selection->setObjectName(QStringLiteral("photo-review-row-select"));
     selection->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* selectionRow = new QHBoxLayout(selection);
-    selectionRow->setContentsMargins(0, 0, 0, 0);
-    selectionRow->setSpacing(12);
+    auto* selectionRow = WidgetStyle::rowLayout(selection, 12);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto* statusLine = new QHBoxLayout;
     statusLine->setSpacing(6);
-    m_statusPill = new QWidget(selection);
-    m_statusPill->setObjectName(QStringLiteral("photo-review-row-pill"));
+    m_statusPill = WidgetStyle::namedWidget(QStringLiteral("photo-review-row-pill"), selection);
     auto* pillLayout = new QHBoxLayout(m_statusPill);
     pillLayout->setContentsMargins(6, 2, 6, 2);
     m_statusText = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption2, QFont::DemiBold),
@@ -190,8 +181,8 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), selection);
     m_checkText->setObjectName(QStringLiteral("photo-review-row-check"));
     statusLine->addWidget(m_checkText);
-    m_kindLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::DemiBold), reviewRowGreen(),
-                                         selection);
+    m_kindLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::DemiBold),
+                                         PhotoReviewPage::tint(), selection);
     m_kindLabel->setObjectName(QStringLiteral("photo-review-row-kind"));
     statusLine->addWidget(m_kindLabel);
     m_dateLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), selection);

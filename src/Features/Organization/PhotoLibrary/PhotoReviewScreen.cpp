@@ -5,6 +5,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryFloatingDeleteBar.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
@@ -21,13 +22,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-QColor reviewScreenGreen()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
-} // namespace
-
 PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts& texts, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
@@ -36,24 +30,19 @@ PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts
     setWindowTitle(AppLocalization::string(texts.title));
     WidgetStyle::fillWithCanvas(this);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = WidgetStyle::columnLayout(this, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(texts.toolID + QStringLiteral("-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("photo-review-content"));
+    auto* content = WidgetStyle::namedWidget(QStringLiteral("photo-review-content"), scroll);
     content->setStyleSheet(
         QStringLiteral("#photo-review-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(20, 20, 20, 60);
-    m_content->setSpacing(20);
+    m_content = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 60});
     m_content->addWidget(new ToolScreenHero(texts.title, texts.subtitle, texts.systemImage, ToolCategory::Organization,
                                             std::nullopt, texts.toolID, content));
     m_top = new QVBoxLayout;
@@ -70,7 +59,7 @@ PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts
     m_content->addWidget(m_banner);
 
     m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
-                                                 reviewScreenGreen(), content);
+                                                 PhotoReviewPage::tint(), content);
     m_accessButton->setObjectName(QStringLiteral("photo-review-access-button"));
     m_accessButton->setAction([this] { m_model->requestAccess(); });
     m_content->addWidget(m_accessButton);
@@ -83,11 +72,8 @@ PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts
     m_header->setOnRescan([this] { m_model->rescan(); });
     m_content->addWidget(m_header);
 
-    m_bodyWidget = new QWidget(content);
-    m_bodyWidget->setObjectName(QStringLiteral("photo-review-body"));
-    m_body = new QVBoxLayout(m_bodyWidget);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(12);
+    m_bodyWidget = WidgetStyle::namedWidget(QStringLiteral("photo-review-body"), content);
+    m_body = WidgetStyle::columnLayout(m_bodyWidget, 12);
     m_content->addWidget(m_bodyWidget);
     m_content->addStretch(1);
 
@@ -103,6 +89,30 @@ PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts
 void PhotoReviewScreen::setNote(const QString& text)
 {
     m_note->setText(text);
+}
+
+QLabel* PhotoReviewScreen::addHeading(const QString& name)
+{
+    auto* heading =
+        WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    heading->setObjectName(name);
+    m_body->addWidget(heading);
+    return heading;
+}
+
+PhotoLibraryBulkSelectionControls* PhotoReviewScreen::addBulkControls(const QString& selectAllTitle,
+                                                                      std::function<void()> selectAll)
+{
+    auto* controls = PhotoReviewPage::bulkControls(
+        selectAllTitle, std::move(selectAll), [this] { m_model->clearSelection(); },
+        [this] { m_model->requestDelete(PhotoLibraryDeleteTarget::all(m_model->review().selectedIDs)); }, this);
+    m_body->addWidget(controls);
+    return controls;
+}
+
+QString PhotoReviewScreen::scannedSummary(const QString& formatKey, qsizetype found) const
+{
+    return AppLocalization::format(formatKey, {qlonglong(m_model->review().scanProgress.totalCount), qlonglong(found)});
 }
 
 void PhotoReviewScreen::showEvent(QShowEvent* event)
@@ -176,11 +186,7 @@ void PhotoReviewScreen::renderDialog()
 {
     const auto& target = m_model->review().deleteTarget;
     if (!target) {
-        if (m_dialog) {
-            QMessageBox* dialog = m_dialog;
-            m_dialog = nullptr;
-            dialog->close();
-        }
+        PhotoReviewPage::closeQuestion(m_dialog);
         m_dialogTarget.reset();
         return;
     }

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class PhotoLibraryBulkSelectionControls;
 class PhotoLibraryFloatingDeleteBar;
 class PhotoLibrarySafeDeleteBanner;
 class PhotoLibraryScanControlHeader;
@@ -52,6 +54,13 @@ protected:
     // The list area under the scan header.
     QVBoxLayout* body() const { return m_body; }
     void setNote(const QString& text);
+    // The list's heading in `body()`, named `name`; the screen sets its text as it renders.
+    QLabel* addHeading(const QString& name);
+    // The list's bulk controls in `body()`: "select all" (its title a key) runs `selectAll`;
+    // clear and delete act on the model's selection.
+    PhotoLibraryBulkSelectionControls* addBulkControls(const QString& selectAllTitle, std::function<void()> selectAll);
+    // The header's finished line: `formatKey` with the scanned total and `found`.
+    QString scannedSummary(const QString& formatKey, qsizetype found) const;
 
     virtual void renderBody() = 0;
     // The second line of the header's finished card.

@@ -1,9 +1,8 @@
 #include "Features/Organization/PhotoLibrary/PhotoSelectionReviewModel.h"
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
-
-#include <QPointer>
 
 PhotoSelectionReviewModel::PhotoSelectionReviewModel(std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
                                                      QObject* parent)
@@ -27,22 +26,10 @@ PhotoFetchOptions PhotoSelectionReviewModel::newestFirst()
 
 void PhotoSelectionReviewModel::requestAccess()
 {
-    QPointer<PhotoSelectionReviewModel> self(this);
-    // The library answers on a thread of its choosing: the status is applied on the GUI thread.
-    library()->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QObject* target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [self, status] {
-                if (!self)
-                    return;
-                self->selection().authorization = status;
-                emit self->changed();
-                self->accessAnswered();
-            },
-            Qt::QueuedConnection);
+    PhotoLibraryLookups::access(library(), this, [this](PhotoAuthorizationStatus status) {
+        selection().authorization = status;
+        emit changed();
+        accessAnswered();
     });
 }
 

@@ -184,11 +184,8 @@ void ScreenshotReviewView::build()
     m_banner->setOnDismiss([this] { m_model->dismissBanner(); });
     column->addWidget(m_banner);
 
-    m_accessSection = new QWidget(content);
-    m_accessSection->setObjectName(QStringLiteral("screenshot-review-access"));
-    auto* access = new QVBoxLayout(m_accessSection);
-    access->setContentsMargins(0, 0, 0, 0);
-    access->setSpacing(20);
+    m_accessSection = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-access"), content);
+    auto* access = WidgetStyle::columnLayout(m_accessSection, 20);
     auto* accessButton = new PrimaryToolActionButton(
         QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"), PhotoReviewPage::tint(), m_accessSection);
     accessButton->setObjectName(QStringLiteral("screenshot-review-access-button"));
@@ -199,21 +196,12 @@ void ScreenshotReviewView::build()
         QStringLiteral("授权后，你可以先了解截图数量，再自行决定是否前往系统相册清理。"), m_accessSection));
     column->addWidget(m_accessSection);
 
-    m_contentSection = new QWidget(content);
-    m_contentSection->setObjectName(QStringLiteral("screenshot-review-content"));
-    auto* body = new QVBoxLayout(m_contentSection);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(20);
+    m_contentSection = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-content"), content);
+    auto* body = WidgetStyle::columnLayout(m_contentSection, 20);
 
-    auto* summary = new QWidget(m_contentSection);
-    summary->setObjectName(QStringLiteral("screenshot-review-summary"));
-    ToolSurface::apply(summary, PhotoReviewPage::tint());
-    auto* summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(18, 18, 18, 18);
-    summaryRow->setSpacing(16);
-    summaryRow->addWidget(PhotoReviewPage::symbolTile(QStringLiteral("camera.viewfinder"), 30, summary));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    QVBoxLayout* texts = nullptr;
+    auto* summary = PhotoReviewPage::summaryCard(QStringLiteral("screenshot-review-summary"),
+                                                 QStringLiteral("camera.viewfinder"), 30, &texts, m_contentSection);
     texts->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("你的相册中有")),
                                             AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), summary));
     m_countLabel =
@@ -222,7 +210,6 @@ void ScreenshotReviewView::build()
     texts->addWidget(m_countLabel);
     texts->addWidget(PhotoReviewPage::footnote(QStringLiteral("screenshot-review-summary-note"),
                                                QStringLiteral("可按需在系统相册中处理"), summary));
-    summaryRow->addLayout(texts, 1);
     // With nothing found there is still something to do: look again.
     const QString rescan = AppLocalization::string(QStringLiteral("photo.rescan"));
     m_rescan = new QPushButton(ButtonText::escaped(rescan), summary);
@@ -237,18 +224,15 @@ void ScreenshotReviewView::build()
                        " padding: 8px 14px; font-weight: 600; }")
             .arg(WidgetStyle::rgba(PhotoReviewPage::tint()), WidgetStyle::rgba(PhotoReviewPage::tint(), 0.12)));
     connect(m_rescan, &QPushButton::clicked, this, [this] { m_model->refreshCount(); });
-    summaryRow->addWidget(m_rescan, 0, Qt::AlignVCenter);
+    static_cast<QHBoxLayout*>(summary->layout())->addWidget(m_rescan, 0, Qt::AlignVCenter);
     body->addWidget(summary);
 
     m_listCard = buildListCard(m_contentSection);
     body->addWidget(m_listCard);
 
-    auto* tip = new QWidget(m_contentSection);
-    tip->setObjectName(QStringLiteral("screenshot-review-tip"));
+    auto* tip = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-tip"), m_contentSection);
     ToolSurface::apply(tip, PhotoReviewPage::tint());
-    auto* tipColumn = new QVBoxLayout(tip);
-    tipColumn->setContentsMargins(18, 18, 18, 18);
-    tipColumn->setSpacing(10);
+    auto* tipColumn = WidgetStyle::columnLayout(tip, 10, {18, 18, 18, 18});
     auto* tipTitle = new QHBoxLayout;
     tipTitle->setSpacing(6);
     auto* bulb = new QLabel(tip);
@@ -280,12 +264,9 @@ void ScreenshotReviewView::build()
 
 QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("screenshot-review-list"));
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-list"), parent);
     PhotoReviewPage::applyFlatSurface(card);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(card, 12, {18, 18, 18, 18});
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按月份查看截图")),
@@ -302,12 +283,9 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
     titleRow->addWidget(m_layoutButton);
     column->addLayout(titleRow);
 
-    auto* picker = new QWidget(card);
-    picker->setObjectName(QStringLiteral("screenshot-review-filter"));
+    auto* picker = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-filter"), card);
     picker->setAccessibleName(AppLocalization::string(QStringLiteral("时间范围")));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    auto* segments = WidgetStyle::rowLayout(picker, 0);
     for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases) {
         auto* segment = new QPushButton(AppLocalization::string(ScreenshotTimeFilters::rawValue(filter)), picker);
         segment->setObjectName(QStringLiteral("screenshot-review-filter-") + QString::number(int(filter)));
@@ -325,10 +303,9 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
     ChoiceGroup::present(picker, m_filterButtons, QString());
     column->addWidget(picker);
 
-    m_bulk = new PhotoLibraryBulkSelectionControls(card);
-    m_bulk->setDeleteAction([this] { m_model->askToDeleteAll(); });
-    m_bulk->setSelectAll([this] { m_model->selectFiltered(); });
-    m_bulk->setClearSelection([this] { m_model->clearSelection(); });
+    m_bulk = PhotoReviewPage::bulkControls(
+        QString(), [this] { m_model->selectFiltered(); }, [this] { m_model->clearSelection(); },
+        [this] { m_model->askToDeleteAll(); }, card);
     column->addWidget(m_bulk);
 
     m_sectionsLayout = new QVBoxLayout;
@@ -347,11 +324,7 @@ void ScreenshotReviewView::showEvent(QShowEvent* event)
 void ScreenshotReviewView::render()
 {
     const ScreenshotReviewModel::State& state = m_model->state();
-    m_banner->setVisible(state.showSafeDeleteBanner);
-    if (state.showSafeDeleteBanner) {
-        m_banner->setDeletedCount(state.lastDeletedCount);
-        m_banner->setDeletedBytes(state.lastDeletedBytes);
-    }
+    m_banner->showDeletion(state.showSafeDeleteBanner, state.lastDeletedCount, state.lastDeletedBytes);
     m_accessSection->setVisible(!state.hasAccess());
     m_contentSection->setVisible(state.hasAccess());
     m_countLabel->setText(
@@ -370,8 +343,7 @@ void ScreenshotReviewView::render()
     for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
         m_filterButtons[int(filter)]->setChecked(filter == state.timeFilter);
     m_bulk->setSelectAllTitle(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())});
-    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
-    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_bulk->showSelection(state.selectedIDs);
 
     m_deleteBar->setVisible(!state.selectedIDs.isEmpty());
     m_deleteBar->setSelectedCount(int(state.selectedIDs.size()));
@@ -426,12 +398,9 @@ void ScreenshotReviewView::renderSections()
 QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
 {
     const ScreenshotReviewModel::State& state = m_model->state();
-    auto* section = new QWidget(m_listCard);
-    section->setObjectName(QStringLiteral("screenshot-month"));
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("screenshot-month"), m_listCard);
     section->setProperty("monthDate", group.date);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = WidgetStyle::columnLayout(section, 10);
 
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(screenshotMonthTitle(group),
@@ -453,8 +422,7 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
     column->addLayout(header);
 
     // The tiles or rows come when the section nears the visible part of the page.
-    auto* body = new QWidget(section);
-    body->setObjectName(QStringLiteral("screenshot-month-body"));
+    auto* body = WidgetStyle::namedWidget(QStringLiteral("screenshot-month-body"), section);
     body->setProperty("populated", false);
     int shown = 0;
     for (const PhotoLibraryCandidate& candidate : group.candidates)
@@ -476,9 +444,7 @@ void ScreenshotReviewView::populateSection(qsizetype index)
         return;
     body->setProperty("populated", true);
     body->setMinimumHeight(0);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = WidgetStyle::columnLayout(body, 10);
     if (m_drawnGrid) {
         auto* grid = new QGridLayout;
         grid->setSpacing(kScreenshotTileSpacing);
@@ -588,11 +554,7 @@ void ScreenshotReviewView::renderConfirmation()
 {
     const ScreenshotReviewModel::State& state = m_model->state();
     if (!state.deleteTarget) {
-        if (m_confirmation) {
-            QMessageBox* box = m_confirmation;
-            m_confirmation = nullptr;
-            box->close();
-        }
+        PhotoReviewPage::closeQuestion(m_confirmation);
         m_confirmedTarget.reset();
         return;
     }

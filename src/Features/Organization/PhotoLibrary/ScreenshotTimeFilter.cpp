@@ -1,30 +1,27 @@
 #include "Features/Organization/PhotoLibrary/ScreenshotTimeFilter.h"
 
-#include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+
+namespace {
+// Raw values that are also the keys of the segment titles.
+constexpr EnumText<ScreenshotTimeFilter> filterRawValues[] = {
+    {ScreenshotTimeFilter::all, u"全部"},
+    {ScreenshotTimeFilter::past30Days, u"近30天"},
+    {ScreenshotTimeFilter::over3Months, u"3个月前"},
+    {ScreenshotTimeFilter::over1Year, u"1年前"},
+};
+} // namespace
 
 namespace ScreenshotTimeFilters {
 
 QString rawValue(ScreenshotTimeFilter filter)
 {
-    switch (filter) {
-    case ScreenshotTimeFilter::all:
-        return L10N_KEY("全部");
-    case ScreenshotTimeFilter::past30Days:
-        return L10N_KEY("近30天");
-    case ScreenshotTimeFilter::over3Months:
-        return L10N_KEY("3个月前");
-    case ScreenshotTimeFilter::over1Year:
-        return L10N_KEY("1年前");
-    }
-    return {};
+    return EnumTexts::text(filterRawValues, filter);
 }
 
 std::optional<ScreenshotTimeFilter> fromRawValue(const QString& raw)
 {
-    for (ScreenshotTimeFilter filter : allCases)
-        if (rawValue(filter) == raw)
-            return filter;
-    return std::nullopt;
+    return EnumTexts::find(filterRawValues, raw);
 }
 
 std::optional<QDateTime> cutoff(ScreenshotTimeFilter filter, const QDateTime& now)

@@ -6,8 +6,6 @@
 
 #include "Core/Services/ToolRun.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 SimilarPhotoReviewModel::SimilarPhotoReviewModel(QObject* parent) : PhotoLibraryReviewModel(parent)
@@ -25,11 +23,7 @@ const SimilarPhotoGroup* SimilarPhotoReviewModel::group(const QString& id) const
 
 QSet<QString> SimilarPhotoReviewModel::groupSelection(const SimilarPhotoGroup& group) const
 {
-    QSet<QString> selected;
-    for (const PhotoLibraryCandidate& candidate : group.candidates)
-        if (m_review.selectedIDs.contains(candidate.id))
-            selected.insert(candidate.id);
-    return selected;
+    return selectedOf(group.candidates, &PhotoLibraryCandidate::id);
 }
 
 void SimilarPhotoReviewModel::toggleCollapsed(const QString& groupID)
@@ -86,12 +80,7 @@ void SimilarPhotoReviewModel::selectBestPhotos()
 
 void SimilarPhotoReviewModel::applyRetainedIDs(const QSet<QString>& kept)
 {
-    QSet<QString> selection;
-    for (const SimilarPhotoGroup& group : m_groups)
-        for (const PhotoLibraryCandidate& candidate : group.candidates)
-            if (!kept.contains(candidate.id))
-                selection.insert(candidate.id);
-    setSelection(selection);
+    setSelection(listedIDs().subtract(kept));
     changed();
 }
 
@@ -100,15 +89,10 @@ void SimilarPhotoReviewModel::toggleKeepFirst(const QString& groupID)
     const SimilarPhotoGroup* found = group(groupID);
     if (!found)
         return;
-    QSet<QString> selection = m_review.selectedIDs;
-    const QSet<QString> inGroup = groupSelection(*found);
-    if (inGroup.isEmpty()) {
-        for (qsizetype i = 1; i < found->candidates.size(); ++i)
-            selection.insert(found->candidates[i].id);
-    } else {
-        selection.subtract(inGroup);
-    }
-    setSelection(selection);
+    QStringList others;
+    for (qsizetype i = 1; i < found->candidates.size(); ++i)
+        others.append(found->candidates[i].id);
+    toggleGroup(groupSelection(*found), others);
 }
 
 void SimilarPhotoReviewModel::invertGroup(const QString& groupID)
@@ -154,20 +138,14 @@ QSet<QString> SimilarPhotoReviewModel::listedIDs() const
 QList<PhotoLibraryCandidate> SimilarPhotoReviewModel::merge(const QList<PhotoLibraryCandidate>& accumulated,
                                                             const QList<PhotoLibraryCandidate>& window)
 {
-    QHash<QString, PhotoLibraryCandidate> byID;
-    for (const PhotoLibraryCandidate& candidate : accumulated)
-        byID.insert(candidate.id, candidate);
-    for (const PhotoLibraryCandidate& candidate : window)
-        byID.insert(candidate.id, candidate);
-    QList<PhotoLibraryCandidate> merged = byID.values();
-    std::sort(merged.begin(), merged.end(), [](const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b) {
-        if (a.creationDate.has_value() != b.creationDate.has_value())
-            return a.creationDate.has_value();
-        if (a.creationDate && *a.creationDate != *b.creationDate)
-            return *a.creationDate > *b.creationDate;
-        return a.id < b.id;
-    });
-    return merged;
+    return PhotoLibraryReviewScan::mergedByID(accumulated, window, &PhotoLibraryCandidate::id,
+                                              [](const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b) {
+                                                  if (a.creationDate.has_value() != b.creationDate.has_value())
+                                                      return a.creationDate.has_value();
+                                                  if (a.creationDate && *a.creationDate != *b.creationDate)
+                                                      return *a.creationDate > *b.creationDate;
+                                                  return a.id < b.id;
+                                              });
 }
 
 QList<SimilarPhotoGroup> SimilarPhotoReviewModel::regroup(const QList<PhotoLibraryCandidate>& candidates)
@@ -182,28 +160,17 @@ PhotoLibraryReviewScan::Plan SimilarPhotoReviewModel::plan()
     plan.batchSize = kWindowSize;
     plan.analyse = [](const QList<PhotoLibraryScanEntry>& batch, const QList<PhotoLibraryScanEntry>&,
                       const CancellationToken& token) -> std::any {
-        QStringList ids;
-        for (const PhotoLibraryScanEntry& entry : batch)
-            ids.append(entry.id);
-        QList<PhotoLibraryCandidate> window = PhotoLibraryAssetLoader::shared().similarPhotos(ids, token);
+        QList<PhotoLibraryCandidate> window =
+            PhotoLibraryAssetLoader::shared().similarPhotos(PhotoLibraryReviewScan::entryIDs(batch), token);
         // The loader stops quietly when cancelled; a part of a window is not a window.
         token.throwIfCancelled();
         return window;
     };
     plan.merge = [](PhotoLibraryScanProgressStore& store, const std::any& findings,
                     const PhotoLibrary& library) -> std::any {
-        QList<PhotoLibraryCandidate> window = std::any_cast<QList<PhotoLibraryCandidate>>(findings);
-        QStringList ids;
-        for (const PhotoLibraryCandidate& candidate : window)
-            ids.append(candidate.id);
-        const QSet<QString> existing = PhotoLibraryReviewScan::existingIDs(library, ids);
-        window.removeIf([&](const PhotoLibraryCandidate& c) { return !existing.contains(c.id); });
-        const QList<PhotoLibraryCandidate> merged =
-            merge(store.result<PhotoLibraryCandidate>(PhotoLibraryScanTask::similarPhotos)
-                      .value_or(QList<PhotoLibraryCandidate>()),
-                  window);
-        store.saveResult(merged, PhotoLibraryScanTask::similarPhotos);
-        return merged;
+        return PhotoLibraryReviewScan::mergeExisting(store, PhotoLibraryScanTask::similarPhotos,
+                                                     std::any_cast<QList<PhotoLibraryCandidate>>(findings), library,
+                                                     &PhotoLibraryCandidate::id, merge);
     };
     plan.present = [](const std::any& merged) -> std::any {
         return regroup(std::any_cast<QList<PhotoLibraryCandidate>>(merged));

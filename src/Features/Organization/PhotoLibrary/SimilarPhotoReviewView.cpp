@@ -4,6 +4,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewEmptyState.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewRow.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -22,11 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor similarCardGreen()
-{
-    return AppTheme::srgb(0.18, 0.66, 0.57);
-}
 
 QString retentionReasonKey(SimilarPhotoReviewModel::RetentionReason reason)
 {
@@ -72,7 +68,7 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
     countRow->addWidget(m_groupCount);
     countRow->addStretch(1);
     m_collapseAll =
-        PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-collapse-all"), false, similarCardGreen(),
+        PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-collapse-all"), false, PhotoReviewPage::tint(),
                                             AppFont::font(AppFont::kCaption, QFont::Medium), m_countRow);
     connect(m_collapseAll, &QPushButton::clicked, this, [this] { m_similarModel->toggleCollapseAll(); });
     countRow->addWidget(m_collapseAll);
@@ -91,12 +87,9 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
 
 QWidget* SimilarPhotoReviewView::makeBatchCard()
 {
-    auto* card = new QWidget(this);
-    card->setObjectName(QStringLiteral("similar-batch-card"));
-    ToolSurface::apply(card, similarCardGreen());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("similar-batch-card"), this);
+    ToolSurface::apply(card, PhotoReviewPage::tint());
+    auto* column = WidgetStyle::columnLayout(card, 10, {14, 14, 14, 14});
     auto* note =
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral(
                                    "智能优选会综合清晰度、曝光与构图挑选最佳照片并预选其余项，删除前需确认。")),
@@ -106,12 +99,12 @@ QWidget* SimilarPhotoReviewView::makeBatchCard()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const QFont regular = AppFont::font(AppFont::kSubheadline, QFont::Medium);
-    m_smartPick = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-smart-pick"), true, similarCardGreen(),
-                                                      regular, card);
+    m_smartPick = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-smart-pick"), true,
+                                                      PhotoReviewPage::tint(), regular, card);
     connect(m_smartPick, &QPushButton::clicked, this, [this] { m_similarModel->selectBestPhotos(); });
     buttons->addWidget(m_smartPick);
-    m_keepFirst = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-keep-first"), false, similarCardGreen(),
-                                                      regular, card);
+    m_keepFirst = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-keep-first"), false,
+                                                      PhotoReviewPage::tint(), regular, card);
     m_keepFirst->setText(AppLocalization::string(QStringLiteral("每组保留首张")));
     connect(m_keepFirst, &QPushButton::clicked, this, [this] { m_similarModel->keepFirst(); });
     buttons->addWidget(m_keepFirst);
@@ -140,7 +133,7 @@ QWidget* SimilarPhotoReviewView::makeBatchCard()
     clear->setFlat(true);
     clear->setFont(AppFont::font(AppFont::kCaption));
     clear->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(similarCardGreen())));
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(PhotoReviewPage::tint())));
     connect(clear, &QPushButton::clicked, this, [this] { m_similarModel->clearSelection(); });
     selectedLine->addWidget(clear);
     selectedLine->addStretch(1);
@@ -167,10 +160,8 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     auto* widget = new QWidget(m_groupCards->container());
     widget->setObjectName(QStringLiteral("similar-group-card"));
     widget->setProperty("groupID", group.id());
-    ToolSurface::apply(widget, similarCardGreen());
-    auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    ToolSurface::apply(widget, PhotoReviewPage::tint());
+    auto* column = WidgetStyle::columnLayout(widget, 10, {14, 14, 14, 14});
     auto* header = new QHBoxLayout;
     card.collapseButton = new QPushButton(widget);
     card.collapseButton->setObjectName(QStringLiteral("similar-group-collapse"));
@@ -185,12 +176,12 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     header->addStretch(1);
     const QFont small = AppFont::font(AppFont::kCaption, QFont::DemiBold);
     card.keepFirstButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-group-keep-first"), false,
-                                                               similarCardGreen(), small, widget);
+                                                               PhotoReviewPage::tint(), small, widget);
     connect(card.keepFirstButton, &QPushButton::clicked, this,
             [this, id = group.id()] { m_similarModel->toggleKeepFirst(id); });
     header->addWidget(card.keepFirstButton);
     card.invertButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("similar-group-invert"), false,
-                                                            similarCardGreen(), small, widget);
+                                                            PhotoReviewPage::tint(), small, widget);
     card.invertButton->setText(AppLocalization::string(QStringLiteral("反选")));
     connect(card.invertButton, &QPushButton::clicked, this,
             [this, id = group.id()] { m_similarModel->invertGroup(id); });
@@ -216,9 +207,7 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
     }
 
     card.rowsWidget = new QWidget(widget);
-    auto* rows = new QVBoxLayout(card.rowsWidget);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
+    auto* rows = WidgetStyle::columnLayout(card.rowsWidget, 10);
     QStringList all;
     for (const PhotoLibraryCandidate& candidate : group.candidates)
         all.append(candidate.id);
@@ -238,9 +227,7 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
 
 QString SimilarPhotoReviewView::completedSummary() const
 {
-    return AppLocalization::format(
-        QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组相似"),
-        {qlonglong(m_similarModel->review().scanProgress.totalCount), qlonglong(m_similarModel->groups().size())});
+    return scannedSummary(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组相似"), m_similarModel->groups().size());
 }
 
 QString SimilarPhotoReviewView::deleteButtonText(const PhotoLibraryDeleteTarget& target) const
