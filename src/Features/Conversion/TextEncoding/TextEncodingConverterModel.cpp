@@ -135,10 +135,8 @@ void TextEncodingConverterModel::selectFile(const QString& path)
 
 void TextEncodingConverterModel::pickerCancelled()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    // A cancelled pick takes the last alert away, as dismissing it does.
+    dismissError();
 }
 
 void TextEncodingConverterModel::pickerFailed()

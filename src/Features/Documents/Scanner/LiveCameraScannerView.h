@@ -94,7 +94,10 @@ private:
     QWidget* buildNotice();
     QWidget* buildViewfinder();
     void pickFromLibrary();
+    // Tells the owner the scanner was left (the close and cancel buttons, Escape).
+    void cancel();
     void closeEditor();
+
     void render();
 
     Callbacks m_callbacks;
