@@ -1,12 +1,12 @@
 #include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/QRCode/CodeGeneratorParts.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -42,21 +42,13 @@ BarcodeGeneratorView::BarcodeGeneratorView(QWidget* parent, BarcodeGeneratorMode
     render();
 }
 
-void BarcodeGeneratorView::setResultCardServices(ProcessingResultCard::Services services)
-{
-    m_resultSlot->setServices(std::move(services));
-}
-
 void BarcodeGeneratorView::build()
 {
-    QVBoxLayout* column = CodeGeneratorParts::pageColumn(this, QStringLiteral("barcode-generator-scroll"));
+    QVBoxLayout* column = CodeGeneratorParts::pageColumn(
+        this, QStringLiteral("barcode-generator-scroll"), QStringLiteral("file-tools.条形码生成器"),
+        QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
+        QStringLiteral("barcode"), QStringLiteral("barcode-generator"));
     QWidget* content = column->parentWidget();
-
-    column->addWidget(
-        new ToolScreenHero(QStringLiteral("file-tools.条形码生成器"),
-                           QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
-                           QStringLiteral("barcode"), ToolCategory::Conversion, std::nullopt,
-                           QStringLiteral("barcode-generator"), content));
     column->addWidget(buildInputSection(content));
     column->addWidget(buildSampleChipsSection(content));
     column->addWidget(buildSettingsSection(content));
@@ -65,7 +57,7 @@ void BarcodeGeneratorView::build()
     m_generateButton->setObjectName(QStringLiteral("barcode-generate-button"));
     m_generateButton->setAction([this] { generate(); });
     column->addWidget(m_generateButton);
-    m_resultSlot = new CodeResultSlot(
+    m_resultSlot = new ResultCardSlot(
         QStringLiteral("barcode-result-slot"), QStringLiteral("file-tools.条形码已生成"),
         QStringLiteral("barcode-result-card"), [this] { generate(); }, content);
     column->addWidget(m_resultSlot);

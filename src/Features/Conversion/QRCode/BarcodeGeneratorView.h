@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/QRCode/BarcodeGeneratorModel.h"
-#include "Features/Conversion/QRCode/CodeGeneratorParts.h"
+#include "Features/Conversion/QRCode/ResultCardSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +24,10 @@ public:
                                                                  BarcodeGeneratorModel::Environment::live());
 
     BarcodeGeneratorModel* model() const { return m_model; }
-    void setResultCardServices(ProcessingResultCard::Services services);
+    void setResultCardServices(ProcessingResultCard::Services services)
+    {
+        m_resultSlot->setServices(std::move(services));
+    }
     ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
@@ -42,7 +45,7 @@ private:
     QCheckBox* m_includeText = nullptr;
     QList<QPushButton*> m_paletteButtons;
     PrimaryToolActionButton* m_generateButton = nullptr;
-    CodeResultSlot* m_resultSlot = nullptr;
+    ResultCardSlot* m_resultSlot = nullptr;
 
     QPointer<ProcessingErrorView> m_errorView;
 };

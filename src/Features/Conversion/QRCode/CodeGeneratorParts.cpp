@@ -2,15 +2,20 @@
 
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ChoiceGroup.h"
+#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-QVBoxLayout* CodeGeneratorParts::pageColumn(QWidget* view, const QString& scrollName)
+QVBoxLayout* CodeGeneratorParts::pageColumn(QWidget* view, const QString& scrollName, const QString& titleKey,
+                                            const QString& subtitleKey, const QString& symbol, const QString& toolId)
 {
-    return WidgetStyle::columnLayout(WidgetStyle::canvasScrollPage(view, scrollName), 20, {20, 20, 20, 120});
+    QWidget* content = WidgetStyle::canvasScrollPage(view, scrollName);
+    QVBoxLayout* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
+    column->addWidget(
+        new ToolScreenHero(titleKey, subtitleKey, symbol, ToolCategory::Conversion, std::nullopt, toolId, content));
+    return column;
 }
 
 QWidget* CodeGeneratorParts::paletteSegments(const QString& objectName, const QString& caption,
@@ -35,36 +40,4 @@ QWidget* CodeGeneratorParts::paletteSegments(const QString& objectName, const QS
     buttons << made;
     ChoiceGroup::present(segments, made, caption);
     return segments;
-}
-
-CodeResultSlot::CodeResultSlot(const QString& objectName, const QString& titleKey, const QString& cardName,
-                               std::function<void()> generateAgain, QWidget* parent)
-    : QWidget(parent), m_titleKey(titleKey), m_cardName(cardName), m_generateAgain(std::move(generateAgain))
-{
-    setObjectName(objectName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
-
-void CodeResultSlot::setServices(ProcessingResultCard::Services services)
-{
-    m_services = std::move(services);
-    if (m_card)
-        m_card->setServices(*m_services);
-}
-
-void CodeResultSlot::follow(const std::optional<QString>& path)
-{
-    if (path == m_shown)
-        return;
-    WidgetStyle::discard(m_card);
-    m_card = nullptr;
-    if (path) {
-        m_card = new ProcessingResultCard({*path}, m_titleKey, std::nullopt, m_generateAgain, this);
-        m_card->setObjectName(m_cardName);
-        if (m_services)
-            m_card->setServices(*m_services);
-        layout()->addWidget(m_card);
-    }
-    m_shown = path;
 }

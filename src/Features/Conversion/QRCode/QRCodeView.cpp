@@ -12,7 +12,6 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
-#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -74,25 +73,26 @@ QPushButton* qrButton(const QString& objectName, const QString& symbol, const QS
     return button;
 }
 
-QString qrRowTitleKey(QRCodeParsedContent::Kind kind, QString* symbol)
+// The heading of a decoded row, by what the payload holds; a plain text has none.
+struct QRRowTitle {
+    QRCodeParsedContent::Kind kind;
+    QStringView symbol;
+    QStringView titleKey;
+};
+
+constexpr QRRowTitle qrRowTitles[] = {
+    {QRCodeParsedContent::Kind::WiFi, u"wifi", u"Wi-Fi 网络"},
+    {QRCodeParsedContent::Kind::Phone, u"phone.fill", u"电话号码"},
+    {QRCodeParsedContent::Kind::Email, u"envelope.fill", u"电子邮箱"},
+    {QRCodeParsedContent::Kind::Url, u"link", u"网址链接"},
+};
+
+const QRRowTitle* qrRowTitle(QRCodeParsedContent::Kind kind)
 {
-    switch (kind) {
-    case QRCodeParsedContent::Kind::WiFi:
-        *symbol = QStringLiteral("wifi");
-        return QStringLiteral("Wi-Fi 网络");
-    case QRCodeParsedContent::Kind::Phone:
-        *symbol = QStringLiteral("phone.fill");
-        return QStringLiteral("电话号码");
-    case QRCodeParsedContent::Kind::Email:
-        *symbol = QStringLiteral("envelope.fill");
-        return QStringLiteral("电子邮箱");
-    case QRCodeParsedContent::Kind::Url:
-        *symbol = QStringLiteral("link");
-        return QStringLiteral("网址链接");
-    case QRCodeParsedContent::Kind::Text:
-        break;
-    }
-    return {};
+    for (const QRRowTitle& title : qrRowTitles)
+        if (title.kind == kind)
+            return &title;
+    return nullptr;
 }
 
 // One of the two cards: its surface named `objectName`, its rows 14 apart below the symbol and
@@ -136,19 +136,13 @@ QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRC
     render();
 }
 
-void QRCodeView::setResultCardServices(ProcessingResultCard::Services services)
-{
-    m_resultSlot->setServices(std::move(services));
-}
-
 void QRCodeView::build()
 {
-    QVBoxLayout* column = CodeGeneratorParts::pageColumn(this, QStringLiteral("qr-code-scroll"));
+    QVBoxLayout* column =
+        CodeGeneratorParts::pageColumn(this, QStringLiteral("qr-code-scroll"), QStringLiteral("二维码工具箱"),
+                                       QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
+                                       QStringLiteral("qrcode"), QStringLiteral("qr-code"));
     QWidget* content = column->parentWidget();
-
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("二维码工具箱"), QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
-        QStringLiteral("qrcode"), ToolCategory::Conversion, std::nullopt, QStringLiteral("qr-code"), content));
     column->addWidget(buildGeneratorCard(content));
     column->addWidget(buildScannerCard(content));
     column->addStretch(1);
@@ -238,7 +232,7 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     m_generateButton->setAction([this] { generate(); });
     layout->addWidget(m_generateButton);
 
-    m_resultSlot = new CodeResultSlot(
+    m_resultSlot = new ResultCardSlot(
         QStringLiteral("qr-result-slot"), QStringLiteral("qr.result-title"), QStringLiteral("qr-result-card"),
         [this] { generate(); }, card);
     layout->addWidget(m_resultSlot);
@@ -331,12 +325,11 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
                            .arg(WidgetStyle::rgba(Qt::white, 0.8)));
     QVBoxLayout* layout = WidgetStyle::columnLayout(row, 6, {12, 12, 12, 12});
 
-    QString symbol;
-    const QString titleKey = qrRowTitleKey(content.kind, &symbol);
-    if (!titleKey.isEmpty()) {
+    if (const QRRowTitle* title = qrRowTitle(content.kind)) {
         auto* titleRow = new QHBoxLayout;
-        titleRow->addWidget(
-            qrIconLabel(symbol, qrText(titleKey), AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+        titleRow->addWidget(qrIconLabel(title->symbol.toString(), qrText(title->titleKey.toString()),
+                                        AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+
         if (content.kind == QRCodeParsedContent::Kind::WiFi) {
             titleRow->addStretch(1);
             QLabel* tag = WidgetStyle::textLabel(content.encryption, AppFont::font(AppFont::kCaption2, QFont::DemiBold),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/QRCode/QRCodeModel.h"
-#include "Features/Conversion/QRCode/CodeGeneratorParts.h"
+#include "Features/Conversion/QRCode/ResultCardSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +35,10 @@ public:
     QRCodeModel* model() const { return m_model; }
     void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     void setTextSharer(TextSharer sharer) { m_sharer = std::move(sharer); }
-    void setResultCardServices(ProcessingResultCard::Services services);
+    void setResultCardServices(ProcessingResultCard::Services services)
+    {
+        m_resultSlot->setServices(std::move(services));
+    }
     ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
@@ -65,7 +68,7 @@ private:
     QLineEdit* m_ssid = nullptr;
     QLineEdit* m_password = nullptr;
     PrimaryToolActionButton* m_generateButton = nullptr;
-    CodeResultSlot* m_resultSlot = nullptr;
+    ResultCardSlot* m_resultSlot = nullptr;
 
     QLabel* m_scanMessage = nullptr;
     QLabel* m_actionMessage = nullptr;

@@ -5,8 +5,10 @@
 #include <optional>
 #include <utility>
 
-// The QObject side of the two generators' models: every change of their state ends with
-// stateChanged(), which their screens render from.
+// The QObject side of the conversion screens' models (the code generators, the text encoding
+// converter, the text comparison): every change of their state ends with stateChanged(),
+// which their screens render from.
+
 class ToolStateModel : public QObject {
     Q_OBJECT
 public:

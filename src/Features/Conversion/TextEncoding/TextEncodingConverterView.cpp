@@ -46,10 +46,12 @@ QWidget* encodingIconLabel(const QString& symbol, const QString& text, const QFo
     return row;
 }
 
-ToolSurfaceCard* encodingCard(const QString& objectName, QWidget* parent)
+// A card of the file section, its rows `spacing` apart.
+ToolSurfaceCard* encodingCard(const QString& objectName, int spacing, QWidget* parent)
 {
     auto* card = new ToolSurfaceCard(encodingCardTint(), nullptr, parent);
     card->setObjectName(objectName);
+    card->contentLayout()->setSpacing(spacing);
     return card;
 }
 
@@ -117,8 +119,7 @@ void TextEncodingConverterView::build()
 
 QWidget* TextEncodingConverterView::buildFileCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-file-card"), m_fileSection);
-    card->contentLayout()->setSpacing(6);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-file-card"), 6, m_fileSection);
     card->contentLayout()->addWidget(
         encodingIconLabel(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("file-tools.已选文件")),
                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), encodingCardTint(), card));
@@ -138,9 +139,8 @@ QWidget* TextEncodingConverterView::buildFileCard()
 
 QWidget* TextEncodingConverterView::buildSamplesSection()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-samples"), m_fileSection);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-samples"), 10, m_fileSection);
     m_samplesSection = card;
-    card->contentLayout()->setSpacing(10);
     card->contentLayout()->addWidget(encodingIconLabel(
         QStringLiteral("square.grid.2x2"),
         AppLocalization::string(QStringLiteral("file-tools.常见编码实景对照（点击无乱码的卡片即可选定）")),
@@ -164,8 +164,7 @@ QWidget* TextEncodingConverterView::buildSamplesSection()
 
 QWidget* TextEncodingConverterView::buildControlsCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-controls"), m_fileSection);
-    card->contentLayout()->setSpacing(14);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-controls"), 14, m_fileSection);
     card->contentLayout()->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.详细编码设置")),
                                AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
@@ -210,8 +209,7 @@ QWidget* TextEncodingConverterView::buildControlsCard()
 
 QWidget* TextEncodingConverterView::buildPreviewCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-preview-card"), m_fileSection);
-    card->contentLayout()->setSpacing(8);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-preview-card"), 8, m_fileSection);
     auto* header = new QHBoxLayout;
     header->addWidget(encodingIconLabel(QStringLiteral("eye"),
                                         AppLocalization::string(QStringLiteral("file-tools.解码内容预览")),

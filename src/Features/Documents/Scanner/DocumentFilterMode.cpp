@@ -3,6 +3,8 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
+#include <QStringList>
+
 namespace {
 
 constexpr EnumText<DocumentFilterMode> filterRawValues[] = {
@@ -41,18 +43,10 @@ std::optional<DocumentFilterMode> fromRawValue(QStringView raw)
 
 QString titleKey(DocumentFilterMode mode)
 {
-    // Each key written out, so the string-table check finds it in the sources.
-    switch (mode) {
-    case DocumentFilterMode::original:
-        return L10N_KEY("scan.filter.original");
-    case DocumentFilterMode::enhanced:
-        return L10N_KEY("scan.filter.enhanced");
-    case DocumentFilterMode::blackAndWhite:
-        return L10N_KEY("scan.filter.blackAndWhite");
-    case DocumentFilterMode::grayscale:
-        return L10N_KEY("scan.filter.grayscale");
-    }
-    return {};
+    // In the order of allCases(). Each key is written out, so the string-table check finds it.
+    static const QStringList keys{L10N_KEY("scan.filter.original"), L10N_KEY("scan.filter.enhanced"),
+                                  L10N_KEY("scan.filter.blackAndWhite"), L10N_KEY("scan.filter.grayscale")};
+    return keys.value(allCases().indexOf(mode));
 }
 
 QString title(DocumentFilterMode mode)

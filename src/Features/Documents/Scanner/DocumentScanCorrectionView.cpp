@@ -1,6 +1,7 @@
 #include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Documents/DocumentToolPage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
@@ -36,10 +37,10 @@ DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionMod
     : QWidget(parent),
       m_model(model ? model : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("scan-correct-view"));
-    setWindowTitle(scanCorrectionKey("tool.scan-correct.title"));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("scan-correct-view"),
+                                 QStringLiteral("tool.scan-correct.title"));
     build();
+
     connect(m_model, &DocumentScanCorrectionModel::stateChanged, this, &DocumentScanCorrectionView::render);
     render();
 }

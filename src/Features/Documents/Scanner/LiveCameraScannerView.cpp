@@ -452,21 +452,25 @@ LiveCameraScannerView::Phase LiveCameraScannerView::phase() const
     return m_hasRequestedPermission ? Phase::unavailable : Phase::starting;
 }
 
-void LiveCameraScannerView::render()
+QWidget* LiveCameraScannerView::page(Phase phase) const
 {
-    const DocumentCameraSession::State& state = m_session->state();
-    switch (phase()) {
+    switch (phase) {
     case Phase::starting:
-        m_stack->setCurrentWidget(m_starting);
-        break;
+        return m_starting;
     case Phase::unavailable:
-        m_stack->setCurrentWidget(m_notice);
-        break;
+        return m_notice;
     case Phase::viewfinder:
     case Phase::editing:
-        m_stack->setCurrentWidget(m_preview);
         break;
     }
+    return m_preview; // the editor lies over the viewfinder
+}
+
+void LiveCameraScannerView::render()
+{
+
+    const DocumentCameraSession::State& state = m_session->state();
+    m_stack->setCurrentWidget(page(phase()));
     m_preview->setShowsGrid(m_showGrid);
     m_preview->setLiveQuad(state.detectedLiveQuad, state.liveQuadAspect);
 

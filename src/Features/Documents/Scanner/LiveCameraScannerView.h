@@ -97,7 +97,8 @@ private:
     // Tells the owner the scanner was left (the close and cancel buttons, Escape).
     void cancel();
     void closeEditor();
-
+    // The page of the stack that `phase` shows.
+    QWidget* page(Phase phase) const;
     void render();
 
     Callbacks m_callbacks;
