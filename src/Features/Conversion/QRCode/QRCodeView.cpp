@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/QRCode/CodeGeneratorParts.h"
 #include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
-
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -97,7 +96,6 @@ const QRRowTitle* qrRowTitle(QRCodeParsedContent::Kind kind)
 
 // One of the two cards: its surface named `objectName`, its rows 14 apart below the symbol and
 // title in the headline font and the tool's accent.
-
 ToolSurfaceCard* qrCard(const QString& objectName, const QString& symbol, const QString& title, QWidget* parent)
 {
     auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
