@@ -11,7 +11,7 @@ BarcodeGeneratorModel::Environment BarcodeGeneratorModel::Environment::live()
 }
 
 BarcodeGeneratorModel::BarcodeGeneratorModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 
@@ -36,30 +36,6 @@ bool BarcodeGeneratorModel::containsNonASCII(const QString& text)
 bool BarcodeGeneratorModel::isGenerateDisabled() const
 {
     return m_state.isGenerating || QRCodePayload::trimmed(m_state.text).isEmpty() || containsNonASCII(m_state.text);
-}
-
-void BarcodeGeneratorModel::setText(const QString& text)
-{
-    if (m_state.text == text)
-        return;
-    m_state.text = text;
-    changed();
-}
-
-void BarcodeGeneratorModel::setIncludeText(bool include)
-{
-    if (m_state.includeText == include)
-        return;
-    m_state.includeText = include;
-    changed();
-}
-
-void BarcodeGeneratorModel::setPalette(BarcodePalette palette)
-{
-    if (m_state.palette == palette)
-        return;
-    m_state.palette = palette;
-    changed();
 }
 
 void BarcodeGeneratorModel::chooseSample(const Sample& sample)
@@ -91,12 +67,4 @@ void BarcodeGeneratorModel::generate()
             changed();
             emit generationFinished();
         });
-}
-
-void BarcodeGeneratorModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
 }

@@ -3,9 +3,9 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/BarcodeService.h"
+#include "Features/Conversion/QRCode/ToolStateModel.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@
 // The barcode generator screen without its widgets: the text, caption switch and colour, the
 // ASCII gate, the quick-fill samples and a run on a worker with its result or error. Lives on
 // the GUI thread; every change ends with stateChanged().
-class BarcodeGeneratorModel : public QObject {
+class BarcodeGeneratorModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("barcode-generator");
@@ -48,24 +48,21 @@ public:
     static bool containsNonASCII(const QString& text);
     bool isGenerateDisabled() const;
 
-    void setText(const QString& text);
-    void setIncludeText(bool include);
-    void setPalette(BarcodePalette palette);
+    void setText(const QString& text) { assign(m_state.text, text); }
+    void setIncludeText(bool include) { assign(m_state.includeText, include); }
+    void setPalette(BarcodePalette palette) { assign(m_state.palette, palette); }
     void chooseSample(const Sample& sample);
     // Pixels per point of the screen the picture is drawn for.
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
 
     // Starts a run from the current choices; ignored while one runs or when disabled.
     void generate();
-    void dismissError();
+    void dismissError() { clear(m_state.error); }
 
 signals:
-    void stateChanged();
     void generationFinished();
 
 private:
-    void changed() { emit stateChanged(); }
-
     Environment m_environment;
     State m_state;
     qreal m_devicePixelRatio = 1.0;

@@ -1,13 +1,12 @@
 #include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/QRCode/CodeGeneratorParts.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -43,24 +42,13 @@ BarcodeGeneratorView::BarcodeGeneratorView(QWidget* parent, BarcodeGeneratorMode
     render();
 }
 
-void BarcodeGeneratorView::setResultCardServices(ProcessingResultCard::Services services)
-{
-    m_cardServices = std::move(services);
-    if (m_resultCard)
-        m_resultCard->setServices(*m_cardServices);
-}
-
 void BarcodeGeneratorView::build()
 {
-    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("barcode-generator-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
-    column->addWidget(
-        new ToolScreenHero(QStringLiteral("file-tools.条形码生成器"),
-                           QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
-                           QStringLiteral("barcode"), ToolCategory::Conversion, std::nullopt,
-                           QStringLiteral("barcode-generator"), content));
+    QVBoxLayout* column = CodeGeneratorParts::pageColumn(
+        this, QStringLiteral("barcode-generator-scroll"), QStringLiteral("file-tools.条形码生成器"),
+        QStringLiteral("file-tools.生成标准的 Code 128 一维条形码，支持数字、字母与标点符号。"),
+        QStringLiteral("barcode"), QStringLiteral("barcode-generator"));
+    QWidget* content = column->parentWidget();
     column->addWidget(buildInputSection(content));
     column->addWidget(buildSampleChipsSection(content));
     column->addWidget(buildSettingsSection(content));
@@ -69,10 +57,9 @@ void BarcodeGeneratorView::build()
     m_generateButton->setObjectName(QStringLiteral("barcode-generate-button"));
     m_generateButton->setAction([this] { generate(); });
     column->addWidget(m_generateButton);
-    m_resultSlot = new QWidget(content);
-    m_resultSlot->setObjectName(QStringLiteral("barcode-result-slot"));
-    auto* slot = new QVBoxLayout(m_resultSlot);
-    slot->setContentsMargins(0, 0, 0, 0);
+    m_resultSlot = new ResultCardSlot(
+        QStringLiteral("barcode-result-slot"), QStringLiteral("file-tools.条形码已生成"),
+        QStringLiteral("barcode-result-card"), [this] { generate(); }, content);
     column->addWidget(m_resultSlot);
     column->addStretch(1);
 }
@@ -102,9 +89,7 @@ QWidget* BarcodeGeneratorView::buildInputSection(QWidget* parent)
     m_warning->setObjectName(QStringLiteral("barcode-ascii-warning"));
     m_warning->setStyleSheet(QStringLiteral("#barcode-ascii-warning { background: %1; border-radius: 8px; }")
                                  .arg(WidgetStyle::rgba(QColor(255, 149, 0), 0.1)));
-    auto* warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(8, 8, 8, 8);
-    warningRow->setSpacing(6);
+    QHBoxLayout* warningRow = WidgetStyle::rowLayout(m_warning, 6, {8, 8, 8, 8});
     warningRow->addWidget(
         WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, QColor(255, 149, 0), m_warning));
     QLabel* warningText = WidgetStyle::textLabel(
@@ -124,11 +109,8 @@ QWidget* BarcodeGeneratorView::buildInputSection(QWidget* parent)
 
 QWidget* BarcodeGeneratorView::buildSampleChipsSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("barcode-samples"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QWidget* section = WidgetStyle::namedWidget(QStringLiteral("barcode-samples"), parent);
+    QVBoxLayout* layout = WidgetStyle::columnLayout(section, 8);
     layout->addWidget(WidgetStyle::textLabel(barcodeText(QStringLiteral("file-tools.常用样例快速填入：")),
                                              AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(),
                                              section));
@@ -174,25 +156,15 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
     colours->setSpacing(6);
     colours->addWidget(
         WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("barcode-palette-picker"));
-    segments->setAccessibleName(colourCaption);
-    segments->setStyleSheet(QStringLiteral("#barcode-palette-picker { background: %1; border-radius: 8px; }")
-                                .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(2, 2, 2, 2);
-    segmentRow->setSpacing(2);
-    int index = 0;
+    QStringList paletteTitles;
+    QStringList paletteNames;
     for (BarcodePalette palette : BarcodePalettes::allCases()) {
-        auto* button = ChoiceGroup::segment(BarcodePalettes::displayName(palette), segments);
-        button->setObjectName(QStringLiteral("barcode-palette-%1").arg(index++));
-        button->setAccessibleName(BarcodePalettes::displayName(palette));
-        connect(button, &QPushButton::clicked, this, [this, palette] { m_model->setPalette(palette); });
-        segmentRow->addWidget(button, 1);
-        m_paletteButtons << button;
+        paletteNames << QStringLiteral("barcode-palette-%1").arg(paletteTitles.size());
+        paletteTitles << BarcodePalettes::displayName(palette);
     }
-    ChoiceGroup::present(segments, m_paletteButtons, colourCaption);
-    colours->addWidget(segments);
+    colours->addWidget(CodeGeneratorParts::paletteSegments(
+        QStringLiteral("barcode-palette-picker"), colourCaption, paletteTitles, paletteNames,
+        [this](int k) { m_model->setPalette(BarcodePalettes::allCases().at(k)); }, m_paletteButtons, card));
     layout->addLayout(colours);
     return card;
 }
@@ -219,20 +191,7 @@ void BarcodeGeneratorView::render()
                                                   : QStringLiteral("file-tools.生成条形码"));
     m_generateButton->setActionDisabled(m_model->isGenerateDisabled());
 
-    if (state.resultPath != m_shownResult) {
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard(
-                {*state.resultPath}, QStringLiteral("file-tools.条形码已生成"), std::nullopt, [this] { generate(); },
-                m_resultSlot);
-            m_resultCard->setObjectName(QStringLiteral("barcode-result-card"));
-            if (m_cardServices)
-                m_resultCard->setServices(*m_cardServices);
-            m_resultSlot->layout()->addWidget(m_resultCard);
-        }
-        m_shownResult = state.resultPath;
-    }
+    m_resultSlot->follow(state.resultPath);
 
     ProcessingErrorView::follow(m_errorView, this, state.error, m_model, true);
 }

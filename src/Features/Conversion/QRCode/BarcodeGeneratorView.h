@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/QRCode/BarcodeGeneratorModel.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Features/Conversion/QRCode/ResultCardSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,8 +24,11 @@ public:
                                                                  BarcodeGeneratorModel::Environment::live());
 
     BarcodeGeneratorModel* model() const { return m_model; }
-    void setResultCardServices(ProcessingResultCard::Services services);
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    void setResultCardServices(ProcessingResultCard::Services services)
+    {
+        m_resultSlot->setServices(std::move(services));
+    }
+    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
     void build();
@@ -36,15 +39,13 @@ private:
     void render();
 
     BarcodeGeneratorModel* m_model;
-    std::optional<ProcessingResultCard::Services> m_cardServices;
     QLineEdit* m_field = nullptr;
     QWidget* m_warning = nullptr;
     QLabel* m_hint = nullptr;
     QCheckBox* m_includeText = nullptr;
     QList<QPushButton*> m_paletteButtons;
     PrimaryToolActionButton* m_generateButton = nullptr;
-    QWidget* m_resultSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    ResultCardSlot* m_resultSlot = nullptr;
+
     QPointer<ProcessingErrorView> m_errorView;
 };

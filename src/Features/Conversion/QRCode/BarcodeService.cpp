@@ -1,6 +1,8 @@
 #include "Features/Conversion/QRCode/BarcodeService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
@@ -15,26 +17,26 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
+constexpr EnumText<BarcodePalette> barcodePaletteRawValues[] = {
+    {BarcodePalette::Black, u"经典黑"},
+    {BarcodePalette::Blue, u"科技蓝"},
+    {BarcodePalette::DarkGreen, u"深绿"},
+    {BarcodePalette::DarkRed, u"深红"},
+};
+
+} // namespace
+
 const QList<BarcodePalette>& BarcodePalettes::allCases()
 {
-    static const QList<BarcodePalette> cases{BarcodePalette::Black, BarcodePalette::Blue, BarcodePalette::DarkGreen,
-                                             BarcodePalette::DarkRed};
+    static const QList<BarcodePalette> cases = EnumTexts::cases(barcodePaletteRawValues);
     return cases;
 }
 
 QString BarcodePalettes::rawValue(BarcodePalette palette)
 {
-    switch (palette) {
-    case BarcodePalette::Black:
-        return QStringLiteral("经典黑");
-    case BarcodePalette::Blue:
-        return QStringLiteral("科技蓝");
-    case BarcodePalette::DarkGreen:
-        return QStringLiteral("深绿");
-    case BarcodePalette::DarkRed:
-        return QStringLiteral("深红");
-    }
-    return {};
+    return EnumTexts::text(barcodePaletteRawValues, palette);
 }
 
 QString BarcodePalettes::displayName(BarcodePalette palette)
@@ -45,10 +47,7 @@ QString BarcodePalettes::displayName(BarcodePalette palette)
 
 std::optional<BarcodePalette> BarcodePalettes::fromRawValue(QStringView raw)
 {
-    for (BarcodePalette palette : allCases())
-        if (rawValue(palette) == raw)
-            return palette;
-    return std::nullopt;
+    return EnumTexts::find(barcodePaletteRawValues, raw);
 }
 
 QColor BarcodePalettes::color(BarcodePalette palette)

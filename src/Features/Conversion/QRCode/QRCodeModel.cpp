@@ -1,6 +1,8 @@
 #include "Features/Conversion/QRCode/QRCodeModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
@@ -81,9 +83,21 @@ QRCodeDecodedAction qrOpenAction(const QString& captionKey, const QUrl& url)
     return {QRCodeDecodedAction::Kind::Open, captionKey, true, {}, url, {}};
 }
 
+// A number or an address: opened when it makes a link, copied, shared.
+QList<QRCodeDecodedAction> qrContactActions(const std::optional<QUrl>& link, const QString& openKey,
+                                            const QString& copyKey, const QString& confirmation, const QString& value)
+{
+    QList<QRCodeDecodedAction> list;
+    if (link)
+        list << qrOpenAction(openKey, *link);
+    list << qrCopyAction(copyKey, false, value, confirmation) << qrShareAction(QStringLiteral("分享"), value);
+    return list;
+}
+
 } // namespace
 
 const QList<QRCodeContentType>& QRCodeContentTypes::allCases()
+
 {
     static const QList<QRCodeContentType> cases{QRCodeContentType::Url, QRCodeContentType::Text,
                                                 QRCodeContentType::Phone, QRCodeContentType::Email,
@@ -110,10 +124,7 @@ QString QRCodeContentTypes::rawValue(QRCodeContentType type)
 
 std::optional<QRCodeContentType> QRCodeContentTypes::fromRawValue(QStringView raw)
 {
-    for (QRCodeContentType type : allCases())
-        if (rawValue(type) == raw)
-            return type;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, raw);
 }
 
 QString QRCodeContentTypes::titleKey(QRCodeContentType type)
@@ -123,19 +134,14 @@ QString QRCodeContentTypes::titleKey(QRCodeContentType type)
 
 QString QRCodeContentTypes::hintKey(QRCodeContentType type)
 {
-    switch (type) {
-    case QRCodeContentType::Url:
-        return QStringLiteral("qr.hint.url");
-    case QRCodeContentType::Text:
-        return QStringLiteral("qr.hint.text");
-    case QRCodeContentType::Phone:
-        return QStringLiteral("qr.hint.phone");
-    case QRCodeContentType::Email:
-        return QStringLiteral("qr.hint.email");
-    case QRCodeContentType::WiFi:
-        return {};
-    }
-    return {};
+    // Wi-Fi has its own fields and no hint.
+    static constexpr EnumText<QRCodeContentType> hintKeys[] = {
+        {QRCodeContentType::Url, u"qr.hint.url"},
+        {QRCodeContentType::Text, u"qr.hint.text"},
+        {QRCodeContentType::Phone, u"qr.hint.phone"},
+        {QRCodeContentType::Email, u"qr.hint.email"},
+    };
+    return EnumTexts::text(hintKeys, type);
 }
 
 QRCodeModel::Environment QRCodeModel::Environment::live()
@@ -149,51 +155,11 @@ QRCodeModel::Environment QRCodeModel::Environment::live()
 }
 
 QRCodeModel::QRCodeModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
 {
 }
 
 QRCodeModel::~QRCodeModel() = default;
-
-void QRCodeModel::setType(QRCodeContentType type)
-{
-    if (m_state.type == type)
-        return;
-    m_state.type = type;
-    changed();
-}
-
-void QRCodeModel::setContent(const QString& content)
-{
-    if (m_state.content == content)
-        return;
-    m_state.content = content;
-    changed();
-}
-
-void QRCodeModel::setWifiSSID(const QString& ssid)
-{
-    if (m_state.wifiSSID == ssid)
-        return;
-    m_state.wifiSSID = ssid;
-    changed();
-}
-
-void QRCodeModel::setWifiPassword(const QString& password)
-{
-    if (m_state.wifiPassword == password)
-        return;
-    m_state.wifiPassword = password;
-    changed();
-}
-
-void QRCodeModel::setPalette(QRCodePalette palette)
-{
-    if (m_state.palette == palette)
-        return;
-    m_state.palette = palette;
-    changed();
-}
 
 QString QRCodeModel::encodedContent() const
 {
@@ -236,14 +202,6 @@ void QRCodeModel::generate()
     changed();
 }
 
-void QRCodeModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
-}
-
 bool QRCodeModel::ensureWorkingFolder()
 {
     if (m_workingFolder)
@@ -256,15 +214,20 @@ bool QRCodeModel::ensureWorkingFolder()
     }
 }
 
-void QRCodeModel::pickLogo()
+void QRCodeModel::pickOnePhoto(void (QRCodeModel::*use)(const PhotoPickerItemPtr&))
 {
     if (!m_picker)
         return;
     QPointer<QRCodeModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
+    m_picker->pick(1, [self, use](const PhotoPickerResult& result) {
         if (self && !result.items.isEmpty())
-            self->loadLogo(result.items.first());
+            (self.data()->*use)(result.items.first());
     });
+}
+
+void QRCodeModel::pickLogo()
+{
+    pickOnePhoto(&QRCodeModel::loadLogo);
 }
 
 void QRCodeModel::loadLogo(const PhotoPickerItemPtr& item)
@@ -293,21 +256,12 @@ void QRCodeModel::loadLogo(const PhotoPickerItemPtr& item)
 void QRCodeModel::removeLogo()
 {
     ++m_logoGeneration;
-    if (!m_state.logoImage)
-        return;
-    m_state.logoImage.reset();
-    changed();
+    clear(m_state.logoImage);
 }
 
 void QRCodeModel::pickScanPhoto()
 {
-    if (!m_picker)
-        return;
-    QPointer<QRCodeModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
-        if (self && !result.items.isEmpty())
-            self->scanPhoto(result.items.first());
-    });
+    pickOnePhoto(&QRCodeModel::scanPhoto);
 }
 
 void QRCodeModel::scanPhoto(const PhotoPickerItemPtr& item)
@@ -375,14 +329,6 @@ void QRCodeModel::receiveScannedPayload(const QString& payload)
     changed();
 }
 
-void QRCodeModel::setShowingCameraScanner(bool showing)
-{
-    if (m_state.showingCameraScanner == showing)
-        return;
-    m_state.showingCameraScanner = showing;
-    changed();
-}
-
 QList<QRCodeDecodedAction> QRCodeModel::actions(const QString& payload)
 {
     const QRCodeParsedContent content = QRCodeParsedContent::parse(payload);
@@ -396,16 +342,12 @@ QList<QRCodeDecodedAction> QRCodeModel::actions(const QString& payload)
              << qrShareAction(QStringLiteral("分享配置"), payload);
         break;
     case QRCodeParsedContent::Kind::Phone:
-        if (const std::optional<QUrl> call = QRCodeParsedContent::callUrl(content.value))
-            list << qrOpenAction(QStringLiteral("拨打电话"), *call);
-        list << qrCopyAction(QStringLiteral("复制号码"), false, content.value, L10N_VERBATIM("已复制电话号码"))
-             << qrShareAction(QStringLiteral("分享"), content.value);
+        list << qrContactActions(QRCodeParsedContent::callUrl(content.value), QStringLiteral("拨打电话"),
+                                 QStringLiteral("复制号码"), L10N_VERBATIM("已复制电话号码"), content.value);
         break;
     case QRCodeParsedContent::Kind::Email:
-        if (const std::optional<QUrl> mail = QRCodeParsedContent::mailUrl(content.value))
-            list << qrOpenAction(QStringLiteral("发送邮件"), *mail);
-        list << qrCopyAction(QStringLiteral("复制邮箱"), false, content.value, L10N_VERBATIM("已复制邮箱"))
-             << qrShareAction(QStringLiteral("分享"), content.value);
+        list << qrContactActions(QRCodeParsedContent::mailUrl(content.value), QStringLiteral("发送邮件"),
+                                 QStringLiteral("复制邮箱"), L10N_VERBATIM("已复制邮箱"), content.value);
         break;
     case QRCodeParsedContent::Kind::Url:
         list << qrOpenAction(QStringLiteral("打开链接"), content.url)

@@ -4,11 +4,11 @@
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
+#include "Features/Conversion/QRCode/ToolStateModel.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -48,7 +48,7 @@ struct QRCodeDecodedAction {
 // picture, the scanner's codes, status line and copy confirmation. Generation runs on the GUI
 // thread; loading a centre picture and decoding a picture run on workers under a pixel cap,
 // and only the latest pick of each reaches the state. Every change ends with stateChanged().
-class QRCodeModel : public QObject {
+class QRCodeModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("qr-code");
@@ -88,11 +88,11 @@ public:
 
     const State& state() const { return m_state; }
 
-    void setType(QRCodeContentType type);
-    void setContent(const QString& content);
-    void setWifiSSID(const QString& ssid);
-    void setWifiPassword(const QString& password);
-    void setPalette(QRCodePalette palette);
+    void setType(QRCodeContentType type) { assign(m_state.type, type); }
+    void setContent(const QString& content) { assign(m_state.content, content); }
+    void setWifiSSID(const QString& ssid) { assign(m_state.wifiSSID, ssid); }
+    void setWifiPassword(const QString& password) { assign(m_state.wifiPassword, password); }
+    void setPalette(QRCodePalette palette) { assign(m_state.palette, palette); }
     // Pixels per point of the screen the code is made on (centre pictures are drawn at it).
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
 
@@ -100,7 +100,7 @@ public:
     QString encodedContent() const;
     // One generation from the form as it stands: file, history record, result.
     void generate();
-    void dismissError();
+    void dismissError() { clear(m_state.error); }
 
     // Centre picture: asks the picker for one photo and loads it at reduced size.
     void pickLogo();
@@ -114,7 +114,7 @@ public:
     void decodeData(const QByteArray& bytes);
     // A payload the camera sheet read.
     void receiveScannedPayload(const QString& payload);
-    void setShowingCameraScanner(bool showing);
+    void setShowingCameraScanner(bool showing) { assign(m_state.showingCameraScanner, showing); }
 
     // The buttons of one decoded row, in the order shown.
     static QList<QRCodeDecodedAction> actions(const QString& payload);
@@ -124,13 +124,14 @@ public:
     void notifyAction(const QString& text);
 
 signals:
-    void stateChanged();
     void logoLoadFinished();
     void decodeFinished();
 
 private:
-    void changed() { emit stateChanged(); }
     bool ensureWorkingFolder();
+    // Asks the picker for one photo and hands it to `use`, unless the model is gone by then.
+    void pickOnePhoto(void (QRCodeModel::*use)(const PhotoPickerItemPtr&));
+
     void startDecode(std::function<std::optional<QByteArray>()> readBytes);
 
     std::shared_ptr<PhotoPicker> m_picker;

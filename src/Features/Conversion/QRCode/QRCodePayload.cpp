@@ -84,6 +84,15 @@ QRCodeParsedContent parsedWiFi(const QString& trimmedPayload)
     return QRCodeParsedContent::wifi(ssid, password, encryption);
 }
 
+// A content told by its value alone: a number, an address or a text.
+QRCodeParsedContent qrValueContent(QRCodeParsedContent::Kind kind, QString value)
+{
+    QRCodeParsedContent content;
+    content.kind = kind;
+    content.value = std::move(value);
+    return content;
+}
+
 } // namespace
 
 QString QRCodePayload::trimmed(const QString& text)
@@ -187,18 +196,12 @@ QRCodeParsedContent QRCodeParsedContent::wifi(QString ssid, QString password, QS
 
 QRCodeParsedContent QRCodeParsedContent::phone(QString number)
 {
-    QRCodeParsedContent content;
-    content.kind = Kind::Phone;
-    content.value = std::move(number);
-    return content;
+    return qrValueContent(Kind::Phone, std::move(number));
 }
 
 QRCodeParsedContent QRCodeParsedContent::email(QString address)
 {
-    QRCodeParsedContent content;
-    content.kind = Kind::Email;
-    content.value = std::move(address);
-    return content;
+    return qrValueContent(Kind::Email, std::move(address));
 }
 
 QRCodeParsedContent QRCodeParsedContent::link(QUrl url)
@@ -211,10 +214,7 @@ QRCodeParsedContent QRCodeParsedContent::link(QUrl url)
 
 QRCodeParsedContent QRCodeParsedContent::text(QString content)
 {
-    QRCodeParsedContent parsed;
-    parsed.kind = Kind::Text;
-    parsed.value = std::move(content);
-    return parsed;
+    return qrValueContent(Kind::Text, std::move(content));
 }
 
 std::optional<QUrl> QRCodeParsedContent::callUrl(const QString& number)

@@ -1,6 +1,8 @@
 #include "Features/Conversion/QRCode/QRCodeService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
@@ -26,36 +28,37 @@ QString qrPayloadText(const QByteArray& bytes, const QString& fallback)
     return decoder.hasError() ? fallback : text;
 }
 
+constexpr EnumText<QRCodePalette> qrPaletteRawValues[] = {
+    {QRCodePalette::Black, u"black"},
+    {QRCodePalette::Blue, u"blue"},
+    {QRCodePalette::Green, u"green"},
+    {QRCodePalette::Purple, u"purple"},
+};
+
+// The keys of the names the picker shows.
+constexpr EnumText<QRCodePalette> qrPaletteNameKeys[] = {
+    {QRCodePalette::Black, u"经典黑"},
+    {QRCodePalette::Blue, u"海蓝"},
+    {QRCodePalette::Green, u"森林绿"},
+    {QRCodePalette::Purple, u"深紫"},
+};
+
 } // namespace
 
 const QList<QRCodePalette>& QRCodePalettes::allCases()
 {
-    static const QList<QRCodePalette> cases{QRCodePalette::Black, QRCodePalette::Blue, QRCodePalette::Green,
-                                            QRCodePalette::Purple};
+    static const QList<QRCodePalette> cases = EnumTexts::cases(qrPaletteRawValues);
     return cases;
 }
 
 QString QRCodePalettes::rawValue(QRCodePalette palette)
 {
-    switch (palette) {
-    case QRCodePalette::Black:
-        return QStringLiteral("black");
-    case QRCodePalette::Blue:
-        return QStringLiteral("blue");
-    case QRCodePalette::Green:
-        return QStringLiteral("green");
-    case QRCodePalette::Purple:
-        return QStringLiteral("purple");
-    }
-    return {};
+    return EnumTexts::text(qrPaletteRawValues, palette);
 }
 
 std::optional<QRCodePalette> QRCodePalettes::fromRawValue(QStringView raw)
 {
-    for (QRCodePalette palette : allCases())
-        if (rawValue(palette) == raw)
-            return palette;
-    return std::nullopt;
+    return EnumTexts::find(qrPaletteRawValues, raw);
 }
 
 QColor QRCodePalettes::color(QRCodePalette palette)
@@ -75,17 +78,7 @@ QColor QRCodePalettes::color(QRCodePalette palette)
 
 QString QRCodePalettes::displayName(QRCodePalette palette)
 {
-    switch (palette) {
-    case QRCodePalette::Black:
-        return AppLocalization::string(QStringLiteral("经典黑"));
-    case QRCodePalette::Blue:
-        return AppLocalization::string(QStringLiteral("海蓝"));
-    case QRCodePalette::Green:
-        return AppLocalization::string(QStringLiteral("森林绿"));
-    case QRCodePalette::Purple:
-        return AppLocalization::string(QStringLiteral("深紫"));
-    }
-    return {};
+    return AppLocalization::string(EnumTexts::text(qrPaletteNameKeys, palette));
 }
 
 QRCodeLogoGeometry QRCodeLogoGeometry::of(const QSizeF& pictureSize)

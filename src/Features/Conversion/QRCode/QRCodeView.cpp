@@ -1,8 +1,8 @@
 #include "Features/Conversion/QRCode/QRCodeView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/QRCode/CodeGeneratorParts.h"
 #include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
-#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -11,7 +11,6 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
-#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -43,9 +42,7 @@ QWidget* qrIconLabel(const QString& symbol, const QString& text, const QFont& fo
                      QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout* layout = WidgetStyle::rowLayout(row, 6);
     layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height(), colour, row));
     auto* label = WidgetStyle::textLabel(text, font, colour, row);
     label->setWordWrap(true);
@@ -75,25 +72,38 @@ QPushButton* qrButton(const QString& objectName, const QString& symbol, const QS
     return button;
 }
 
-QString qrRowTitleKey(QRCodeParsedContent::Kind kind, QString* symbol)
+// The heading of a decoded row, by what the payload holds; a plain text has none.
+struct QRRowTitle {
+    QRCodeParsedContent::Kind kind;
+    QStringView symbol;
+    QStringView titleKey;
+};
+
+constexpr QRRowTitle qrRowTitles[] = {
+    {QRCodeParsedContent::Kind::WiFi, u"wifi", u"Wi-Fi 网络"},
+    {QRCodeParsedContent::Kind::Phone, u"phone.fill", u"电话号码"},
+    {QRCodeParsedContent::Kind::Email, u"envelope.fill", u"电子邮箱"},
+    {QRCodeParsedContent::Kind::Url, u"link", u"网址链接"},
+};
+
+const QRRowTitle* qrRowTitle(QRCodeParsedContent::Kind kind)
 {
-    switch (kind) {
-    case QRCodeParsedContent::Kind::WiFi:
-        *symbol = QStringLiteral("wifi");
-        return QStringLiteral("Wi-Fi 网络");
-    case QRCodeParsedContent::Kind::Phone:
-        *symbol = QStringLiteral("phone.fill");
-        return QStringLiteral("电话号码");
-    case QRCodeParsedContent::Kind::Email:
-        *symbol = QStringLiteral("envelope.fill");
-        return QStringLiteral("电子邮箱");
-    case QRCodeParsedContent::Kind::Url:
-        *symbol = QStringLiteral("link");
-        return QStringLiteral("网址链接");
-    case QRCodeParsedContent::Kind::Text:
-        break;
-    }
-    return {};
+    for (const QRRowTitle& title : qrRowTitles)
+        if (title.kind == kind)
+            return &title;
+    return nullptr;
+}
+
+// One of the two cards: its surface named `objectName`, its rows 14 apart below the symbol and
+// title in the headline font and the tool's accent.
+ToolSurfaceCard* qrCard(const QString& objectName, const QString& symbol, const QString& title, QWidget* parent)
+{
+    auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
+    card->setObjectName(objectName);
+    card->contentLayout()->setSpacing(14);
+    card->contentLayout()->addWidget(
+        qrIconLabel(symbol, title, AppFont::font(AppFont::kHeadline, QFont::DemiBold), qrAccent(), card));
+    return card;
 }
 
 QLabel* qrSelectableValue(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
@@ -124,22 +134,13 @@ QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRC
     render();
 }
 
-void QRCodeView::setResultCardServices(ProcessingResultCard::Services services)
-{
-    m_cardServices = std::move(services);
-    if (m_resultCard)
-        m_resultCard->setServices(*m_cardServices);
-}
-
 void QRCodeView::build()
 {
-    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("qr-code-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("二维码工具箱"), QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
-        QStringLiteral("qrcode"), ToolCategory::Conversion, std::nullopt, QStringLiteral("qr-code"), content));
+    QVBoxLayout* column =
+        CodeGeneratorParts::pageColumn(this, QStringLiteral("qr-code-scroll"), QStringLiteral("二维码工具箱"),
+                                       QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
+                                       QStringLiteral("qrcode"), QStringLiteral("qr-code"));
+    QWidget* content = column->parentWidget();
     column->addWidget(buildGeneratorCard(content));
     column->addWidget(buildScannerCard(content));
     column->addStretch(1);
@@ -147,12 +148,9 @@ void QRCodeView::build()
 
 QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
-    card->setObjectName(QStringLiteral("qr-generator-card"));
+    ToolSurfaceCard* card = qrCard(QStringLiteral("qr-generator-card"), QStringLiteral("qrcode"),
+                                   qrText(QStringLiteral("生成二维码")), parent);
     QVBoxLayout* layout = card->contentLayout();
-    layout->setSpacing(14);
-    layout->addWidget(qrIconLabel(QStringLiteral("qrcode"), qrText(QStringLiteral("生成二维码")),
-                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), qrAccent(), card));
 
     auto* typeRow = new QHBoxLayout;
     const QString typeCaption = qrText(QStringLiteral("类型"));
@@ -173,24 +171,17 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     const QString colourCaption = qrText(QStringLiteral("颜色"));
     colourRow->addWidget(
         WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("qr-palette-picker"));
-    segments->setAccessibleName(colourCaption);
-    segments->setStyleSheet(QStringLiteral("#qr-palette-picker { background: %1; border-radius: 8px; }")
-                                .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(2, 2, 2, 2);
-    segmentRow->setSpacing(2);
+    QStringList paletteTitles;
+    QStringList paletteNames;
     for (QRCodePalette palette : QRCodePalettes::allCases()) {
-        auto* button = ChoiceGroup::segment(QRCodePalettes::displayName(palette), segments);
-        button->setObjectName(QStringLiteral("qr-palette-") + QRCodePalettes::rawValue(palette));
-        button->setAccessibleName(QRCodePalettes::displayName(palette));
-        connect(button, &QPushButton::clicked, this, [this, palette] { m_model->setPalette(palette); });
-        segmentRow->addWidget(button, 1);
-        m_paletteButtons << button;
+        paletteTitles << QRCodePalettes::displayName(palette);
+        paletteNames << QStringLiteral("qr-palette-") + QRCodePalettes::rawValue(palette);
     }
-    ChoiceGroup::present(segments, m_paletteButtons, colourCaption);
-    colourRow->addWidget(segments, 1);
+    colourRow->addWidget(CodeGeneratorParts::paletteSegments(
+                             QStringLiteral("qr-palette-picker"), colourCaption, paletteTitles, paletteNames,
+                             [this](int k) { m_model->setPalette(QRCodePalettes::allCases().at(k)); }, m_paletteButtons,
+                             card),
+                         1);
     layout->addLayout(colourRow);
     layout->addWidget(
         qrNote(qrText(QStringLiteral("为确保大多数相机都能稳定扫描，二维码始终使用白色背景与高对比前景色。")),
@@ -198,9 +189,7 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     layout->addWidget(buildLogoBox(card));
 
     m_editorBox = new QWidget(card);
-    auto* editorLayout = new QVBoxLayout(m_editorBox);
-    editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->setSpacing(6);
+    QVBoxLayout* editorLayout = WidgetStyle::columnLayout(m_editorBox, 6);
     m_editor = new QPlainTextEdit(m_editorBox);
     m_editor->setObjectName(QStringLiteral("qr-content-editor"));
     m_editor->setAccessibleName(qrText(QStringLiteral("二维码内容")));
@@ -216,11 +205,8 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     editorLayout->addWidget(m_hint);
     layout->addWidget(m_editorBox);
 
-    m_wifiBox = new QWidget(card);
-    m_wifiBox->setObjectName(QStringLiteral("qr-wifi-fields"));
-    auto* wifiLayout = new QVBoxLayout(m_wifiBox);
-    wifiLayout->setContentsMargins(0, 0, 0, 0);
-    wifiLayout->setSpacing(8);
+    m_wifiBox = WidgetStyle::namedWidget(QStringLiteral("qr-wifi-fields"), card);
+    QVBoxLayout* wifiLayout = WidgetStyle::columnLayout(m_wifiBox, 8);
     m_ssid = new QLineEdit(m_wifiBox);
     m_ssid->setObjectName(QStringLiteral("qr-wifi-ssid"));
     m_ssid->setPlaceholderText(qrText(QStringLiteral("Wi-Fi 名称")));
@@ -244,10 +230,9 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     m_generateButton->setAction([this] { generate(); });
     layout->addWidget(m_generateButton);
 
-    m_resultSlot = new QWidget(card);
-    m_resultSlot->setObjectName(QStringLiteral("qr-result-slot"));
-    auto* slot = new QVBoxLayout(m_resultSlot);
-    slot->setContentsMargins(0, 0, 0, 0);
+    m_resultSlot = new ResultCardSlot(
+        QStringLiteral("qr-result-slot"), QStringLiteral("qr.result-title"), QStringLiteral("qr-result-card"),
+        [this] { generate(); }, card);
     layout->addWidget(m_resultSlot);
     return card;
 }
@@ -258,9 +243,7 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
     box->setObjectName(QStringLiteral("qr-logo-box"));
     box->setStyleSheet(
         QStringLiteral("#qr-logo-box { background: %1; border-radius: 10px; }").arg(WidgetStyle::rgba(Qt::white, 0.6)));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = WidgetStyle::columnLayout(box, 8, {10, 10, 10, 10});
 
     auto* header = new QHBoxLayout;
     header->addWidget(qrIconLabel(QStringLiteral("photo"), qrText(QStringLiteral("中心图标（可选）")),
@@ -301,12 +284,9 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
 
 QWidget* QRCodeView::buildScannerCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
-    card->setObjectName(QStringLiteral("qr-scanner-card"));
+    ToolSurfaceCard* card = qrCard(QStringLiteral("qr-scanner-card"), QStringLiteral("photo.viewfinder"),
+                                   qrText(QStringLiteral("识别图片中的二维码")), parent);
     QVBoxLayout* layout = card->contentLayout();
-    layout->setSpacing(14);
-    layout->addWidget(qrIconLabel(QStringLiteral("photo.viewfinder"), qrText(QStringLiteral("识别图片中的二维码")),
-                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), qrAccent(), card));
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(12);
     QPushButton* photo = qrButton(QStringLiteral("qr-scan-photo"), QStringLiteral("photo.on.rectangle"),
@@ -327,11 +307,8 @@ QWidget* QRCodeView::buildScannerCard(QWidget* parent)
         WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::teal(), card);
     m_actionMessage->setObjectName(QStringLiteral("qr-action-message"));
     layout->addWidget(m_actionMessage);
-    auto* rows = new QWidget(card);
-    rows->setObjectName(QStringLiteral("qr-decoded-rows"));
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(14);
+    QWidget* rows = WidgetStyle::namedWidget(QStringLiteral("qr-decoded-rows"), card);
+    m_rows = WidgetStyle::columnLayout(rows, 14);
     layout->addWidget(rows);
     return card;
 }
@@ -344,15 +321,13 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
     row->setStyleSheet(QStringLiteral("#qr-decoded-row-%1 { background: %2; border-radius: 14px; }")
                            .arg(index)
                            .arg(WidgetStyle::rgba(Qt::white, 0.8)));
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(6);
-    QString symbol;
-    const QString titleKey = qrRowTitleKey(content.kind, &symbol);
-    if (!titleKey.isEmpty()) {
+    QVBoxLayout* layout = WidgetStyle::columnLayout(row, 6, {12, 12, 12, 12});
+
+    if (const QRRowTitle* title = qrRowTitle(content.kind)) {
         auto* titleRow = new QHBoxLayout;
-        titleRow->addWidget(
-            qrIconLabel(symbol, qrText(titleKey), AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+        titleRow->addWidget(qrIconLabel(title->symbol.toString(), qrText(title->titleKey.toString()),
+                                        AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+
         if (content.kind == QRCodeParsedContent::Kind::WiFi) {
             titleRow->addStretch(1);
             QLabel* tag = WidgetStyle::textLabel(content.encryption, AppFont::font(AppFont::kCaption2, QFont::DemiBold),
@@ -460,20 +435,7 @@ void QRCodeView::render()
     m_logoPick->setText(ButtonText::escaped(pickText));
     m_logoPick->setAccessibleName(pickText);
 
-    if (state.resultPath != m_shownResult) {
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard(
-                {*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt, [this] { generate(); },
-                m_resultSlot);
-            m_resultCard->setObjectName(QStringLiteral("qr-result-card"));
-            if (m_cardServices)
-                m_resultCard->setServices(*m_cardServices);
-            m_resultSlot->layout()->addWidget(m_resultCard);
-        }
-        m_shownResult = state.resultPath;
-    }
+    m_resultSlot->follow(state.resultPath);
 
     m_scanMessage->setVisible(state.scanMessage.has_value());
     m_scanMessage->setText(state.scanMessage.value_or(QString()));

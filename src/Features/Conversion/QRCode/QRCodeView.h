@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/QRCode/QRCodeModel.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Features/Conversion/QRCode/ResultCardSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,8 +35,11 @@ public:
     QRCodeModel* model() const { return m_model; }
     void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     void setTextSharer(TextSharer sharer) { m_sharer = std::move(sharer); }
-    void setResultCardServices(ProcessingResultCard::Services services);
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    void setResultCardServices(ProcessingResultCard::Services services)
+    {
+        m_resultSlot->setServices(std::move(services));
+    }
+    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
     void build();
@@ -51,7 +54,6 @@ private:
     QRCodeModel* m_model;
     FilePicker m_filePicker;
     TextSharer m_sharer;
-    std::optional<ProcessingResultCard::Services> m_cardServices;
 
     QComboBox* m_typePicker = nullptr;
     QList<QPushButton*> m_paletteButtons;
@@ -66,9 +68,7 @@ private:
     QLineEdit* m_ssid = nullptr;
     QLineEdit* m_password = nullptr;
     PrimaryToolActionButton* m_generateButton = nullptr;
-    QWidget* m_resultSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    ResultCardSlot* m_resultSlot = nullptr;
 
     QLabel* m_scanMessage = nullptr;
     QLabel* m_actionMessage = nullptr;

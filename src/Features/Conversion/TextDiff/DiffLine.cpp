@@ -4,31 +4,13 @@
 
 #include <QRandomGenerator>
 
-QString DiffLineTypes::rawValue(DiffLineType type)
-{
-    switch (type) {
-    case DiffLineType::Unchanged:
-        return QStringLiteral("unchanged");
-    case DiffLineType::Added:
-        return QStringLiteral("added");
-    case DiffLineType::Deleted:
-        return QStringLiteral("deleted");
-    }
-    return {};
-}
-
-std::optional<DiffLineType> DiffLineTypes::fromRawValue(QStringView raw)
-{
-    return caseForRawValue(allCases(), &DiffLineTypes::rawValue, raw);
-}
-
-const QList<DiffLineType>& DiffLineTypes::allCases()
-{
-    static const QList<DiffLineType> cases{DiffLineType::Unchanged, DiffLineType::Added, DiffLineType::Deleted};
-    return cases;
-}
-
 namespace {
+
+constexpr EnumText<DiffLineType> diffLineRawValues[] = {
+    {DiffLineType::Unchanged, u"unchanged"},
+    {DiffLineType::Added, u"added"},
+    {DiffLineType::Deleted, u"deleted"},
+};
 
 bool isDiffLineSeparator(char16_t c)
 {
@@ -36,6 +18,22 @@ bool isDiffLineSeparator(char16_t c)
 }
 
 } // namespace
+
+QString DiffLineTypes::rawValue(DiffLineType type)
+{
+    return EnumTexts::text(diffLineRawValues, type);
+}
+
+std::optional<DiffLineType> DiffLineTypes::fromRawValue(QStringView raw)
+{
+    return EnumTexts::find(diffLineRawValues, raw);
+}
+
+const QList<DiffLineType>& DiffLineTypes::allCases()
+{
+    static const QList<DiffLineType> cases = EnumTexts::cases(diffLineRawValues);
+    return cases;
+}
 
 DiffTextLines::DiffTextLines(const QString& text) : m_text(text)
 {

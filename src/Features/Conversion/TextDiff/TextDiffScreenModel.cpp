@@ -61,7 +61,7 @@ QString DiffViewModes::titleKey(DiffViewMode mode)
 }
 
 TextDiffScreenModel::TextDiffScreenModel(QObject* parent, TextDiffService service)
-    : QObject(parent), m_service(std::move(service))
+    : ToolStateModel(parent), m_service(std::move(service))
 {
 }
 
@@ -72,11 +72,7 @@ TextDiffScreenModel::~TextDiffScreenModel()
 
 void TextDiffScreenModel::setText(Side side, const QString& text)
 {
-    QString& target = side == Side::Original ? m_state.originalText : m_state.modifiedText;
-    if (target == text)
-        return;
-    target = text;
-    changed();
+    assign(side == Side::Original ? m_state.originalText : m_state.modifiedText, text);
 }
 
 bool TextDiffScreenModel::canCompare() const
@@ -132,14 +128,6 @@ void TextDiffScreenModel::cancelComparison()
     m_compareToken.cancel();
     ++m_compareGeneration;
     m_state.isComparing = false;
-    changed();
-}
-
-void TextDiffScreenModel::setViewMode(DiffViewMode mode)
-{
-    if (m_state.viewMode == mode)
-        return;
-    m_state.viewMode = mode;
     changed();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
+#include "Features/Conversion/QRCode/ToolStateModel.h"
 #include "Features/Conversion/TextDiff/TextDiffService.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -34,7 +34,7 @@ struct SideBySideRow {
 // run on worker threads; a newer comparison cancels the one before, and so does the model's
 // end, so no result reaches a screen that has gone. Lives on the GUI thread; every change
 // ends with stateChanged().
-class TextDiffScreenModel : public QObject {
+class TextDiffScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     enum class Side { Original, Modified };
@@ -66,7 +66,7 @@ public:
     void compare();
     // Stops a comparison under way; the earlier result stays.
     void cancelComparison();
-    void setViewMode(DiffViewMode mode);
+    void setViewMode(DiffViewMode mode) { assign(m_state.viewMode, mode); }
 
     // "=== title ===", the counts, an empty line, then every line with "+ ", "- " or two
     // spaces before it, each ending in a line feed.
@@ -97,13 +97,10 @@ public:
     static std::optional<QString> lineBreaksNote(const DiffSummary& summary);
 
 signals:
-    void stateChanged();
     // A dropped file's read has ended (applied or not); for tests and busy indicators.
     void dropFinished(Side side);
 
 private:
-    void changed() { emit stateChanged(); }
-
     TextDiffService m_service;
     State m_state;
     int m_copiedResetInterval = 2000;

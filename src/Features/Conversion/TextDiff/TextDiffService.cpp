@@ -1,5 +1,7 @@
 #include "Features/Conversion/TextDiff/TextDiffService.h"
 
+#include "Core/Models/RawValue.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -238,19 +240,17 @@ void appendDiffLine(DiffSummary& summary, DiffLineType type, qint64 oldIndex, qi
     }
 }
 
+constexpr EnumText<TextDiffLimitExceeded::Kind> limitMessageKeys[] = {
+    {TextDiffLimitExceeded::Kind::TextTooLong, u"text-diff.limit.text-too-long"},
+    {TextDiffLimitExceeded::Kind::TooManyLines, u"text-diff.limit.too-many-lines"},
+    {TextDiffLimitExceeded::Kind::TooManyChanges, u"text-diff.limit.too-many-changes"},
+};
+
 } // namespace
 
 QString TextDiffLimitExceeded::messageKey() const
 {
-    switch (m_kind) {
-    case Kind::TextTooLong:
-        return QStringLiteral("text-diff.limit.text-too-long");
-    case Kind::TooManyLines:
-        return QStringLiteral("text-diff.limit.too-many-lines");
-    case Kind::TooManyChanges:
-        return QStringLiteral("text-diff.limit.too-many-changes");
-    }
-    return {};
+    return EnumTexts::text(limitMessageKeys, m_kind);
 }
 
 QStringList TextDiffService::splitLines(const QString& text)

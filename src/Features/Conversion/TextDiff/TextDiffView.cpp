@@ -47,12 +47,23 @@ QLabel* diffSymbol(const QString& name, int side, const QColor& colour, QWidget*
 // later still resizes).
 QHBoxLayout* diffIconLabel(const QString& symbol, const QColor& symbolColour, QLabel* text, QWidget* parent)
 {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout* layout = WidgetStyle::rowLayout(nullptr, 6);
     layout->addWidget(diffSymbol(symbol, int(AppFont::scaled(14)), symbolColour, parent));
     layout->addWidget(text);
     return layout;
+}
+
+// A button beside the compare button: `tint` on a light wash of itself.
+QPushButton* diffSideButton(const QString& objectName, const QColor& tint, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(13, QFont::Medium));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                         " padding: 10px 16px; }")
+                              .arg(tint.name(), WidgetStyle::rgba(tint, 0.12)));
+    return button;
 }
 
 } // namespace
@@ -63,9 +74,7 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     setWindowTitle(diffText(QStringLiteral("text-diff.title")));
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("text-diff-scroll"));
     content->setObjectName(QStringLiteral("text-diff-content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 80);
-    column->setSpacing(20);
+    QVBoxLayout* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 80});
 
     column->addWidget(new ToolScreenHero(QStringLiteral("text-diff.title"), QStringLiteral("text-diff.subtitle"),
                                          QStringLiteral("arrow.left.and.right.text.vertical"), ToolCategory::Conversion,
@@ -86,24 +95,11 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     m_compareButton->setAction([this] { m_model->compare(); });
     actions->addWidget(m_compareButton, 1);
     // A long comparison can be stopped; a new one needs the button free again.
-    m_cancelButton = new QPushButton(ButtonText::escaped(diffText(QStringLiteral("common.cancel"))), content);
-    m_cancelButton->setObjectName(QStringLiteral("text-diff-cancel-button"));
-    m_cancelButton->setCursor(Qt::PointingHandCursor);
-    m_cancelButton->setFont(AppFont::font(13, QFont::Medium));
-    m_cancelButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                       " padding: 10px 16px; }")
-            .arg(AppTheme::mutedInk().name(), WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
+    m_cancelButton = diffSideButton(QStringLiteral("text-diff-cancel-button"), AppTheme::mutedInk(), content);
+    m_cancelButton->setText(ButtonText::escaped(diffText(QStringLiteral("common.cancel"))));
     connect(m_cancelButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::cancelComparison);
     actions->addWidget(m_cancelButton);
-    m_copyButton = new QPushButton(content);
-    m_copyButton->setObjectName(QStringLiteral("text-diff-copy-button"));
-    m_copyButton->setCursor(Qt::PointingHandCursor);
-    m_copyButton->setFont(AppFont::font(13, QFont::Medium));
-    m_copyButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                       " padding: 10px 16px; }")
-            .arg(AppTheme::teal().name(), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
+    m_copyButton = diffSideButton(QStringLiteral("text-diff-copy-button"), AppTheme::teal(), content);
     connect(m_copyButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::copyReport);
     actions->addWidget(m_copyButton);
     column->addLayout(actions);
@@ -113,11 +109,9 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 
-    m_resultSection = new QWidget(content);
-    m_resultSection->setObjectName(QStringLiteral("text-diff-result"));
-    auto* result = new QVBoxLayout(m_resultSection);
-    result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(14);
+    m_resultSection = WidgetStyle::namedWidget(QStringLiteral("text-diff-result"), content);
+    QVBoxLayout* result = WidgetStyle::columnLayout(m_resultSection, 14);
+
     result->addWidget(buildSummaryCard());
     m_lineBreaksNote =
         WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), m_resultSection);
@@ -230,14 +224,12 @@ QWidget* TextDiffView::buildSummaryCard()
     row->addStretch(1);
 
     // The mode picker: two segments, 220 wide.
-    auto* picker = new QWidget(card);
-    picker->setObjectName(QStringLiteral("text-diff-mode-picker"));
+    QWidget* picker = WidgetStyle::namedWidget(QStringLiteral("text-diff-mode-picker"), card);
     picker->setFixedWidth(220);
     picker->setStyleSheet(QStringLiteral("#text-diff-mode-picker { background: %1; border-radius: 8px; }")
                               .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(2, 2, 2, 2);
-    segments->setSpacing(2);
+    QHBoxLayout* segments = WidgetStyle::rowLayout(picker, 2, {2, 2, 2, 2});
+
     for (DiffViewMode mode : DiffViewModes::allCases()) {
         auto* button = new QPushButton(ButtonText::escaped(diffText(DiffViewModes::titleKey(mode))), picker);
         button->setObjectName(QStringLiteral("text-diff-mode-") + DiffViewModes::rawValue(mode));

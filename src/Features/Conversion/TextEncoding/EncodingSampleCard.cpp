@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* parent)
     : QAbstractButton(parent), m_sample(sample)
@@ -28,10 +29,8 @@ EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* pa
 
 void EncodingSampleCard::setSelected(bool selected)
 {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    if (std::exchange(m_selected, selected) != selected)
+        update();
 }
 
 void EncodingSampleCard::paintEvent(QPaintEvent*)

@@ -27,15 +27,14 @@ UConverter* openStrictConverter(SupportedEncoding encoding)
 
 } // namespace
 
+void UConverterCloser::operator()(UConverter* converter) const
+{
+    ucnv_close(converter);
+}
+
 StrictTextDecoder::StrictTextDecoder(SupportedEncoding encoding)
     : m_encoding(encoding), m_converter(openStrictConverter(encoding)), m_failed(m_converter == nullptr)
 {
-}
-
-StrictTextDecoder::~StrictTextDecoder()
-{
-    if (m_converter)
-        ucnv_close(m_converter);
 }
 
 bool StrictTextDecoder::decode(QByteArrayView bytes, bool last, QString& text)
@@ -67,7 +66,7 @@ bool StrictTextDecoder::convert(QByteArrayView bytes, bool last, QString& text)
         UChar* begin = reinterpret_cast<UChar*>(text.data());
         UChar* target = begin + used;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(m_converter, &target, begin + text.size(), &source, sourceLimit, nullptr, last, &status);
+        ucnv_toUnicode(m_converter.get(), &target, begin + text.size(), &source, sourceLimit, nullptr, last, &status);
         used = target - begin;
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             text.resize(text.size() + (sourceLimit - source) + 64);
@@ -80,7 +79,7 @@ bool StrictTextDecoder::convert(QByteArrayView bytes, bool last, QString& text)
             char invalid[32];
             int8_t invalidLength = sizeof invalid;
             UErrorCode ignored = U_ZERO_ERROR;
-            ucnv_getInvalidChars(m_converter, invalid, &invalidLength, &ignored);
+            ucnv_getInvalidChars(m_converter.get(), invalid, &invalidLength, &ignored);
             if (U_FAILURE(ignored))
                 invalidLength = 0;
             m_failureOffset = std::max<qint64>(0, m_consumed + (source - bytes.data()) - invalidLength);
@@ -155,12 +154,6 @@ StrictTextEncoder::StrictTextEncoder(SupportedEncoding encoding)
 {
 }
 
-StrictTextEncoder::~StrictTextEncoder()
-{
-    if (m_converter)
-        ucnv_close(m_converter);
-}
-
 bool StrictTextEncoder::encode(QStringView text, bool last, QByteArray& bytes)
 {
     if (m_failed)
@@ -173,7 +166,8 @@ bool StrictTextEncoder::encode(QStringView text, bool last, QByteArray& bytes)
         char* begin = bytes.data();
         char* target = begin + used;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(m_converter, &target, begin + bytes.size(), &source, sourceLimit, nullptr, last, &status);
+        ucnv_fromUnicode(m_converter.get(), &target, begin + bytes.size(), &source, sourceLimit, nullptr, last,
+                         &status);
         used = target - begin;
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             bytes.resize(bytes.size() + 4 * (sourceLimit - source) + 64);

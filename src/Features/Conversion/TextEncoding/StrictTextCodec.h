@@ -7,7 +7,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 struct UConverter;
+
+// Closes an ICU converter: the codecs own theirs through a UConverterHandle.
+struct UConverterCloser {
+    void operator()(UConverter* converter) const;
+};
+using UConverterHandle = std::unique_ptr<UConverter, UConverterCloser>;
 
 // Decodes one stream of bytes in one encoding, strictly: bytes that are invalid in the
 // encoding end the stream as failed; nothing is replaced or skipped. A leading byte-order
@@ -16,9 +24,6 @@ struct UConverter;
 class StrictTextDecoder {
 public:
     explicit StrictTextDecoder(SupportedEncoding encoding);
-    ~StrictTextDecoder();
-    StrictTextDecoder(const StrictTextDecoder&) = delete;
-    StrictTextDecoder& operator=(const StrictTextDecoder&) = delete;
 
     // Appends the text of `bytes` to `text`; false (and nothing more is decoded) once the
     // stream is invalid. Without `last`, a character cut at the end waits for the next piece.
@@ -34,7 +39,7 @@ private:
     bool convert(QByteArrayView bytes, bool last, QString& text);
 
     SupportedEncoding m_encoding;
-    UConverter* m_converter = nullptr;
+    UConverterHandle m_converter;
     bool m_failed = false;
     bool m_startChecked = false;
     QByteArray m_start;    // the first bytes, kept until the byte-order mark is decided
@@ -56,14 +61,11 @@ struct LenientTextReading {
 class StrictTextEncoder {
 public:
     explicit StrictTextEncoder(SupportedEncoding encoding);
-    ~StrictTextEncoder();
-    StrictTextEncoder(const StrictTextEncoder&) = delete;
-    StrictTextEncoder& operator=(const StrictTextEncoder&) = delete;
 
     // Appends the bytes of `text` to `bytes`; false once a character cannot be encoded.
     bool encode(QStringView text, bool last, QByteArray& bytes);
 
 private:
-    UConverter* m_converter = nullptr;
+    UConverterHandle m_converter;
     bool m_failed = false;
 };

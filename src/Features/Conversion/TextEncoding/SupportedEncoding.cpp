@@ -3,28 +3,32 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
-// The raw values are stored and compared as they stand; screens show displayName().
+#include <utility>
+
+namespace {
+
+// The raw values are stored and compared as they stand; screens show displayName(). The names
+// with Chinese in them are also the keys of their translations.
+constexpr EnumText<SupportedEncoding> encodingRawValues[] = {
+    {SupportedEncoding::Utf8, u"UTF-8"},           {SupportedEncoding::Gb18030, u"GBK / GB18030 (简体中文)"},
+    {SupportedEncoding::Big5, u"Big5 (繁体中文)"}, {SupportedEncoding::ShiftJIS, u"Shift-JIS (日文)"},
+    {SupportedEncoding::EucKR, u"EUC-KR (韩文)"},  {SupportedEncoding::Windows1252, u"Windows-1252 (西欧)"},
+    {SupportedEncoding::Utf16LE, u"UTF-16 LE"},    {SupportedEncoding::Utf16BE, u"UTF-16 BE"},
+};
+
+// The names the converter knows the encodings by.
+constexpr std::pair<SupportedEncoding, const char*> encodingConverterNames[] = {
+    {SupportedEncoding::Utf8, "UTF-8"},       {SupportedEncoding::Gb18030, "GB18030"},
+    {SupportedEncoding::Big5, "Big5"},        {SupportedEncoding::ShiftJIS, "Shift_JIS"},
+    {SupportedEncoding::EucKR, "EUC-KR"},     {SupportedEncoding::Windows1252, "windows-1252"},
+    {SupportedEncoding::Utf16LE, "UTF-16LE"}, {SupportedEncoding::Utf16BE, "UTF-16BE"},
+};
+
+} // namespace
+
 QString SupportedEncodings::rawValue(SupportedEncoding encoding)
 {
-    switch (encoding) {
-    case SupportedEncoding::Utf8:
-        return QStringLiteral("UTF-8");
-    case SupportedEncoding::Gb18030:
-        return L10N_VERBATIM("GBK / GB18030 (简体中文)");
-    case SupportedEncoding::Big5:
-        return L10N_VERBATIM("Big5 (繁体中文)");
-    case SupportedEncoding::ShiftJIS:
-        return L10N_VERBATIM("Shift-JIS (日文)");
-    case SupportedEncoding::EucKR:
-        return L10N_VERBATIM("EUC-KR (韩文)");
-    case SupportedEncoding::Windows1252:
-        return L10N_VERBATIM("Windows-1252 (西欧)");
-    case SupportedEncoding::Utf16LE:
-        return QStringLiteral("UTF-16 LE");
-    case SupportedEncoding::Utf16BE:
-        return QStringLiteral("UTF-16 BE");
-    }
-    return {};
+    return EnumTexts::text(encodingRawValues, encoding);
 }
 
 QString SupportedEncodings::displayName(SupportedEncoding encoding)
@@ -36,39 +40,20 @@ QString SupportedEncodings::displayName(SupportedEncoding encoding)
 
 std::optional<SupportedEncoding> SupportedEncodings::fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), &SupportedEncodings::rawValue, raw);
+    return EnumTexts::find(encodingRawValues, raw);
 }
 
 const QList<SupportedEncoding>& SupportedEncodings::allCases()
 {
-    static const QList<SupportedEncoding> cases{
-        SupportedEncoding::Utf8,     SupportedEncoding::Gb18030, SupportedEncoding::Big5,
-        SupportedEncoding::ShiftJIS, SupportedEncoding::EucKR,   SupportedEncoding::Windows1252,
-        SupportedEncoding::Utf16LE,  SupportedEncoding::Utf16BE,
-    };
+    static const QList<SupportedEncoding> cases = EnumTexts::cases(encodingRawValues);
     return cases;
 }
 
 const char* SupportedEncodings::converterName(SupportedEncoding encoding)
 {
-    switch (encoding) {
-    case SupportedEncoding::Utf8:
-        return "UTF-8";
-    case SupportedEncoding::Gb18030:
-        return "GB18030";
-    case SupportedEncoding::Big5:
-        return "Big5";
-    case SupportedEncoding::ShiftJIS:
-        return "Shift_JIS";
-    case SupportedEncoding::EucKR:
-        return "EUC-KR";
-    case SupportedEncoding::Windows1252:
-        return "windows-1252";
-    case SupportedEncoding::Utf16LE:
-        return "UTF-16LE";
-    case SupportedEncoding::Utf16BE:
-        return "UTF-16BE";
-    }
+    for (const auto& [value, name] : encodingConverterNames)
+        if (value == encoding)
+            return name;
     return "UTF-8";
 }
 

@@ -62,7 +62,7 @@ TextEncodingConverterModel::Environment TextEncodingConverterModel::Environment:
 }
 
 TextEncodingConverterModel::TextEncodingConverterModel(QObject* parent, Environment environment)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 
@@ -133,14 +133,6 @@ void TextEncodingConverterModel::selectFile(const QString& path)
         });
 }
 
-void TextEncodingConverterModel::pickerCancelled()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
-}
-
 void TextEncodingConverterModel::pickerFailed()
 {
     m_state.error = ProcessingError::unreadableFile(QString());
@@ -164,14 +156,6 @@ void TextEncodingConverterModel::setSourceEncoding(SupportedEncoding encoding)
     }
     m_state.sourceEncoding = encoding;
     loadPreview();
-}
-
-void TextEncodingConverterModel::setTargetEncoding(SupportedEncoding encoding)
-{
-    if (m_state.targetEncoding == encoding)
-        return;
-    m_state.targetEncoding = encoding;
-    changed();
 }
 
 void TextEncodingConverterModel::loadPreview()
@@ -246,12 +230,4 @@ QString TextEncodingConverterModel::invalidBytesNotice(const QString& fileName, 
                                        {fileName, SupportedEncodings::displayName(encoding), fault.offset, fault.line});
     return AppLocalization::format(QStringLiteral("file-tools.encoding.invalid-byte"),
                                    {fileName, SupportedEncodings::displayName(encoding), fault.offset});
-}
-
-void TextEncodingConverterModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
 }

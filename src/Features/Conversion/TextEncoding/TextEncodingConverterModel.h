@@ -3,10 +3,10 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
+#include "Features/Conversion/QRCode/ToolStateModel.h"
 #include "Features/Conversion/TextEncoding/TextEncodingService.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -17,7 +17,7 @@
 // Reading a picked file (samples, and the whole file when they do not decide) and converting
 // run on worker threads; a newer pick wins over an older one, and nothing reaches a model
 // that has gone. Lives on the GUI thread; every change ends with stateChanged().
-class TextEncodingConverterModel : public QObject {
+class TextEncodingConverterModel : public ToolStateModel {
     Q_OBJECT
 public:
     static constexpr int kPreviewCharacters = 1000;
@@ -62,14 +62,14 @@ public:
     // A freshly picked file: shows it at once, then fills samples, source and preview.
     void selectFile(const QString& path);
     // The picker ended without a file (cancelled): the error goes away.
-    void pickerCancelled();
+    void pickerCancelled() { clear(m_state.error); }
     // The picker failed.
     void pickerFailed();
     // A sample card: that encoding becomes the source and the preview reloads. Both are the
     // user's pick of a source, even of the one already chosen.
     void chooseSample(SupportedEncoding encoding);
     void setSourceEncoding(SupportedEncoding encoding);
-    void setTargetEncoding(SupportedEncoding encoding);
+    void setTargetEncoding(SupportedEncoding encoding) { assign(m_state.targetEncoding, encoding); }
     void loadPreview();
     // Converts with the encodings as they are now; ignored without a file, while running, for
     // a file that is no text, and for one in a foreign encoding until a source is picked.
@@ -79,18 +79,15 @@ public:
     static QString foreignEncodingNotice(const QString& fileName, const QString& encodingName);
     static QString invalidBytesNotice(const QString& fileName, SupportedEncoding encoding,
                                       const TextDecodingFault& fault);
-    void dismissError();
+    void dismissError() { clear(m_state.error); }
 
 signals:
-    void stateChanged();
     // A picked file has been read and applied; for tests and busy indicators.
     void fileRead();
     // A conversion ended (written, failed or cancelled).
     void conversionFinished();
 
 private:
-    void changed() { emit stateChanged(); }
-
     Environment m_environment;
     State m_state;
     quint64 m_readGeneration = 0;

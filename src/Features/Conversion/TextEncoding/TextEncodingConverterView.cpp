@@ -26,11 +26,6 @@
 
 namespace {
 
-QString encodingText(const QString& key)
-{
-    return AppLocalization::string(key);
-}
-
 QColor encodingCardTint()
 {
     return AppTheme::accent(ToolCategory::Conversion);
@@ -41,9 +36,7 @@ QWidget* encodingIconLabel(const QString& symbol, const QString& text, const QFo
                            QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout* layout = WidgetStyle::rowLayout(row, 6);
     auto* icon = new QLabel(row);
     const int side = QFontMetrics(font).height();
     icon->setPixmap(
@@ -53,10 +46,12 @@ QWidget* encodingIconLabel(const QString& symbol, const QString& text, const QFo
     return row;
 }
 
-ToolSurfaceCard* encodingCard(const QString& objectName, QWidget* parent)
+// A card of the file section, its rows `spacing` apart.
+ToolSurfaceCard* encodingCard(const QString& objectName, int spacing, QWidget* parent)
 {
     auto* card = new ToolSurfaceCard(encodingCardTint(), nullptr, parent);
     card->setObjectName(objectName);
+    card->contentLayout()->setSpacing(spacing);
     return card;
 }
 
@@ -67,9 +62,9 @@ TextEncodingConverterView::TextEncodingConverterView(QWidget* parent,
     : QWidget(parent), m_model(new TextEncodingConverterModel(this, std::move(environment)))
 {
     setObjectName(QStringLiteral("text-encoding-view"));
-    setWindowTitle(encodingText(QStringLiteral("file-tools.文本编码转换")));
+    setWindowTitle(AppLocalization::string(QStringLiteral("file-tools.文本编码转换")));
     m_picker = [](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, encodingText(QStringLiteral("file-tools.选择文本文件")),
+        return QFileDialog::getOpenFileName(owner, AppLocalization::string(QStringLiteral("file-tools.选择文本文件")),
                                             QDir::homePath());
     };
     build();
@@ -88,9 +83,7 @@ void TextEncodingConverterView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("text-encoding-scroll"));
     content->setObjectName(QStringLiteral("text-encoding-content"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 120);
-    m_column->setSpacing(20);
+    m_column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
 
     m_column->addWidget(new ToolScreenHero(
         QStringLiteral("file-tools.文本编码转换"),
@@ -103,11 +96,8 @@ void TextEncodingConverterView::build()
     m_pickButton->setAction([this] { pickFile(); });
     m_column->addWidget(m_pickButton);
 
-    m_fileSection = new QWidget(content);
-    m_fileSection->setObjectName(QStringLiteral("text-encoding-file-section"));
-    auto* section = new QVBoxLayout(m_fileSection);
-    section->setContentsMargins(0, 0, 0, 0);
-    section->setSpacing(20);
+    m_fileSection = WidgetStyle::namedWidget(QStringLiteral("text-encoding-file-section"), content);
+    QVBoxLayout* section = WidgetStyle::columnLayout(m_fileSection, 20);
     section->addWidget(buildFileCard());
     section->addWidget(buildSamplesSection());
     section->addWidget(buildControlsCard());
@@ -120,8 +110,7 @@ void TextEncodingConverterView::build()
     section->addWidget(m_convertButton);
     m_column->addWidget(m_fileSection);
 
-    m_resultSlot = new QWidget(content);
-    m_resultSlot->setObjectName(QStringLiteral("text-encoding-result-slot"));
+    m_resultSlot = WidgetStyle::namedWidget(QStringLiteral("text-encoding-result-slot"), content);
     auto* slot = new QVBoxLayout(m_resultSlot);
     slot->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_resultSlot);
@@ -130,10 +119,9 @@ void TextEncodingConverterView::build()
 
 QWidget* TextEncodingConverterView::buildFileCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-file-card"), m_fileSection);
-    card->contentLayout()->setSpacing(6);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-file-card"), 6, m_fileSection);
     card->contentLayout()->addWidget(
-        encodingIconLabel(QStringLiteral("doc.fill"), encodingText(QStringLiteral("file-tools.已选文件")),
+        encodingIconLabel(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("file-tools.已选文件")),
                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), encodingCardTint(), card));
     m_fileName =
         WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
@@ -151,13 +139,12 @@ QWidget* TextEncodingConverterView::buildFileCard()
 
 QWidget* TextEncodingConverterView::buildSamplesSection()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-samples"), m_fileSection);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-samples"), 10, m_fileSection);
     m_samplesSection = card;
-    card->contentLayout()->setSpacing(10);
-    card->contentLayout()->addWidget(
-        encodingIconLabel(QStringLiteral("square.grid.2x2"),
-                          encodingText(QStringLiteral("file-tools.常见编码实景对照（点击无乱码的卡片即可选定）")),
-                          AppFont::font(AppFont::kSubheadline, QFont::Bold), encodingCardTint(), card));
+    card->contentLayout()->addWidget(encodingIconLabel(
+        QStringLiteral("square.grid.2x2"),
+        AppLocalization::string(QStringLiteral("file-tools.常见编码实景对照（点击无乱码的卡片即可选定）")),
+        AppFont::font(AppFont::kSubheadline, QFont::Bold), encodingCardTint(), card));
     auto* strip = new QScrollArea(card);
     strip->setObjectName(QStringLiteral("text-encoding-sample-strip"));
     strip->setFrameShape(QFrame::NoFrame);
@@ -165,12 +152,9 @@ QWidget* TextEncodingConverterView::buildSamplesSection()
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setFixedHeight(95 + 4 + 14);
-    auto* row = new QWidget(strip);
-    row->setObjectName(QStringLiteral("text-encoding-sample-row"));
+    QWidget* row = WidgetStyle::namedWidget(QStringLiteral("text-encoding-sample-row"), strip);
     row->setStyleSheet(QStringLiteral("#text-encoding-sample-row { background: transparent; }"));
-    m_samplesRow = new QHBoxLayout(row);
-    m_samplesRow->setContentsMargins(0, 2, 0, 2);
-    m_samplesRow->setSpacing(12);
+    m_samplesRow = WidgetStyle::rowLayout(row, 12, {0, 2, 0, 2});
     m_samplesRow->addStretch(1);
     strip->setWidget(row);
     strip->viewport()->setAutoFillBackground(false);
@@ -180,14 +164,13 @@ QWidget* TextEncodingConverterView::buildSamplesSection()
 
 QWidget* TextEncodingConverterView::buildControlsCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-controls"), m_fileSection);
-    card->contentLayout()->setSpacing(14);
-    card->contentLayout()->addWidget(WidgetStyle::textLabel(encodingText(QStringLiteral("file-tools.详细编码设置")),
-                                                            AppFont::font(AppFont::kHeadline, QFont::DemiBold),
-                                                            AppTheme::ink(), card));
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-controls"), 14, m_fileSection);
+    card->contentLayout()->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.详细编码设置")),
+                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
     auto* source = new QVBoxLayout;
     source->setSpacing(6);
-    const QString sourceCaption = encodingText(QStringLiteral("file-tools.原文件编码"));
+    const QString sourceCaption = AppLocalization::string(QStringLiteral("file-tools.原文件编码"));
     source->addWidget(
         WidgetStyle::textLabel(sourceCaption, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     m_sourcePicker = new QComboBox(card);
@@ -202,16 +185,15 @@ QWidget* TextEncodingConverterView::buildControlsCard()
 
     auto* target = new QVBoxLayout;
     target->setSpacing(6);
-    target->addWidget(WidgetStyle::textLabel(encodingText(QStringLiteral("file-tools.目标编码（推荐 UTF-8）")),
-                                             AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("text-encoding-target-picker"));
-    segments->setAccessibleName(encodingText(QStringLiteral("file-tools.目标编码")));
+    target->addWidget(
+        WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.目标编码（推荐 UTF-8）")),
+                               AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
+    QWidget* segments = WidgetStyle::namedWidget(QStringLiteral("text-encoding-target-picker"), card);
+    segments->setAccessibleName(AppLocalization::string(QStringLiteral("file-tools.目标编码")));
     segments->setStyleSheet(QStringLiteral("#text-encoding-target-picker { background: %1; border-radius: 8px; }")
                                 .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(2, 2, 2, 2);
-    segmentRow->setSpacing(2);
+    QHBoxLayout* segmentRow = WidgetStyle::rowLayout(segments, 2, {2, 2, 2, 2});
+
     for (SupportedEncoding encoding : TextEncodingConverterModel::targetChoices()) {
         auto* button = ChoiceGroup::segment(SupportedEncodings::displayName(encoding), segments);
         button->setObjectName(QStringLiteral("text-encoding-target-") + QString::number(m_targetButtons.size()));
@@ -227,18 +209,18 @@ QWidget* TextEncodingConverterView::buildControlsCard()
 
 QWidget* TextEncodingConverterView::buildPreviewCard()
 {
-    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-preview-card"), m_fileSection);
-    card->contentLayout()->setSpacing(8);
+    ToolSurfaceCard* card = encodingCard(QStringLiteral("text-encoding-preview-card"), 8, m_fileSection);
     auto* header = new QHBoxLayout;
-    header->addWidget(encodingIconLabel(QStringLiteral("eye"), encodingText(QStringLiteral("file-tools.解码内容预览")),
+    header->addWidget(encodingIconLabel(QStringLiteral("eye"),
+                                        AppLocalization::string(QStringLiteral("file-tools.解码内容预览")),
                                         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
     header->addStretch(1);
-    header->addWidget(WidgetStyle::textLabel(encodingText(QStringLiteral("file-tools.前 1000 字符")),
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("file-tools.前 1000 字符")),
                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     card->contentLayout()->addLayout(header);
     m_preview = new QPlainTextEdit(card);
     m_preview->setObjectName(QStringLiteral("text-encoding-preview"));
-    m_preview->setAccessibleName(encodingText(QStringLiteral("file-tools.解码内容预览")));
+    m_preview->setAccessibleName(AppLocalization::string(QStringLiteral("file-tools.解码内容预览")));
     m_preview->setReadOnly(true);
     m_preview->setFont(AppFont::monospaced(AppFont::kCaption));
     m_preview->setMaximumHeight(180);
@@ -248,7 +230,7 @@ QWidget* TextEncodingConverterView::buildPreviewCard()
             .arg(WidgetStyle::rgba(Qt::white, 0.8), AppTheme::ink().name()));
     card->contentLayout()->addWidget(m_preview);
     m_previewNote = WidgetStyle::textLabel(
-        encodingText(QStringLiteral("file-tools.当前编码无法正常读取该文件，请尝试点击上方其他编码卡片。")),
+        AppLocalization::string(QStringLiteral("file-tools.当前编码无法正常读取该文件，请尝试点击上方其他编码卡片。")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_previewNote->setObjectName(QStringLiteral("text-encoding-preview-note"));
     m_previewNote->setWordWrap(true);

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QVideoSink>
 
+#include <utility>
+
 CameraPreviewView::CameraPreviewView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("camera-preview"));
@@ -32,10 +34,8 @@ void CameraPreviewView::frameArrived(const QVideoFrame& frame)
 
 void CameraPreviewView::setShowsGrid(bool shows)
 {
-    if (m_grid == shows)
-        return;
-    m_grid = shows;
-    update();
+    if (std::exchange(m_grid, shows) != shows)
+        update();
 }
 
 void CameraPreviewView::setLiveQuad(const std::optional<DocumentQuad>& quad, double aspect)

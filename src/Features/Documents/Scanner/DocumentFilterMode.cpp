@@ -3,48 +3,50 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
+#include <QStringList>
+
+namespace {
+
+constexpr EnumText<DocumentFilterMode> filterRawValues[] = {
+    {DocumentFilterMode::original, u"original"},
+    {DocumentFilterMode::enhanced, u"enhanced"},
+    {DocumentFilterMode::blackAndWhite, u"blackAndWhite"},
+    {DocumentFilterMode::grayscale, u"grayscale"},
+};
+
+constexpr EnumText<DocumentFilterMode> filterSymbols[] = {
+    {DocumentFilterMode::original, u"photo"},
+    {DocumentFilterMode::enhanced, u"wand.and.stars"},
+    {DocumentFilterMode::blackAndWhite, u"doc.text.fill"},
+    {DocumentFilterMode::grayscale, u"circle.lefthalf.striped.horizontal"},
+};
+
+} // namespace
+
 namespace DocumentFilterModes {
 
 const QList<DocumentFilterMode>& allCases()
 {
-    static const QList<DocumentFilterMode> cases{DocumentFilterMode::original, DocumentFilterMode::enhanced,
-                                                 DocumentFilterMode::blackAndWhite, DocumentFilterMode::grayscale};
+    static const QList<DocumentFilterMode> cases = EnumTexts::cases(filterRawValues);
     return cases;
 }
 
 QString rawValue(DocumentFilterMode mode)
 {
-    switch (mode) {
-    case DocumentFilterMode::original:
-        return QStringLiteral("original");
-    case DocumentFilterMode::enhanced:
-        return QStringLiteral("enhanced");
-    case DocumentFilterMode::blackAndWhite:
-        return QStringLiteral("blackAndWhite");
-    case DocumentFilterMode::grayscale:
-        return QStringLiteral("grayscale");
-    }
-    return {};
+    return EnumTexts::text(filterRawValues, mode);
 }
 
 std::optional<DocumentFilterMode> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), rawValue, raw);
+    return EnumTexts::find(filterRawValues, raw);
 }
 
 QString titleKey(DocumentFilterMode mode)
 {
-    switch (mode) {
-    case DocumentFilterMode::original:
-        return L10N_KEY("scan.filter.original");
-    case DocumentFilterMode::enhanced:
-        return L10N_KEY("scan.filter.enhanced");
-    case DocumentFilterMode::blackAndWhite:
-        return L10N_KEY("scan.filter.blackAndWhite");
-    case DocumentFilterMode::grayscale:
-        return L10N_KEY("scan.filter.grayscale");
-    }
-    return {};
+    // In the order of allCases(). Each key is written out, so the string-table check finds it.
+    static const QStringList keys{L10N_KEY("scan.filter.original"), L10N_KEY("scan.filter.enhanced"),
+                                  L10N_KEY("scan.filter.blackAndWhite"), L10N_KEY("scan.filter.grayscale")};
+    return keys.value(allCases().indexOf(mode));
 }
 
 QString title(DocumentFilterMode mode)
@@ -54,17 +56,7 @@ QString title(DocumentFilterMode mode)
 
 QString systemImage(DocumentFilterMode mode)
 {
-    switch (mode) {
-    case DocumentFilterMode::original:
-        return QStringLiteral("photo");
-    case DocumentFilterMode::enhanced:
-        return QStringLiteral("wand.and.stars");
-    case DocumentFilterMode::blackAndWhite:
-        return QStringLiteral("doc.text.fill");
-    case DocumentFilterMode::grayscale:
-        return QStringLiteral("circle.lefthalf.striped.horizontal");
-    }
-    return {};
+    return EnumTexts::text(filterSymbols, mode);
 }
 
 } // namespace DocumentFilterModes

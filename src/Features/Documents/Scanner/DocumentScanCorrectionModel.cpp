@@ -31,12 +31,17 @@ BatchLaneRunner::Process DocumentScanCorrectionModel::correctionStep(const QStri
     };
 }
 
+QStringList DocumentScanCorrectionModel::queuedPaths() const
+{
+    QStringList paths;
+    for (const QueuedImage& row : m_state.queue)
+        paths << row.path;
+    return paths;
+}
+
 void DocumentScanCorrectionModel::enqueue(const QStringList& paths)
 {
-    QStringList queued;
-    for (const QueuedImage& row : std::as_const(m_state.queue))
-        queued << row.path;
-    const QStringList accepted = DocumentScanBatchEngine::filteredURLs(paths, queued);
+    const QStringList accepted = DocumentScanBatchEngine::filteredURLs(paths, queuedPaths());
     if (accepted.isEmpty())
         return;
     for (const QString& path : accepted)
@@ -46,10 +51,7 @@ void DocumentScanCorrectionModel::enqueue(const QStringList& paths)
 
 void DocumentScanCorrectionModel::setFilterMode(DocumentFilterMode mode)
 {
-    if (m_state.isRunning || m_state.filterMode == mode)
-        return;
-    m_state.filterMode = mode;
-    changed();
+    setSetting(m_state.filterMode, mode);
 }
 
 void DocumentScanCorrectionModel::setLaneCount(int count)
@@ -60,10 +62,7 @@ void DocumentScanCorrectionModel::setLaneCount(int count)
 
 void DocumentScanCorrectionModel::setOutputDirectory(const std::optional<QString>& folder)
 {
-    if (m_state.isRunning || m_state.outputDirectory == folder)
-        return;
-    m_state.outputDirectory = folder;
-    changed();
+    setSetting(m_state.outputDirectory, folder);
 }
 
 void DocumentScanCorrectionModel::setDropTargeted(bool targeted)
@@ -82,11 +81,10 @@ void DocumentScanCorrectionModel::startRun()
 {
     if (m_state.isRunning || m_state.queue.isEmpty())
         return;
-    QStringList inputs;
-    for (const QueuedImage& row : std::as_const(m_state.queue))
-        inputs << row.path;
     m_run.start(
-        this, m_environment, m_state, toolID, correctionStep(inputs, m_state.filterMode, m_state.outputDirectory),
+        this, m_environment, m_state, toolID,
+        correctionStep(queuedPaths(), m_state.filterMode, m_state.outputDirectory),
+
         scanCorrectionProgressIntervalMs, [this] { changed(); },
         [this](const BatchQueueRun::Results& results) { finalize(results); });
 }

@@ -87,6 +87,17 @@ signals:
 
 private:
     void changed() { emit stateChanged(); }
+    // Stores a setting and tells the screen, unless a run is going or it is already that value.
+    template <typename T>
+    void setSetting(T& field, const T& value)
+    {
+        if (m_state.isRunning || field == value)
+            return;
+        field = value;
+        changed();
+    }
+    // The paths of the queue's rows, in order.
+    QStringList queuedPaths() const;
 
     Environment m_environment;
     State m_state;

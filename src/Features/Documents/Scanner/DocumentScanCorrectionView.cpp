@@ -1,6 +1,7 @@
 #include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Documents/DocumentToolPage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
@@ -36,10 +37,10 @@ DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionMod
     : QWidget(parent),
       m_model(model ? model : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("scan-correct-view"));
-    setWindowTitle(scanCorrectionKey("tool.scan-correct.title"));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("scan-correct-view"),
+                                 QStringLiteral("tool.scan-correct.title"));
     build();
+
     connect(m_model, &DocumentScanCorrectionModel::stateChanged, this, &DocumentScanCorrectionView::render);
     render();
 }
@@ -121,31 +122,37 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
     return card;
 }
 
-void DocumentScanCorrectionView::chooseImages()
+std::optional<QStringList> DocumentScanCorrectionView::askForPaths(const char* titleKey, const QString& objectName,
+                                                                   bool folder)
 {
     if (m_model->state().isRunning)
-        return;
-    QFileDialog dialog(this, scanCorrectionKey("mac-scancorrect.drop.idle"));
-    dialog.setObjectName(QStringLiteral("scan-correct-image-chooser"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(imageNameFilter());
+        return std::nullopt;
+    QFileDialog dialog(this, scanCorrectionKey(titleKey));
+    dialog.setObjectName(objectName);
+    if (folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(imageNameFilter());
+    }
     if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_model->enqueue(dialog.selectedFiles());
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+void DocumentScanCorrectionView::chooseImages()
+{
+    if (const std::optional<QStringList> picked =
+            askForPaths("mac-scancorrect.drop.idle", QStringLiteral("scan-correct-image-chooser"), false))
+        m_model->enqueue(*picked);
 }
 
 void DocumentScanCorrectionView::chooseOutputDirectory()
 {
-    if (m_model->state().isRunning)
-        return;
-    QFileDialog dialog(this, scanCorrectionKey("mac-scancorrect.output.choose"));
-    dialog.setObjectName(QStringLiteral("scan-correct-folder-chooser"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList picked = dialog.selectedFiles();
-    m_model->setOutputDirectory(picked.isEmpty() ? std::nullopt : std::optional<QString>(picked.first()));
+    if (const std::optional<QStringList> picked =
+            askForPaths("mac-scancorrect.output.choose", QStringLiteral("scan-correct-folder-chooser"), true))
+        m_model->setOutputDirectory(picked->isEmpty() ? std::nullopt : std::optional<QString>(picked->first()));
 }
 
 void DocumentScanCorrectionView::render()

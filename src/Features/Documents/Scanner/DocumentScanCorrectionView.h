@@ -30,8 +30,12 @@ public:
 private:
     void build();
     QWidget* buildControlCard(QWidget* parent);
+    // The paths picked in a file dialog named `objectName` (a folder, or images), or none while
+    // a run goes on or when the dialog is closed.
+    std::optional<QStringList> askForPaths(const char* titleKey, const QString& objectName, bool folder);
     void chooseImages();
     void chooseOutputDirectory();
+
     void render();
 
     DocumentScanCorrectionModel* m_model;

@@ -8,6 +8,7 @@
 #include "Features/Documents/Scanner/DocumentCameraSession.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
+#include "Features/Documents/Scanner/ScannerPanel.h"
 #include "Platform/Camera/QtCameraSession.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -84,15 +85,21 @@ private:
     int m_angle = 0;
 };
 
-// A symbol on a black 0.45 circle, 44 × 44.
-class ScannerRoundButton : public QAbstractButton {
+// A button over the picture, `side` points square, that it paints itself; Tab reaches it.
+class ScannerPaintedButton : public QAbstractButton {
 public:
-    explicit ScannerRoundButton(QWidget* parent) : QAbstractButton(parent)
+    ScannerPaintedButton(int side, QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(44, 44);
+        setFixedSize(side, side);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
+};
+
+// A symbol on a black 0.45 circle, 44 × 44.
+class ScannerRoundButton : public ScannerPaintedButton {
+public:
+    explicit ScannerRoundButton(QWidget* parent) : ScannerPaintedButton(44, parent) {}
     void setSymbol(const QString& symbol, const QColor& color)
     {
         m_symbol = symbol;
@@ -120,13 +127,10 @@ private:
 };
 
 // The shutter: a white ring around a white disc; a black spinner while a photo is taken.
-class ScannerShutterButton : public QAbstractButton {
+class ScannerShutterButton : public ScannerPaintedButton {
 public:
-    explicit ScannerShutterButton(QWidget* parent) : QAbstractButton(parent)
+    explicit ScannerShutterButton(QWidget* parent) : ScannerPaintedButton(76, parent)
     {
-        setFixedSize(76, 76);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
         m_spinner = new ScannerSpinner(Qt::black, 28, this);
         m_spinner->move(24, 24);
         m_spinner->hide();
@@ -148,11 +152,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? QColor(220, 220, 220) : QColor(Qt::white));
         painter.drawEllipse(QRectF(7, 7, 62, 62));
-        if (hasFocus()) {
-            painter.setPen(QPen(AppTheme::teal(), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        paintScannerFocus(painter, this, QRectF(rect()));
     }
 
 private:
@@ -160,14 +160,10 @@ private:
 };
 
 // The last confirmed page, 48 × 48, with the page count on a teal badge.
-class ScannerDoneButton : public QAbstractButton {
+class ScannerDoneButton : public ScannerPaintedButton {
 public:
-    explicit ScannerDoneButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(64, 64);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
+    explicit ScannerDoneButton(QWidget* parent) : ScannerPaintedButton(64, parent) {}
+
     void setPages(const QImage& last, int count)
     {
         m_thumbnail = last.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -224,6 +220,16 @@ QString scannerCapsuleStyle(const QString& name, const QColor& fill, const QColo
         .arg(name, WidgetStyle::rgba(fill), WidgetStyle::rgba(ink), WidgetStyle::rgba(AppTheme::teal()));
 }
 
+// A control over the picture, named `objectName` and spoken as the text of `accessibleKey`.
+template <class Button>
+Button* scannerControl(const QString& objectName, const QString& accessibleKey, QWidget* parent)
+{
+    auto* button = new Button(parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(scannerText(accessibleKey));
+    return button;
+}
+
 } // namespace
 
 LiveCameraScannerView* LiveCameraScannerView::present(QWidget* anchor, Callbacks callbacks,
@@ -259,10 +265,7 @@ LiveCameraScannerView::LiveCameraScannerView(Callbacks callbacks, std::unique_pt
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
-    OverlayEscape::install(this, [this] {
-        if (m_callbacks.onCancel)
-            m_callbacks.onCancel();
-    });
+    OverlayEscape::install(this, [this] { cancel(); });
 
     m_stack = new QStackedWidget(this);
     m_starting = buildStarting();
@@ -287,8 +290,7 @@ LiveCameraScannerView::~LiveCameraScannerView()
 
 QWidget* LiveCameraScannerView::buildStarting()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("live-camera-starting"));
+    QWidget* page = WidgetStyle::namedWidget(QStringLiteral("live-camera-starting"), this);
     auto* column = new QVBoxLayout(page);
     auto* spinner = new ScannerSpinner(Qt::white, 36, page);
     spinner->setObjectName(QStringLiteral("live-camera-spinner"));
@@ -301,11 +303,8 @@ QWidget* LiveCameraScannerView::buildStarting()
 
 QWidget* LiveCameraScannerView::buildNotice()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("live-camera-unavailable"));
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(20);
-    column->setContentsMargins(32, 0, 32, 0);
+    QWidget* page = WidgetStyle::namedWidget(QStringLiteral("live-camera-unavailable"), this);
+    QVBoxLayout* column = WidgetStyle::columnLayout(page, 20, {32, 0, 32, 0});
     column->addStretch(1);
     column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("camera.fill"), 54, scannerAlpha(Qt::white, 0.8), page),
                       0, Qt::AlignCenter);
@@ -339,10 +338,7 @@ QWidget* LiveCameraScannerView::buildNotice()
     cancel->setFont(AppFont::font(13));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(scannerCapsuleStyle(cancel->objectName(), Qt::transparent, scannerAlpha(Qt::white, 0.6)));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_callbacks.onCancel)
-            m_callbacks.onCancel();
-    });
+    connect(cancel, &QPushButton::clicked, this, &LiveCameraScannerView::cancel);
     column->addWidget(cancel, 0, Qt::AlignCenter);
     column->addStretch(1);
     return page;
@@ -352,32 +348,22 @@ QWidget* LiveCameraScannerView::buildViewfinder()
 {
     m_preview = new CameraPreviewView(this);
     m_preview->setVideoSink(m_session->camera() ? m_session->camera()->videoSink() : nullptr);
-    auto* column = new QVBoxLayout(m_preview);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = WidgetStyle::columnLayout(m_preview, 8);
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(20, 12, 20, 0);
-    top->setSpacing(20);
-    auto* close = new ScannerRoundButton(m_preview);
-    close->setObjectName(QStringLiteral("live-camera-close"));
-    close->setAccessibleName(scannerText(QStringLiteral("scan.camera.close")));
+    QHBoxLayout* top = WidgetStyle::rowLayout(nullptr, 20, {20, 12, 20, 0});
+    auto* close = scannerControl<ScannerRoundButton>(QStringLiteral("live-camera-close"),
+                                                     QStringLiteral("scan.camera.close"), m_preview);
     close->setSymbol(QStringLiteral("xmark"), Qt::white);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onCancel)
-            m_callbacks.onCancel();
-    });
+    connect(close, &QAbstractButton::clicked, this, &LiveCameraScannerView::cancel);
     top->addWidget(close);
     top->addStretch(1);
-    auto* torch = new ScannerRoundButton(m_preview);
-    torch->setObjectName(QStringLiteral("live-camera-torch"));
-    torch->setAccessibleName(scannerText(QStringLiteral("scan.camera.torch")));
+    auto* torch = scannerControl<ScannerRoundButton>(QStringLiteral("live-camera-torch"),
+                                                     QStringLiteral("scan.camera.torch"), m_preview);
     connect(torch, &QAbstractButton::clicked, m_session.get(), &DocumentCameraSession::toggleTorch);
     m_torch = torch;
     top->addWidget(torch);
-    auto* grid = new ScannerRoundButton(m_preview);
-    grid->setObjectName(QStringLiteral("live-camera-grid"));
-    grid->setAccessibleName(scannerText(QStringLiteral("scan.camera.grid")));
+    auto* grid = scannerControl<ScannerRoundButton>(QStringLiteral("live-camera-grid"),
+                                                    QStringLiteral("scan.camera.grid"), m_preview);
     connect(grid, &QAbstractButton::clicked, this, [this] {
         m_showGrid = !m_showGrid;
         render();
@@ -386,9 +372,8 @@ QWidget* LiveCameraScannerView::buildViewfinder()
     top->addWidget(grid);
     column->addLayout(top);
 
-    auto* mode = new QPushButton(m_preview);
-    mode->setObjectName(QStringLiteral("live-camera-mode"));
-    mode->setAccessibleName(scannerText(QStringLiteral("scan.mode.title")));
+    auto* mode =
+        scannerControl<QPushButton>(QStringLiteral("live-camera-mode"), QStringLiteral("scan.mode.title"), m_preview);
     mode->setFont(AppFont::font(12, QFont::DemiBold));
     mode->setCursor(Qt::PointingHandCursor);
     connect(mode, &QPushButton::clicked, this, [this] {
@@ -397,13 +382,10 @@ QWidget* LiveCameraScannerView::buildViewfinder()
     m_mode = mode;
     column->addWidget(mode, 0, Qt::AlignHCenter);
 
-    auto* hint = new QWidget(m_preview);
-    hint->setObjectName(QStringLiteral("live-camera-hint"));
-    hint->setAttribute(Qt::WA_StyledBackground);
-    hint->setStyleSheet(QStringLiteral("#live-camera-hint { background: rgba(0, 0, 0, 0.6); border-radius: 15px; }"));
-    auto* hintRow = new QHBoxLayout(hint);
-    hintRow->setContentsMargins(14, 7, 14, 7);
-    hintRow->setSpacing(6);
+    QWidget* hint =
+        ScannerPanel::styled(QStringLiteral("live-camera-hint"),
+                             QStringLiteral("background: rgba(0, 0, 0, 0.6); border-radius: 15px;"), m_preview);
+    QHBoxLayout* hintRow = WidgetStyle::rowLayout(hint, 6, {14, 7, 14, 7});
     m_hintIcon = new QLabel(hint);
     m_hintText = WidgetStyle::textLabel(QString(), AppFont::font(12, QFont::Medium), Qt::white, hint);
     m_hintText->setObjectName(QStringLiteral("live-camera-hint-text"));
@@ -412,11 +394,11 @@ QWidget* LiveCameraScannerView::buildViewfinder()
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* bottom = new QWidget(m_preview);
-    bottom->setObjectName(QStringLiteral("live-camera-bottom"));
-    bottom->setAttribute(Qt::WA_StyledBackground);
-    bottom->setStyleSheet(QStringLiteral("#live-camera-bottom { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                                         " stop:0 rgba(0, 0, 0, 0), stop:1 rgba(0, 0, 0, 0.8)); }"));
+    QWidget* bottom = ScannerPanel::styled(QStringLiteral("live-camera-bottom"),
+                                           QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                                                          " stop:0 rgba(0, 0, 0, 0), stop:1 rgba(0, 0, 0, 0.8));"),
+                                           m_preview);
+
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(28, 16, 28, 24);
     auto* import = new QToolButton(bottom);
@@ -436,29 +418,32 @@ QWidget* LiveCameraScannerView::buildViewfinder()
     connect(import, &QToolButton::clicked, this, &LiveCameraScannerView::pickFromLibrary);
     row->addWidget(import);
     row->addStretch(1);
-    auto* shutter = new ScannerShutterButton(bottom);
-    shutter->setObjectName(QStringLiteral("live-camera-shutter"));
-    shutter->setAccessibleName(scannerText(QStringLiteral("scan.camera.shutter")));
+    auto* shutter = scannerControl<ScannerShutterButton>(QStringLiteral("live-camera-shutter"),
+                                                         QStringLiteral("scan.camera.shutter"), bottom);
     connect(shutter, &QAbstractButton::clicked, this, &LiveCameraScannerView::captureAndProceed);
     m_shutter = shutter;
     row->addWidget(shutter);
     row->addStretch(1);
-    auto* done = new ScannerDoneButton(bottom);
-    done->setObjectName(QStringLiteral("live-camera-done"));
-    done->setAccessibleName(scannerText(QStringLiteral("完成")));
+    auto* done = scannerControl<ScannerDoneButton>(QStringLiteral("live-camera-done"), QStringLiteral("完成"), bottom);
     connect(done, &QAbstractButton::clicked, this, &LiveCameraScannerView::finishScanning);
     m_done = done;
     row->addWidget(done);
     // Keeps the shutter centred before the first page.
-    m_donePlaceholder = new QWidget(bottom);
-    m_donePlaceholder->setObjectName(QStringLiteral("live-camera-done-placeholder"));
+    m_donePlaceholder = WidgetStyle::namedWidget(QStringLiteral("live-camera-done-placeholder"), bottom);
     m_donePlaceholder->setFixedSize(64, 64);
     row->addWidget(m_donePlaceholder);
     column->addWidget(bottom);
     return m_preview;
 }
 
+void LiveCameraScannerView::cancel()
+{
+    if (m_callbacks.onCancel)
+        m_callbacks.onCancel();
+}
+
 LiveCameraScannerView::Phase LiveCameraScannerView::phase() const
+
 {
     if (m_editor)
         return Phase::editing;
@@ -467,21 +452,25 @@ LiveCameraScannerView::Phase LiveCameraScannerView::phase() const
     return m_hasRequestedPermission ? Phase::unavailable : Phase::starting;
 }
 
-void LiveCameraScannerView::render()
+QWidget* LiveCameraScannerView::page(Phase phase) const
 {
-    const DocumentCameraSession::State& state = m_session->state();
-    switch (phase()) {
+    switch (phase) {
     case Phase::starting:
-        m_stack->setCurrentWidget(m_starting);
-        break;
+        return m_starting;
     case Phase::unavailable:
-        m_stack->setCurrentWidget(m_notice);
-        break;
+        return m_notice;
     case Phase::viewfinder:
     case Phase::editing:
-        m_stack->setCurrentWidget(m_preview);
         break;
     }
+    return m_preview; // the editor lies over the viewfinder
+}
+
+void LiveCameraScannerView::render()
+{
+
+    const DocumentCameraSession::State& state = m_session->state();
+    m_stack->setCurrentWidget(page(phase()));
     m_preview->setShowsGrid(m_showGrid);
     m_preview->setLiveQuad(state.detectedLiveQuad, state.liveQuadAspect);
 

@@ -94,7 +94,11 @@ private:
     QWidget* buildNotice();
     QWidget* buildViewfinder();
     void pickFromLibrary();
+    // Tells the owner the scanner was left (the close and cancel buttons, Escape).
+    void cancel();
     void closeEditor();
+    // The page of the stack that `phase` shows.
+    QWidget* page(Phase phase) const;
     void render();
 
     Callbacks m_callbacks;

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/Scanner/CornerEditorCanvas.h"
+#include "Features/Documents/Scanner/ScannerPanel.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -65,9 +66,7 @@ PerspectiveCropView::PerspectiveCropView(CornerEditorModel* model, QWidget* wind
     // Escape cancels the editor, never the tool under it.
     OverlayEscape::install(this, [this] { m_model->cancel(); });
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = WidgetStyle::columnLayout(this, 0);
     column->addWidget(buildTopBar());
     m_canvas = new CornerEditorCanvas(m_model, this);
     column->addWidget(m_canvas, 1);
@@ -86,10 +85,7 @@ PerspectiveCropView::~PerspectiveCropView()
 
 QWidget* PerspectiveCropView::buildTopBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("corner-editor-top-bar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#corner-editor-top-bar { %1 }").arg(barStyle()));
+    QWidget* bar = ScannerPanel::styled(QStringLiteral("corner-editor-top-bar"), barStyle(), this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
 
@@ -129,13 +125,8 @@ QWidget* PerspectiveCropView::buildTopBar()
 
 QWidget* PerspectiveCropView::buildBottomBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("corner-editor-bottom-bar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#corner-editor-bottom-bar { %1 }").arg(barStyle()));
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(16, 12, 16, 24);
-    column->setSpacing(12);
+    QWidget* bar = ScannerPanel::styled(QStringLiteral("corner-editor-bottom-bar"), barStyle(), this);
+    QVBoxLayout* column = WidgetStyle::columnLayout(bar, 12, {16, 12, 16, 24});
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
@@ -220,19 +211,14 @@ QAbstractButton* PerspectiveCropView::actionButton(const QString& symbol, const 
 QWidget* PerspectiveCropView::buildBusyLayer()
 {
     // A plain widget on top takes every press, so nothing under it can be used.
-    auto* layer = new QWidget(this);
-    layer->setObjectName(QStringLiteral("corner-editor-busy"));
-    layer->setAttribute(Qt::WA_StyledBackground);
-    layer->setStyleSheet(QStringLiteral("#corner-editor-busy { background: rgba(0, 0, 0, 0.4); }"));
+    QWidget* layer = ScannerPanel::styled(QStringLiteral("corner-editor-busy"),
+                                          QStringLiteral("background: rgba(0, 0, 0, 0.4);"), this);
     auto* centre = new QVBoxLayout(layer);
-    auto* card = new QWidget(layer);
-    card->setObjectName(QStringLiteral("corner-editor-busy-card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#corner-editor-busy-card { background: rgba(60, 60, 60, 0.85);"
-                                       " border-radius: 16px; }"));
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(24, 24, 24, 24);
-    cardColumn->setSpacing(12);
+    QWidget* card =
+        ScannerPanel::styled(QStringLiteral("corner-editor-busy-card"),
+                             QStringLiteral("background: rgba(60, 60, 60, 0.85); border-radius: 16px;"), layer);
+    QVBoxLayout* cardColumn = WidgetStyle::columnLayout(card, 12, {24, 24, 24, 24});
+
     auto* spinner = new QProgressBar(card);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+#include <utility>
+
+// The QObject side of the conversion screens' models (the code generators, the text encoding
+// converter, the text comparison): every change of their state ends with stateChanged(),
+// which their screens render from.
+
+class ToolStateModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void stateChanged();
+
+protected:
+    void changed() { emit stateChanged(); }
+
+    // Stores `value` in a field of the state and tells the screen, unless it is there already.
+    template <typename T>
+    void assign(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        changed();
+    }
+
+    // Empties an optional field of the state and tells the screen, unless it is empty already.
+    template <typename T>
+    void clear(std::optional<T>& field)
+    {
+        if (!field)
+            return;
+        field.reset();
+        changed();
+    }
+};
