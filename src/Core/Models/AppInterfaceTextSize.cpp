@@ -6,31 +6,29 @@
 
 namespace AppInterfaceTextSizes {
 
+namespace {
+constexpr EnumText<AppInterfaceTextSize> sizeNames[] = {
+    {AppInterfaceTextSize::Compact, u"compact"},
+    {AppInterfaceTextSize::Standard, u"standard"},
+    {AppInterfaceTextSize::Large, u"large"},
+    {AppInterfaceTextSize::ExtraLarge, u"extraLarge"},
+};
+} // namespace
+
 QString rawValue(AppInterfaceTextSize size)
 {
-    switch (size) {
-    case AppInterfaceTextSize::Compact:
-        return QStringLiteral("compact");
-    case AppInterfaceTextSize::Standard:
-        return QStringLiteral("standard");
-    case AppInterfaceTextSize::Large:
-        return QStringLiteral("large");
-    case AppInterfaceTextSize::ExtraLarge:
-        return QStringLiteral("extraLarge");
-    }
-    return QStringLiteral("standard");
+    const QString name = EnumTexts::text(sizeNames, size);
+    return name.isEmpty() ? defaultRawValue : name;
 }
 
 std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(
-        allCases(), [](AppInterfaceTextSize c) { return rawValue(c); }, raw);
+    return EnumTexts::find(sizeNames, raw);
 }
 
 const QList<AppInterfaceTextSize>& allCases()
 {
-    static const QList<AppInterfaceTextSize> cases{AppInterfaceTextSize::Compact, AppInterfaceTextSize::Standard,
-                                                   AppInterfaceTextSize::Large, AppInterfaceTextSize::ExtraLarge};
+    static const QList<AppInterfaceTextSize> cases = EnumTexts::cases(sizeNames);
     return cases;
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/KeyboardAccess.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
 #include <QShowEvent>
@@ -108,9 +109,7 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
 
     auto* detail = new DetailColumn(split);
     detail->setObjectName(QStringLiteral("detail-column"));
-    auto* detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->setSpacing(0);
+    auto* detailLayout = WidgetStyle::columnLayout(detail, 0);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(16, 8, 16, 4);
     toolbar->addStretch(1);
@@ -339,8 +338,7 @@ void DesktopRootView::showPage()
     } else {
         // Every destination page sits in a holder named after the destination, so the
         // page in view can be told apart whatever screen it holds.
-        page = new QWidget;
-        page->setObjectName(pageObjectName());
+        page = WidgetStyle::namedWidget(pageObjectName(), nullptr);
         auto* holder = new QVBoxLayout(page);
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addWidget(makeDestinationPage());

@@ -58,9 +58,7 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     : HomeCardFrame(HomeCardStyle::cardFill(), scanCardOutline(), 1.5, 14, parent), m_model(model)
 {
     setObjectName(QStringLiteral("home-health-scan"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12, {16, 16, 16, 16});
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -104,9 +102,7 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     m_progress = scanProgressBar(QStringLiteral("home-health-progress"), this);
     m_progress->setRange(0, 100);
     auto* scannedControls = new QWidget(this);
-    auto* scannedRow = new QHBoxLayout(scannedControls);
-    scannedRow->setContentsMargins(0, 0, 0, 0);
-    scannedRow->setSpacing(8);
+    auto* scannedRow = WidgetStyle::rowLayout(scannedControls, 8);
     m_rescan = HomeCardStyle::flatButton(
         QStringLiteral("home-health-rescan"), AppLocalization::string(QStringLiteral("重新体检")),
         HomeCardStyle::buttonStyle(AppTheme::mutedInk(), QStringLiteral("transparent"), 6, 6, 8), scannedControls);

@@ -99,14 +99,9 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     m_pages->addWidget(buildMainPage());
 
     // The pushed page: a back bar over the page.
-    m_pushedContainer = new QWidget(m_pages);
-    m_pushedContainer->setObjectName(QStringLiteral("recent-pushed-page"));
-    auto* pushedColumn = new QVBoxLayout(m_pushedContainer);
-    pushedColumn->setContentsMargins(0, 0, 0, 0);
-    pushedColumn->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 12, 20, 6);
-    bar->setSpacing(10);
+    m_pushedContainer = WidgetStyle::namedWidget(QStringLiteral("recent-pushed-page"), m_pages);
+    auto* pushedColumn = WidgetStyle::columnLayout(m_pushedContainer, 0);
+    auto* bar = WidgetStyle::rowLayout(nullptr, 10, {20, 12, 20, 6});
     m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
                                    m_pushedContainer);
     m_backButton->setObjectName(QStringLiteral("recent-back-button"));
@@ -145,11 +140,8 @@ void RecentItemsView::setServices(Services services)
 
 QWidget* RecentItemsView::buildMainPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("recent-main"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* page = WidgetStyle::namedWidget(QStringLiteral("recent-main"), nullptr);
+    auto* column = WidgetStyle::columnLayout(page, 0);
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(20, 12, 20, 4);
@@ -180,14 +172,10 @@ QWidget* RecentItemsView::buildMainPage()
 
     // The list: storage card, chips, batch actions, then the rows (or the empty filter).
     m_listPage = new QWidget(m_content);
-    auto* listColumn = new QVBoxLayout(m_listPage);
-    listColumn->setContentsMargins(20, 8, 20, 0);
-    listColumn->setSpacing(14);
+    auto* listColumn = WidgetStyle::columnLayout(m_listPage, 14, {20, 8, 20, 0});
     m_summary = new StorageSummaryView(m_listPage);
     listColumn->addWidget(m_summary);
-    auto* chips = new QHBoxLayout;
-    chips->setContentsMargins(2, 2, 2, 2);
-    chips->setSpacing(8);
+    auto* chips = WidgetStyle::rowLayout(nullptr, 8, {2, 2, 2, 2});
     for (ProcessedFileCategory category : ProcessedFileCategories::allCases()) {
         auto* chip = new RecentFilterChip(category, m_listPage);
         connect(chip, &RecentFilterChip::clicked, this, [this, category] { m_controller->setFilter(category); });
@@ -239,11 +227,8 @@ QWidget* RecentItemsView::buildMainPage()
 
 QWidget* RecentItemsView::buildSelectionActions()
 {
-    auto* row = new QWidget(m_listPage);
-    row->setObjectName(QStringLiteral("recent-selection-actions"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("recent-selection-actions"), m_listPage);
+    auto* layout = WidgetStyle::rowLayout(row, 10);
     m_selectAll = borderedButton(QStringLiteral("recent-select-all"), QString(), QString(), row);
     connect(m_selectAll, &QPushButton::clicked, this, [this] { m_controller->toggleSelectAll(); });
     m_batchSave = borderedButton(QStringLiteral("recent-batch-save"),

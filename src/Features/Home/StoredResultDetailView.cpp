@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -64,8 +65,7 @@ void StoredResultDetailView::rebuild()
         return;
     m_built = true;
     m_shownAvailable = available;
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("stored-result-body"));
+    auto* body = WidgetStyle::namedWidget(QStringLiteral("stored-result-body"), nullptr);
     body->setAutoFillBackground(true);
     QPalette canvas = body->palette();
     canvas.setColor(QPalette::Window, AppTheme::canvas());
