@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <cmath>
 
@@ -129,18 +128,7 @@ AppSettingsView::AppSettingsView(AppSettingsModel* model, QWidget* parent) : QWi
 void AppSettingsView::build()
 {
     setObjectName(QStringLiteral("app-settings"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settings-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    QPalette canvas = content->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    content->setPalette(canvas);
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("settings-scroll"));
     auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 68});
     column->addWidget(new ToolScreenHero(QStringLiteral("settings.title"), QStringLiteral("settings.subtitle"),
                                          QStringLiteral("gearshape.fill"), ToolCategory::Conversion, std::nullopt,
@@ -150,8 +138,6 @@ void AppSettingsView::build()
     column->addWidget(buildPrivacyCard());
     column->addWidget(buildAboutCard());
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     m_toast = new RecentToast(this);
     m_toast->setObjectName(QStringLiteral("settings-toast"));

@@ -11,14 +11,12 @@
 #include "Features/Home/StorageSummaryView.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
@@ -75,11 +73,6 @@ QStringList pathsOf(const QList<ProcessedItemPtr>& items)
 
 } // namespace
 
-RecentItemsView::Services RecentItemsView::Services::platform()
-{
-    return {&PhotoLibrarySaver::save, &FileManagerReveal::reveal, &ShareSheet::present};
-}
-
 RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(Services::platform())
 {
     setObjectName(QStringLiteral("recent-items"));
@@ -102,21 +95,21 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     m_pushedContainer = WidgetStyle::namedWidget(QStringLiteral("recent-pushed-page"), m_pages);
     auto* pushedColumn = WidgetStyle::columnLayout(m_pushedContainer, 0);
     auto* bar = WidgetStyle::rowLayout(nullptr, 10, {20, 12, 20, 6});
-    m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
-                                   m_pushedContainer);
-    m_backButton->setObjectName(QStringLiteral("recent-back-button"));
-    m_backButton->setCursor(Qt::PointingHandCursor);
-    m_backButton->setFont(AppFont::font(12, QFont::Medium));
-    m_backButton->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), AppTheme::teal()));
-    m_backButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                               " border-radius: 12px; padding: 5px 10px; }")
-                                    .arg(AppTheme::teal().name(), rgba(AppTheme::teal(), 0.10)));
-    connect(m_backButton, &QPushButton::clicked, this, &RecentItemsView::popPage);
+    auto* back = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
+                                 m_pushedContainer);
+    back->setObjectName(QStringLiteral("recent-back-button"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFont(AppFont::font(12, QFont::Medium));
+    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), AppTheme::teal()));
+    back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                       " border-radius: 12px; padding: 5px 10px; }")
+                            .arg(AppTheme::teal().name(), rgba(AppTheme::teal(), 0.10)));
+    connect(back, &QPushButton::clicked, this, &RecentItemsView::popPage);
     m_pushedTitle = new QLabel(m_pushedContainer);
     m_pushedTitle->setObjectName(QStringLiteral("recent-pushed-title"));
     m_pushedTitle->setFont(AppFont::font(13, QFont::DemiBold));
     m_pushedTitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::ink().name()));
-    bar->addWidget(m_backButton);
+    bar->addWidget(back);
     bar->addWidget(m_pushedTitle, 1);
     pushedColumn->addLayout(bar);
     m_pages->addWidget(m_pushedContainer);
@@ -192,8 +185,8 @@ QWidget* RecentItemsView::buildMainPage()
     m_list->setObjectName(QStringLiteral("recent-list"));
     m_list->setAccessibleName(AppLocalization::string(QStringLiteral("recent.title")));
     m_list->setModel(m_model);
-    m_rowDelegate = new RecentFileRow(m_controller, m_list);
-    m_list->setItemDelegate(m_rowDelegate);
+    auto* rowDelegate = new RecentFileRow(m_controller, m_list);
+    m_list->setItemDelegate(rowDelegate);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -203,11 +196,11 @@ QWidget* RecentItemsView::buildMainPage()
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
-    connect(m_rowDelegate, &RecentFileRow::activated, this, &RecentItemsView::rowActivated);
+    connect(rowDelegate, &RecentFileRow::activated, this, &RecentItemsView::rowActivated);
     // The keyboard reaches the rows too: Return or Space acts as a click on the card, the
     // menu key opens the row's actions.
     m_list->installEventFilter(this);
-    connect(m_rowDelegate, &RecentFileRow::contextMenuRequested, this,
+    connect(rowDelegate, &RecentFileRow::contextMenuRequested, this,
             [this](const QModelIndex& index, const QPoint& position) {
                 if (const ProcessedItemPtr item = m_model->item(index)) {
                     QMenu* menu = createActionsMenu(item, this);
@@ -417,11 +410,7 @@ void RecentItemsView::popPage()
 void RecentItemsView::openItem(const ProcessedItemPtr& item)
 {
     auto* detail = new StoredResultDetailView(item, m_pushedContainer);
-    ProcessingResultCard::Services card = ProcessingResultCard::Services::platform();
-    card.save = m_services.save;
-    card.reveal = m_services.reveal;
-    card.share = m_services.share;
-    detail->setCardServices(card);
+    detail->setCardServices(m_services);
     pushPage(detail, detail->navigationTitle());
 }
 

@@ -156,24 +156,24 @@ QWidget* SidebarView::makeSearchField(int toolCount)
     m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
 
-    m_clear = new QToolButton(field);
-    m_clear->setObjectName(QStringLiteral("sidebar-search-clear"));
-    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("common.clear")));
-    m_clear->setAutoRaise(true);
-    m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));
-    m_clear->setIconSize(QSize(int(AppFont::scaled(12)), int(AppFont::scaled(12))));
-    m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("mac.search-clear")));
-    m_clear->setToolTip(m_clear->accessibleName());
-    m_clear->setVisible(false);
-    row->addWidget(m_clear);
+    auto* clear = new QToolButton(field);
+    clear->setObjectName(QStringLiteral("sidebar-search-clear"));
+    clear->setAccessibleName(AppLocalization::string(QStringLiteral("common.clear")));
+    clear->setAutoRaise(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));
+    clear->setIconSize(QSize(int(AppFont::scaled(12)), int(AppFont::scaled(12))));
+    clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    clear->setAccessibleName(AppLocalization::string(QStringLiteral("mac.search-clear")));
+    clear->setToolTip(clear->accessibleName());
+    clear->setVisible(false);
+    row->addWidget(clear);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
         Q_EMIT searchTextChanged(text);
     });
-    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
 
     // Ctrl+F puts the cursor into the search field from any page or tool.
     auto* focus = new QShortcut(QKeySequence::Find, this);

@@ -204,19 +204,19 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
 
     // Result/original switch.
     if (m_inputPath && hasOneOutput()) {
-        m_compare = WidgetStyle::namedWidget(QStringLiteral("result-compare"), this);
-        m_compare->setAccessibleName(AppLocalization::string(QStringLiteral("result.compare")));
-        m_compare->setStyleSheet(QStringLiteral(
+        auto* compare = WidgetStyle::namedWidget(QStringLiteral("result-compare"), this);
+        compare->setAccessibleName(AppLocalization::string(QStringLiteral("result.compare")));
+        compare->setStyleSheet(QStringLiteral(
             "#result-compare { background: rgba(118, 118, 128, 0.12); border-radius: 8px; }"
             "#result-compare QPushButton { border: none; border-radius: 6px; padding: 4px 12px; background: transparent; }"
             "#result-compare QPushButton:checked { background: white; }"));
-        auto* segments = WidgetStyle::rowLayout(m_compare, 2, {2, 2, 2, 2});
-        auto* group = new QButtonGroup(m_compare);
+        auto* segments = WidgetStyle::rowLayout(compare, 2, {2, 2, 2, 2});
+        auto* group = new QButtonGroup(compare);
         m_effectSegment =
-            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), compare);
         m_effectSegment->setObjectName(QStringLiteral("result-compare-effect"));
         m_originalSegment =
-            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), compare);
         m_originalSegment->setObjectName(QStringLiteral("result-compare-original"));
         for (QPushButton* segment : {m_effectSegment, m_originalSegment}) {
             segment->setCheckable(true);
@@ -228,7 +228,7 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
         }
         m_effectSegment->setChecked(true);
         connect(m_originalSegment, &QPushButton::toggled, this, [this](bool on) { setShowsOriginal(on); });
-        layout->addWidget(m_compare);
+        layout->addWidget(compare);
     }
 
     // Preview area.
@@ -326,47 +326,43 @@ void ProcessingResultCard::buildActions(QVBoxLayout* layout)
                            : AppLocalization::string(QStringLiteral("result.share")),
                    !canSave, AppTheme::teal());
     connect(m_shareButton, &QPushButton::clicked, this, [this] { m_services.share(m_shareButton, m_paths); });
+    QPushButton* retry = nullptr;
     if (m_onRetry) {
-        m_retryButton = makeActionButton(QStringLiteral("result-retry"));
-        setButtonLabel(m_retryButton, QStringLiteral("arrow.clockwise"),
+        retry = makeActionButton(QStringLiteral("result-retry"));
+        setButtonLabel(retry, QStringLiteral("arrow.clockwise"),
                        AppLocalization::string(QStringLiteral("result.retry")), false, AppTheme::mutedInk());
-        connect(m_retryButton, &QPushButton::clicked, this, [this] {
+        connect(retry, &QPushButton::clicked, this, [this] {
             if (m_onRetry)
                 m_onRetry();
         });
     }
 
-    if (canSave && m_onRetry) {
+    // Share pairs up with save or retry in one row; with all three, save stands above the row.
+    QList<QPushButton*> paired{m_shareButton};
+    if (canSave && retry)
         area->addWidget(m_saveButton);
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_shareButton);
-        row->addWidget(m_retryButton);
-        area->addLayout(row);
-    } else if (canSave) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_saveButton);
-        row->addWidget(m_shareButton);
-        area->addLayout(row);
-    } else if (m_onRetry) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_shareButton);
-        row->addWidget(m_retryButton);
-        area->addLayout(row);
-    } else {
+    else if (canSave)
+        paired.prepend(m_saveButton);
+    if (retry)
+        paired.append(retry);
+    if (paired.size() == 1) {
         area->addWidget(m_shareButton);
+    } else {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        for (QPushButton* button : paired)
+            row->addWidget(button);
+        area->addLayout(row);
     }
 
-    m_revealButton = makeActionButton(QStringLiteral("result-reveal"));
-    setButtonLabel(m_revealButton, QStringLiteral("folder"),
-                   AppLocalization::string(QStringLiteral("result.reveal-finder")), false, AppTheme::teal());
-    connect(m_revealButton, &QPushButton::clicked, this, [this] {
+    auto* reveal = makeActionButton(QStringLiteral("result-reveal"));
+    setButtonLabel(reveal, QStringLiteral("folder"), AppLocalization::string(QStringLiteral("result.reveal-finder")),
+                   false, AppTheme::teal());
+    connect(reveal, &QPushButton::clicked, this, [this] {
         if (!m_paths.isEmpty())
             m_services.reveal(m_paths.first());
     });
-    area->addWidget(m_revealButton);
+    area->addWidget(reveal);
     layout->addLayout(area);
 }
 
