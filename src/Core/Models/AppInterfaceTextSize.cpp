@@ -44,17 +44,11 @@ QString title(AppInterfaceTextSize size)
 
 DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
 {
-    switch (size) {
-    case AppInterfaceTextSize::Compact:
-        return DynamicTypeSize::Small;
-    case AppInterfaceTextSize::Standard:
-        return DynamicTypeSize::Large;
-    case AppInterfaceTextSize::Large:
-        return DynamicTypeSize::ExtraLarge;
-    case AppInterfaceTextSize::ExtraLarge:
-        return DynamicTypeSize::ExtraExtraExtraLarge;
-    }
-    return DynamicTypeSize::Large;
+    // One platform step for each size, in the sizes' order.
+    static constexpr DynamicTypeSize steps[] = {DynamicTypeSize::Small, DynamicTypeSize::Large,
+                                                DynamicTypeSize::ExtraLarge, DynamicTypeSize::ExtraExtraExtraLarge};
+    const qsizetype at = allCases().indexOf(size);
+    return at < 0 ? DynamicTypeSize::Large : steps[at];
 }
 
 double fontScale(DynamicTypeSize size)

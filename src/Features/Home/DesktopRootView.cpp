@@ -1,6 +1,7 @@
 #include "Features/Home/DesktopRootView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Models/ToolDescriptor.h"
 #include "Features/Home/HomeDashboardView.h"
 #include "Features/Home/LanguageSwitcherMenu.h"
@@ -26,6 +27,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The pages whose screens the router builds, by the router's id.
+constexpr EnumText<SidebarDestination::Kind> routedDestinationIds[] = {
+    {SidebarDestination::Kind::SystemMonitor, u"mac-system-monitor"},
+    {SidebarDestination::Kind::Recent, u"recent"},
+    {SidebarDestination::Kind::Settings, u"settings"},
+};
 
 // The detail column's background: the grouped background of full pages.
 class DetailColumn : public QWidget {
@@ -303,11 +311,9 @@ QWidget* DesktopRootView::makeDestinationPage()
         return gallery;
     }
     case K::SystemMonitor:
-        return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
     case K::Recent:
-        return ToolDestinationRouter::destination(QStringLiteral("recent"));
     case K::Settings:
-        return ToolDestinationRouter::destination(QStringLiteral("settings"));
+        return ToolDestinationRouter::destination(EnumTexts::text(routedDestinationIds, m_selected.kind()));
     case K::HomeDashboard: {
         auto* home = new HomeDashboardView(allTools());
         // The page that asks is replaced by the answer; it is released later, not inside its click.

@@ -47,6 +47,20 @@ QProgressBar* scanProgressBar(const QString& name, QWidget* parent)
     return bar;
 }
 
+// A figure of the report after its symbol, added to `chips`; returns the figure's label.
+QLabel* addHealthChip(QHBoxLayout* chips, const QString& symbol, const QColor& color, const QString& name,
+                      QWidget* parent)
+{
+    auto* chip = new QHBoxLayout;
+    chip->setSpacing(4);
+    chip->addWidget(HomeCardStyle::symbolLabel(symbol, 10, color, parent));
+    QLabel* figure = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), parent);
+    figure->setObjectName(name);
+    chip->addWidget(figure);
+    chips->addLayout(chip);
+    return figure;
+}
+
 } // namespace
 
 JunkCleanConfirmationDialog* HomeHealthScanCard::confirmation() const
@@ -141,22 +155,10 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     QVBoxLayout* details = HomeCardStyle::detailsColumn(m_details, 8);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(12);
-    auto* junkChip = new QHBoxLayout;
-    junkChip->setSpacing(4);
-    junkChip->addWidget(
-        HomeCardStyle::symbolLabel(QStringLiteral("trash.fill"), 10, MonitorDisplay::orange(), m_details));
-    m_junkChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
-    m_junkChip->setObjectName(QStringLiteral("home-health-junk-chip"));
-    junkChip->addWidget(m_junkChip);
-    auto* memoryChip = new QHBoxLayout;
-    memoryChip->setSpacing(4);
-    memoryChip->addWidget(
-        HomeCardStyle::symbolLabel(QStringLiteral("bolt.circle.fill"), 10, AppTheme::systemTeal(), m_details));
-    m_memoryChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
-    m_memoryChip->setObjectName(QStringLiteral("home-health-memory-chip"));
-    memoryChip->addWidget(m_memoryChip);
-    chips->addLayout(junkChip);
-    chips->addLayout(memoryChip);
+    m_junkChip = addHealthChip(chips, QStringLiteral("trash.fill"), MonitorDisplay::orange(),
+                               QStringLiteral("home-health-junk-chip"), m_details);
+    m_memoryChip = addHealthChip(chips, QStringLiteral("bolt.circle.fill"), AppTheme::systemTeal(),
+                                 QStringLiteral("home-health-memory-chip"), m_details);
     chips->addStretch(1);
     details->addLayout(chips);
     m_report = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
