@@ -52,10 +52,7 @@ void HomeDashboardView::build(const QList<ToolDefinition>& catalogue, HistoryCon
     // Every section fits the narrowest window; larger text may need more, and then scrolls.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = WidgetStyle::namedWidget(QStringLiteral("home-content"), scroll);
-    content->setAutoFillBackground(true);
-    QPalette canvas = content->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    content->setPalette(canvas);
+    WidgetStyle::fillWithCanvas(content);
     auto* column = WidgetStyle::columnLayout(content, 22, {24, 20, 24, 50});
 
     column->addWidget(buildHeader());

@@ -15,10 +15,7 @@ StoredResultDetailView::StoredResultDetailView(const ProcessedItemPtr& item, QWi
     : QWidget(parent), m_item(item)
 {
     setObjectName(QStringLiteral("stored-result-detail"));
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
+    WidgetStyle::fillWithCanvas(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -66,10 +63,7 @@ void StoredResultDetailView::rebuild()
     m_built = true;
     m_shownAvailable = available;
     auto* body = WidgetStyle::namedWidget(QStringLiteral("stored-result-body"), nullptr);
-    body->setAutoFillBackground(true);
-    QPalette canvas = body->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    body->setPalette(canvas);
+    WidgetStyle::fillWithCanvas(body);
     auto* column = new QVBoxLayout(body);
     m_card = nullptr;
     if (available) {
