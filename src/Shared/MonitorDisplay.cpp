@@ -118,62 +118,59 @@ QString MonitorDisplay::unmeasuredFigure()
     return QStringLiteral("—");
 }
 
+namespace {
+
+// A share of a resource on its ring, with the action under it in the ring's colour.
+MonitorDisplay::RingCard resourceShareCard(const QString& title, double ratio, const QString& subtitle,
+                                           const QColor& color, const QString& icon, const QString& actionTitle,
+                                           const QString& actionIcon, bool measured)
+{
+    MonitorDisplay::RingCard card;
+    card.title = title;
+    card.valueText = MonitorDisplay::percentText(ratio);
+    card.subtitle = subtitle;
+    card.ratio = ratio;
+    card.ringColor = color;
+    card.icon = icon;
+    card.actionTitle = actionTitle;
+    card.actionIcon = actionIcon;
+    card.actionColor = color;
+    card.hasAction = true;
+    if (!measured)
+        MonitorDisplay::markUnmeasured(card);
+    return card;
+}
+
+} // namespace
+
 MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& snapshot)
 {
-    RingCard card;
-    card.title = AppLocalization::string(QStringLiteral("CPU 负荷"));
-    card.valueText = percentText(snapshot.cpuLoadRatio);
-    card.subtitle =
+    return resourceShareCard(
+        AppLocalization::string(QStringLiteral("CPU 负荷")), snapshot.cpuLoadRatio,
         AppLocalization::format(QStringLiteral("用户 %1$lld%% · 内核 %2$lld%%"),
-                                {percentFigure(snapshot.cpuUserRatio), percentFigure(snapshot.cpuSysRatio)});
-    card.ratio = snapshot.cpuLoadRatio;
-    card.ringColor = cyan();
-    card.icon = QStringLiteral("cpu");
-    card.actionTitle = AppLocalization::string(QStringLiteral("按 CPU 排行"));
-    card.actionIcon = QStringLiteral("list.number");
-    card.actionColor = cyan();
-    card.hasAction = true;
-    if (!snapshot.cpuMeasured)
-        markUnmeasured(card);
-    return card;
+                                {percentFigure(snapshot.cpuUserRatio), percentFigure(snapshot.cpuSysRatio)}),
+        cyan(), QStringLiteral("cpu"), AppLocalization::string(QStringLiteral("按 CPU 排行")),
+        QStringLiteral("list.number"), snapshot.cpuMeasured);
 }
 
 MonitorDisplay::RingCard MonitorDisplay::memoryCard(const SystemResourceSnapshot& snapshot, bool isBoosting)
 {
-    RingCard card;
-    card.title = AppLocalization::string(QStringLiteral("内存占用"));
-    card.valueText = percentText(snapshot.memoryUsageRatio);
-    card.subtitle = AppLocalization::format(QStringLiteral("已用 %@"),
-                                            {ByteCountFormatter::memoryString(qint64(snapshot.memoryUsedBytes))});
-    card.ratio = snapshot.memoryUsageRatio;
-    card.ringColor = orange();
-    card.icon = QStringLiteral("memorychip");
-    card.actionTitle = AppLocalization::string(isBoosting ? QStringLiteral("优化中…") : QStringLiteral("一键释放"));
-    card.actionIcon = QStringLiteral("bolt.fill");
-    card.actionColor = orange();
-    card.hasAction = true;
-    if (!snapshot.memoryMeasured)
-        markUnmeasured(card);
-    return card;
+    return resourceShareCard(
+        AppLocalization::string(QStringLiteral("内存占用")), snapshot.memoryUsageRatio,
+        AppLocalization::format(QStringLiteral("已用 %@"),
+                                {ByteCountFormatter::memoryString(qint64(snapshot.memoryUsedBytes))}),
+        orange(), QStringLiteral("memorychip"),
+        AppLocalization::string(isBoosting ? QStringLiteral("优化中…") : QStringLiteral("一键释放")),
+        QStringLiteral("bolt.fill"), snapshot.memoryMeasured);
 }
 
 MonitorDisplay::RingCard MonitorDisplay::diskCard(const SystemResourceSnapshot& snapshot)
 {
-    RingCard card;
-    card.title = AppLocalization::string(QStringLiteral("磁盘空间"));
-    card.valueText = percentText(snapshot.diskUsageRatio);
-    card.subtitle =
-        AppLocalization::format(QStringLiteral("可用 %@"), {ByteCountFormatter::fileString(snapshot.diskFreeBytes)});
-    card.ratio = snapshot.diskUsageRatio;
-    card.ringColor = purple();
-    card.icon = QStringLiteral("internaldrive");
-    card.actionTitle = AppLocalization::string(QStringLiteral("清理垃圾"));
-    card.actionIcon = QStringLiteral("trash.fill");
-    card.actionColor = purple();
-    card.hasAction = true;
-    if (!snapshot.diskMeasured)
-        markUnmeasured(card);
-    return card;
+    return resourceShareCard(
+        AppLocalization::string(QStringLiteral("磁盘空间")), snapshot.diskUsageRatio,
+        AppLocalization::format(QStringLiteral("可用 %@"), {ByteCountFormatter::fileString(snapshot.diskFreeBytes)}),
+        purple(), QStringLiteral("internaldrive"), AppLocalization::string(QStringLiteral("清理垃圾")),
+        QStringLiteral("trash.fill"), snapshot.diskMeasured);
 }
 
 MonitorDisplay::RingCard MonitorDisplay::powerCard(const std::optional<BatteryPowerInfo>& battery)

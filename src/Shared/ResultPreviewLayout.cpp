@@ -66,22 +66,27 @@ double ResultPreviewLayout::clampZoom(double scale)
     return std::clamp(scale, kMinimumZoom, kMaximumZoom);
 }
 
-QRectF ResultPreviewLayout::fittedRect(const QRectF& bounds, const QSizeF& imageSize)
+namespace {
+// The picture centred in the bounds, scaled to fit in them whole or, with `fill`, to cover them.
+QRectF scaledCentred(const QRectF& bounds, const QSizeF& imageSize, bool fill)
 {
     if (bounds.width() <= 0 || bounds.height() <= 0 || imageSize.width() <= 0 || imageSize.height() <= 0)
         return {};
-    const double scale = std::min(bounds.width() / imageSize.width(), bounds.height() / imageSize.height());
+    const double across = bounds.width() / imageSize.width();
+    const double down = bounds.height() / imageSize.height();
+    const double scale = fill ? std::max(across, down) : std::min(across, down);
     const QSizeF size = imageSize * scale;
     return QRectF(bounds.x() + (bounds.width() - size.width()) * 0.5,
                   bounds.y() + (bounds.height() - size.height()) * 0.5, size.width(), size.height());
 }
+} // namespace
+
+QRectF ResultPreviewLayout::fittedRect(const QRectF& bounds, const QSizeF& imageSize)
+{
+    return scaledCentred(bounds, imageSize, false);
+}
 
 QRectF ResultPreviewLayout::filledRect(const QRectF& bounds, const QSizeF& imageSize)
 {
-    if (bounds.width() <= 0 || bounds.height() <= 0 || imageSize.width() <= 0 || imageSize.height() <= 0)
-        return {};
-    const double scale = std::max(bounds.width() / imageSize.width(), bounds.height() / imageSize.height());
-    const QSizeF size = imageSize * scale;
-    return QRectF(bounds.x() + (bounds.width() - size.width()) * 0.5,
-                  bounds.y() + (bounds.height() - size.height()) * 0.5, size.width(), size.height());
+    return scaledCentred(bounds, imageSize, true);
 }

@@ -6,31 +6,29 @@
 
 namespace AppLanguages {
 
+namespace {
+constexpr EnumText<AppLanguage> languageCodes[] = {
+    {AppLanguage::System, u"system"},
+    {AppLanguage::SimplifiedChinese, u"zh-Hans"},
+    {AppLanguage::TraditionalChinese, u"zh-Hant"},
+    {AppLanguage::English, u"en"},
+};
+} // namespace
+
 QString rawValue(AppLanguage language)
 {
-    switch (language) {
-    case AppLanguage::System:
-        return QStringLiteral("system");
-    case AppLanguage::SimplifiedChinese:
-        return QStringLiteral("zh-Hans");
-    case AppLanguage::TraditionalChinese:
-        return QStringLiteral("zh-Hant");
-    case AppLanguage::English:
-        return QStringLiteral("en");
-    }
-    return QStringLiteral("system");
+    const QString code = EnumTexts::text(languageCodes, language);
+    return code.isEmpty() ? defaultRawValue : code;
 }
 
 std::optional<AppLanguage> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(
-        allCases(), [](AppLanguage c) { return rawValue(c); }, raw);
+    return EnumTexts::find(languageCodes, raw);
 }
 
 const QList<AppLanguage>& allCases()
 {
-    static const QList<AppLanguage> cases{AppLanguage::System, AppLanguage::SimplifiedChinese,
-                                          AppLanguage::TraditionalChinese, AppLanguage::English};
+    static const QList<AppLanguage> cases = EnumTexts::cases(languageCodes);
     return cases;
 }
 

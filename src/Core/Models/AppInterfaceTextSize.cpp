@@ -6,31 +6,29 @@
 
 namespace AppInterfaceTextSizes {
 
+namespace {
+constexpr EnumText<AppInterfaceTextSize> sizeNames[] = {
+    {AppInterfaceTextSize::Compact, u"compact"},
+    {AppInterfaceTextSize::Standard, u"standard"},
+    {AppInterfaceTextSize::Large, u"large"},
+    {AppInterfaceTextSize::ExtraLarge, u"extraLarge"},
+};
+} // namespace
+
 QString rawValue(AppInterfaceTextSize size)
 {
-    switch (size) {
-    case AppInterfaceTextSize::Compact:
-        return QStringLiteral("compact");
-    case AppInterfaceTextSize::Standard:
-        return QStringLiteral("standard");
-    case AppInterfaceTextSize::Large:
-        return QStringLiteral("large");
-    case AppInterfaceTextSize::ExtraLarge:
-        return QStringLiteral("extraLarge");
-    }
-    return QStringLiteral("standard");
+    const QString name = EnumTexts::text(sizeNames, size);
+    return name.isEmpty() ? defaultRawValue : name;
 }
 
 std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(
-        allCases(), [](AppInterfaceTextSize c) { return rawValue(c); }, raw);
+    return EnumTexts::find(sizeNames, raw);
 }
 
 const QList<AppInterfaceTextSize>& allCases()
 {
-    static const QList<AppInterfaceTextSize> cases{AppInterfaceTextSize::Compact, AppInterfaceTextSize::Standard,
-                                                   AppInterfaceTextSize::Large, AppInterfaceTextSize::ExtraLarge};
+    static const QList<AppInterfaceTextSize> cases = EnumTexts::cases(sizeNames);
     return cases;
 }
 
@@ -46,17 +44,11 @@ QString title(AppInterfaceTextSize size)
 
 DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
 {
-    switch (size) {
-    case AppInterfaceTextSize::Compact:
-        return DynamicTypeSize::Small;
-    case AppInterfaceTextSize::Standard:
-        return DynamicTypeSize::Large;
-    case AppInterfaceTextSize::Large:
-        return DynamicTypeSize::ExtraLarge;
-    case AppInterfaceTextSize::ExtraLarge:
-        return DynamicTypeSize::ExtraExtraExtraLarge;
-    }
-    return DynamicTypeSize::Large;
+    // One platform step for each size, in the sizes' order.
+    static constexpr DynamicTypeSize steps[] = {DynamicTypeSize::Small, DynamicTypeSize::Large,
+                                                DynamicTypeSize::ExtraLarge, DynamicTypeSize::ExtraExtraExtraLarge};
+    const qsizetype at = allCases().indexOf(size);
+    return at < 0 ? DynamicTypeSize::Large : steps[at];
 }
 
 double fontScale(DynamicTypeSize size)

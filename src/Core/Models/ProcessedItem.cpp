@@ -8,34 +8,27 @@
 
 namespace ProcessedFileCategories {
 
+namespace {
+constexpr EnumText<ProcessedFileCategory> categoryNames[] = {
+    {ProcessedFileCategory::All, u"all"},       {ProcessedFileCategory::Documents, u"documents"},
+    {ProcessedFileCategory::Images, u"images"}, {ProcessedFileCategory::Videos, u"videos"},
+    {ProcessedFileCategory::Others, u"others"},
+};
+} // namespace
+
 QString rawValue(ProcessedFileCategory category)
 {
-    switch (category) {
-    case ProcessedFileCategory::All:
-        return QStringLiteral("all");
-    case ProcessedFileCategory::Documents:
-        return QStringLiteral("documents");
-    case ProcessedFileCategory::Images:
-        return QStringLiteral("images");
-    case ProcessedFileCategory::Videos:
-        return QStringLiteral("videos");
-    case ProcessedFileCategory::Others:
-        return QStringLiteral("others");
-    }
-    return {};
+    return EnumTexts::text(categoryNames, category);
 }
 
 std::optional<ProcessedFileCategory> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(
-        allCases(), [](ProcessedFileCategory c) { return rawValue(c); }, raw);
+    return EnumTexts::find(categoryNames, raw);
 }
 
 const QList<ProcessedFileCategory>& allCases()
 {
-    static const QList<ProcessedFileCategory> cases{ProcessedFileCategory::All, ProcessedFileCategory::Documents,
-                                                    ProcessedFileCategory::Images, ProcessedFileCategory::Videos,
-                                                    ProcessedFileCategory::Others};
+    static const QList<ProcessedFileCategory> cases = EnumTexts::cases(categoryNames);
     return cases;
 }
 
@@ -86,42 +79,27 @@ void ProcessedItem::touch()
 
 void ProcessedItem::setFileName(const QString& value)
 {
-    if (m_fileName == value)
-        return;
-    m_fileName = value;
-    touch();
+    assign(m_fileName, value);
 }
 
 void ProcessedItem::setFilePath(const QString& value)
 {
-    if (m_filePath == value)
-        return;
-    m_filePath = value;
-    touch();
+    assign(m_filePath, value);
 }
 
 void ProcessedItem::setToolID(const QString& value)
 {
-    if (m_toolID == value)
-        return;
-    m_toolID = value;
-    touch();
+    assign(m_toolID, value);
 }
 
 void ProcessedItem::setCreatedAt(const QDateTime& value)
 {
-    if (m_createdAt == value)
-        return;
-    m_createdAt = value;
-    touch();
+    assign(m_createdAt, value);
 }
 
 void ProcessedItem::setStoredFileSize(qint64 value)
 {
-    if (m_storedFileSize == value)
-        return;
-    m_storedFileSize = value;
-    touch();
+    assign(m_storedFileSize, value);
 }
 
 qint64 ProcessedItem::fileSize()

@@ -62,6 +62,15 @@ Q_SIGNALS:
 private:
     friend class HistoryContext;
     void touch();
+    // Stores `value` in `field` and tells the context and the views, unless it is already there.
+    template <typename T>
+    void assign(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        touch();
+    }
 
     QString m_fileName;
     QString m_filePath;

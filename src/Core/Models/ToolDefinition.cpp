@@ -23,6 +23,37 @@ QString rawValue(ToolCategory category)
     return {};
 }
 
+namespace {
+// The case names views tell categories apart by.
+constexpr EnumText<ToolCategory> categoryIds[] = {
+    {ToolCategory::Documents, u"documents"},
+    {ToolCategory::Enhancement, u"enhancement"},
+    {ToolCategory::Organization, u"organization"},
+    {ToolCategory::Conversion, u"conversion"},
+};
+
+constexpr EnumText<ToolCategory> titleKeys[] = {
+    {ToolCategory::Documents, u"category.documents"},
+    {ToolCategory::Enhancement, u"category.enhancement.mac"},
+    {ToolCategory::Organization, u"category.cleanup.mac"},
+    {ToolCategory::Conversion, u"category.conversion"},
+};
+
+constexpr EnumText<ToolCategory> subtitleKeys[] = {
+    {ToolCategory::Documents, u"category.documents.subtitle"},
+    {ToolCategory::Enhancement, u"category.enhancement.subtitle"},
+    {ToolCategory::Organization, u"category.cleanup.mac.subtitle"},
+    {ToolCategory::Conversion, u"category.conversion.subtitle"},
+};
+
+constexpr EnumText<ToolCategory> symbols[] = {
+    {ToolCategory::Documents, u"doc.text"},
+    {ToolCategory::Enhancement, u"wand.and.stars"},
+    {ToolCategory::Organization, u"internaldrive"},
+    {ToolCategory::Conversion, u"arrow.triangle.2.circlepath"},
+};
+} // namespace
+
 std::optional<ToolCategory> fromRawValue(QStringView raw)
 {
     return caseForRawValue(
@@ -31,54 +62,23 @@ std::optional<ToolCategory> fromRawValue(QStringView raw)
 
 QString id(ToolCategory category)
 {
-    switch (category) {
-    case ToolCategory::Documents:
-        return QStringLiteral("documents");
-    case ToolCategory::Enhancement:
-        return QStringLiteral("enhancement");
-    case ToolCategory::Organization:
-        return QStringLiteral("organization");
-    case ToolCategory::Conversion:
-        return QStringLiteral("conversion");
-    }
-    return {};
+    return EnumTexts::text(categoryIds, category);
 }
 
 const QList<ToolCategory>& allCases()
 {
-    static const QList<ToolCategory> cases{ToolCategory::Documents, ToolCategory::Enhancement,
-                                           ToolCategory::Organization, ToolCategory::Conversion};
+    static const QList<ToolCategory> cases = EnumTexts::cases(categoryIds);
     return cases;
 }
 
 QString titleKey(ToolCategory category)
 {
-    switch (category) {
-    case ToolCategory::Documents:
-        return QStringLiteral("category.documents");
-    case ToolCategory::Enhancement:
-        return QStringLiteral("category.enhancement.mac");
-    case ToolCategory::Organization:
-        return QStringLiteral("category.cleanup.mac");
-    case ToolCategory::Conversion:
-        return QStringLiteral("category.conversion");
-    }
-    return {};
+    return EnumTexts::text(titleKeys, category);
 }
 
 QString subtitleKey(ToolCategory category)
 {
-    switch (category) {
-    case ToolCategory::Documents:
-        return QStringLiteral("category.documents.subtitle");
-    case ToolCategory::Enhancement:
-        return QStringLiteral("category.enhancement.subtitle");
-    case ToolCategory::Organization:
-        return QStringLiteral("category.cleanup.mac.subtitle");
-    case ToolCategory::Conversion:
-        return QStringLiteral("category.conversion.subtitle");
-    }
-    return {};
+    return EnumTexts::text(subtitleKeys, category);
 }
 
 QString title(ToolCategory category)
@@ -92,17 +92,8 @@ QString subtitle(ToolCategory category)
 
 QString symbol(ToolCategory category)
 {
-    switch (category) {
-    case ToolCategory::Documents:
-        return QStringLiteral("doc.text");
-    case ToolCategory::Enhancement:
-        return QStringLiteral("wand.and.stars");
-    case ToolCategory::Organization:
-        return QStringLiteral("internaldrive");
-    case ToolCategory::Conversion:
-        return QStringLiteral("arrow.triangle.2.circlepath");
-    }
-    return QStringLiteral("doc.text");
+    const QString name = EnumTexts::text(symbols, category);
+    return name.isEmpty() ? QStringLiteral("doc.text") : name;
 }
 
 } // namespace ToolCategories

@@ -57,6 +57,21 @@ std::optional<Primary> openPrimary(const QString& path)
     return p;
 }
 
+// The primary image when neither its shown size nor its stored one has more than `maxPixels`.
+std::optional<Primary> openPrimaryWithin(const QString& path, qint64 maxPixels)
+{
+    std::optional<Primary> p = openPrimary(path);
+    if (!p)
+        return std::nullopt;
+    const qint64 w = heif_image_handle_get_width(p->handle.get());
+    const qint64 h = heif_image_handle_get_height(p->handle.get());
+    const qint64 iw = heif_image_handle_get_ispe_width(p->handle.get());
+    const qint64 ih = heif_image_handle_get_ispe_height(p->handle.get());
+    if (w <= 0 || h <= 0 || w * h > maxPixels || iw * ih > maxPixels)
+        return std::nullopt;
+    return p;
+}
+
 // Decodes `handle` (transforms applied) into a QImage of its own format.
 std::optional<QImage> decodeHandle(const heif_image_handle* handle, bool upright = true)
 {
@@ -150,28 +165,16 @@ std::optional<QSize> displaySize(const QString& path)
 
 std::optional<QImage> decode(const QString& path, qint64 maxPixels)
 {
-    const std::optional<Primary> p = openPrimary(path);
+    const std::optional<Primary> p = openPrimaryWithin(path, maxPixels);
     if (!p)
-        return std::nullopt;
-    const qint64 w = heif_image_handle_get_width(p->handle.get());
-    const qint64 h = heif_image_handle_get_height(p->handle.get());
-    const qint64 iw = heif_image_handle_get_ispe_width(p->handle.get());
-    const qint64 ih = heif_image_handle_get_ispe_height(p->handle.get());
-    if (w <= 0 || h <= 0 || w * h > maxPixels || iw * ih > maxPixels)
         return std::nullopt;
     return decodeHandle(p->handle.get());
 }
 
 std::optional<QImage> decodeStored(const QString& path, qint64 maxPixels)
 {
-    const std::optional<Primary> p = openPrimary(path);
+    const std::optional<Primary> p = openPrimaryWithin(path, maxPixels);
     if (!p)
-        return std::nullopt;
-    const qint64 iw = heif_image_handle_get_ispe_width(p->handle.get());
-    const qint64 ih = heif_image_handle_get_ispe_height(p->handle.get());
-    const qint64 w = heif_image_handle_get_width(p->handle.get());
-    const qint64 h = heif_image_handle_get_height(p->handle.get());
-    if (w <= 0 || h <= 0 || w * h > maxPixels || iw * ih > maxPixels)
         return std::nullopt;
     return decodeHandle(p->handle.get(), false);
 }

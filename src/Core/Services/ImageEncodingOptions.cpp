@@ -4,28 +4,27 @@
 
 namespace CompressionLevels {
 
+namespace {
+constexpr EnumText<CompressionLevel> levelNames[] = {
+    {CompressionLevel::Light, u"light"},
+    {CompressionLevel::Standard, u"standard"},
+    {CompressionLevel::High, u"high"},
+};
+} // namespace
+
 QString rawValue(CompressionLevel level)
 {
-    switch (level) {
-    case CompressionLevel::Light:
-        return QStringLiteral("light");
-    case CompressionLevel::Standard:
-        return QStringLiteral("standard");
-    case CompressionLevel::High:
-        return QStringLiteral("high");
-    }
-    return {};
+    return EnumTexts::text(levelNames, level);
 }
 
 std::optional<CompressionLevel> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), rawValue, raw);
+    return EnumTexts::find(levelNames, raw);
 }
 
 const QList<CompressionLevel>& allCases()
 {
-    static const QList<CompressionLevel> cases{CompressionLevel::Light, CompressionLevel::Standard,
-                                               CompressionLevel::High};
+    static const QList<CompressionLevel> cases = EnumTexts::cases(levelNames);
     return cases;
 }
 
@@ -39,30 +38,28 @@ double quality(CompressionLevel level)
 
 namespace ImageOutputFormats {
 
+namespace {
+constexpr EnumText<ImageOutputFormat> formatNames[] = {
+    {ImageOutputFormat::Jpeg, u"jpeg"},
+    {ImageOutputFormat::Png, u"png"},
+    {ImageOutputFormat::Heic, u"heic"},
+    {ImageOutputFormat::Pdf, u"pdf"},
+};
+} // namespace
+
 QString rawValue(ImageOutputFormat format)
 {
-    switch (format) {
-    case ImageOutputFormat::Jpeg:
-        return QStringLiteral("jpeg");
-    case ImageOutputFormat::Png:
-        return QStringLiteral("png");
-    case ImageOutputFormat::Heic:
-        return QStringLiteral("heic");
-    case ImageOutputFormat::Pdf:
-        return QStringLiteral("pdf");
-    }
-    return {};
+    return EnumTexts::text(formatNames, format);
 }
 
 std::optional<ImageOutputFormat> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), rawValue, raw);
+    return EnumTexts::find(formatNames, raw);
 }
 
 const QList<ImageOutputFormat>& allCases()
 {
-    static const QList<ImageOutputFormat> cases{ImageOutputFormat::Jpeg, ImageOutputFormat::Png,
-                                                ImageOutputFormat::Heic, ImageOutputFormat::Pdf};
+    static const QList<ImageOutputFormat> cases = EnumTexts::cases(formatNames);
     return cases;
 }
 

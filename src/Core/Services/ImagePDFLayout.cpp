@@ -1,31 +1,35 @@
 #include "Core/Services/ImagePDFLayout.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+
+namespace {
+constexpr EnumText<ImagePDFLayout::Paper> pdfPaperNames[] = {
+    {ImagePDFLayout::Paper::Original, u"原图尺寸"},
+    {ImagePDFLayout::Paper::A4, u"A4"},
+    {ImagePDFLayout::Paper::A5, u"A5"},
+};
+
+constexpr EnumText<ImagePDFLayout::Quality> pdfQualityNames[] = {
+    {ImagePDFLayout::Quality::SuitableForSharing, u"适合传输"},
+    {ImagePDFLayout::Quality::Balanced, u"均衡画质"},
+    {ImagePDFLayout::Quality::Original, u"原图画质"},
+};
+} // namespace
 
 QString ImagePDFLayout::rawValue(Paper paper)
 {
-    switch (paper) {
-    case Paper::Original:
-        return QStringLiteral("原图尺寸");
-    case Paper::A4:
-        return QStringLiteral("A4");
-    case Paper::A5:
-        return QStringLiteral("A5");
-    }
-    return {};
+    return EnumTexts::text(pdfPaperNames, paper);
 }
 
 std::optional<ImagePDFLayout::Paper> ImagePDFLayout::paperFromRawValue(QStringView raw)
 {
-    for (const Paper paper : allPapers())
-        if (rawValue(paper) == raw)
-            return paper;
-    return std::nullopt;
+    return EnumTexts::find(pdfPaperNames, raw);
 }
 
 const QList<ImagePDFLayout::Paper>& ImagePDFLayout::allPapers()
 {
-    static const QList<Paper> cases = {Paper::Original, Paper::A4, Paper::A5};
+    static const QList<Paper> cases = EnumTexts::cases(pdfPaperNames);
     return cases;
 }
 
@@ -37,27 +41,16 @@ QString ImagePDFLayout::title(Paper paper)
 
 QString ImagePDFLayout::rawValue(Quality quality)
 {
-    switch (quality) {
-    case Quality::SuitableForSharing:
-        return QStringLiteral("适合传输");
-    case Quality::Balanced:
-        return QStringLiteral("均衡画质");
-    case Quality::Original:
-        return QStringLiteral("原图画质");
-    }
-    return {};
+    return EnumTexts::text(pdfQualityNames, quality);
 }
 
 std::optional<ImagePDFLayout::Quality> ImagePDFLayout::qualityFromRawValue(QStringView raw)
 {
-    for (const Quality quality : allQualities())
-        if (rawValue(quality) == raw)
-            return quality;
-    return std::nullopt;
+    return EnumTexts::find(pdfQualityNames, raw);
 }
 
 const QList<ImagePDFLayout::Quality>& ImagePDFLayout::allQualities()
 {
-    static const QList<Quality> cases = {Quality::SuitableForSharing, Quality::Balanced, Quality::Original};
+    static const QList<Quality> cases = EnumTexts::cases(pdfQualityNames);
     return cases;
 }

@@ -52,26 +52,28 @@ QStringList RemovalGuard::allowedRoots()
     return roots();
 }
 
-bool RemovalGuard::allows(const QString& path)
+namespace {
+// Whether the absolute `path`, resolved, stands as `within` asks in one of the allowed roots.
+bool withinAnAllowedRoot(const QString& path, bool (*within)(const QString& path, const QString& root))
 {
     if (!QDir::isAbsolutePath(path))
         return false;
     const QString target = resolved(path);
-    for (const QString& root : allowedRoots())
-        if (isStrictlyInside(target, root))
+    for (const QString& root : RemovalGuard::allowedRoots())
+        if (within(target, root))
             return true;
     return false;
+}
+} // namespace
+
+bool RemovalGuard::allows(const QString& path)
+{
+    return withinAnAllowedRoot(path, &RemovalGuard::isStrictlyInside);
 }
 
 bool RemovalGuard::allowsInside(const QString& folder)
 {
-    if (!QDir::isAbsolutePath(folder))
-        return false;
-    const QString target = resolved(folder);
-    for (const QString& root : allowedRoots())
-        if (isSameOrInside(target, root))
-            return true;
-    return false;
+    return withinAnAllowedRoot(folder, &RemovalGuard::isSameOrInside);
 }
 
 bool RemovalGuard::isSameOrInside(const QString& path, const QString& root)

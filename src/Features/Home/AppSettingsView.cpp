@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <cmath>
 
@@ -55,9 +54,7 @@ ToolSurfaceCard* settingsCard(const QString& name, const QColor& tint, int spaci
 QWidget* settingsCardTitle(const QString& key, const QString& symbol, const QColor& color, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8);
     layout->addWidget(HomeCardStyle::symbolLabel(symbol, 17, color, row));
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(key),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), color, row));
@@ -98,9 +95,7 @@ QWidget* settingsDivider(QWidget* parent)
 QWidget* permissionRow(const QString& icon, const QString& title, QLabel* detail, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::rowLayout(row, 12);
     QLabel* symbol = HomeCardStyle::symbolLabel(icon, 17, settingsPermissionsTint(), row);
     auto* symbolBox = new QVBoxLayout;
     symbolBox->addWidget(symbol, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -133,21 +128,8 @@ AppSettingsView::AppSettingsView(AppSettingsModel* model, QWidget* parent) : QWi
 void AppSettingsView::build()
 {
     setObjectName(QStringLiteral("app-settings"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settings-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    QPalette canvas = content->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    content->setPalette(canvas);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 68);
-    column->setSpacing(20);
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("settings-scroll"));
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 68});
     column->addWidget(new ToolScreenHero(QStringLiteral("settings.title"), QStringLiteral("settings.subtitle"),
                                          QStringLiteral("gearshape.fill"), ToolCategory::Conversion, std::nullopt,
                                          QStringLiteral("settings"), content));
@@ -156,8 +138,6 @@ void AppSettingsView::build()
     column->addWidget(buildPrivacyCard());
     column->addWidget(buildAboutCard());
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     m_toast = new RecentToast(this);
     m_toast->setObjectName(QStringLiteral("settings-toast"));
@@ -207,12 +187,9 @@ QWidget* AppSettingsView::buildGeneralCard()
     size->addLayout(sizeHeader);
     size->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.text-size.detail")),
                                  AppFont::kFootnote, QFont::Normal, AppTheme::mutedInk(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("settings-text-size-picker"));
+    auto* segments = WidgetStyle::namedWidget(QStringLiteral("settings-text-size-picker"), card);
     segments->setAccessibleName(sizeTitle);
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(2, 2, 2, 2);
-    segmentRow->setSpacing(2);
+    auto* segmentRow = WidgetStyle::rowLayout(segments, 2, {2, 2, 2, 2});
     segments->setAttribute(Qt::WA_StyledBackground);
     segments->setStyleSheet(QStringLiteral("#settings-text-size-picker { background: %1; border-radius: 8px; }")
                                 .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));
@@ -237,14 +214,11 @@ QWidget* AppSettingsView::buildGeneralCard()
         connect(segment, &QPushButton::clicked, this, [option] { AppSettingsModel::setTextSize(option); });
     }
     size->addWidget(segments);
-    auto* preview = new QWidget(card);
-    preview->setObjectName(QStringLiteral("settings-text-size-preview"));
+    auto* preview = WidgetStyle::namedWidget(QStringLiteral("settings-text-size-preview"), card);
     preview->setAttribute(Qt::WA_StyledBackground);
     preview->setStyleSheet(QStringLiteral("#settings-text-size-preview { background: %1; border-radius: 8px; }")
                                .arg(WidgetStyle::rgba(AppTheme::teal(), 0.06)));
-    auto* previewRow = new QHBoxLayout(preview);
-    previewRow->setContentsMargins(10, 8, 10, 8);
-    previewRow->setSpacing(8);
+    auto* previewRow = WidgetStyle::rowLayout(preview, 8, {10, 8, 10, 8});
     previewRow->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("textformat.size"), 15, AppTheme::teal(), preview));
     QFont previewFont = AppFont::font(13);
     // The preview shows the chosen step at its own size, not scaled again by the window's.
@@ -338,9 +312,7 @@ QWidget* AppSettingsView::buildPrivacyCard()
                                    AppFont::kSubheadline, QFont::Normal, AppTheme::mutedInk(), card));
     layout->addWidget(settingsText(AppLocalization::string(QStringLiteral("settings.privacy.detail2")),
                                    AppFont::kFootnote, QFont::Medium, AppTheme::ink(), card));
-    auto* links = new QHBoxLayout;
-    links->setContentsMargins(0, 4, 0, 0);
-    links->setSpacing(18);
+    auto* links = WidgetStyle::rowLayout(nullptr, 18, {0, 4, 0, 0});
     links->addWidget(settingsLink(QStringLiteral("settings-privacy-link"),
                                   AppLocalization::string(QStringLiteral("settings.privacy.link")),
                                   AppSettingsModel::privacyURL(), AppTheme::teal(), card));
@@ -380,9 +352,7 @@ QWidget* AppSettingsView::buildAboutCard()
     feedback->setCursor(Qt::PointingHandCursor);
     feedback->setFlat(true);
     feedback->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    auto* feedbackRow = new QHBoxLayout(feedback);
-    feedbackRow->setContentsMargins(0, 0, 0, 0);
-    feedbackRow->setSpacing(10);
+    auto* feedbackRow = WidgetStyle::rowLayout(feedback, 10);
     feedbackRow->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("envelope.fill"), 17, tint, feedback));
     auto* feedbackTexts = new QVBoxLayout;
     feedbackTexts->setSpacing(2);

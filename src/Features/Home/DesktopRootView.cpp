@@ -1,6 +1,7 @@
 #include "Features/Home/DesktopRootView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Models/ToolDescriptor.h"
 #include "Features/Home/HomeDashboardView.h"
 #include "Features/Home/LanguageSwitcherMenu.h"
@@ -13,6 +14,7 @@
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/KeyboardAccess.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
 #include <QShowEvent>
@@ -25,6 +27,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The pages whose screens the router builds, by the router's id.
+constexpr EnumText<SidebarDestination::Kind> routedDestinationIds[] = {
+    {SidebarDestination::Kind::SystemMonitor, u"mac-system-monitor"},
+    {SidebarDestination::Kind::Recent, u"recent"},
+    {SidebarDestination::Kind::Settings, u"settings"},
+};
 
 // The detail column's background: the grouped background of full pages.
 class DetailColumn : public QWidget {
@@ -108,9 +117,7 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
 
     auto* detail = new DetailColumn(split);
     detail->setObjectName(QStringLiteral("detail-column"));
-    auto* detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->setSpacing(0);
+    auto* detailLayout = WidgetStyle::columnLayout(detail, 0);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(16, 8, 16, 4);
     toolbar->addStretch(1);
@@ -304,11 +311,9 @@ QWidget* DesktopRootView::makeDestinationPage()
         return gallery;
     }
     case K::SystemMonitor:
-        return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
     case K::Recent:
-        return ToolDestinationRouter::destination(QStringLiteral("recent"));
     case K::Settings:
-        return ToolDestinationRouter::destination(QStringLiteral("settings"));
+        return ToolDestinationRouter::destination(EnumTexts::text(routedDestinationIds, m_selected.kind()));
     case K::HomeDashboard: {
         auto* home = new HomeDashboardView(allTools());
         // The page that asks is replaced by the answer; it is released later, not inside its click.
@@ -339,8 +344,7 @@ void DesktopRootView::showPage()
     } else {
         // Every destination page sits in a holder named after the destination, so the
         // page in view can be told apart whatever screen it holds.
-        page = new QWidget;
-        page->setObjectName(pageObjectName());
+        page = WidgetStyle::namedWidget(pageObjectName(), nullptr);
         auto* holder = new QVBoxLayout(page);
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addWidget(makeDestinationPage());

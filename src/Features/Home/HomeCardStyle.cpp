@@ -144,9 +144,7 @@ QWidget* hairline(double opacity, QWidget* parent)
 
 QVBoxLayout* detailsColumn(QWidget* details, int spacing)
 {
-    auto* column = new QVBoxLayout(details);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = WidgetStyle::columnLayout(details, spacing);
     column->addWidget(hairline(0.06, details));
     return column;
 }

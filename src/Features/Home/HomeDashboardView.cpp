@@ -51,15 +51,9 @@ void HomeDashboardView::build(const QList<ToolDefinition>& catalogue, HistoryCon
     scroll->setFrameShape(QFrame::NoFrame);
     // Every section fits the narrowest window; larger text may need more, and then scrolls.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("home-content"));
-    content->setAutoFillBackground(true);
-    QPalette canvas = content->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    content->setPalette(canvas);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 50);
-    column->setSpacing(22);
+    auto* content = WidgetStyle::namedWidget(QStringLiteral("home-content"), scroll);
+    WidgetStyle::fillWithCanvas(content);
+    auto* column = WidgetStyle::columnLayout(content, 22, {24, 20, 24, 50});
 
     column->addWidget(buildHeader());
     m_scanCard = new HomeHealthScanCard(m_model, content);
@@ -94,11 +88,8 @@ void HomeDashboardView::build(const QList<ToolDefinition>& catalogue, HistoryCon
 
 QWidget* HomeDashboardView::buildHeader()
 {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("home-header"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    auto* header = WidgetStyle::namedWidget(QStringLiteral("home-header"), this);
+    auto* row = WidgetStyle::rowLayout(header, 14);
     row->addWidget(HomeCardStyle::gradientTile(QStringLiteral("house.fill"), 22, 48, 14, AppTheme::systemTeal(),
                                                AppTheme::systemBlue(), header));
     auto* texts = new QVBoxLayout;

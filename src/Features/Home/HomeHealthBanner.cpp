@@ -1,5 +1,6 @@
 #include "Features/Home/HomeHealthBanner.h"
 
+#include "Core/Models/RawValue.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -30,19 +31,17 @@ QColor bannerColor(BannerKind kind)
     return MonitorDisplay::green();
 }
 
+constexpr EnumText<BannerKind> homeBannerSymbols[] = {
+    {BannerKind::disk, u"exclamationmark.triangle.fill"},
+    {BannerKind::memory, u"flame.fill"},
+    {BannerKind::healthy, u"checkmark.seal.fill"},
+    {BannerKind::unreadable, u"questionmark.circle.fill"},
+};
+
 QString bannerSymbol(BannerKind kind)
 {
-    switch (kind) {
-    case BannerKind::disk:
-        return QStringLiteral("exclamationmark.triangle.fill");
-    case BannerKind::memory:
-        return QStringLiteral("flame.fill");
-    case BannerKind::healthy:
-        return QStringLiteral("checkmark.seal.fill");
-    case BannerKind::unreadable:
-        return QStringLiteral("questionmark.circle.fill");
-    }
-    return QStringLiteral("checkmark.seal.fill");
+    const QString name = EnumTexts::text(homeBannerSymbols, kind);
+    return name.isEmpty() ? QStringLiteral("checkmark.seal.fill") : name;
 }
 
 } // namespace
@@ -50,9 +49,7 @@ QString bannerSymbol(BannerKind kind)
 HomeHealthBanner::HomeHealthBanner(QWidget* parent) : HomeCardFrame(Qt::transparent, Qt::NoBrush, 1, 10, parent)
 {
     setObjectName(QStringLiteral("home-health-banner"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(this, 12, {14, 10, 14, 10});
     m_symbol = new QLabel(this);
     row->addWidget(m_symbol);
     auto* texts = new QVBoxLayout;

@@ -47,6 +47,20 @@ QProgressBar* scanProgressBar(const QString& name, QWidget* parent)
     return bar;
 }
 
+// A figure of the report after its symbol, added to `chips`; returns the figure's label.
+QLabel* addHealthChip(QHBoxLayout* chips, const QString& symbol, const QColor& color, const QString& name,
+                      QWidget* parent)
+{
+    auto* chip = new QHBoxLayout;
+    chip->setSpacing(4);
+    chip->addWidget(HomeCardStyle::symbolLabel(symbol, 10, color, parent));
+    QLabel* figure = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), parent);
+    figure->setObjectName(name);
+    chip->addWidget(figure);
+    chips->addLayout(chip);
+    return figure;
+}
+
 } // namespace
 
 JunkCleanConfirmationDialog* HomeHealthScanCard::confirmation() const
@@ -58,9 +72,7 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     : HomeCardFrame(HomeCardStyle::cardFill(), scanCardOutline(), 1.5, 14, parent), m_model(model)
 {
     setObjectName(QStringLiteral("home-health-scan"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12, {16, 16, 16, 16});
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -94,42 +106,40 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     m_controls = new QStackedWidget(this);
     m_controls->setObjectName(QStringLiteral("home-health-controls"));
     const QColor green = MonitorDisplay::green();
-    m_start = HomeCardStyle::flatButton(
+    auto* start = HomeCardStyle::flatButton(
         QStringLiteral("home-health-start"), AppLocalization::string(QStringLiteral("开始全面体检")),
         HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::srgb(0.1, 0.75, 0.45)), 10, 10,
                                    18),
         this, QStringLiteral("play.fill"));
-    m_start->setFont(AppFont::font(13, QFont::Bold));
-    connect(m_start, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
+    start->setFont(AppFont::font(13, QFont::Bold));
+    connect(start, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
     m_progress = scanProgressBar(QStringLiteral("home-health-progress"), this);
     m_progress->setRange(0, 100);
     auto* scannedControls = new QWidget(this);
-    auto* scannedRow = new QHBoxLayout(scannedControls);
-    scannedRow->setContentsMargins(0, 0, 0, 0);
-    scannedRow->setSpacing(8);
-    m_rescan = HomeCardStyle::flatButton(
+    auto* scannedRow = WidgetStyle::rowLayout(scannedControls, 8);
+    auto* rescan = HomeCardStyle::flatButton(
         QStringLiteral("home-health-rescan"), AppLocalization::string(QStringLiteral("重新体检")),
         HomeCardStyle::buttonStyle(AppTheme::mutedInk(), QStringLiteral("transparent"), 6, 6, 8), scannedControls);
-    m_rescan->setFont(AppFont::font(12));
-    connect(m_rescan, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
+    rescan->setFont(AppFont::font(12));
+    connect(rescan, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
     m_clean = HomeCardStyle::flatButton(
         QStringLiteral("home-health-clean"), AppLocalization::string(QStringLiteral("一键极速清理")),
         HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(green, AppTheme::systemTeal()), 10, 9, 16),
         scannedControls, QStringLiteral("bolt.fill"));
     m_clean->setFont(AppFont::font(13, QFont::Bold));
     connect(m_clean, &QPushButton::clicked, this, &HomeHealthScanCard::requestClean);
-    scannedRow->addWidget(m_rescan);
+    scannedRow->addWidget(rescan);
     scannedRow->addWidget(m_clean);
-    m_spinner = scanProgressBar(QStringLiteral("home-health-spinner"), this);
-    m_spinner->setRange(0, 0);
-    m_again = HomeCardStyle::flatButton(QStringLiteral("home-health-again"),
-                                        AppLocalization::string(QStringLiteral("再次体检")),
-                                        HomeCardStyle::buttonStyle(green, WidgetStyle::rgba(green, 0.12), 15, 8, 14),
-                                        this, QStringLiteral("arrow.clockwise"), green);
-    m_again->setFont(AppFont::font(12, QFont::DemiBold));
-    connect(m_again, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
-    for (QWidget* control : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_progress), scannedControls,
-                             static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_again)}) {
+    auto* spinner = scanProgressBar(QStringLiteral("home-health-spinner"), this);
+    spinner->setRange(0, 0);
+    auto* again = HomeCardStyle::flatButton(
+        QStringLiteral("home-health-again"), AppLocalization::string(QStringLiteral("再次体检")),
+        HomeCardStyle::buttonStyle(green, WidgetStyle::rgba(green, 0.12), 15, 8, 14), this,
+        QStringLiteral("arrow.clockwise"), green);
+    again->setFont(AppFont::font(12, QFont::DemiBold));
+    connect(again, &QPushButton::clicked, m_model, &HomeDashboardModel::performQuickScan);
+    for (QWidget* control : {static_cast<QWidget*>(start), static_cast<QWidget*>(m_progress), scannedControls,
+                             static_cast<QWidget*>(spinner), static_cast<QWidget*>(again)}) {
         auto* holder = new QWidget(m_controls);
         auto* centre = new QVBoxLayout(holder);
         centre->setContentsMargins(0, 0, 0, 0);
@@ -145,22 +155,10 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     QVBoxLayout* details = HomeCardStyle::detailsColumn(m_details, 8);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(12);
-    auto* junkChip = new QHBoxLayout;
-    junkChip->setSpacing(4);
-    junkChip->addWidget(
-        HomeCardStyle::symbolLabel(QStringLiteral("trash.fill"), 10, MonitorDisplay::orange(), m_details));
-    m_junkChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
-    m_junkChip->setObjectName(QStringLiteral("home-health-junk-chip"));
-    junkChip->addWidget(m_junkChip);
-    auto* memoryChip = new QHBoxLayout;
-    memoryChip->setSpacing(4);
-    memoryChip->addWidget(
-        HomeCardStyle::symbolLabel(QStringLiteral("bolt.circle.fill"), 10, AppTheme::systemTeal(), m_details));
-    m_memoryChip = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);
-    m_memoryChip->setObjectName(QStringLiteral("home-health-memory-chip"));
-    memoryChip->addWidget(m_memoryChip);
-    chips->addLayout(junkChip);
-    chips->addLayout(memoryChip);
+    m_junkChip = addHealthChip(chips, QStringLiteral("trash.fill"), MonitorDisplay::orange(),
+                               QStringLiteral("home-health-junk-chip"), m_details);
+    m_memoryChip = addHealthChip(chips, QStringLiteral("bolt.circle.fill"), AppTheme::systemTeal(),
+                                 QStringLiteral("home-health-memory-chip"), m_details);
     chips->addStretch(1);
     details->addLayout(chips);
     m_report = WidgetStyle::textLabel({}, AppFont::font(11), AppTheme::mutedInk(), m_details);

@@ -34,12 +34,8 @@ private:
     QLabel* m_amount;
     QLabel* m_subtitle;
     QStackedWidget* m_controls;
-    QPushButton* m_start;
     QProgressBar* m_progress;
-    QPushButton* m_rescan;
     QPushButton* m_clean;
-    QProgressBar* m_spinner;
-    QPushButton* m_again;
     QWidget* m_details;
     QLabel* m_junkChip;
     QLabel* m_memoryChip;

@@ -60,20 +60,15 @@ LineLimitedLabel* launcherOneLine(const QString& text, double size, QWidget* par
 HomeLauncherSection::HomeLauncherSection(const QList<ToolDefinition>& catalogue, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("home-launcher"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(22);
+    auto* column = WidgetStyle::columnLayout(this, 22);
     column->addWidget(buildQuickTools(catalogue));
     column->addWidget(buildCategories(catalogue));
 }
 
 QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catalogue)
 {
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("home-quick-tools"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("home-quick-tools"), this);
+    auto* column = WidgetStyle::columnLayout(section, 12);
     auto* header = new QHBoxLayout;
     header->addWidget(launcherHeading(QStringLiteral("快捷效率工作台"), section));
     header->addStretch(1);
@@ -97,9 +92,7 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
         QPushButton* tile = launcherCard(QStringLiteral("home-quick-tool-") + tool.id, tool.title(), section);
         tile->setMaximumWidth(380);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
+        auto* row = WidgetStyle::rowLayout(tile, 12, {14, 12, 14, 12});
         const IconGradient colors = AppTheme::iconGradient(tool.id, tool.category);
         row->addWidget(
             passThrough(HomeCardStyle::gradientTile(tool.systemImage, 17, 38, 10, colors.first, colors.second, tile)));
@@ -122,11 +115,8 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
 
 QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catalogue)
 {
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("home-categories"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("home-categories"), this);
+    auto* column = WidgetStyle::columnLayout(section, 12);
     column->addWidget(launcherHeading(QStringLiteral("核心功能分类"), section));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -138,9 +128,7 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
             launcherCard(QStringLiteral("home-category-") + ToolCategories::id(category), title, section);
         // As tall as its row: the cards of the row share the height the tallest needs.
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto* stack = new QVBoxLayout(card);
-        stack->setContentsMargins(12, 12, 12, 12);
-        stack->setSpacing(10);
+        auto* stack = WidgetStyle::columnLayout(card, 10, {12, 12, 12, 12});
         auto* top = new QHBoxLayout;
         const IconGradient colors = AppTheme::iconGradient(std::nullopt, category);
         top->addWidget(passThrough(HomeCardStyle::gradientTile(HomeDashboardDisplay::categorySymbol(category), 14, 30,

@@ -32,9 +32,7 @@ QWidget* recentEmptyCard(QWidget* parent)
 {
     auto* card = new HomeCardFrame(HomeCardStyle::cardFill(), QBrush(AppTheme::srgb(0, 0, 0, 0.04)), 1, 12, parent);
     card->setObjectName(QStringLiteral("home-recent-empty"));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(card, 12, {14, 14, 14, 14});
     row->addWidget(
         HomeCardStyle::symbolLabel(QStringLiteral("clock.arrow.circlepath"), 20, AppTheme::mutedInk(), card));
     auto* texts = new QVBoxLayout;
@@ -58,9 +56,7 @@ HomeRecentItemsSection::HomeRecentItemsSection(HistoryContext* context, QWidget*
     : QWidget(parent), m_context(context), m_services(Services::platform())
 {
     setObjectName(QStringLiteral("home-recent-items"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12);
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("recent.title")),
                                              AppFont::font(15, QFont::Bold), AppTheme::ink(), this));
@@ -119,9 +115,7 @@ void HomeRecentItemsSection::refresh()
         card->setStyleSheet(
             QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 10px; }")
                 .arg(WidgetStyle::rgba(Qt::black, 0.05)));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(10);
+        auto* row = WidgetStyle::rowLayout(card, 10, {10, 10, 10, 10});
         QLabel* icon = recentPassThrough(HomeCardStyle::symbolLabel(recent.symbol, 14, teal, card));
         icon->setFixedSize(28, 28);
         icon->setAlignment(Qt::AlignCenter);

@@ -43,14 +43,11 @@ QPushButton* pulseLink(const QString& name, const QString& key, QWidget* parent)
 // One of the three programs holding the most memory.
 QWidget* pulseProcessRow(const ProcessMemoryInfo& process, HomeSystemPulseCard* card)
 {
-    auto* row = new QWidget(card);
-    row->setObjectName(QStringLiteral("home-pulse-process"));
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("home-pulse-process"), card);
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#home-pulse-process { background: %1; border-radius: 7px; }")
                            .arg(WidgetStyle::rgba(AppTheme::ink(), 0.03)));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(10);
+    auto* layout = WidgetStyle::rowLayout(row, 10, {10, 6, 10, 6});
     const QColor teal = AppTheme::systemTeal();
     QLabel* icon = HomeCardStyle::symbolLabel(process.iconSystemImage, 12, teal, row);
     icon->setFixedSize(22, 22);
@@ -86,14 +83,10 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     : HomeCardFrame(HomeCardStyle::cardFill(), QBrush(AppTheme::srgb(0, 0, 0, 0.06)), 1, 14, parent), m_model(model)
 {
     setObjectName(QStringLiteral("home-system-pulse"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = WidgetStyle::columnLayout(this, 16, {16, 16, 16, 16});
 
     m_loading = new QWidget(this);
-    auto* loading = new QHBoxLayout(m_loading);
-    loading->setContentsMargins(0, 4, 0, 4);
-    loading->setSpacing(12);
+    auto* loading = WidgetStyle::rowLayout(m_loading, 12, {0, 4, 0, 4});
     auto* spinner = new QProgressBar(m_loading);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -106,9 +99,7 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     column->addWidget(m_loading);
 
     m_gauges = new QWidget(this);
-    auto* gauges = new QHBoxLayout(m_gauges);
-    gauges->setContentsMargins(0, 0, 0, 0);
-    gauges->setSpacing(8);
+    auto* gauges = WidgetStyle::rowLayout(m_gauges, 8);
     m_cpu = addGauge(gauges, QStringLiteral("home-gauge-cpu"), QStringLiteral("CPU 负荷"));
     gauges->addWidget(pulseDivider(m_gauges));
     m_memory = addGauge(gauges, QStringLiteral("home-gauge-memory"), QStringLiteral("运行内存"));
@@ -174,14 +165,11 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     m_details = buildDetails();
     column->addWidget(m_details);
 
-    m_feedback = new QWidget(this);
-    m_feedback->setObjectName(QStringLiteral("home-pulse-feedback"));
+    m_feedback = WidgetStyle::namedWidget(QStringLiteral("home-pulse-feedback"), this);
     m_feedback->setAttribute(Qt::WA_StyledBackground);
     m_feedback->setStyleSheet(QStringLiteral("#home-pulse-feedback { background: %1; border-radius: 6px; }")
                                   .arg(WidgetStyle::rgba(MonitorDisplay::green(), 0.10)));
-    auto* feedback = new QHBoxLayout(m_feedback);
-    feedback->setContentsMargins(10, 6, 10, 6);
-    feedback->setSpacing(6);
+    auto* feedback = WidgetStyle::rowLayout(m_feedback, 6, {10, 6, 10, 6});
     feedback->addWidget(
         HomeCardStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 13, MonitorDisplay::green(), m_feedback));
     m_feedbackText = WidgetStyle::textLabel({}, AppFont::font(11, QFont::Medium), AppTheme::ink(), m_feedback);
@@ -204,11 +192,8 @@ void HomeSystemPulseCard::holdSize(QLabel* label, const QString& widest)
 
 HomeSystemPulseCard::Gauge HomeSystemPulseCard::addGauge(QLayout* row, const QString& name, const QString& titleKey)
 {
-    auto* box = new QWidget(m_gauges);
-    box->setObjectName(name);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* box = WidgetStyle::namedWidget(name, m_gauges);
+    auto* layout = WidgetStyle::rowLayout(box, 8);
     Gauge gauge;
     gauge.ring = new GaugeRingView(34, 3.5, 11, box);
     layout->addWidget(gauge.ring);
@@ -227,8 +212,7 @@ HomeSystemPulseCard::Gauge HomeSystemPulseCard::addGauge(QLayout* row, const QSt
 
 QWidget* HomeSystemPulseCard::buildDetails()
 {
-    auto* details = new QWidget(this);
-    details->setObjectName(QStringLiteral("home-pulse-details"));
+    auto* details = WidgetStyle::namedWidget(QStringLiteral("home-pulse-details"), this);
     QVBoxLayout* column = HomeCardStyle::detailsColumn(details, 14);
 
     auto* network = new QVBoxLayout;

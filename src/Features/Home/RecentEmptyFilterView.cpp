@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,9 +15,7 @@
 RecentEmptyFilterView::RecentEmptyFilterView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("recent-empty-filter"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 30 + 40, 0, 30);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12, {0, 30 + 40, 0, 30});
     m_symbol = new QLabel(this);
     m_symbol->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(this);

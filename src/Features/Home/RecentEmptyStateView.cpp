@@ -29,9 +29,7 @@ QPushButton* quickToolCard(const RecentEmptyStateView::QuickTool& tool, QWidget*
         QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 16px; }"
                        "QPushButton#%1:hover { background: %3; }")
             .arg(card->objectName(), rgba(AppTheme::ink(), 0.06), rgba(AppTheme::ink(), 0.02)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
+    auto* row = WidgetStyle::rowLayout(card, 10, {12, 12, 12, 12});
     auto* icon = new QLabel(card);
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
@@ -69,9 +67,7 @@ RecentEmptyStateView::RecentEmptyStateView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("recent-empty-state"));
     const QColor accent = AppTheme::accent(ToolCategory::Organization);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    auto* column = WidgetStyle::columnLayout(this, 24);
     column->addSpacing(30);
 
     auto* badge = new QLabel(this);
@@ -100,9 +96,7 @@ RecentEmptyStateView::RecentEmptyStateView(QWidget* parent) : QWidget(parent)
     texts->addWidget(message);
     column->addLayout(texts);
 
-    auto* section = new QVBoxLayout;
-    section->setContentsMargins(24, 0, 24, 0);
-    section->setSpacing(12);
+    auto* section = WidgetStyle::columnLayout(nullptr, 12, {24, 0, 24, 0});
     auto* heading = new QLabel(AppLocalization::string(QStringLiteral("recent.quick-tools")), this);
     heading->setFont(AppFont::font(12, QFont::DemiBold));
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedInk().name()));

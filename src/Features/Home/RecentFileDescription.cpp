@@ -1,6 +1,7 @@
 #include "Features/Home/RecentFileDescription.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Models/ToolDefinition.h"
 #include "Shared/AppTheme.h"
 
@@ -22,6 +23,12 @@ bool isOneOf(const QString& extension, std::initializer_list<const char16_t*> li
             return true;
     return false;
 }
+
+constexpr EnumText<ProcessedFileCategory> recentCategorySymbols[] = {
+    {ProcessedFileCategory::All, u"square.grid.2x2"}, {ProcessedFileCategory::Documents, u"doc.richtext"},
+    {ProcessedFileCategory::Images, u"photo"},        {ProcessedFileCategory::Videos, u"video"},
+    {ProcessedFileCategory::Others, u"archivebox"},
+};
 
 } // namespace
 
@@ -73,19 +80,8 @@ QColor RecentFileDescription::iconTint(const ProcessedItem& item)
 
 QString RecentFileDescription::categorySymbol(ProcessedFileCategory category)
 {
-    switch (category) {
-    case ProcessedFileCategory::All:
-        return QStringLiteral("square.grid.2x2");
-    case ProcessedFileCategory::Documents:
-        return QStringLiteral("doc.richtext");
-    case ProcessedFileCategory::Images:
-        return QStringLiteral("photo");
-    case ProcessedFileCategory::Videos:
-        return QStringLiteral("video");
-    case ProcessedFileCategory::Others:
-        return QStringLiteral("archivebox");
-    }
-    return QStringLiteral("archivebox");
+    const QString name = EnumTexts::text(recentCategorySymbols, category);
+    return name.isEmpty() ? QStringLiteral("archivebox") : name;
 }
 
 QString RecentFileDescription::sizeText(qint64 bytes)

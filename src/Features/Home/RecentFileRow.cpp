@@ -1,6 +1,7 @@
 #include "Features/Home/RecentFileRow.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Home/FileThumbnailView.h"
 #include "Features/Home/RecentFileDescription.h"
 #include "Features/Home/RecentItemsController.h"
@@ -29,6 +30,13 @@ ProcessedItem* recordAt(const QModelIndex& index)
 {
     return static_cast<ProcessedItem*>(index.data(RecentItemsListModel::ItemRole).value<void*>());
 }
+
+// The tool tips of the row's action buttons (the check mark's depends on the selection).
+constexpr EnumText<RecentFileRow::Part> recentRowActionKeys[] = {
+    {RecentFileRow::Part::Reveal, u"result.reveal-finder"},
+    {RecentFileRow::Part::Share, u"result.share"},
+    {RecentFileRow::Part::More, u"recent.more-actions"},
+};
 
 } // namespace
 
@@ -70,21 +78,11 @@ QRect RecentFileRow::partRect(const QRect& rect, Part part) const
 
 QString RecentFileRow::partTitle(Part part, bool selected)
 {
-    switch (part) {
-    case Part::Reveal:
-        return AppLocalization::string(QStringLiteral("result.reveal-finder"));
-    case Part::Share:
-        return AppLocalization::string(QStringLiteral("result.share"));
-    case Part::More:
-        return AppLocalization::string(QStringLiteral("recent.more-actions"));
-    case Part::Check:
+    if (part == Part::Check)
         return AppLocalization::string(selected ? QStringLiteral("recent.deselect")
                                                 : QStringLiteral("recent.select-file"));
-    case Part::Card:
-    case Part::None:
-        break;
-    }
-    return {};
+    const QString key = EnumTexts::text(recentRowActionKeys, part);
+    return key.isEmpty() ? QString() : AppLocalization::string(key);
 }
 
 RecentFileRow::Part RecentFileRow::partAt(const QRect& rect, const QPoint& position) const

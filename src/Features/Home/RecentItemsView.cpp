@@ -11,14 +11,12 @@
 #include "Features/Home/StorageSummaryView.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
@@ -75,11 +73,6 @@ QStringList pathsOf(const QList<ProcessedItemPtr>& items)
 
 } // namespace
 
-RecentItemsView::Services RecentItemsView::Services::platform()
-{
-    return {&PhotoLibrarySaver::save, &FileManagerReveal::reveal, &ShareSheet::present};
-}
-
 RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(Services::platform())
 {
     setObjectName(QStringLiteral("recent-items"));
@@ -99,29 +92,24 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     m_pages->addWidget(buildMainPage());
 
     // The pushed page: a back bar over the page.
-    m_pushedContainer = new QWidget(m_pages);
-    m_pushedContainer->setObjectName(QStringLiteral("recent-pushed-page"));
-    auto* pushedColumn = new QVBoxLayout(m_pushedContainer);
-    pushedColumn->setContentsMargins(0, 0, 0, 0);
-    pushedColumn->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 12, 20, 6);
-    bar->setSpacing(10);
-    m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
-                                   m_pushedContainer);
-    m_backButton->setObjectName(QStringLiteral("recent-back-button"));
-    m_backButton->setCursor(Qt::PointingHandCursor);
-    m_backButton->setFont(AppFont::font(12, QFont::Medium));
-    m_backButton->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), AppTheme::teal()));
-    m_backButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                               " border-radius: 12px; padding: 5px 10px; }")
-                                    .arg(AppTheme::teal().name(), rgba(AppTheme::teal(), 0.10)));
-    connect(m_backButton, &QPushButton::clicked, this, &RecentItemsView::popPage);
+    m_pushedContainer = WidgetStyle::namedWidget(QStringLiteral("recent-pushed-page"), m_pages);
+    auto* pushedColumn = WidgetStyle::columnLayout(m_pushedContainer, 0);
+    auto* bar = WidgetStyle::rowLayout(nullptr, 10, {20, 12, 20, 6});
+    auto* back = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
+                                 m_pushedContainer);
+    back->setObjectName(QStringLiteral("recent-back-button"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFont(AppFont::font(12, QFont::Medium));
+    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), AppTheme::teal()));
+    back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                       " border-radius: 12px; padding: 5px 10px; }")
+                            .arg(AppTheme::teal().name(), rgba(AppTheme::teal(), 0.10)));
+    connect(back, &QPushButton::clicked, this, &RecentItemsView::popPage);
     m_pushedTitle = new QLabel(m_pushedContainer);
     m_pushedTitle->setObjectName(QStringLiteral("recent-pushed-title"));
     m_pushedTitle->setFont(AppFont::font(13, QFont::DemiBold));
     m_pushedTitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::ink().name()));
-    bar->addWidget(m_backButton);
+    bar->addWidget(back);
     bar->addWidget(m_pushedTitle, 1);
     pushedColumn->addLayout(bar);
     m_pages->addWidget(m_pushedContainer);
@@ -145,11 +133,8 @@ void RecentItemsView::setServices(Services services)
 
 QWidget* RecentItemsView::buildMainPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("recent-main"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* page = WidgetStyle::namedWidget(QStringLiteral("recent-main"), nullptr);
+    auto* column = WidgetStyle::columnLayout(page, 0);
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(20, 12, 20, 4);
@@ -180,14 +165,10 @@ QWidget* RecentItemsView::buildMainPage()
 
     // The list: storage card, chips, batch actions, then the rows (or the empty filter).
     m_listPage = new QWidget(m_content);
-    auto* listColumn = new QVBoxLayout(m_listPage);
-    listColumn->setContentsMargins(20, 8, 20, 0);
-    listColumn->setSpacing(14);
+    auto* listColumn = WidgetStyle::columnLayout(m_listPage, 14, {20, 8, 20, 0});
     m_summary = new StorageSummaryView(m_listPage);
     listColumn->addWidget(m_summary);
-    auto* chips = new QHBoxLayout;
-    chips->setContentsMargins(2, 2, 2, 2);
-    chips->setSpacing(8);
+    auto* chips = WidgetStyle::rowLayout(nullptr, 8, {2, 2, 2, 2});
     for (ProcessedFileCategory category : ProcessedFileCategories::allCases()) {
         auto* chip = new RecentFilterChip(category, m_listPage);
         connect(chip, &RecentFilterChip::clicked, this, [this, category] { m_controller->setFilter(category); });
@@ -204,8 +185,8 @@ QWidget* RecentItemsView::buildMainPage()
     m_list->setObjectName(QStringLiteral("recent-list"));
     m_list->setAccessibleName(AppLocalization::string(QStringLiteral("recent.title")));
     m_list->setModel(m_model);
-    m_rowDelegate = new RecentFileRow(m_controller, m_list);
-    m_list->setItemDelegate(m_rowDelegate);
+    auto* rowDelegate = new RecentFileRow(m_controller, m_list);
+    m_list->setItemDelegate(rowDelegate);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -215,11 +196,11 @@ QWidget* RecentItemsView::buildMainPage()
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
-    connect(m_rowDelegate, &RecentFileRow::activated, this, &RecentItemsView::rowActivated);
+    connect(rowDelegate, &RecentFileRow::activated, this, &RecentItemsView::rowActivated);
     // The keyboard reaches the rows too: Return or Space acts as a click on the card, the
     // menu key opens the row's actions.
     m_list->installEventFilter(this);
-    connect(m_rowDelegate, &RecentFileRow::contextMenuRequested, this,
+    connect(rowDelegate, &RecentFileRow::contextMenuRequested, this,
             [this](const QModelIndex& index, const QPoint& position) {
                 if (const ProcessedItemPtr item = m_model->item(index)) {
                     QMenu* menu = createActionsMenu(item, this);
@@ -239,11 +220,8 @@ QWidget* RecentItemsView::buildMainPage()
 
 QWidget* RecentItemsView::buildSelectionActions()
 {
-    auto* row = new QWidget(m_listPage);
-    row->setObjectName(QStringLiteral("recent-selection-actions"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* row = WidgetStyle::namedWidget(QStringLiteral("recent-selection-actions"), m_listPage);
+    auto* layout = WidgetStyle::rowLayout(row, 10);
     m_selectAll = borderedButton(QStringLiteral("recent-select-all"), QString(), QString(), row);
     connect(m_selectAll, &QPushButton::clicked, this, [this] { m_controller->toggleSelectAll(); });
     m_batchSave = borderedButton(QStringLiteral("recent-batch-save"),
@@ -432,11 +410,7 @@ void RecentItemsView::popPage()
 void RecentItemsView::openItem(const ProcessedItemPtr& item)
 {
     auto* detail = new StoredResultDetailView(item, m_pushedContainer);
-    ProcessingResultCard::Services card = ProcessingResultCard::Services::platform();
-    card.save = m_services.save;
-    card.reveal = m_services.reveal;
-    card.share = m_services.share;
-    detail->setCardServices(card);
+    detail->setCardServices(m_services);
     pushPage(detail, detail->navigationTitle());
 }
 

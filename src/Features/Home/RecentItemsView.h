@@ -33,13 +33,9 @@ class StorageSummaryView;
 class RecentItemsView : public QWidget {
     Q_OBJECT
 public:
-    // What the actions call; tests replace them so no library, file manager or menu is used.
-    struct Services {
-        std::function<PhotoLibrarySaveResult(const QStringList&)> save; // runs on a worker thread
-        std::function<void(const QString&)> reveal;
-        std::function<void(QWidget*, const QStringList&)> share;
-        static Services platform();
-    };
+    // What the actions call (the result card's own, handed on to the stored results it opens);
+    // tests replace them so no library, file manager or menu is used.
+    using Services = ProcessingResultCard::Services;
 
     explicit RecentItemsView(QWidget* parent = nullptr);
     ~RecentItemsView() override;
@@ -87,7 +83,6 @@ private:
     Services m_services;
     RecentItemsController* m_controller = nullptr;
     RecentItemsListModel* m_model = nullptr;
-    RecentFileRow* m_rowDelegate = nullptr;
 
     std::optional<QString> m_toastMessage;
     std::optional<ProcessingError> m_error;
@@ -110,7 +105,6 @@ private:
     QListView* m_list = nullptr;
     RecentEmptyFilterView* m_emptyFilter = nullptr;
     QWidget* m_pushedContainer = nullptr;
-    QPushButton* m_backButton = nullptr;
     QLabel* m_pushedTitle = nullptr;
     QPointer<QWidget> m_pushed;
     RecentToast* m_toast = nullptr;

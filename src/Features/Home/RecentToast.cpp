@@ -4,6 +4,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/SoftShadow.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,9 +44,7 @@ RecentToast::RecentToast(QWidget* parent) : QWidget(parent), m_check(new QLabel(
     palette.setColor(QPalette::WindowText, Qt::white);
     m_text->setPalette(palette);
 
-    auto* row = new QHBoxLayout(this);
-    row->setSpacing(8);
-    row->setContentsMargins(shadowMargins() + QMargins(16, 10, 16, 10));
+    auto* row = WidgetStyle::rowLayout(this, 8, {shadowMargins() + QMargins(16, 10, 16, 10)});
     row->addWidget(m_check, 0, Qt::AlignVCenter);
     row->addWidget(m_text, 0, Qt::AlignVCenter);
     row->setSizeConstraint(QLayout::SetFixedSize);

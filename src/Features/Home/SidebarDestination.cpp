@@ -1,87 +1,70 @@
 #include "Features/Home/SidebarDestination.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/SettingsStore.h"
 
 #include <QHashFunctions>
 
 namespace {
+using SidebarKind = SidebarDestination::Kind;
+
 const QString kCategoryPrefix = QStringLiteral("category:");
-}
+
+// The texts of every page but the categories, which take theirs from the category.
+constexpr EnumText<SidebarKind> sidebarRawStrings[] = {
+    {SidebarKind::HomeDashboard, u"homeDashboard"}, {SidebarKind::SystemMonitor, u"systemMonitor"},
+    {SidebarKind::AllTools, u"allTools"},           {SidebarKind::Recent, u"recent"},
+    {SidebarKind::Settings, u"settings"},
+};
+
+constexpr EnumText<SidebarKind> sidebarTitleKeys[] = {
+    {SidebarKind::HomeDashboard, u"mac.home-dashboard.title"},
+    {SidebarKind::SystemMonitor, u"mac.system-monitor.title"},
+    {SidebarKind::AllTools, u"mac.all-tools"},
+    {SidebarKind::Recent, u"recent.title"},
+    {SidebarKind::Settings, u"settings.title"},
+};
+
+constexpr EnumText<SidebarKind> sidebarSymbols[] = {
+    {SidebarKind::HomeDashboard, u"house.fill"},
+    {SidebarKind::SystemMonitor, u"gauge.with.dots.needle.bottom.50percent"},
+    {SidebarKind::AllTools, u"square.grid.2x2.fill"},
+    {SidebarKind::Recent, u"clock.arrow.circlepath"},
+    {SidebarKind::Settings, u"gearshape.fill"},
+};
+} // namespace
 
 SidebarDestination SidebarDestination::fromRawString(const QString& raw)
 {
-    if (raw == u"systemMonitor")
-        return systemMonitor();
-    if (raw == u"allTools")
-        return allTools();
     if (raw.startsWith(kCategoryPrefix)) {
         if (auto c = ToolCategories::fromRawValue(QStringView(raw).mid(kCategoryPrefix.size())))
             return category(*c);
         return allTools();
     }
-    if (raw == u"recent")
-        return recent();
-    if (raw == u"settings")
-        return settings();
-    return homeDashboard();
+    return SidebarDestination(EnumTexts::find(sidebarRawStrings, raw).value_or(Kind::HomeDashboard));
 }
 
 QString SidebarDestination::rawString() const
 {
-    switch (m_kind) {
-    case Kind::HomeDashboard:
-        return QStringLiteral("homeDashboard");
-    case Kind::SystemMonitor:
-        return QStringLiteral("systemMonitor");
-    case Kind::AllTools:
-        return QStringLiteral("allTools");
-    case Kind::Category:
+    if (m_kind == Kind::Category)
         return kCategoryPrefix + ToolCategories::rawValue(*m_category);
-    case Kind::Recent:
-        return QStringLiteral("recent");
-    case Kind::Settings:
-        return QStringLiteral("settings");
-    }
-    return QStringLiteral("homeDashboard");
+    const QString raw = EnumTexts::text(sidebarRawStrings, m_kind);
+    return raw.isEmpty() ? QStringLiteral("homeDashboard") : raw;
 }
 
 QString SidebarDestination::title() const
 {
-    switch (m_kind) {
-    case Kind::HomeDashboard:
-        return AppLocalization::string(QStringLiteral("mac.home-dashboard.title"));
-    case Kind::SystemMonitor:
-        return AppLocalization::string(QStringLiteral("mac.system-monitor.title"));
-    case Kind::AllTools:
-        return AppLocalization::string(QStringLiteral("mac.all-tools"));
-    case Kind::Category:
+    if (m_kind == Kind::Category)
         return ToolCategories::title(*m_category);
-    case Kind::Recent:
-        return AppLocalization::string(QStringLiteral("recent.title"));
-    case Kind::Settings:
-        return AppLocalization::string(QStringLiteral("settings.title"));
-    }
-    return {};
+    return AppLocalization::string(EnumTexts::text(sidebarTitleKeys, m_kind));
 }
 
 QString SidebarDestination::symbol() const
 {
-    switch (m_kind) {
-    case Kind::HomeDashboard:
-        return QStringLiteral("house.fill");
-    case Kind::SystemMonitor:
-        return QStringLiteral("gauge.with.dots.needle.bottom.50percent");
-    case Kind::AllTools:
-        return QStringLiteral("square.grid.2x2.fill");
-    case Kind::Category:
+    if (m_kind == Kind::Category)
         return ToolCategories::symbol(*m_category);
-    case Kind::Recent:
-        return QStringLiteral("clock.arrow.circlepath");
-    case Kind::Settings:
-        return QStringLiteral("gearshape.fill");
-    }
-    return {};
+    return EnumTexts::text(sidebarSymbols, m_kind);
 }
 
 IconGradient SidebarDestination::iconGradient() const

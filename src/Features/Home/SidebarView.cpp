@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ChoiceGroup.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -76,9 +77,7 @@ SidebarView::SidebarView(const QList<ToolDefinition>& availableTools, QWidget* p
 {
     setObjectName(QStringLiteral("sidebar"));
     setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
     column->addWidget(makeHeader());
     column->addWidget(makeSearchField(int(availableTools.size())));
     column->addWidget(divider(this));
@@ -93,9 +92,7 @@ SidebarView::SidebarView(const QList<ToolDefinition>& availableTools, QWidget* p
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget(scroll);
     rows->setAutoFillBackground(false);
-    auto* list = new QVBoxLayout(rows);
-    list->setContentsMargins(8, 8, 8, 12);
-    list->setSpacing(2);
+    auto* list = WidgetStyle::columnLayout(rows, 2, {8, 8, 8, 12});
 
     list->addWidget(makeRow(SidebarDestination::homeDashboard(), availableTools));
     list->addWidget(makeRow(SidebarDestination::systemMonitor(), availableTools));
@@ -120,9 +117,7 @@ SidebarView::SidebarView(const QList<ToolDefinition>& availableTools, QWidget* p
 QWidget* SidebarView::makeHeader()
 {
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(10);
+    auto* row = WidgetStyle::rowLayout(header, 10, {14, 12, 14, 12});
     row->addWidget(new AppIconTile(header));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -146,9 +141,7 @@ QWidget* SidebarView::makeSearchField(int toolCount)
     auto* field = new QFrame(outer);
     field->setObjectName(QStringLiteral("sidebar-search"));
     field->setStyleSheet(QStringLiteral("#sidebar-search { background: rgba(118,118,128,0.12); border-radius: 7px; }"));
-    auto* row = new QHBoxLayout(field);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(6);
+    auto* row = WidgetStyle::rowLayout(field, 6, {8, 6, 8, 6});
     row->addWidget(sidebarSymbol(QStringLiteral("magnifyingglass"), 12, AppTheme::mutedInk(), field));
 
     m_search = new QLineEdit(field);
@@ -163,24 +156,24 @@ QWidget* SidebarView::makeSearchField(int toolCount)
     m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
 
-    m_clear = new QToolButton(field);
-    m_clear->setObjectName(QStringLiteral("sidebar-search-clear"));
-    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("common.clear")));
-    m_clear->setAutoRaise(true);
-    m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));
-    m_clear->setIconSize(QSize(int(AppFont::scaled(12)), int(AppFont::scaled(12))));
-    m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("mac.search-clear")));
-    m_clear->setToolTip(m_clear->accessibleName());
-    m_clear->setVisible(false);
-    row->addWidget(m_clear);
+    auto* clear = new QToolButton(field);
+    clear->setObjectName(QStringLiteral("sidebar-search-clear"));
+    clear->setAccessibleName(AppLocalization::string(QStringLiteral("common.clear")));
+    clear->setAutoRaise(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));
+    clear->setIconSize(QSize(int(AppFont::scaled(12)), int(AppFont::scaled(12))));
+    clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    clear->setAccessibleName(AppLocalization::string(QStringLiteral("mac.search-clear")));
+    clear->setToolTip(clear->accessibleName());
+    clear->setVisible(false);
+    row->addWidget(clear);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
         Q_EMIT searchTextChanged(text);
     });
-    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
 
     // Ctrl+F puts the cursor into the search field from any page or tool.
     auto* focus = new QShortcut(QKeySequence::Find, this);

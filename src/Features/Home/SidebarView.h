@@ -41,6 +41,5 @@ private:
     SidebarItemButton* makeRow(const SidebarDestination& destination, const QList<ToolDefinition>& tools);
 
     QLineEdit* m_search = nullptr;
-    QToolButton* m_clear = nullptr;
     QHash<SidebarDestination, SidebarItemButton*> m_rows;
 };

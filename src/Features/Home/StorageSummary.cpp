@@ -1,8 +1,20 @@
 #include "Features/Home/StorageSummary.h"
 
+#include "Core/Models/RawValue.h"
 #include "Shared/AppTheme.h"
 
 #include <algorithm>
+
+namespace {
+// "All" has no slice of its own: the card counts it with the others.
+constexpr EnumText<ProcessedFileCategory> storageLegendKeys[] = {
+    {ProcessedFileCategory::Documents, u"recent.filter.documents"},
+    {ProcessedFileCategory::Images, u"recent.filter.images"},
+    {ProcessedFileCategory::Videos, u"recent.filter.videos"},
+    {ProcessedFileCategory::All, u"recent.filter.others"},
+    {ProcessedFileCategory::Others, u"recent.filter.others"},
+};
+} // namespace
 
 StorageSummary StorageSummary::from(const QList<ProcessedItemPtr>& items)
 {
@@ -55,18 +67,8 @@ QColor StorageSummary::color(ProcessedFileCategory category)
 
 QString StorageSummary::legendKey(ProcessedFileCategory category)
 {
-    switch (category) {
-    case ProcessedFileCategory::Documents:
-        return QStringLiteral("recent.filter.documents");
-    case ProcessedFileCategory::Images:
-        return QStringLiteral("recent.filter.images");
-    case ProcessedFileCategory::Videos:
-        return QStringLiteral("recent.filter.videos");
-    case ProcessedFileCategory::All:
-    case ProcessedFileCategory::Others:
-        return QStringLiteral("recent.filter.others");
-    }
-    return QStringLiteral("recent.filter.others");
+    const QString key = EnumTexts::text(storageLegendKeys, category);
+    return key.isEmpty() ? QStringLiteral("recent.filter.others") : key;
 }
 
 qint64 StorageSummary::size(ProcessedFileCategory category) const

@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -14,10 +15,7 @@ StoredResultDetailView::StoredResultDetailView(const ProcessedItemPtr& item, QWi
     : QWidget(parent), m_item(item)
 {
     setObjectName(QStringLiteral("stored-result-detail"));
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
+    WidgetStyle::fillWithCanvas(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -64,12 +62,8 @@ void StoredResultDetailView::rebuild()
         return;
     m_built = true;
     m_shownAvailable = available;
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("stored-result-body"));
-    body->setAutoFillBackground(true);
-    QPalette canvas = body->palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    body->setPalette(canvas);
+    auto* body = WidgetStyle::namedWidget(QStringLiteral("stored-result-body"), nullptr);
+    WidgetStyle::fillWithCanvas(body);
     auto* column = new QVBoxLayout(body);
     m_card = nullptr;
     if (available) {

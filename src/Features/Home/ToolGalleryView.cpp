@@ -5,6 +5,7 @@
 #include "Features/Home/ToolGalleryFilter.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -75,9 +76,7 @@ ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle, 
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(0, 20, 0, 0);
-    page->setSpacing(0);
+    auto* page = WidgetStyle::columnLayout(content, 0, {0, 20, 0, 0});
 
     // The grid and the empty state reserve the cards' shadow margins inside their own
     // padding, so the visible gaps stay those of the design (18 below the header, 40 at the
@@ -88,8 +87,7 @@ ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle, 
     page->addWidget(header);
     page->addSpacing(18 - shadow.top());
 
-    m_grid = new QWidget(content);
-    m_grid->setObjectName(QStringLiteral("tool-gallery-grid"));
+    m_grid = WidgetStyle::namedWidget(QStringLiteral("tool-gallery-grid"), content);
     m_grid->installEventFilter(this);
     page->addWidget(m_grid);
 
@@ -161,8 +159,7 @@ QWidget* ToolGalleryView::makeHeader(const QString& title, const QString& subtit
 
 QWidget* ToolGalleryView::makeEmptyState()
 {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("tool-gallery-empty"));
+    auto* empty = WidgetStyle::namedWidget(QStringLiteral("tool-gallery-empty"), nullptr);
     auto* column = new QVBoxLayout(empty);
     column->setSpacing(12);
     column->addStretch(1);

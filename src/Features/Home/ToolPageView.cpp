@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,13 +18,9 @@ ToolPageView::ToolPageView(const QString& toolID, const QString& backButtonLabel
     : QWidget(parent), m_toolID(toolID)
 {
     setObjectName(QStringLiteral("tool-page"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 12, 20, 6);
-    bar->setSpacing(8);
+    auto* bar = WidgetStyle::rowLayout(nullptr, 8, {20, 12, 20, 6});
     m_back = new QPushButton(ButtonText::escaped(backButtonLabel), this);
     m_back->setObjectName(QStringLiteral("tool-back-button"));
     m_back->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,8 @@
 #include "Platform/Media/GifWriter.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/FFmpegHandles.h"
+#include "Platform/Media/FilterChain.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
@@ -24,22 +26,6 @@ extern "C" {
 #include <memory>
 
 namespace {
-
-struct GifCodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct GifGraphFreer {
-    void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-struct GifFrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct GifPacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using GifCodec = std::unique_ptr<AVCodecContext, GifCodecFreer>;
-using GifFrame = std::unique_ptr<AVFrame, GifFrameFreer>;
-using GifPacket = std::unique_ptr<AVPacket, GifPacketFreer>;
 
 // How far after its planned time the first decoded picture may come and still stand for it,
 // and how long the last picture stays on screen past its own duration.
@@ -77,7 +63,7 @@ public:
         m_delays = GifWriter::frameDelays(m_request.frameCount, m_request.fps);
         m_held.reset(av_frame_alloc());
         m_decoded.reset(av_frame_alloc());
-        GifPacket packet(av_packet_alloc());
+        FFmpegPacket packet(av_packet_alloc());
         if (!m_held || !m_decoded || !packet)
             throw ProcessingError::unableToWrite();
         // Times count from where the file's clock starts (a transport stream's first picture is
@@ -196,7 +182,7 @@ private:
 
     void drainGraph()
     {
-        GifFrame paletted(av_frame_alloc());
+        FFmpegFrame paletted(av_frame_alloc());
         // The palette filters may hold a picture back until the next one (or the end) comes.
         while (paletted && !m_pending.isEmpty() && av_buffersink_get_frame(m_sink, paletted.get()) >= 0) {
             encode(paletted.get());
@@ -233,20 +219,7 @@ private:
                                             m_graph.get())
                    < 0)
             throw ProcessingError::unableToWrite();
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
-        bool ok = outputs && inputs;
-        if (ok) {
-            outputs->name = av_strdup("in");
-            outputs->filter_ctx = m_source;
-            inputs->name = av_strdup("out");
-            inputs->filter_ctx = m_sink;
-            ok = avfilter_graph_parse_ptr(m_graph.get(), chain.constData(), &inputs, &outputs, nullptr) >= 0
-                 && avfilter_graph_config(m_graph.get(), nullptr) >= 0;
-        }
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
-        if (!ok)
+        if (!linkFilterChain(m_graph.get(), m_source, m_sink, chain.constData()))
             throw ProcessingError::unableToWrite();
     }
 
@@ -335,14 +308,14 @@ private:
     MediaFile::FormatContext m_input;
     MediaProbe m_probe;
     AVStream* m_stream = nullptr;
-    GifCodec m_decoder, m_encoder;
-    std::unique_ptr<AVFilterGraph, GifGraphFreer> m_graph;
+    FFmpegCodec m_decoder, m_encoder;
+    FFmpegGraph m_graph;
     AVFilterContext* m_source = nullptr;
     AVFilterContext* m_sink = nullptr;
     int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
     AVFormatContext* m_output = nullptr;
-    GifFrame m_held, m_decoded;
-    GifPacket m_encoded;
+    FFmpegFrame m_held, m_decoded;
+    FFmpegPacket m_encoded;
     bool m_hasHeld = false;
     double m_heldTime = 0, m_heldDuration = 0;
     qint64 m_origin = 0; // the file's first timestamp, AV_TIME_BASE

@@ -1,6 +1,8 @@
 #include "Platform/Media/MediaTranscoder.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/FFmpegHandles.h"
+#include "Platform/Media/FilterChain.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
@@ -30,26 +32,9 @@ extern "C" {
 
 namespace {
 
-struct TranscodeCodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct TranscodeGraphFreer {
-    void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-struct TranscodeFrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct TranscodePacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using TranscodeCodec = std::unique_ptr<AVCodecContext, TranscodeCodecFreer>;
-using TranscodeGraph = std::unique_ptr<AVFilterGraph, TranscodeGraphFreer>;
-using TranscodeFrame = std::unique_ptr<AVFrame, TranscodeFrameFreer>;
-using TranscodePacket = std::unique_ptr<AVPacket, TranscodePacketFreer>;
-
 // A filter graph from one buffer source to one buffer sink, described by FFmpeg's filter text.
 struct TranscodeFilter {
-    TranscodeGraph graph;
+    FFmpegGraph graph;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
     // What the graph was built for; a decoded picture or sound that differs rebuilds it.
@@ -74,20 +59,7 @@ struct TranscodeFilter {
                                             nullptr, nullptr, graph.get())
                    < 0)
             return false;
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
-        bool ok = outputs && inputs;
-        if (ok) {
-            outputs->name = av_strdup("in");
-            outputs->filter_ctx = source;
-            inputs->name = av_strdup("out");
-            inputs->filter_ctx = sink;
-            ok = avfilter_graph_parse_ptr(graph.get(), chain.constData(), &inputs, &outputs, nullptr) >= 0
-                 && avfilter_graph_config(graph.get(), nullptr) >= 0;
-        }
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
-        return ok;
+        return linkFilterChain(graph.get(), source, sink, chain.constData());
     }
 };
 
@@ -176,12 +148,12 @@ private:
         }
     }
 
-    TranscodeCodec openDecoder(const AVStream* stream) const
+    FFmpegCodec openDecoder(const AVStream* stream) const
     {
         const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!decoder)
             return nullptr;
-        TranscodeCodec codec(avcodec_alloc_context3(decoder));
+        FFmpegCodec codec(avcodec_alloc_context3(decoder));
         if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
             return nullptr;
         codec->pkt_timebase = stream->time_base;
@@ -389,7 +361,7 @@ private:
 
     void readAll()
     {
-        TranscodePacket packet(av_packet_alloc());
+        FFmpegPacket packet(av_packet_alloc());
         m_frame.reset(av_frame_alloc());
         m_filtered.reset(av_frame_alloc());
         m_heldVideo.reset(av_frame_alloc());
@@ -662,21 +634,21 @@ private:
     MediaProbe m_probe;
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
-    TranscodeCodec m_videoDecoder, m_audioDecoder, m_videoEncoder, m_audioEncoder;
+    FFmpegCodec m_videoDecoder, m_audioDecoder, m_videoEncoder, m_audioEncoder;
     std::unique_ptr<TranscodeFilter> m_videoFilter, m_audioFilter;
     QByteArray m_videoChain, m_audioChain;
     AVFormatContext* m_output = nullptr;
     AVStream* m_videoOut = nullptr;
     AVStream* m_audioOut = nullptr;
-    TranscodeFrame m_frame, m_filtered;
+    FFmpegFrame m_frame, m_filtered;
     // The last filtered frame, waiting for the next one to tell its duration.
-    TranscodeFrame m_heldVideo;
+    FFmpegFrame m_heldVideo;
     bool m_videoHeld = false;
     qint64 m_heldOwnDuration = 0;
     qint64 m_lastVideoDuration = 0;
     // Frame durations by timestamp (encoder time base), until the frame's packet comes out.
     std::map<qint64, qint64> m_videoDurations;
-    TranscodePacket m_encoded;
+    FFmpegPacket m_encoded;
     bool m_videoEnded = false, m_audioEnded = false;
     qint64 m_lastVideoPts = -1;
     qint64 m_lastInputPts = AV_NOPTS_VALUE;

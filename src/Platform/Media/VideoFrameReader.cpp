@@ -1,6 +1,7 @@
 #include "Platform/Media/VideoFrameReader.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/FFmpegHandles.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
@@ -16,17 +17,6 @@ extern "C" {
 #include <memory>
 
 namespace {
-
-struct ReaderCodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct ReaderFrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct ReaderPacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using ReaderFrame = std::unique_ptr<AVFrame, ReaderFrameFreer>;
 
 // Stored timestamps are rounded (to a 600th of a second in many phone movies): a picture this
 // close after the asked time still counts as starting at it.
@@ -48,7 +38,7 @@ QImage frameAt(const QString& path, double seconds, const CancellationToken& can
     for (unsigned i = 0; i < input->nb_streams; ++i)
         input->streams[i]->discard = input->streams[i] == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, ReaderCodecFreer> codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    FFmpegCodec codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
         throw ProcessingError::unreadableFile(path);
     codec->pkt_timebase = stream->time_base;
@@ -62,9 +52,9 @@ QImage frameAt(const QString& path, double seconds, const CancellationToken& can
     if (target > 0)
         av_seek_frame(input.get(), -1, qint64(target * AV_TIME_BASE) + origin, AVSEEK_FLAG_BACKWARD);
 
-    ReaderFrame held(av_frame_alloc());
-    ReaderFrame decoded(av_frame_alloc());
-    std::unique_ptr<AVPacket, ReaderPacketFreer> packet(av_packet_alloc());
+    FFmpegFrame held(av_frame_alloc());
+    FFmpegFrame decoded(av_frame_alloc());
+    FFmpegPacket packet(av_packet_alloc());
     if (!held || !decoded || !packet)
         throw ProcessingError::unreadableFile(path);
     bool hasHeld = false;

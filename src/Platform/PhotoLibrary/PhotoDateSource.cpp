@@ -1,27 +1,26 @@
 #include "Platform/PhotoLibrary/PhotoDateSource.h"
 
+#include "Core/Models/RawValue.h"
+
 namespace PhotoDateSources {
+
+namespace {
+constexpr EnumText<PhotoDateSource> dateSourceNames[] = {
+    {PhotoDateSource::metadata, u"metadata"},
+    {PhotoDateSource::fileName, u"fileName"},
+    {PhotoDateSource::fileTime, u"fileTime"},
+};
+} // namespace
 
 QString rawValue(PhotoDateSource source)
 {
-    switch (source) {
-    case PhotoDateSource::metadata:
-        return QStringLiteral("metadata");
-    case PhotoDateSource::fileName:
-        return QStringLiteral("fileName");
-    case PhotoDateSource::fileTime:
-        break;
-    }
-    return QStringLiteral("fileTime");
+    const QString name = EnumTexts::text(dateSourceNames, source);
+    return name.isEmpty() ? QStringLiteral("fileTime") : name;
 }
 
 std::optional<PhotoDateSource> fromRawValue(QStringView raw)
 {
-    for (const PhotoDateSource source :
-         {PhotoDateSource::metadata, PhotoDateSource::fileName, PhotoDateSource::fileTime})
-        if (raw == rawValue(source))
-            return source;
-    return std::nullopt;
+    return EnumTexts::find(dateSourceNames, raw);
 }
 
 } // namespace PhotoDateSources

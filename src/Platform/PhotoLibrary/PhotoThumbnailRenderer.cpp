@@ -2,6 +2,7 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Platform/Media/FFmpegHandles.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/VideoFrameImage.h"
@@ -30,17 +31,6 @@ namespace {
 
 // A movie whose first picture has not come out after this many of its packets is broken.
 constexpr int kMaxVideoPackets = 1000;
-
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
 QString ffmpegError(int code)
 {
@@ -110,10 +100,10 @@ bool jpegReachesEndMarker(const QString& path)
 }
 
 // The first picture of the stream that decodes without errors.
-FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec)
+FFmpegFrame firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec)
 {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    FFmpegPacket packet(av_packet_alloc());
+    FFmpegFrame frame(av_frame_alloc());
     if (!packet || !frame)
         return nullptr;
     auto receive = [&] {
@@ -163,7 +153,7 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
         format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     AVStream* stream = format->streams[streamIndex];
 
-    std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+    FFmpegCodec codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
         return std::nullopt;
     // Slice threads only: frame threads would hold the first picture back.
@@ -174,7 +164,7 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
         return std::nullopt;
     }
 
-    const FramePtr frame = firstFrame(format.get(), streamIndex, codec.get());
+    const FFmpegFrame frame = firstFrame(format.get(), streamIndex, codec.get());
     if (!frame) {
         qCWarning(lcThumbnails) << "no picture could be decoded from" << path;
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,7 @@ AudioResultPreview::AudioResultPreview(const QString& path, QWidget* parent)
 {
     setObjectName(QStringLiteral("audio-result-preview"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(this, 8, {12, 12, 12, 12});
     auto* icon = new QLabel(this);
     const int side = int(std::lround(AppFont::scaled(17)));
     icon->setPixmap(QPixmap::fromImage(

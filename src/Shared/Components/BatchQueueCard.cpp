@@ -30,9 +30,7 @@ public:
     BatchDropZone(const QString& symbol, QWidget* parent) : DropZoneButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 26, 12, 26);
-        column->setSpacing(8);
+        auto* column = WidgetStyle::columnLayout(this, 8, {12, 26, 12, 26});
         column->addWidget(WidgetStyle::symbolLabel(symbol, 26, AppTheme::teal(), this), 0, Qt::AlignHCenter);
         m_text = WidgetStyle::textLabel({}, AppFont::font(16, QFont::Medium), AppTheme::ink(), this);
         m_text->setAlignment(Qt::AlignCenter);
@@ -111,16 +109,11 @@ void BatchQueueCard::setRows(const QList<Row>& rows)
         for (int i = 0; i < rows.size(); ++i) {
             const Row& item = rows[i];
             const QString fileName = QFileInfo(item.path).fileName();
-            auto* rowWidget = new QWidget(this);
-            rowWidget->setObjectName(m_prefix + QStringLiteral("-row-%1").arg(i));
-            auto* row = new QHBoxLayout(rowWidget);
-            row->setContentsMargins(0, 2, 0, 2);
-            row->setSpacing(12);
+            auto* rowWidget = WidgetStyle::namedWidget(m_prefix + QStringLiteral("-row-%1").arg(i), this);
+            auto* row = WidgetStyle::rowLayout(rowWidget, 12, {0, 2, 0, 2});
             auto* name = new QWidget(rowWidget);
             name->setFixedWidth(240);
-            auto* nameColumn = new QVBoxLayout(name);
-            nameColumn->setContentsMargins(0, 0, 0, 0);
-            nameColumn->setSpacing(3);
+            auto* nameColumn = WidgetStyle::columnLayout(name, 3);
             auto* nameLabel = WidgetStyle::textLabel(fileName, AppFont::font(16, QFont::Medium), AppTheme::ink(), name);
             nameLabel->setTextFormat(Qt::PlainText);
             nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

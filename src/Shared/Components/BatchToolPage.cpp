@@ -28,9 +28,7 @@ BatchToolPage::BatchToolPage(QWidget* view, const Setup& setup) : QObject(view),
     outer->setContentsMargins(0, 0, 0, 0);
     m_page = new QWidget(content);
     outer->addWidget(m_page);
-    m_column = new QVBoxLayout(m_page);
-    m_column->setContentsMargins(20, 20, 20, 40);
-    m_column->setSpacing(20);
+    m_column = WidgetStyle::columnLayout(m_page, 20, {20, 20, 20, 40});
 
     const std::optional<ToolDefinition> tool = ToolDefinition::lookup(setup.toolId);
     auto* hero =
@@ -54,8 +52,7 @@ QWidget* BatchToolPage::buildRunArea()
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
 
-    m_running = new QWidget(area);
-    m_running->setObjectName(m_setup.prefix + QStringLiteral("-running"));
+    m_running = WidgetStyle::namedWidget(m_setup.prefix + QStringLiteral("-running"), area);
     auto* running = new QVBoxLayout(m_running);
     running->setContentsMargins(0, 0, 0, 0);
     running->addWidget(WidgetStyle::textLabel(m_setup.runningText, AppFont::font(AppFont::kFootnote),
@@ -111,8 +108,7 @@ QWidget* BatchToolPage::buildSummaryCard()
 
 QWidget* BatchToolPage::buildErrorLine()
 {
-    m_errorLine = new QWidget(m_page);
-    m_errorLine->setObjectName(m_setup.prefix + QStringLiteral("-error"));
+    m_errorLine = WidgetStyle::namedWidget(m_setup.prefix + QStringLiteral("-error"), m_page);
     auto* errorRow = new QHBoxLayout(m_errorLine);
     errorRow->setContentsMargins(0, 0, 0, 0);
     errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16,

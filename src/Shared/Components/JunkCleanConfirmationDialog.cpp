@@ -7,6 +7,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/JunkCleanerStyle.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -37,9 +38,7 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(const QString& titleTex
     setMinimumWidth(460);
     setStyleSheet(QStringLiteral("#junk-confirm-dialog { background: white; }"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 20, 22, 18);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12, {22, 20, 22, 18});
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.circle.fill"), 32, JunkCleanerStyle::red(), this), 0,

@@ -3,6 +3,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +21,8 @@ MediaImportFeedbackBanner::MediaImportFeedbackBanner(const MediaImportFeedback& 
 {
     setObjectName(QStringLiteral("media-import-banner"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kFeedbackPadding, kFeedbackPadding, kFeedbackPadding, kFeedbackPadding);
-    row->setSpacing(kFeedbackSpacing);
+    auto* row = WidgetStyle::rowLayout(this, kFeedbackSpacing,
+                                       {kFeedbackPadding, kFeedbackPadding, kFeedbackPadding, kFeedbackPadding});
     m_symbol->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);

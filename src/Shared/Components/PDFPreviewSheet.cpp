@@ -16,9 +16,7 @@ PDFPreviewSheet::PDFPreviewSheet(const PDFPreviewSheetItem& item, QWidget* paren
     setModal(true);
     resize(640, 760);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
 
     layout->addWidget(WidgetStyle::sheetTopBar(this, name, AppLocalization::string(QStringLiteral("recent.done")),
                                                QStringLiteral("pdf-preview-sheet-done")));

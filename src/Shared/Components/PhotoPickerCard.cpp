@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/Components/SurfaceDecoration.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QDropEvent>
@@ -52,9 +53,7 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     setMinimumHeight(kMinimumHeight);
 
     const qreal dpr = 2.0; // sharp on high-density screens; scaled down elsewhere
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->setSpacing(14);
+    auto* row = WidgetStyle::rowLayout(this, 14, {18, 14, 18, 14});
     row->addWidget(symbolLabel(QStringLiteral("photo.on.rectangle.angled"), 30,
                                std::min(30, int(std::lround(AppFont::scaled(24)))), 1.0, dpr, this));
     auto* column = new QVBoxLayout;

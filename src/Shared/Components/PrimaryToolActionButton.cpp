@@ -54,26 +54,22 @@ void PrimaryToolActionButton::setTitleText(const QString& text)
 
 void PrimaryToolActionButton::setSystemImage(const QString& systemImage)
 {
-    m_systemImage = systemImage;
-    update();
+    repaintWith(m_systemImage, systemImage);
 }
 
 void PrimaryToolActionButton::setTint(const QColor& tint)
 {
-    m_tint = tint;
-    update();
+    repaintWith(m_tint, tint);
 }
 
 void PrimaryToolActionButton::setActionDisabled(bool disabled)
 {
-    m_actionDisabled = disabled;
-    applyState();
+    restyleWith(m_actionDisabled, disabled);
 }
 
 void PrimaryToolActionButton::setLoading(bool loading)
 {
-    m_loading = loading;
-    applyState();
+    restyleWith(m_loading, loading);
 }
 
 void PrimaryToolActionButton::applyState()

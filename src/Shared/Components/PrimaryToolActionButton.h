@@ -45,6 +45,19 @@ protected:
 private:
     void applyState();
     int iconSide() const;
+    // Stores a look setting and repaints.
+    template <typename T>
+    void repaintWith(T& field, const T& value)
+    {
+        field = value;
+        update();
+    }
+    // Stores a state setting and restyles the button for it (cursor, spinner, dimming).
+    void restyleWith(bool& field, bool value)
+    {
+        field = value;
+        applyState();
+    }
 
     QString m_titleKey;
     QString m_systemImage;

@@ -19,6 +19,7 @@
 #include "Shared/Components/TappablePDFThumbnailPreview.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/VideoResultPreview.h"
+#include "Shared/Components/WidgetStyle.h"
 #include "Core/Models/ProcessingResultKind.h"
 #include "Shared/ResultPreviewLayout.h"
 
@@ -77,9 +78,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
                      QWidget* parent, QLabel** textLabel = nullptr)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = WidgetStyle::rowLayout(row, 6);
     auto* icon = new QLabel(row);
     const int side = QFontMetrics(font).ascent();
     icon->setPixmap(cardSymbol(symbol, side, color, row->devicePixelRatioF()));
@@ -185,9 +184,7 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolSurface::apply(this, AppTheme::teal());
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
+    auto* layout = WidgetStyle::columnLayout(this, 14, {16, 16, 16, 16});
 
     // Heading.
     QLabel* titleText = nullptr;
@@ -207,22 +204,19 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
 
     // Result/original switch.
     if (m_inputPath && hasOneOutput()) {
-        m_compare = new QWidget(this);
-        m_compare->setObjectName(QStringLiteral("result-compare"));
-        m_compare->setAccessibleName(AppLocalization::string(QStringLiteral("result.compare")));
-        m_compare->setStyleSheet(QStringLiteral(
+        auto* compare = WidgetStyle::namedWidget(QStringLiteral("result-compare"), this);
+        compare->setAccessibleName(AppLocalization::string(QStringLiteral("result.compare")));
+        compare->setStyleSheet(QStringLiteral(
             "#result-compare { background: rgba(118, 118, 128, 0.12); border-radius: 8px; }"
             "#result-compare QPushButton { border: none; border-radius: 6px; padding: 4px 12px; background: transparent; }"
             "#result-compare QPushButton:checked { background: white; }"));
-        auto* segments = new QHBoxLayout(m_compare);
-        segments->setContentsMargins(2, 2, 2, 2);
-        segments->setSpacing(2);
-        auto* group = new QButtonGroup(m_compare);
+        auto* segments = WidgetStyle::rowLayout(compare, 2, {2, 2, 2, 2});
+        auto* group = new QButtonGroup(compare);
         m_effectSegment =
-            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), compare);
         m_effectSegment->setObjectName(QStringLiteral("result-compare-effect"));
         m_originalSegment =
-            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
+            new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), compare);
         m_originalSegment->setObjectName(QStringLiteral("result-compare-original"));
         for (QPushButton* segment : {m_effectSegment, m_originalSegment}) {
             segment->setCheckable(true);
@@ -234,7 +228,7 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
         }
         m_effectSegment->setChecked(true);
         connect(m_originalSegment, &QPushButton::toggled, this, [this](bool on) { setShowsOriginal(on); });
-        layout->addWidget(m_compare);
+        layout->addWidget(compare);
     }
 
     // Preview area.
@@ -246,11 +240,8 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
     buildActions(layout);
 
     // Outcome line.
-    m_messageRow = new QWidget(this);
-    m_messageRow->setObjectName(QStringLiteral("result-message"));
-    auto* messageLayout = new QHBoxLayout(m_messageRow);
-    messageLayout->setContentsMargins(0, 0, 0, 0);
-    messageLayout->setSpacing(6);
+    m_messageRow = WidgetStyle::namedWidget(QStringLiteral("result-message"), this);
+    auto* messageLayout = WidgetStyle::rowLayout(m_messageRow, 6);
     m_messageIcon = new QLabel(m_messageRow);
     m_messageText = new QLabel(m_messageRow);
     m_messageText->setObjectName(QStringLiteral("result-message-text"));
@@ -335,47 +326,43 @@ void ProcessingResultCard::buildActions(QVBoxLayout* layout)
                            : AppLocalization::string(QStringLiteral("result.share")),
                    !canSave, AppTheme::teal());
     connect(m_shareButton, &QPushButton::clicked, this, [this] { m_services.share(m_shareButton, m_paths); });
+    QPushButton* retry = nullptr;
     if (m_onRetry) {
-        m_retryButton = makeActionButton(QStringLiteral("result-retry"));
-        setButtonLabel(m_retryButton, QStringLiteral("arrow.clockwise"),
+        retry = makeActionButton(QStringLiteral("result-retry"));
+        setButtonLabel(retry, QStringLiteral("arrow.clockwise"),
                        AppLocalization::string(QStringLiteral("result.retry")), false, AppTheme::mutedInk());
-        connect(m_retryButton, &QPushButton::clicked, this, [this] {
+        connect(retry, &QPushButton::clicked, this, [this] {
             if (m_onRetry)
                 m_onRetry();
         });
     }
 
-    if (canSave && m_onRetry) {
+    // Share pairs up with save or retry in one row; with all three, save stands above the row.
+    QList<QPushButton*> paired{m_shareButton};
+    if (canSave && retry)
         area->addWidget(m_saveButton);
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_shareButton);
-        row->addWidget(m_retryButton);
-        area->addLayout(row);
-    } else if (canSave) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_saveButton);
-        row->addWidget(m_shareButton);
-        area->addLayout(row);
-    } else if (m_onRetry) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(m_shareButton);
-        row->addWidget(m_retryButton);
-        area->addLayout(row);
-    } else {
+    else if (canSave)
+        paired.prepend(m_saveButton);
+    if (retry)
+        paired.append(retry);
+    if (paired.size() == 1) {
         area->addWidget(m_shareButton);
+    } else {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        for (QPushButton* button : paired)
+            row->addWidget(button);
+        area->addLayout(row);
     }
 
-    m_revealButton = makeActionButton(QStringLiteral("result-reveal"));
-    setButtonLabel(m_revealButton, QStringLiteral("folder"),
-                   AppLocalization::string(QStringLiteral("result.reveal-finder")), false, AppTheme::teal());
-    connect(m_revealButton, &QPushButton::clicked, this, [this] {
+    auto* reveal = makeActionButton(QStringLiteral("result-reveal"));
+    setButtonLabel(reveal, QStringLiteral("folder"), AppLocalization::string(QStringLiteral("result.reveal-finder")),
+                   false, AppTheme::teal());
+    connect(reveal, &QPushButton::clicked, this, [this] {
         if (!m_paths.isEmpty())
             m_services.reveal(m_paths.first());
     });
-    area->addWidget(m_revealButton);
+    area->addWidget(reveal);
     layout->addLayout(area);
 }
 
@@ -442,8 +429,7 @@ QWidget* ProcessingResultCard::singlePreview(const QString& path)
         break;
     }
     preview->setProperty("resultPath", path);
-    auto* container = new QWidget(this);
-    container->setObjectName(QStringLiteral("result-preview-single"));
+    auto* container = WidgetStyle::namedWidget(QStringLiteral("result-preview-single"), this);
     container->setProperty("resultPath", path);
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -454,9 +440,7 @@ QWidget* ProcessingResultCard::singlePreview(const QString& path)
 QWidget* ProcessingResultCard::imagePreview(const QString& path)
 {
     auto* stack = new QWidget(this);
-    auto* layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::columnLayout(stack, 8);
     auto* image = new TappableImagePreview(path, TappableImagePreview::ContentMode::Fit, stack);
     image->setFixedHeight(int(std::lround(ResultPreviewLayout::imageHeight(std::nullopt))));
     image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -489,16 +473,13 @@ QWidget* ProcessingResultCard::imagePreview(const QString& path)
 QWidget* ProcessingResultCard::pdfPreview(const QString& path)
 {
     auto* stack = new QWidget(this);
-    auto* layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::columnLayout(stack, 8);
     auto* pdf = new PDFPreview(path, QPdfView::PageMode::MultiPage, stack);
     pdf->setFixedHeight(int(std::lround(ResultPreviewLayout::pdfHeight(std::nullopt))));
     new RoundedCornerMask(pdf);
     layout->addWidget(pdf);
 
-    auto* summary = new QWidget(stack);
-    summary->setObjectName(QStringLiteral("result-preview-summary"));
+    auto* summary = WidgetStyle::namedWidget(QStringLiteral("result-preview-summary"), stack);
     auto* row = new QHBoxLayout(summary);
     row->setContentsMargins(0, 0, 0, 0);
     QLabel* pages = nullptr;
@@ -550,8 +531,7 @@ QWidget* ProcessingResultCard::fileSummary(const QString& path)
 
 QWidget* ProcessingResultCard::multiPreview()
 {
-    auto* grid = new QWidget(this);
-    grid->setObjectName(QStringLiteral("result-preview-grid"));
+    auto* grid = WidgetStyle::namedWidget(QStringLiteral("result-preview-grid"), this);
     m_grid = grid;
     m_gridLayout = new AdaptiveGridLayout(ResultPreviewLayout::gridMinimumColumnWidth(m_paths), grid);
     m_gridLayout->setColumnSpacing(8);
@@ -572,12 +552,9 @@ void ProcessingResultCard::buildTiles(int count)
     for (int index = m_tilesBuilt; index < end; ++index) {
         const QString path = m_paths.at(index);
         const ProcessingResultKind kind = ProcessingResultKinds::forPath(path);
-        auto* tile = new QWidget(m_grid);
-        tile->setObjectName(QStringLiteral("result-tile-%1").arg(index + 1));
+        auto* tile = WidgetStyle::namedWidget(QStringLiteral("result-tile-%1").arg(index + 1), m_grid);
         tile->setProperty("resultPath", path);
-        auto* tileLayout = new QVBoxLayout(tile);
-        tileLayout->setContentsMargins(0, 0, 0, 0);
-        tileLayout->setSpacing(5);
+        auto* tileLayout = WidgetStyle::columnLayout(tile, 5);
         if (kind == ProcessingResultKind::PDF) {
             tile->setProperty("kind", QStringLiteral("pdf"));
             tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

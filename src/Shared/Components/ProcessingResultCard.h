@@ -103,15 +103,12 @@ private:
 
     QLabel* m_titleLabel = nullptr;
     QLabel* m_statusLabel = nullptr;
-    QWidget* m_compare = nullptr;
     QPushButton* m_effectSegment = nullptr;
     QPushButton* m_originalSegment = nullptr;
     QVBoxLayout* m_previewLayout = nullptr;
     QWidget* m_preview = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_shareButton = nullptr;
-    QPushButton* m_retryButton = nullptr;
-    QPushButton* m_revealButton = nullptr;
     QWidget* m_messageRow = nullptr;
     QLabel* m_messageIcon = nullptr;
     QLabel* m_messageText = nullptr;

@@ -14,26 +14,22 @@ ResultImagePreview::ResultImagePreview(const QImage& image, bool usesTransparenc
 
 void ResultImagePreview::setImage(const QImage& image)
 {
-    m_image = image;
-    update();
+    repaintWith(m_image, image);
 }
 
 void ResultImagePreview::setUsesTransparencyBackdrop(bool uses)
 {
-    m_usesTransparencyBackdrop = uses;
-    update();
+    repaintWith(m_usesTransparencyBackdrop, uses);
 }
 
 void ResultImagePreview::setCornerRadius(qreal radius)
 {
-    m_cornerRadius = radius;
-    update();
+    repaintWith(m_cornerRadius, radius);
 }
 
 void ResultImagePreview::setBackground(const QColor& color)
 {
-    m_background = color;
-    update();
+    repaintWith(m_background, color);
 }
 
 void ResultImagePreview::setOutline(const QColor& color, qreal width)

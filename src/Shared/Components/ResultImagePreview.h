@@ -32,6 +32,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Stores a setting of the picture's look and repaints.
+    template <typename T>
+    void repaintWith(T& field, const T& value)
+    {
+        field = value;
+        update();
+    }
+
     QImage m_image;
     bool m_usesTransparencyBackdrop;
     ContentMode m_contentMode;

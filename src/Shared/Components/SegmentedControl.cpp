@@ -17,9 +17,7 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
     setAccessibleName(label);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#%1 { background: rgba(118,118,128,0.12); border-radius: 8px; }").arg(name));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    auto* row = WidgetStyle::rowLayout(this, 2, {2, 2, 2, 2});
     for (int i = 0; i < titles.size(); ++i) {
         auto* button = new QPushButton(ButtonText::escaped(titles[i]), this);
         button->setObjectName(QStringLiteral("%1-%2").arg(name).arg(i));

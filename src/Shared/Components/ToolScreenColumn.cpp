@@ -9,9 +9,7 @@ ToolScreenColumn ToolScreenColumn::make(QWidget* page, const QString& scrollName
 {
     ToolScreenColumn made;
     made.content = WidgetStyle::canvasScrollPage(page, scrollName);
-    made.column = new QVBoxLayout(made.content);
-    made.column->setContentsMargins(20, 20, 20, bottomMargin);
-    made.column->setSpacing(20);
+    made.column = WidgetStyle::columnLayout(made.content, 20, {20, 20, 20, bottomMargin});
     made.column->addWidget(new ToolScreenHero(hero.title, hero.subtitle, hero.systemImage, hero.category, std::nullopt,
                                               hero.toolID, made.content));
     return made;

@@ -7,6 +7,7 @@
 #include "Shared/Components/LineLimitedLabel.h"
 #include "Shared/Components/SoftShadow.h"
 #include "Shared/Components/ToolArtworkView.h"
+#include "Shared/Components/WidgetStyle.h"
 #include "Shared/ToolArtworkResolver.h"
 
 #include <QBoxLayout>
@@ -39,9 +40,7 @@ ToolScreenHero::ToolScreenHero(const QString& title, const QString& subtitle, co
     setObjectName(QStringLiteral("tool-screen-hero"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 12, 18, 12);
-    row->setSpacing(16);
+    auto* row = WidgetStyle::rowLayout(this, 16, {18, 12, 18, 12});
 
     // The tile itself is painted by the hero, so its shadow can reach past the slot.
     m_iconSlot->setFixedSize(kHeroIconTile, kHeroIconTile);

@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -32,9 +33,7 @@ VideoResultPreview::VideoResultPreview(const QString& path, QWidget* parent)
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
     auto* videoArea = new QWidget(this);
     m_stack = new QStackedLayout(videoArea);
 
