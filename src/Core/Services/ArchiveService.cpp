@@ -1,6 +1,7 @@
 #include "Core/Services/ArchiveService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileOperations.h"
@@ -624,23 +625,20 @@ void collectSummary(const DirectoryHandle& folder, const QString& path, ArchiveR
 
 } // namespace
 
+namespace {
+constexpr EnumText<ArchiveRefusal> refusalMessageKeys[] = {
+    {ArchiveRefusal::notZip, u"archive.refused.not-zip.format"},
+    {ArchiveRefusal::damaged, u"archive.refused.damaged.format"},
+    {ArchiveRefusal::encrypted, u"archive.refused.encrypted.format"},
+    {ArchiveRefusal::unsafe, u"archive.refused.unsafe.format"},
+    {ArchiveRefusal::tooLarge, u"archive.refused.too-large.format"},
+    {ArchiveRefusal::unsupportedMethod, u"archive.refused.unsupported.format"},
+};
+} // namespace
+
 QString ArchiveRefusals::messageKey(ArchiveRefusal refusal)
 {
-    switch (refusal) {
-    case ArchiveRefusal::notZip:
-        return QStringLiteral("archive.refused.not-zip.format");
-    case ArchiveRefusal::damaged:
-        return QStringLiteral("archive.refused.damaged.format");
-    case ArchiveRefusal::encrypted:
-        return QStringLiteral("archive.refused.encrypted.format");
-    case ArchiveRefusal::unsafe:
-        return QStringLiteral("archive.refused.unsafe.format");
-    case ArchiveRefusal::tooLarge:
-        return QStringLiteral("archive.refused.too-large.format");
-    case ArchiveRefusal::unsupportedMethod:
-        return QStringLiteral("archive.refused.unsupported.format");
-    }
-    return {};
+    return EnumTexts::text(refusalMessageKeys, refusal);
 }
 
 ProcessingError ArchiveRefusals::error(ArchiveRefusal refusal, const QString& zipPath, const QString& shownName)

@@ -1,6 +1,7 @@
 #include "Core/Services/ProcessingError.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileRenderer.h"
 
 #include <QFileInfo>
@@ -11,35 +12,26 @@ ProcessingError::ProcessingError(Case c, const QString& filePath)
 {
 }
 
+namespace {
+constexpr EnumText<ProcessingError::Case> caseMessageKeys[] = {
+    {ProcessingError::Case::UnreadableFile, u"error.unreadable-file"},
+    {ProcessingError::Case::NoInput, u"error.no-input"},
+    {ProcessingError::Case::MediaNotAvailable, u"error.media-not-available"},
+    {ProcessingError::Case::InvalidPDF, u"error.invalid-pdf"},
+    {ProcessingError::Case::InvalidPageRange, u"error.invalid-page-range"},
+    {ProcessingError::Case::InvalidImageDimensions, u"error.invalid-image-dimensions"},
+    {ProcessingError::Case::InvalidVideoRange, u"error.invalid-video-range"},
+    {ProcessingError::Case::InvalidQRCodeContent, u"error.invalid-qr-code-content"},
+    {ProcessingError::Case::ForegroundExtractionFailed, u"error.foreground-extraction-failed"},
+    {ProcessingError::Case::UnableToWrite, u"error.unable-to-write"},
+    {ProcessingError::Case::LockedPDF, u"error.locked-pdf"},
+    {ProcessingError::Case::EmptyPDF, u"error.empty-pdf"},
+};
+} // namespace
+
 QString ProcessingError::messageKey(Case c)
 {
-    switch (c) {
-    case Case::UnreadableFile:
-        return QStringLiteral("error.unreadable-file");
-    case Case::NoInput:
-        return QStringLiteral("error.no-input");
-    case Case::MediaNotAvailable:
-        return QStringLiteral("error.media-not-available");
-    case Case::InvalidPDF:
-        return QStringLiteral("error.invalid-pdf");
-    case Case::InvalidPageRange:
-        return QStringLiteral("error.invalid-page-range");
-    case Case::InvalidImageDimensions:
-        return QStringLiteral("error.invalid-image-dimensions");
-    case Case::InvalidVideoRange:
-        return QStringLiteral("error.invalid-video-range");
-    case Case::InvalidQRCodeContent:
-        return QStringLiteral("error.invalid-qr-code-content");
-    case Case::ForegroundExtractionFailed:
-        return QStringLiteral("error.foreground-extraction-failed");
-    case Case::UnableToWrite:
-        return QStringLiteral("error.unable-to-write");
-    case Case::LockedPDF:
-        return QStringLiteral("error.locked-pdf");
-    case Case::EmptyPDF:
-        return QStringLiteral("error.empty-pdf");
-    }
-    return {};
+    return EnumTexts::text(caseMessageKeys, c);
 }
 
 ProcessingError ProcessingError::imageTooLarge(const QString& filePath, const QSize& pixelSize)
