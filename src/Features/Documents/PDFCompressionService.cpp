@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFCompressionService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
@@ -38,10 +39,7 @@ QString PDFCompressionLevels::rawValue(PDFCompressionLevel level)
 
 std::optional<PDFCompressionLevel> PDFCompressionLevels::fromRawValue(QStringView raw)
 {
-    for (const PDFCompressionLevel level : allCases())
-        if (raw == rawValue(level))
-            return level;
-    return std::nullopt;
+    return caseForRawValue(allCases(), &PDFCompressionLevels::rawValue, raw);
 }
 
 QString PDFCompressionLevels::titleKey(PDFCompressionLevel level)

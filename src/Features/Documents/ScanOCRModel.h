@@ -25,7 +25,6 @@
 #include <array>
 #include <optional>
 
-class HistoryContext;
 class SettingsStore;
 class TextRecognizer;
 

@@ -1,5 +1,7 @@
 #include "Features/Documents/SinglePDFToolModel.h"
 
+#include "Features/Documents/StateField.h"
+
 #include <QFile>
 
 SinglePDFToolModel::SinglePDFToolModel(const ToolEnvironment& environment, QString toolID,
@@ -23,10 +25,8 @@ std::shared_ptr<WorkingCopyFolder> SinglePDFToolModel::workingFolder()
 
 void SinglePDFToolModel::dismissError()
 {
-    if (!m_selection.error)
-        return;
-    m_selection.error.reset();
-    changed();
+    if (resetIfSet(m_selection.error))
+        changed();
 }
 
 QString SinglePDFToolModel::importTitleKey() const
