@@ -107,6 +107,17 @@ void DocumentToolPage::syncPagePreview(QWidget* view, QPointer<PDFPagePreviewDia
     shown->open();
 }
 
+PrimaryToolActionButton* DocumentToolPage::addActionButton(QLayout* layout, const QString& name, const QString& title,
+                                                           const QString& symbol, const QColor& tint,
+                                                           std::function<void()> action, QWidget* parent)
+{
+    auto* button = new PrimaryToolActionButton(title, symbol, tint, parent);
+    button->setObjectName(name);
+    button->setAction(std::move(action));
+    layout->addWidget(button);
+    return button;
+}
+
 QLabel* DocumentToolPage::addWrappedLabel(QLayout* layout, const QString& name, const QString& text, const QFont& font,
                                           const QColor& color, QWidget* parent)
 {

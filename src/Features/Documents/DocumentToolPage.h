@@ -46,6 +46,12 @@ struct Choices {
 Choices choiceRow(const QString& name, const QString& label, const QStringList& titles, QWidget* parent,
                   const QStringList& segmentNames = {});
 
+// A screen's main action button: its title (a key), symbol and tint, named `name`, added to
+// `layout` (`parent` holds it); a press calls `action`.
+PrimaryToolActionButton* addActionButton(QLayout* layout, const QString& name, const QString& title,
+                                         const QString& symbol, const QColor& tint, std::function<void()> action,
+                                         QWidget* parent);
+
 // A label in `font` and `color` that wraps its text, named `name`, added to `layout` (`parent`
 // holds it).
 QLabel* addWrappedLabel(QLayout* layout, const QString& name, const QString& text, const QFont& font,

@@ -120,12 +120,10 @@ void PDFCompressionView::build()
     m_progress = buildProgress(m_selection);
     selection->addWidget(m_progress);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-compression.compress"),
-                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(),
-                                           m_selection);
-    m_action->setObjectName(QStringLiteral("pdf-compression-action"));
-    m_action->setAction([this] { m_model->compress(); });
-    selection->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        selection, QStringLiteral("pdf-compression-action"), QStringLiteral("pdf-compression.compress"),
+        QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), [this] { m_model->compress(); },
+        m_selection);
     column->addWidget(m_selection);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-compression-results"), content);

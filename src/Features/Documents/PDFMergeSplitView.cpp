@@ -100,11 +100,9 @@ void PDFMergeSplitView::build()
     m_split = buildSplitSection(content);
     column->addWidget(m_split);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-merge.merge"), QStringLiteral("arrow.triangle.merge"),
-                                           DocumentToolPage::tint(), content);
-    m_action->setObjectName(QStringLiteral("pdf-merge-split-action"));
-    m_action->setAction([this] { m_model->process(); });
-    column->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        column, QStringLiteral("pdf-merge-split-action"), QStringLiteral("pdf-merge.merge"),
+        QStringLiteral("arrow.triangle.merge"), DocumentToolPage::tint(), [this] { m_model->process(); }, content);
 
     m_progressRow = new ProgressCancelRow(QStringLiteral("pdf-merge-split"), content);
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &PDFMergeSplitModel::cancelRun);

@@ -187,12 +187,10 @@ void PDFPasswordView::build()
     validation->addWidget(m_validationText, 1);
     selection->addWidget(m_validation);
 
-    m_action = new PrimaryToolActionButton(PDFPasswordModes::actionTitleKey(PDFPasswordMode::Protect),
-                                           PDFPasswordModes::actionSymbol(PDFPasswordMode::Protect), AppTheme::teal(),
-                                           m_selection);
-    m_action->setObjectName(QStringLiteral("pdf-password-action"));
-    m_action->setAction([this] { m_model->process(); });
-    selection->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        selection, QStringLiteral("pdf-password-action"), PDFPasswordModes::actionTitleKey(PDFPasswordMode::Protect),
+        PDFPasswordModes::actionSymbol(PDFPasswordMode::Protect), AppTheme::teal(), [this] { m_model->process(); },
+        m_selection);
     column->addWidget(m_selection);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-password-results"), content);

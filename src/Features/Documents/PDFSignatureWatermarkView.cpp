@@ -135,11 +135,9 @@ void PDFSignatureWatermarkView::build()
     m_signatureCard = buildSignatureCard(m_working);
     working->addWidget(m_signatureCard);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("pdf-stamp.export"), QStringLiteral("square.and.arrow.up"),
-                                           AppTheme::teal(), m_working);
-    m_export->setObjectName(QStringLiteral("pdf-signature-watermark-export"));
-    m_export->setAction([this] { m_model->process(); });
-    working->addWidget(m_export);
+    m_export = DocumentToolPage::addActionButton(
+        working, QStringLiteral("pdf-signature-watermark-export"), QStringLiteral("pdf-stamp.export"),
+        QStringLiteral("square.and.arrow.up"), AppTheme::teal(), [this] { m_model->process(); }, m_working);
     m_progress =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_working);
     m_progress->setObjectName(QStringLiteral("pdf-signature-watermark-progress"));

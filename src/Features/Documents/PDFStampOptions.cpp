@@ -5,6 +5,7 @@
 #include "Shared/AppTheme.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -125,16 +126,15 @@ std::optional<PDFSignaturePosition> PDFSignaturePositions::fromRawValue(QStringV
 
 SignatureRelativePlacement PDFSignaturePositions::placement(PDFSignaturePosition position)
 {
-    switch (position) {
-    case PDFSignaturePosition::BottomRight:
-        return {0.8, 0.88, 0.28};
-    case PDFSignaturePosition::BottomLeft:
-        return {0.2, 0.88, 0.28};
-    case PDFSignaturePosition::BottomCenter:
-        return {0.5, 0.88, 0.28};
-    case PDFSignaturePosition::Center:
-        break;
-    }
+    static constexpr std::pair<PDFSignaturePosition, SignatureRelativePlacement> placements[] = {
+        {PDFSignaturePosition::BottomRight, {0.8, 0.88, 0.28}},
+        {PDFSignaturePosition::BottomLeft, {0.2, 0.88, 0.28}},
+        {PDFSignaturePosition::BottomCenter, {0.5, 0.88, 0.28}},
+    };
+    for (const auto& [quick, place] : placements)
+        if (quick == position)
+            return place;
+    // The centre, and any position the list does not hold.
     return {0.5, 0.5, 0.32};
 }
 

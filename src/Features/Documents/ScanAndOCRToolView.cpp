@@ -312,11 +312,9 @@ void ScanAndOCRToolView::build()
     progress->addWidget(stop);
     column->addWidget(m_progressRow);
 
-    m_createPDF = new PrimaryToolActionButton(QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"),
-                                              AppTheme::teal(), content);
-    m_createPDF->setObjectName(QStringLiteral("scan-ocr-create-pdf"));
-    m_createPDF->setAction([this] { m_model->generatePDF(); });
-    column->addWidget(m_createPDF);
+    m_createPDF = DocumentToolPage::addActionButton(
+        column, QStringLiteral("scan-ocr-create-pdf"), QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"),
+        AppTheme::teal(), [this] { m_model->generatePDF(); }, content);
 
     m_textCard = buildTextCard(content);
     column->addWidget(m_textCard);
@@ -520,11 +518,9 @@ QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
     connect(m_watermark, &QLineEdit::textChanged, m_model, &ScanOCRModel::setWatermark);
     layout->addWidget(m_watermark);
 
-    m_generateID = new PrimaryToolActionButton(QStringLiteral("生成证件文件"), QStringLiteral("person.crop.rectangle"),
-                                               AppTheme::teal(), card);
-    m_generateID->setObjectName(QStringLiteral("scan-ocr-id-generate"));
-    m_generateID->setAction([this] { m_model->generateIDOutput(); });
-    layout->addWidget(m_generateID);
+    m_generateID = DocumentToolPage::addActionButton(
+        layout, QStringLiteral("scan-ocr-id-generate"), QStringLiteral("生成证件文件"),
+        QStringLiteral("person.crop.rectangle"), AppTheme::teal(), [this] { m_model->generateIDOutput(); }, card);
     return card;
 }
 
