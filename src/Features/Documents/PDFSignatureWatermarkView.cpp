@@ -49,6 +49,18 @@ QPushButton* stampButton(const QString& text, const QString& objectName, QWidget
     return button;
 }
 
+// A check box titled by `key`, its box at the row's right end.
+QCheckBox* stampCheckBox(const QString& key, const QString& objectName, QWidget* parent)
+{
+    const QString title = stampText(key);
+    auto* box = new QCheckBox(ButtonText::escaped(title), parent);
+    box->setObjectName(objectName);
+    box->setAccessibleName(title);
+    box->setFont(AppFont::font(AppFont::kSubheadline));
+    box->setLayoutDirection(Qt::RightToLeft);
+    return box;
+}
+
 // A capsule chip or swatch: accent blue when selected, faint grey otherwise.
 QString stampChipStyle(bool selected, int radius, bool outlined)
 {
@@ -242,11 +254,8 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
     sliderRow(QStringLiteral("透明度"), m_opacitySlider, m_opacityValue,
               QStringLiteral("pdf-signature-watermark-opacity-value"));
 
-    m_everyPage = new QCheckBox(ButtonText::escaped(stampText(QStringLiteral("应用到每一页"))), card);
-    m_everyPage->setObjectName(QStringLiteral("pdf-signature-watermark-every-page"));
-    m_everyPage->setAccessibleName(stampText(QStringLiteral("应用到每一页")));
-    m_everyPage->setFont(AppFont::font(AppFont::kSubheadline));
-    m_everyPage->setLayoutDirection(Qt::RightToLeft);
+    m_everyPage =
+        stampCheckBox(QStringLiteral("应用到每一页"), QStringLiteral("pdf-signature-watermark-every-page"), card);
     connect(m_everyPage, &QCheckBox::toggled, m_model, &PDFSignatureWatermarkModel::setRepeatsOnEveryPage);
     layout->addWidget(m_everyPage);
     return card;
@@ -343,11 +352,8 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
     custom->addWidget(reset);
     layout->addWidget(m_customRow);
 
-    m_lastPageOnly = new QCheckBox(ButtonText::escaped(stampText(QStringLiteral("仅签署在最后一页"))), card);
-    m_lastPageOnly->setObjectName(QStringLiteral("pdf-signature-watermark-last-page-only"));
-    m_lastPageOnly->setAccessibleName(stampText(QStringLiteral("仅签署在最后一页")));
-    m_lastPageOnly->setFont(AppFont::font(AppFont::kSubheadline));
-    m_lastPageOnly->setLayoutDirection(Qt::RightToLeft);
+    m_lastPageOnly = stampCheckBox(QStringLiteral("仅签署在最后一页"),
+                                   QStringLiteral("pdf-signature-watermark-last-page-only"), card);
     connect(m_lastPageOnly, &QCheckBox::toggled, m_model, &PDFSignatureWatermarkModel::setSignatureOnLastPageOnly);
     layout->addWidget(m_lastPageOnly);
     return card;

@@ -149,6 +149,13 @@ void ScanOCRModel::pagesChanged()
     changed();
 }
 
+void ScanOCRModel::pagesEdited()
+{
+    pagesChanged();
+    if (!m_state.text.isEmpty())
+        recognize();
+}
+
 // MARK: Import
 
 void ScanOCRModel::pickPhotos()
@@ -248,9 +255,7 @@ void ScanOCRModel::moveLeft(int index)
     if (index < 1 || index >= m_state.pages.size())
         return;
     m_state.pages.swapItemsAt(index, index - 1);
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 void ScanOCRModel::moveRight(int index)
@@ -263,9 +268,7 @@ void ScanOCRModel::rotate(int index)
     if (index < 0 || index >= m_state.pages.size())
         return;
     m_state.pages[index] = m_state.pages[index].rotatedClockwise();
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 void ScanOCRModel::remove(int index)
@@ -280,9 +283,7 @@ void ScanOCRModel::remove(int index)
         m_state.ocrProgress.reset();
         m_state.text.clear();
     }
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 // MARK: Preview and corner editor
