@@ -7,6 +7,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DocumentImportActionButton.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ProgressCancelRow.h"
@@ -116,6 +117,18 @@ PrimaryToolActionButton* DocumentToolPage::addActionButton(QLayout* layout, cons
     button->setAction(std::move(action));
     layout->addWidget(button);
     return button;
+}
+
+DocumentToolPage::ImportNotices DocumentToolPage::addImportNotices(QVBoxLayout* column, const QString& prefix)
+{
+    QWidget* content = column->parentWidget();
+    ImportNotices notices;
+    notices.feedback = new MediaImportFeedbackBanner({}, content);
+    notices.feedback->setObjectName(prefix + QStringLiteral("-import-feedback"));
+    column->addWidget(notices.feedback);
+    notices.pickerNotice = addWrappedLabel(column, prefix + QStringLiteral("-picker-notice"), {},
+                                           AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    return notices;
 }
 
 QLabel* DocumentToolPage::addWrappedLabel(QLayout* layout, const QString& name, const QString& text, const QFont& font,

@@ -12,6 +12,7 @@
 #include <utility>
 
 class DocumentImportActionButton;
+class MediaImportFeedbackBanner;
 class PDFPagePreviewDialog;
 class PrimaryToolActionButton;
 class ProcessingResultCard;
@@ -51,6 +52,15 @@ Choices choiceRow(const QString& name, const QString& label, const QStringList& 
 PrimaryToolActionButton* addActionButton(QLayout* layout, const QString& name, const QString& title,
                                          const QString& symbol, const QColor& tint, std::function<void()> action,
                                          QWidget* parent);
+
+// What a screen that imports photos shows under its import buttons, added to `column`: the
+// import feedback banner and the photo picker's notice, named "<prefix>-import-feedback" and
+// "<prefix>-picker-notice".
+struct ImportNotices {
+    MediaImportFeedbackBanner* feedback = nullptr;
+    QLabel* pickerNotice = nullptr;
+};
+ImportNotices addImportNotices(QVBoxLayout* column, const QString& prefix);
 
 // A label in `font` and `color` that wraps its text, named `name`, added to `layout` (`parent`
 // holds it).

@@ -149,12 +149,10 @@ void ImageToPDFView::build()
     imports->addWidget(files, 1);
     column->addLayout(imports);
 
-    m_feedback = new MediaImportFeedbackBanner({}, content);
-    m_feedback->setObjectName(QStringLiteral("image-to-pdf-import-feedback"));
-    column->addWidget(m_feedback);
-    m_pickerNotice =
-        DocumentToolPage::addWrappedLabel(column, QStringLiteral("image-to-pdf-picker-notice"), {},
-                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    const DocumentToolPage::ImportNotices notices =
+        DocumentToolPage::addImportNotices(column, QStringLiteral("image-to-pdf"));
+    m_feedback = notices.feedback;
+    m_pickerNotice = notices.pickerNotice;
 
     m_orderCard = buildOrderCard(content);
     column->addWidget(m_orderCard);

@@ -287,12 +287,10 @@ void ScanAndOCRToolView::build()
             &QPushButton::clicked, this, &ScanAndOCRToolView::scanWithCamera);
     column->addLayout(imports);
 
-    m_feedback = new MediaImportFeedbackBanner({}, content);
-    m_feedback->setObjectName(QStringLiteral("scan-ocr-import-feedback"));
-    column->addWidget(m_feedback);
-    m_pickerNotice =
-        DocumentToolPage::addWrappedLabel(column, QStringLiteral("scan-ocr-picker-notice"), {},
-                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    const DocumentToolPage::ImportNotices notices =
+        DocumentToolPage::addImportNotices(column, QStringLiteral("scan-ocr"));
+    m_feedback = notices.feedback;
+    m_pickerNotice = notices.pickerNotice;
 
     m_pageCard = buildPageCard(content);
     column->addWidget(m_pageCard);
