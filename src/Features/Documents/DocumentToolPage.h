@@ -73,7 +73,8 @@ QLabel* addTitledHeader(QVBoxLayout* layout, const QString& titleKey, const QStr
 
 // The buttons at the end of list row `index` of `count`: up (from the second row on), down (up to
 // the last but one) and remove, named "<prefix>-up-<index>", "-down-" and "-remove-"; a click
-// calls the action on `model` with the row's index.
+// calls `up`, `down` or `remove` while `context` lives. The template calls the model's actions
+// with the row's index.
 void addRowButtons(QHBoxLayout* row, int index, int count, const QString& prefix, QWidget* parent, QObject* context,
                    const std::function<void()>& up, const std::function<void()>& down,
                    const std::function<void()>& remove);
@@ -85,6 +86,11 @@ void addRowButtons(QHBoxLayout* row, int index, int count, const QString& prefix
         row, index, count, prefix, parent, model, [model, up, index] { (model->*up)(index); },
         [model, down, index] { (model->*down)(index); }, [model, remove, index] { (model->*remove)(index); });
 }
+
+// Fills `row` (cleared first) with a chip a quick selection, titled by its key and named
+// "<prefix>-chip-<id>", then a stretch; a click on one tells `chosen` its place in the list.
+void fillQuickSelectChips(QHBoxLayout* row, const QList<std::pair<QString, int>>& chips, const QString& prefix,
+                          const std::function<void(int)>& chosen);
 
 // Shows the model's quick selections `chips` as chips in `row` unless they are the ones `shown`
 // (see fillQuickSelectChips); a click selects on the model. True when the row was refilled.
@@ -101,11 +107,6 @@ bool showQuickSelectChips(QHBoxLayout* row, QList<Chip>& shown, const QList<Chip
     fillQuickSelectChips(row, titles, prefix, [model, chips](int i) { model->quickSelect(chips[i]); });
     return true;
 }
-
-// Fills `row` (cleared first) with a chip a quick selection, titled by its key and named
-// "<prefix>-chip-<id>", then a stretch; a click on one tells `chosen` its place in the list.
-void fillQuickSelectChips(QHBoxLayout* row, const QList<std::pair<QString, int>>& chips, const QString& prefix,
-                          const std::function<void(int)>& chosen);
 
 // Keeps a page preview in step with the model: closes `shown` when no page is asked for, and opens
 // one on page `page` of `path`, turned `quarterTurns`, when one is and none shows; its closing
