@@ -76,12 +76,7 @@ void PDFCompressionModel::importPDF(const QString& path)
             if (info.exists())
                 outcome.size = info.size();
             // A locked or empty file is refused at once; a damaged one says so when it runs.
-            try {
-                PDFService::checkedPageCount(copy);
-            } catch (const ProcessingError& error) {
-                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
-                    outcome.error = error;
-            }
+            pageCountLettingDamageThrough(copy, outcome);
         },
         [this](const ImportOutcome& outcome) {
             m_state.inputSize = outcome.size;

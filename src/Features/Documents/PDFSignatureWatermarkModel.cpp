@@ -78,14 +78,8 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
     startImport<ImportOutcome>(
         path, QStringLiteral("stamp-source"),
         [](const QString& copy, ImportOutcome& outcome) {
-            try {
-                outcome.pageCount = PDFService::checkedPageCount(copy);
-            } catch (const ProcessingError& error) {
-                // A locked or empty file is refused at once; a damaged one is shown as a
-                // page that cannot be loaded, and a run says why.
-                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
-                    outcome.error = error;
-            }
+            // A damaged file is shown as a page that cannot be loaded.
+            outcome.pageCount = pageCountLettingDamageThrough(copy, outcome);
         },
         [this](const ImportOutcome& outcome) {
             m_state.pageCount = outcome.pageCount;

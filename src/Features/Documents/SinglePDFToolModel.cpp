@@ -1,5 +1,6 @@
 #include "Features/Documents/SinglePDFToolModel.h"
 
+#include "Features/Documents/PDFService.h"
 #include "Features/Documents/StateField.h"
 
 #include <QFile>
@@ -21,6 +22,17 @@ SinglePDFToolModel::~SinglePDFToolModel()
 std::shared_ptr<WorkingCopyFolder> SinglePDFToolModel::workingFolder()
 {
     return m_import.ensureFolder() ? m_import.folder() : nullptr;
+}
+
+qint64 SinglePDFToolModel::pageCountLettingDamageThrough(const QString& copy, WorkingCopyImport::Outcome& outcome)
+{
+    try {
+        return PDFService::checkedPageCount(copy);
+    } catch (const ProcessingError& error) {
+        if (error.errorCase() != ProcessingError::Case::InvalidPDF)
+            outcome.error = error;
+    }
+    return 0;
 }
 
 void SinglePDFToolModel::dismissError()
