@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/ScanImportLoader.h"
+#include "Features/Documents/StateField.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -69,9 +70,7 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     setMinimumSize(460, 340);
     WidgetStyle::fillWithCanvas(this);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(36, 36, 36, 36);
-    column->setSpacing(22);
+    auto* column = WidgetStyle::columnLayout(this, 22, QMargins(36, 36, 36, 36));
     column->addStretch(1);
 
     QLabel* symbol = WidgetStyle::symbolLabel(QStringLiteral("doc.text.viewfinder"), int(AppFont::scaled(52)),
@@ -96,9 +95,7 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
 
     auto* buttons = new QWidget(this);
     buttons->setFixedWidth(280);
-    auto* buttonColumn = new QVBoxLayout(buttons);
-    buttonColumn->setContentsMargins(0, 0, 0, 0);
-    buttonColumn->setSpacing(12);
+    auto* buttonColumn = WidgetStyle::columnLayout(buttons, 12);
 
     m_actions = new QStackedWidget(buttons);
     auto* choose = new QPushButton(m_actions);
@@ -119,11 +116,8 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     connect(choose, &QPushButton::clicked, this, &DocumentScannerView::choose);
     m_actions->addWidget(choose);
 
-    auto* loading = new QWidget(m_actions);
-    loading->setObjectName(QStringLiteral("scan-import-loading"));
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->setContentsMargins(0, 0, 0, 0);
-    loadingColumn->setSpacing(8);
+    QWidget* loading = WidgetStyle::namedWidget(QStringLiteral("scan-import-loading"), m_actions);
+    auto* loadingColumn = WidgetStyle::columnLayout(loading, 8);
     auto* spinner = new QProgressBar(loading);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -241,10 +235,8 @@ void DocumentScannerView::reject()
 
 void DocumentScannerView::setTargeted(bool targeted)
 {
-    if (m_targeted == targeted)
-        return;
-    m_targeted = targeted;
-    update();
+    if (assignIfChanged(m_targeted, targeted))
+        update();
 }
 
 void DocumentScannerView::dragEnterEvent(QDragEnterEvent* event)

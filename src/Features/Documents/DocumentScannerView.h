@@ -14,7 +14,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 // The import sheet of the scan tools: the user picks image and PDF files in a file chooser or

@@ -24,28 +24,28 @@ std::optional<IDScanMode> fromRawValue(QStringView raw)
 
 namespace IDScanOutputs {
 
+namespace {
+constexpr EnumText<IDScanOutput> idScanOutputNames[] = {
+    {IDScanOutput::image, u"image"},
+    {IDScanOutput::onePagePDF, u"onePagePDF"},
+    {IDScanOutput::twoPagePDF, u"twoPagePDF"},
+};
+} // namespace
+
 const QList<IDScanOutput>& allCases()
 {
-    static const QList<IDScanOutput> cases{IDScanOutput::image, IDScanOutput::onePagePDF, IDScanOutput::twoPagePDF};
+    static const QList<IDScanOutput> cases = EnumTexts::cases(idScanOutputNames);
     return cases;
 }
 
 QString rawValue(IDScanOutput output)
 {
-    switch (output) {
-    case IDScanOutput::image:
-        return QStringLiteral("image");
-    case IDScanOutput::onePagePDF:
-        return QStringLiteral("onePagePDF");
-    case IDScanOutput::twoPagePDF:
-        return QStringLiteral("twoPagePDF");
-    }
-    return {};
+    return EnumTexts::text(idScanOutputNames, output);
 }
 
 std::optional<IDScanOutput> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), rawValue, raw);
+    return EnumTexts::find(idScanOutputNames, raw);
 }
 
 } // namespace IDScanOutputs

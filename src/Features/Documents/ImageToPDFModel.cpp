@@ -1,9 +1,11 @@
 #include "Features/Documents/ImageToPDFModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
+#include "Features/Documents/StateField.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,10 +168,8 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
 
 void ImageToPDFModel::importCancelled()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (resetIfSet(m_state.error))
+        changed();
 }
 
 void ImageToPDFModel::sortByName()
@@ -213,26 +213,20 @@ void ImageToPDFModel::remove(int index)
 
 void ImageToPDFModel::setQuality(ImagePDFLayout::Quality quality)
 {
-    if (m_state.quality == quality)
-        return;
-    m_state.quality = quality;
-    listEdited();
+    if (assignIfChanged(m_state.quality, quality))
+        listEdited();
 }
 
 void ImageToPDFModel::setPaper(ImagePDFLayout::Paper paper)
 {
-    if (m_state.paper == paper)
-        return;
-    m_state.paper = paper;
-    listEdited();
+    if (assignIfChanged(m_state.paper, paper))
+        listEdited();
 }
 
 void ImageToPDFModel::setMargin(double margin)
 {
-    if (m_state.margin == margin)
-        return;
-    m_state.margin = margin;
-    listEdited();
+    if (assignIfChanged(m_state.margin, margin))
+        listEdited();
 }
 
 const QList<double>& ImageToPDFModel::marginValues()
@@ -347,15 +341,12 @@ QString ImageToPDFModel::pageNumberText(int index)
 
 QString ImageToPDFModel::qualityHint(ImagePDFLayout::Quality quality)
 {
-    switch (quality) {
-    case ImagePDFLayout::Quality::SuitableForSharing:
-        return AppLocalization::string(QStringLiteral("推荐。自动优化体积（2~5 MB），适合微信与邮件秒发"));
-    case ImagePDFLayout::Quality::Balanced:
-        return AppLocalization::string(QStringLiteral("适度压缩，保留高清细节，适合归档与打印"));
-    case ImagePDFLayout::Quality::Original:
-        return AppLocalization::string(QStringLiteral("保留原始高分辨率，文件体积较大"));
-    }
-    return {};
+    static constexpr EnumText<ImagePDFLayout::Quality> hints[] = {
+        {ImagePDFLayout::Quality::SuitableForSharing, u"推荐。自动优化体积（2~5 MB），适合微信与邮件秒发"},
+        {ImagePDFLayout::Quality::Balanced, u"适度压缩，保留高清细节，适合归档与打印"},
+        {ImagePDFLayout::Quality::Original, u"保留原始高分辨率，文件体积较大"},
+    };
+    return AppLocalization::string(EnumTexts::text(hints, quality));
 }
 
 QString ImageToPDFModel::paperDescription() const

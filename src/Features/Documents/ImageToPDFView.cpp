@@ -15,8 +15,6 @@
 #include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -47,24 +45,11 @@ QPushButton* imageToPDFSmallButton(const QString& key, const QString& objectName
 QButtonGroup* imageToPDFSegments(const QStringList& titles, const QString& objectName, const QString& accessibleKey,
                                  QWidget* parent, QVBoxLayout* into)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(objectName);
-    row->setAccessibleName(AppLocalization::string(accessibleKey));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* group = new QButtonGroup(row);
-    group->setExclusive(false);
-    for (int i = 0; i < titles.size(); ++i) {
-        auto* button = new QPushButton(ButtonText::escaped(titles[i]), row);
-        button->setObjectName(objectName + QStringLiteral("-%1").arg(i));
-        button->setAccessibleName(titles[i]);
-        button->setCheckable(true);
-        group->addButton(button, i);
-        layout->addWidget(button, 1);
-    }
-    into->addWidget(row);
-    return group;
+    const DocumentToolPage::Choices choices =
+        DocumentToolPage::choiceRow(objectName, AppLocalization::string(accessibleKey), titles, parent);
+    choices.group->setExclusive(false);
+    into->addWidget(choices.row);
+    return choices.group;
 }
 
 void imageToPDFCheckOnly(QButtonGroup* group, int id)
@@ -126,11 +111,10 @@ void ImageToPDFView::setUp(ImageToPDFModel* model)
 
 void ImageToPDFView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("image-to-pdf-scroll"), 120);
+    auto* column = DocumentToolPage::heroColumn(
+        this, QStringLiteral("image-to-pdf-scroll"), QStringLiteral("把图片变成一份文件"),
+        QStringLiteral("所有图片仅在本机处理，不会上传。"), QStringLiteral("doc.fill"), ImageToPDFModel::toolID, 120);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"),
-                                         QStringLiteral("所有图片仅在本机处理，不会上传。"), QStringLiteral("doc.fill"),
-                                         ToolCategory::Documents, std::nullopt, ImageToPDFModel::toolID, content));
 
     auto* imports = new QHBoxLayout;
     imports->setSpacing(10);
@@ -165,24 +149,19 @@ void ImageToPDFView::build()
     imports->addWidget(files, 1);
     column->addLayout(imports);
 
-    m_feedback = new MediaImportFeedbackBanner({}, content);
-    m_feedback->setObjectName(QStringLiteral("image-to-pdf-import-feedback"));
-    column->addWidget(m_feedback);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("image-to-pdf-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
-    column->addWidget(m_pickerNotice);
+    const DocumentToolPage::ImportNotices notices =
+        DocumentToolPage::addImportNotices(column, QStringLiteral("image-to-pdf"));
+    m_feedback = notices.feedback;
+    m_pickerNotice = notices.pickerNotice;
 
     m_orderCard = buildOrderCard(content);
     column->addWidget(m_orderCard);
     m_optionsCard = buildOptionsCard(content);
     column->addWidget(m_optionsCard);
-    m_emptyHint = WidgetStyle::textLabel(
+    m_emptyHint = DocumentToolPage::addWrappedLabel(
+        column, QStringLiteral("image-to-pdf-hint"),
         AppLocalization::string(QStringLiteral("可一次选择多张照片或文件，将按选择顺序生成 PDF 页面。")),
         AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), content);
-    m_emptyHint->setObjectName(QStringLiteral("image-to-pdf-hint"));
-    m_emptyHint->setWordWrap(true);
-    column->addWidget(m_emptyHint);
 
     const DocumentToolPage::RunFooter footer =
         DocumentToolPage::addRunFooter(column, QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"),
@@ -191,17 +170,14 @@ void ImageToPDFView::build()
     m_generate->setAction([this] { m_model->generatePDF(); });
     m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
-    m_resultHost = footer.resultHost;
+    m_result.host = footer.resultHost;
 }
 
 QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("image-to-pdf-order"));
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    QWidget* card =
+        DocumentToolPage::surfaceCard(QStringLiteral("image-to-pdf-order"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 10, QMargins(16, 16, 16, 16));
     auto* countLine = new QHBoxLayout;
     m_count = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
     m_count->setObjectName(QStringLiteral("image-to-pdf-page-count"));
@@ -232,12 +208,9 @@ QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
 
 QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("image-to-pdf-options"));
-    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
+    QWidget* card =
+        DocumentToolPage::surfaceCard(QStringLiteral("image-to-pdf-options"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 14, QMargins(16, 16, 16, 16));
 
     auto* quality = new QVBoxLayout;
     quality->setSpacing(6);
@@ -253,10 +226,8 @@ QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
         m_model->setQuality(ImagePDFLayout::allQualities()[id]);
         renderOptions();
     });
-    m_qualityHint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_qualityHint->setObjectName(QStringLiteral("image-to-pdf-quality-hint"));
-    m_qualityHint->setWordWrap(true);
-    quality->addWidget(m_qualityHint);
+    m_qualityHint = DocumentToolPage::addWrappedLabel(quality, QStringLiteral("image-to-pdf-quality-hint"), {},
+                                                      AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     layout->addLayout(quality);
 
     auto* divider = new QFrame(card);
@@ -289,10 +260,9 @@ QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
         renderOptions();
     });
     paper->addLayout(marginHolder);
-    m_paperDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
-    m_paperDescription->setObjectName(QStringLiteral("image-to-pdf-paper-description"));
-    m_paperDescription->setWordWrap(true);
-    paper->addWidget(m_paperDescription);
+    m_paperDescription =
+        DocumentToolPage::addWrappedLabel(paper, QStringLiteral("image-to-pdf-paper-description"), {},
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     layout->addLayout(paper);
     return card;
 }
@@ -377,24 +347,8 @@ void ImageToPDFView::renderRows()
         name->setToolTip(name->text());
         texts->addWidget(name);
         row->addLayout(texts, 1);
-        if (i >= 1) {
-            auto* up =
-                WidgetStyle::iconButton(QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents),
-                                        QStringLiteral("上移"), QStringLiteral("image-to-pdf-up-%1").arg(i), card);
-            connect(up, &QPushButton::clicked, m_model, [this, i] { m_model->moveUp(i); });
-            row->addWidget(up);
-        }
-        if (i + 1 < images.size()) {
-            auto* down =
-                WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents),
-                                        QStringLiteral("下移"), QStringLiteral("image-to-pdf-down-%1").arg(i), card);
-            connect(down, &QPushButton::clicked, m_model, [this, i] { m_model->moveDown(i); });
-            row->addWidget(down);
-        }
-        auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
-                                               QStringLiteral("image-to-pdf-remove-%1").arg(i), card);
-        connect(remove, &QPushButton::clicked, m_model, [this, i] { m_model->remove(i); });
-        row->addWidget(remove);
+        DocumentToolPage::addRowButtons(row, i, int(images.size()), QStringLiteral("image-to-pdf"), card, m_model,
+                                        &ImageToPDFModel::moveUp, &ImageToPDFModel::moveDown, &ImageToPDFModel::remove);
         m_rows->addLayout(row);
         showThumbnail(i);
     }
@@ -429,8 +383,8 @@ void ImageToPDFView::renderOptions()
 
 void ImageToPDFView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(
-        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-        AppLocalization::string(QStringLiteral("image-to-pdf.result-title")), QStringLiteral("image-to-pdf-result"),
-        DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
+    DocumentToolPage::showResult(this, m_result, m_model->state().resultURL,
+                                 AppLocalization::string(QStringLiteral("image-to-pdf.result-title")),
+                                 QStringLiteral("image-to-pdf-result"),
+                                 DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
 }

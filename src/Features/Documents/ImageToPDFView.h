@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/ImageToPDFModel.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@ class PrimaryToolActionButton;
 class ProgressCancelRow;
 class ProcessingErrorView;
 class ProcessingResultCard;
-class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -30,7 +30,7 @@ public:
     explicit ImageToPDFView(ImageToPDFModel* model, QWidget* parent = nullptr);
 
     ImageToPDFModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const { return m_result.card; }
 
 private:
     void setUp(ImageToPDFModel* model);
@@ -64,8 +64,6 @@ private:
     QLabel* m_paperDescription = nullptr;
     PrimaryToolActionButton* m_generate = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
-    QVBoxLayout* m_resultHost = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    DocumentToolPage::ResultPlace m_result;
     QPointer<ProcessingErrorView> m_errorView;
 };

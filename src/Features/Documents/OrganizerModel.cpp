@@ -1,8 +1,10 @@
 #include "Features/Documents/OrganizerModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFService.h"
+#include "Features/Documents/StateField.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,10 +20,7 @@ QString OrganizerViewModes::rawValue(OrganizerViewMode mode)
 
 std::optional<OrganizerViewMode> OrganizerViewModes::fromRawValue(QStringView raw)
 {
-    for (const OrganizerViewMode mode : allCases())
-        if (rawValue(mode) == raw)
-            return mode;
-    return std::nullopt;
+    return caseForRawValue(allCases(), &OrganizerViewModes::rawValue, raw);
 }
 
 const QList<OrganizerViewMode>& OrganizerViewModes::allCases()
@@ -106,10 +105,8 @@ void OrganizerModel::cancelExport()
 
 void OrganizerModel::setViewMode(OrganizerViewMode mode)
 {
-    if (m_state.viewMode == mode)
-        return;
-    m_state.viewMode = mode;
-    changed();
+    if (assignIfChanged(m_state.viewMode, mode))
+        changed();
 }
 
 void OrganizerModel::showPreview(const QUuid& id)
@@ -125,10 +122,8 @@ void OrganizerModel::showPreview(const QUuid& id)
 
 void OrganizerModel::closePreview()
 {
-    if (!m_state.previewItem)
-        return;
-    m_state.previewItem.reset();
-    changed();
+    if (resetIfSet(m_state.previewItem))
+        changed();
 }
 
 void OrganizerModel::listEdited()
@@ -153,21 +148,18 @@ QList<OrganizerQuickSelection> OrganizerModel::quickSelections() const
     return chips;
 }
 
+namespace {
+// The chips' titles, string-table keys.
+constexpr EnumText<OrganizerQuickSelection> organizerChipTitles[] = {
+    {OrganizerQuickSelection::All, u"全选"},       {OrganizerQuickSelection::Odd, u"奇数页"},
+    {OrganizerQuickSelection::Even, u"偶数页"},    {OrganizerQuickSelection::Invert, u"反选"},
+    {OrganizerQuickSelection::Clear, u"清空选择"},
+};
+} // namespace
+
 QString OrganizerModel::quickSelectionTitle(OrganizerQuickSelection selection)
 {
-    switch (selection) {
-    case OrganizerQuickSelection::All:
-        return QStringLiteral("全选");
-    case OrganizerQuickSelection::Odd:
-        return QStringLiteral("奇数页");
-    case OrganizerQuickSelection::Even:
-        return QStringLiteral("偶数页");
-    case OrganizerQuickSelection::Invert:
-        return QStringLiteral("反选");
-    case OrganizerQuickSelection::Clear:
-        return QStringLiteral("清空选择");
-    }
-    return {};
+    return EnumTexts::text(organizerChipTitles, selection);
 }
 
 void OrganizerModel::quickSelect(OrganizerQuickSelection selection)

@@ -1,7 +1,9 @@
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFService.h"
+#include "Features/Documents/StateField.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QFile>
@@ -15,32 +17,29 @@ struct PDFCompressionModel::ImportOutcome : WorkingCopyImport::Outcome {
     std::optional<qint64> size;
 };
 
+namespace {
+// Stored values, shown through the string tables.
+constexpr EnumText<PDFCompressionPreset> compressionPresetNames[] = {
+    {PDFCompressionPreset::WeChat, u"微信分享 (<10MB)"},
+    {PDFCompressionPreset::Email, u"邮件附件 (<5MB)"},
+    {PDFCompressionPreset::HD, u"高清留存 (画质优先)"},
+};
+} // namespace
+
 const QList<PDFCompressionPreset>& PDFCompressionPresets::allCases()
 {
-    static const QList<PDFCompressionPreset> cases = {PDFCompressionPreset::WeChat, PDFCompressionPreset::Email,
-                                                      PDFCompressionPreset::HD};
+    static const QList<PDFCompressionPreset> cases = EnumTexts::cases(compressionPresetNames);
     return cases;
 }
 
 QString PDFCompressionPresets::rawValue(PDFCompressionPreset preset)
 {
-    switch (preset) {
-    case PDFCompressionPreset::WeChat:
-        return QStringLiteral("微信分享 (<10MB)");
-    case PDFCompressionPreset::Email:
-        return QStringLiteral("邮件附件 (<5MB)");
-    case PDFCompressionPreset::HD:
-        return QStringLiteral("高清留存 (画质优先)");
-    }
-    return {};
+    return EnumTexts::text(compressionPresetNames, preset);
 }
 
 std::optional<PDFCompressionPreset> PDFCompressionPresets::fromRawValue(QStringView raw)
 {
-    for (const PDFCompressionPreset preset : allCases())
-        if (raw == rawValue(preset))
-            return preset;
-    return std::nullopt;
+    return EnumTexts::find(compressionPresetNames, raw);
 }
 
 PDFCompressionLevel PDFCompressionPresets::level(PDFCompressionPreset preset)
@@ -77,12 +76,7 @@ void PDFCompressionModel::importPDF(const QString& path)
             if (info.exists())
                 outcome.size = info.size();
             // A locked or empty file is refused at once; a damaged one says so when it runs.
-            try {
-                PDFService::checkedPageCount(copy);
-            } catch (const ProcessingError& error) {
-                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
-                    outcome.error = error;
-            }
+            pageCountLettingDamageThrough(copy, outcome);
         },
         [this](const ImportOutcome& outcome) {
             m_state.inputSize = outcome.size;
@@ -93,10 +87,8 @@ void PDFCompressionModel::importPDF(const QString& path)
 
 void PDFCompressionModel::setLevel(PDFCompressionLevel level)
 {
-    if (m_state.compressionLevel == level)
-        return;
-    m_state.compressionLevel = level;
-    changed();
+    if (assignIfChanged(m_state.compressionLevel, level))
+        changed();
 }
 
 void PDFCompressionModel::selectPreset(PDFCompressionPreset preset)
@@ -159,10 +151,8 @@ void PDFCompressionModel::showPreview(const QString& path)
 
 void PDFCompressionModel::closePreview()
 {
-    if (!m_state.previewingURL)
-        return;
-    m_state.previewingURL.reset();
-    changed();
+    if (resetIfSet(m_state.previewingURL))
+        changed();
 }
 
 QString PDFCompressionModel::actionTitle() const

@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFCompressionService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
@@ -38,10 +39,7 @@ QString PDFCompressionLevels::rawValue(PDFCompressionLevel level)
 
 std::optional<PDFCompressionLevel> PDFCompressionLevels::fromRawValue(QStringView raw)
 {
-    for (const PDFCompressionLevel level : allCases())
-        if (raw == rawValue(level))
-            return level;
-    return std::nullopt;
+    return caseForRawValue(allCases(), &PDFCompressionLevels::rawValue, raw);
 }
 
 QString PDFCompressionLevels::titleKey(PDFCompressionLevel level)
@@ -72,30 +70,40 @@ QString PDFCompressionLevels::guidance(PDFCompressionLevel level)
     return AppLocalization::string(guidanceKey(level));
 }
 
+namespace {
+
+// How each level redraws its pages: the share of the page's size and the JPEG quality.
+struct CompressionLevelSettings {
+    PDFCompressionLevel level;
+    double renderScale;
+    double jpegQuality;
+};
+
+constexpr CompressionLevelSettings compressionLevelSettings[] = {
+    {PDFCompressionLevel::Light, 0.95, 0.85},
+    {PDFCompressionLevel::Standard, 0.75, 0.68},
+    {PDFCompressionLevel::Strong, 0.55, 0.48},
+};
+
+// A level the table does not hold compresses as the standard one.
+const CompressionLevelSettings& compressionLevelSettingsOf(PDFCompressionLevel level)
+{
+    for (const CompressionLevelSettings& row : compressionLevelSettings)
+        if (row.level == level)
+            return row;
+    return compressionLevelSettings[1];
+}
+
+} // namespace
+
 double PDFCompressionLevels::renderScale(PDFCompressionLevel level)
 {
-    switch (level) {
-    case PDFCompressionLevel::Light:
-        return 0.95;
-    case PDFCompressionLevel::Standard:
-        return 0.75;
-    case PDFCompressionLevel::Strong:
-        return 0.55;
-    }
-    return 0.75;
+    return compressionLevelSettingsOf(level).renderScale;
 }
 
 double PDFCompressionLevels::jpegQuality(PDFCompressionLevel level)
 {
-    switch (level) {
-    case PDFCompressionLevel::Light:
-        return 0.85;
-    case PDFCompressionLevel::Standard:
-        return 0.68;
-    case PDFCompressionLevel::Strong:
-        return 0.48;
-    }
-    return 0.68;
+    return compressionLevelSettingsOf(level).jpegQuality;
 }
 
 PDFCompressionService::PDFCompressionService(FileExportService exporter, double renderScale, double jpegQuality,

@@ -7,13 +7,12 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/QuickLookPreview.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -31,24 +30,12 @@
 
 namespace {
 
-QColor compressionDocumentsTint()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
-QString compressionEscaped(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
 // A symbol beside a text, as one row.
 QWidget* compressionSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
                               QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = WidgetStyle::rowLayout(row, 6);
     layout->addWidget(WidgetStyle::symbolLabel(symbol, font.pixelSize() + 2, color, row), 0, Qt::AlignTop);
     auto* label = WidgetStyle::textLabel(text, font, color, row);
     label->setWordWrap(true);
@@ -88,23 +75,20 @@ PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nul
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
-    build();
-    connect(m_model, &PDFCompressionModel::stateChanged, this, &PDFCompressionView::render);
-    render();
+    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"),
+                              &PDFCompressionView::build, &PDFCompressionView::render);
 }
 
 void PDFCompressionView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-compression-scroll"));
+    auto* column =
+        DocumentToolPage::heroColumn(this, QStringLiteral("pdf-compression-scroll"), QStringLiteral("缩小 PDF 体积"),
+                                     QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
+                                     QStringLiteral("arrow.down.right.and.arrow.up.left"), PDFCompressionModel::toolID);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"),
-                                         QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
-                                         QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
-                                         std::nullopt, PDFCompressionModel::toolID, content));
     const DocumentToolPage::PickSection pick =
         DocumentToolPage::addPickSection(column, this, m_model, QStringLiteral("doc.badge.plus"),
-                                         QStringLiteral("pdf-compression"), compressionDocumentsTint(), 10);
+                                         QStringLiteral("pdf-compression"), DocumentToolPage::tint(), 10);
     m_import = pick.import;
     m_selection = pick.selection;
     QVBoxLayout* selection = pick.cards;
@@ -112,7 +96,7 @@ void PDFCompressionView::build()
     QVBoxLayout* fileLayout = pick.fileLayout;
     fileLayout->addWidget(
         compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
-                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), compressionDocumentsTint(), file));
+                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), DocumentToolPage::tint(), file));
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), file);
     m_fileName->setObjectName(QStringLiteral("pdf-compression-file-name"));
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -130,47 +114,37 @@ void PDFCompressionView::build()
     notice->layout()->setContentsMargins(16, 16, 16, 16);
     notice->setAttribute(Qt::WA_StyledBackground);
     notice->setStyleSheet(QStringLiteral("#pdf-compression-lossy-notice { background: %1; border-radius: 18px; }")
-                              .arg(WidgetStyle::rgba(compressionDocumentsTint(), 0.08)));
+                              .arg(WidgetStyle::rgba(DocumentToolPage::tint(), 0.08)));
     selection->addWidget(notice);
 
     m_progress = buildProgress(m_selection);
     selection->addWidget(m_progress);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-compression.compress"),
-                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(),
-                                           m_selection);
-    m_action->setObjectName(QStringLiteral("pdf-compression-action"));
-    m_action->setAction([this] { m_model->compress(); });
-    selection->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        selection, QStringLiteral("pdf-compression-action"), QStringLiteral("pdf-compression.compress"),
+        QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), [this] { m_model->compress(); },
+        m_selection);
     column->addWidget(m_selection);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("pdf-compression-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(12);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-compression-results"), content);
+    m_resultsLayout = WidgetStyle::columnLayout(m_results, 12);
     column->addWidget(m_results);
     column->addStretch(1);
 }
 
 QWidget* PDFCompressionView::buildOptions(QWidget* parent)
 {
-    auto* options = new QWidget(parent);
-    options->setObjectName(QStringLiteral("pdf-compression-options"));
-    ToolSurface::apply(options, compressionDocumentsTint());
-    auto* layout = new QVBoxLayout(options);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QWidget* options =
+        DocumentToolPage::surfaceCard(QStringLiteral("pdf-compression-options"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(options, 12, QMargins(16, 16, 16, 16));
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按用途快速选择")),
                                              AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(),
                                              options));
     auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    auto* chipRow = WidgetStyle::rowLayout(chips, 8);
     for (const PDFCompressionPreset preset : PDFCompressionPresets::allCases()) {
         auto* chip = new QPushButton(
-            compressionEscaped(AppLocalization::string(PDFCompressionPresets::rawValue(preset))), chips);
+            ButtonText::escaped(AppLocalization::string(PDFCompressionPresets::rawValue(preset))), chips);
         chip->setObjectName(PDFCompressionPresets::rawValue(preset));
         chip->setAccessibleName(AppLocalization::string(PDFCompressionPresets::rawValue(preset)));
         chip->setFont(AppFont::font(AppFont::kCaption));
@@ -185,41 +159,28 @@ QWidget* PDFCompressionView::buildOptions(QWidget* parent)
     const QString levelCaption = AppLocalization::string(QStringLiteral("压缩等级"));
     layout->addWidget(WidgetStyle::textLabel(levelCaption, AppFont::font(AppFont::kHeadline, QFont::DemiBold),
                                              AppTheme::ink(), options));
-    auto* levels = new QWidget(options);
-    levels->setObjectName(QStringLiteral("pdf-compression-level"));
-    levels->setAccessibleName(levelCaption);
-    auto* levelRow = new QHBoxLayout(levels);
-    levelRow->setContentsMargins(0, 0, 0, 0);
-    levelRow->setSpacing(0);
-    m_levels = new QButtonGroup(levels);
-    for (int i = 0; i < PDFCompressionLevels::allCases().size(); ++i) {
-        const PDFCompressionLevel level = PDFCompressionLevels::allCases()[i];
-        const QString title = PDFCompressionLevels::title(level);
-        auto* segment = new QPushButton(compressionEscaped(title), levels);
-        segment->setObjectName(QStringLiteral("pdf-compression-level-")
-                               + PDFCompressionLevels::titleKey(level).section(u'.', -1));
-        segment->setAccessibleName(title);
-        segment->setCheckable(true);
-        m_levels->addButton(segment, i);
-        levelRow->addWidget(segment, 1);
-        connect(segment, &QPushButton::clicked, this, [this, level] { m_model->setLevel(level); });
+    QStringList levels;
+    QStringList levelNames;
+    for (const PDFCompressionLevel level : PDFCompressionLevels::allCases()) {
+        levels << PDFCompressionLevels::title(level);
+        levelNames << QStringLiteral("pdf-compression-level-")
+                          + PDFCompressionLevels::titleKey(level).section(u'.', -1);
     }
-    layout->addWidget(levels);
-    m_guidance = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), options);
-    m_guidance->setObjectName(QStringLiteral("pdf-compression-guidance"));
-    m_guidance->setWordWrap(true);
-    layout->addWidget(m_guidance);
+    const DocumentToolPage::Choices choices =
+        DocumentToolPage::choiceRow(QStringLiteral("pdf-compression-level"), levelCaption, levels, options, levelNames);
+    m_levels = choices.group;
+    connect(m_levels, &QButtonGroup::idClicked, this,
+            [this](int i) { m_model->setLevel(PDFCompressionLevels::allCases()[i]); });
+    layout->addWidget(choices.row);
+    m_guidance = DocumentToolPage::addWrappedLabel(layout, QStringLiteral("pdf-compression-guidance"), {},
+                                                   AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), options);
     return options;
 }
 
 QWidget* PDFCompressionView::buildProgress(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("pdf-compression-progress"));
-    ToolSurface::apply(card, AppTheme::teal());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(6);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("pdf-compression-progress"), AppTheme::teal(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 6, QMargins(14, 14, 14, 14));
     auto* row = new QHBoxLayout;
     row->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在逐页压缩并优化画质...")),
                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
@@ -303,7 +264,7 @@ void PDFCompressionView::renderResult()
     m_resultsLayout->addWidget(m_resultCard);
 
     const QString previewText = AppLocalization::string(QStringLiteral("查看压缩后画质效果"));
-    auto* preview = new QPushButton(compressionEscaped(previewText), m_results);
+    auto* preview = new QPushButton(ButtonText::escaped(previewText), m_results);
     preview->setObjectName(QStringLiteral("pdf-compression-preview"));
     preview->setAccessibleName(previewText);
     preview->setIcon(SymbolImage::icon(QStringLiteral("doc.text.magnifyingglass"), AppTheme::teal()));
@@ -325,21 +286,15 @@ void PDFCompressionView::renderResult()
                                       AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::teal(), m_results);
     keep->setObjectName(QStringLiteral("pdf-compression-keep-original"));
     m_resultsLayout->addWidget(keep);
-    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("pdf-compression.not-smaller-hint")),
-                                        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
-    hint->setObjectName(QStringLiteral("pdf-compression-not-smaller-hint"));
-    hint->setWordWrap(true);
-    m_resultsLayout->addWidget(hint);
+    DocumentToolPage::addWrappedLabel(m_resultsLayout, QStringLiteral("pdf-compression-not-smaller-hint"),
+                                      AppLocalization::string(QStringLiteral("pdf-compression.not-smaller-hint")),
+                                      AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
 }
 
 QWidget* PDFCompressionView::buildSavingsPanel(const PDFCompressionResult& result, QWidget* parent)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("pdf-compression-savings"));
-    ToolSurface::apply(panel, AppTheme::teal());
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    QWidget* panel = DocumentToolPage::surfaceCard(QStringLiteral("pdf-compression-savings"), AppTheme::teal(), parent);
+    auto* layout = WidgetStyle::columnLayout(panel, 10, QMargins(16, 16, 16, 16));
 
     auto* header = new QHBoxLayout;
     header->addWidget(

@@ -1,11 +1,13 @@
 #include "Features/Documents/PDFMergeSplitModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
+#include "Features/Documents/StateField.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -257,25 +259,22 @@ QList<PDFQuickSelection> PDFMergeSplitModel::quickSelections() const
     return list;
 }
 
+namespace {
+// The chips' titles, string-table keys.
+constexpr EnumText<PDFQuickSelection> mergeSplitChipTitles[] = {
+    {PDFQuickSelection::EachPage, u"每页单独拆出"},
+    {PDFQuickSelection::EveryTwoPages, u"每 2 页拆一份"},
+    {PDFQuickSelection::EveryFivePages, u"每 5 页拆一份"},
+    {PDFQuickSelection::OddPages, u"奇数页"},
+    {PDFQuickSelection::EvenPages, u"偶数页"},
+    {PDFQuickSelection::AllInOne, u"全选合并"},
+    {PDFQuickSelection::Clear, u"清空"},
+};
+} // namespace
+
 QString PDFMergeSplitModel::quickSelectionTitle(PDFQuickSelection selection)
 {
-    switch (selection) {
-    case PDFQuickSelection::EachPage:
-        return QStringLiteral("每页单独拆出");
-    case PDFQuickSelection::EveryTwoPages:
-        return QStringLiteral("每 2 页拆一份");
-    case PDFQuickSelection::EveryFivePages:
-        return QStringLiteral("每 5 页拆一份");
-    case PDFQuickSelection::OddPages:
-        return QStringLiteral("奇数页");
-    case PDFQuickSelection::EvenPages:
-        return QStringLiteral("偶数页");
-    case PDFQuickSelection::AllInOne:
-        return QStringLiteral("全选合并");
-    case PDFQuickSelection::Clear:
-        return QStringLiteral("清空");
-    }
-    return {};
+    return EnumTexts::text(mergeSplitChipTitles, selection);
 }
 
 void PDFMergeSplitModel::quickSelect(PDFQuickSelection selection)
@@ -326,10 +325,8 @@ void PDFMergeSplitModel::showPreview(qint64 pageIndex)
 
 void PDFMergeSplitModel::closePreview()
 {
-    if (!m_state.previewPageIndex)
-        return;
-    m_state.previewPageIndex.reset();
-    changed();
+    if (resetIfSet(m_state.previewPageIndex))
+        changed();
 }
 
 bool PDFMergeSplitModel::hasValidSplitRanges() const
@@ -476,10 +473,8 @@ void PDFMergeSplitModel::cancelZip()
 
 void PDFMergeSplitModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (resetIfSet(m_state.error))
+        changed();
 }
 
 QString PDFMergeSplitModel::importTitle() const

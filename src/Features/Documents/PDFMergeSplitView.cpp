@@ -8,13 +8,13 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -26,31 +26,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-namespace {
-
-// The documents accent the screen tints its action, cards and list buttons with.
-QColor mergeSplitTint()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
-QString mergeSplitEscaped(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
-} // namespace
-
 PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
 
 PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-merge-split-view"),
-                                 QStringLiteral("PDF 合并与拆分"));
-    build();
-    connect(m_model, &PDFMergeSplitModel::stateChanged, this, &PDFMergeSplitView::render);
-    render();
+    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"),
+                              &PDFMergeSplitView::build, &PDFMergeSplitView::render);
 }
 
 PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
@@ -60,32 +42,21 @@ PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
 
 void PDFMergeSplitView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-merge-split-scroll"));
+    auto* column =
+        DocumentToolPage::heroColumn(this, QStringLiteral("pdf-merge-split-scroll"), QStringLiteral("整理你的 PDF"),
+                                     QStringLiteral("合并多个文件，或拆出需要的页面。"),
+                                     QStringLiteral("doc.on.doc.fill"), PDFMergeSplitModel::toolID);
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
-        QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt, PDFMergeSplitModel::toolID, content));
-
-    auto* modes = new QWidget(content);
-    modes->setObjectName(QStringLiteral("pdf-merge-split-mode"));
-    modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(0);
-    m_modeGroup = new QButtonGroup(modes);
-    for (int i = 0; i < PDFMergeSplitModes::allCases().size(); ++i) {
-        const PDFMergeSplitMode mode = PDFMergeSplitModes::allCases()[i];
-        const QString label = AppLocalization::string(PDFMergeSplitModes::rawValue(mode));
-        auto* button = new QPushButton(mergeSplitEscaped(label), modes);
-        button->setAccessibleName(label);
-        button->setObjectName(QStringLiteral("pdf-merge-split-mode-%1").arg(i));
-        button->setCheckable(true);
-        m_modeGroup->addButton(button, i);
-        modeRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
-    }
-    column->addWidget(modes);
+    QStringList modes;
+    for (const PDFMergeSplitMode mode : PDFMergeSplitModes::allCases())
+        modes << AppLocalization::string(PDFMergeSplitModes::rawValue(mode));
+    const DocumentToolPage::Choices choices = DocumentToolPage::choiceRow(
+        QStringLiteral("pdf-merge-split-mode"), AppLocalization::string(QStringLiteral("操作")), modes, content);
+    m_modeGroup = choices.group;
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int i) { m_model->setMode(PDFMergeSplitModes::allCases()[i]); });
+    column->addWidget(choices.row);
 
     m_import = new DocumentImportActionButton(
         QStringLiteral("pdf-merge.select-multiple"), QStringLiteral("doc.badge.plus"), [this] { pickFiles(); },
@@ -96,12 +67,8 @@ void PDFMergeSplitView::build()
     m_feedback->setObjectName(QStringLiteral("pdf-merge-split-import-feedback"));
     column->addWidget(m_feedback);
 
-    m_files = new QWidget(content);
-    m_files->setObjectName(QStringLiteral("pdf-merge-split-files"));
-    ToolSurface::apply(m_files, mergeSplitTint());
-    auto* files = new QVBoxLayout(m_files);
-    files->setContentsMargins(0, 0, 0, 6);
-    files->setSpacing(8);
+    m_files = DocumentToolPage::surfaceCard(QStringLiteral("pdf-merge-split-files"), DocumentToolPage::tint(), content);
+    auto* files = WidgetStyle::columnLayout(m_files, 8, QMargins(0, 0, 0, 6));
     m_filesHeader = new QWidget(m_files);
     auto* header = new QHBoxLayout(m_filesHeader);
     header->setContentsMargins(16, 14, 16, 0);
@@ -110,13 +77,14 @@ void PDFMergeSplitView::build()
     m_filesCount->setObjectName(QStringLiteral("pdf-merge-split-files-count"));
     header->addWidget(m_filesCount);
     header->addStretch(1);
-    auto* add = new QPushButton(mergeSplitEscaped(AppLocalization::string(QStringLiteral("追加文件"))), m_filesHeader);
+    auto* add =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("追加文件"))), m_filesHeader);
     add->setObjectName(QStringLiteral("pdf-merge-split-add"));
-    add->setIcon(SymbolImage::icon(QStringLiteral("plus.circle"), mergeSplitTint()));
+    add->setIcon(SymbolImage::icon(QStringLiteral("plus.circle"), DocumentToolPage::tint()));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, &PDFMergeSplitView::pickFiles);
     header->addWidget(add);
-    auto* clear = new QPushButton(mergeSplitEscaped(AppLocalization::string(QStringLiteral("清空"))), m_filesHeader);
+    auto* clear = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("清空"))), m_filesHeader);
     clear->setObjectName(QStringLiteral("pdf-merge-split-clear"));
     clear->setFlat(true);
     WidgetStyle::setTextColor(clear, AppTheme::systemRed());
@@ -132,37 +100,18 @@ void PDFMergeSplitView::build()
     m_split = buildSplitSection(content);
     column->addWidget(m_split);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-merge.merge"), QStringLiteral("arrow.triangle.merge"),
-                                           mergeSplitTint(), content);
-    m_action->setObjectName(QStringLiteral("pdf-merge-split-action"));
-    m_action->setAction([this] { m_model->process(); });
-    column->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        column, QStringLiteral("pdf-merge-split-action"), QStringLiteral("pdf-merge.merge"),
+        QStringLiteral("arrow.triangle.merge"), DocumentToolPage::tint(), [this] { m_model->process(); }, content);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("pdf-merge-split-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("pdf-merge-split-progress-text"));
-    progress->addWidget(m_progressText);
-    progress->addStretch(1);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
-    cancel->setObjectName(QStringLiteral("pdf-merge-split-cancel"));
-    connect(cancel, &QPushButton::clicked, m_model, &PDFMergeSplitModel::cancelRun);
-    progress->addWidget(cancel);
+    m_progressRow = new ProgressCancelRow(QStringLiteral("pdf-merge-split"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &PDFMergeSplitModel::cancelRun);
     column->addWidget(m_progressRow);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("pdf-merge-split-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(10);
-    m_rangeRows = new QWidget(m_results);
-    m_rangeRows->setObjectName(QStringLiteral("pdf-merge-split-result-ranges"));
-    auto* rangeRows = new QVBoxLayout(m_rangeRows);
-    rangeRows->setContentsMargins(0, 0, 0, 0);
-    rangeRows->setSpacing(4);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-merge-split-results"), content);
+    m_resultsLayout = WidgetStyle::columnLayout(m_results, 10);
+    m_rangeRows = WidgetStyle::namedWidget(QStringLiteral("pdf-merge-split-result-ranges"), m_results);
+    WidgetStyle::columnLayout(m_rangeRows, 4);
     m_resultsLayout->addWidget(m_rangeRows);
     m_zipButton = new QPushButton(m_results);
     m_zipButton->setObjectName(QStringLiteral("pdf-merge-split-zip"));
@@ -174,19 +123,8 @@ void PDFMergeSplitView::build()
             .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.6)));
     connect(m_zipButton, &QPushButton::clicked, m_model, &PDFMergeSplitModel::createZipArchive);
     m_resultsLayout->addWidget(m_zipButton);
-    m_zipProgressRow = new QWidget(m_results);
-    m_zipProgressRow->setObjectName(QStringLiteral("pdf-merge-split-zip-progress"));
-    auto* zipProgress = new QHBoxLayout(m_zipProgressRow);
-    zipProgress->setContentsMargins(0, 0, 0, 0);
-    m_zipProgressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                                               AppTheme::ink(), m_zipProgressRow);
-    m_zipProgressText->setObjectName(QStringLiteral("pdf-merge-split-zip-progress-text"));
-    zipProgress->addWidget(m_zipProgressText);
-    zipProgress->addStretch(1);
-    auto* cancelZip = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_zipProgressRow);
-    cancelZip->setObjectName(QStringLiteral("pdf-merge-split-zip-cancel"));
-    connect(cancelZip, &QPushButton::clicked, m_model, &PDFMergeSplitModel::cancelZip);
-    zipProgress->addWidget(cancelZip);
+    m_zipProgressRow = new ProgressCancelRow(QStringLiteral("pdf-merge-split-zip"), m_results);
+    connect(m_zipProgressRow, &ProgressCancelRow::cancelRequested, m_model, &PDFMergeSplitModel::cancelZip);
     m_resultsLayout->addWidget(m_zipProgressRow);
     column->addWidget(m_results);
     column->addStretch(1);
@@ -194,23 +132,11 @@ void PDFMergeSplitView::build()
 
 QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("pdf-merge-split-pages"));
-    ToolSurface::apply(section, mergeSplitTint());
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可视化选页拆分")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                             section));
-    header->addStretch(1);
-    m_selectionSummary =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
-    m_selectionSummary->setObjectName(QStringLiteral("pdf-merge-split-selection-summary"));
-    header->addWidget(m_selectionSummary);
-    layout->addLayout(header);
+    QWidget* section =
+        DocumentToolPage::surfaceCard(QStringLiteral("pdf-merge-split-pages"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(section, 14, QMargins(16, 16, 16, 16));
+    m_selectionSummary = DocumentToolPage::addTitledHeader(
+        layout, QStringLiteral("可视化选页拆分"), QStringLiteral("pdf-merge-split-selection-summary"), section);
 
     auto* chips = new QScrollArea(section);
     chips->setObjectName(QStringLiteral("pdf-merge-split-quick-select"));
@@ -220,9 +146,7 @@ QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
     chips->setWidgetResizable(true);
     auto* chipsContent = new QWidget;
     chipsContent->setAutoFillBackground(false);
-    m_chipRow = new QHBoxLayout(chipsContent);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
-    m_chipRow->setSpacing(8);
+    m_chipRow = WidgetStyle::rowLayout(chipsContent, 8);
     chips->setWidget(chipsContent);
     chips->viewport()->setAutoFillBackground(false);
     chipsContent->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -247,13 +171,12 @@ QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
     m_rangesField->setStyleSheet(
         QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 12px; "
                        "padding: 12px; }")
-            .arg(WidgetStyle::rgba(mergeSplitTint(), 0.15)));
+            .arg(WidgetStyle::rgba(DocumentToolPage::tint(), 0.15)));
     connect(m_rangesField, &QLineEdit::textEdited, m_model, &PDFMergeSplitModel::setRangesText);
     rangeBlock->addWidget(m_rangesField);
-    m_rangeValidation = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), section);
-    m_rangeValidation->setObjectName(QStringLiteral("pdf-merge-split-range-validation"));
-    m_rangeValidation->setWordWrap(true);
-    rangeBlock->addWidget(m_rangeValidation);
+    m_rangeValidation =
+        DocumentToolPage::addWrappedLabel(rangeBlock, QStringLiteral("pdf-merge-split-range-validation"), {},
+                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), section);
     layout->addLayout(rangeBlock);
     return section;
 }
@@ -297,7 +220,7 @@ void PDFMergeSplitView::render()
     m_action->setLoading(s.isProcessing);
     m_action->setActionDisabled(s.isProcessing || s.isImporting || (split && !m_model->hasValidSplitRanges()));
     m_progressRow->setVisible(s.isProcessing);
-    m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
+    m_progressRow->setProgress(s.progress);
     renderResults();
     renderPreview();
 
@@ -335,26 +258,10 @@ void PDFMergeSplitView::renderFiles()
         pages->setObjectName(QStringLiteral("pdf-merge-split-file-pages-%1").arg(i));
         texts->addWidget(pages);
         row->addLayout(texts, 1);
-        if (merge) {
-            if (i >= 1) {
-                auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), mergeSplitTint(), QStringLiteral("上移"),
-                                                   QStringLiteral("pdf-merge-split-up-%1").arg(i), m_files);
-                connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
-                row->addWidget(up);
-            }
-            if (i + 1 < s.urls.size()) {
-                auto* down =
-                    WidgetStyle::iconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
-                                            QStringLiteral("pdf-merge-split-down-%1").arg(i), m_files);
-                connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
-                row->addWidget(down);
-            }
-            auto* remove =
-                WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
-                                        QStringLiteral("pdf-merge-split-remove-%1").arg(i), m_files);
-            connect(remove, &QPushButton::clicked, this, [this, i] { m_model->removeFile(i); });
-            row->addWidget(remove);
-        }
+        if (merge)
+            DocumentToolPage::addRowButtons(row, i, int(s.urls.size()), QStringLiteral("pdf-merge-split"), m_files,
+                                            m_model, &PDFMergeSplitModel::moveUp, &PDFMergeSplitModel::moveDown,
+                                            &PDFMergeSplitModel::removeFile);
         m_fileRows->addLayout(row);
     }
 }
@@ -383,25 +290,8 @@ void PDFMergeSplitView::renderSplitSection()
     m_rangeValidation->setText(validation);
     m_rangeValidation->setVisible(!validation.isEmpty());
 
-    const QList<PDFQuickSelection> chips = m_model->quickSelections();
-    if (chips == m_shownChips)
-        return;
-    m_shownChips = chips;
-    WidgetStyle::clearLayout(m_chipRow);
-    for (const PDFQuickSelection chip : chips) {
-        const QString title = AppLocalization::string(PDFMergeSplitModel::quickSelectionTitle(chip));
-        auto* button = new QPushButton(mergeSplitEscaped(title), m_chipRow->parentWidget());
-        button->setObjectName(QStringLiteral("pdf-merge-split-chip-%1").arg(int(chip)));
-        button->setAccessibleName(title);
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
-                           "padding: 5px 10px; color: %2; }")
-                .arg(WidgetStyle::rgba(mergeSplitTint(), 0.2), WidgetStyle::rgba(AppTheme::ink())));
-        connect(button, &QPushButton::clicked, this, [this, chip] { m_model->quickSelect(chip); });
-        m_chipRow->addWidget(button);
-    }
-    m_chipRow->addStretch(1);
+    DocumentToolPage::showQuickSelectChips(m_chipRow, m_shownChips, m_model->quickSelections(), m_model,
+                                           QStringLiteral("pdf-merge-split"));
 }
 
 void PDFMergeSplitView::renderResults()
@@ -423,11 +313,8 @@ void PDFMergeSplitView::renderResults()
         WidgetStyle::clearLayout(rows);
         const QStringList texts = m_model->resultRangeRows();
         for (int i = 0; i < texts.size(); ++i) {
-            auto* row =
-                WidgetStyle::textLabel(texts[i], AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_rangeRows);
-            row->setObjectName(QStringLiteral("pdf-merge-split-result-range-%1").arg(i));
-            row->setWordWrap(true);
-            rows->addWidget(row);
+            DocumentToolPage::addWrappedLabel(rows, QStringLiteral("pdf-merge-split-result-range-%1").arg(i), texts[i],
+                                              AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_rangeRows);
         }
     }
     m_rangeRows->setVisible(split && !m_model->resultRangeRows().isEmpty());
@@ -436,12 +323,12 @@ void PDFMergeSplitView::renderResults()
     m_zipButton->setEnabled(!s.isCreatingZip);
     const QString zipText = AppLocalization::string(s.isCreatingZip ? QStringLiteral("正在打包...")
                                                                     : QStringLiteral("一键打包为 ZIP 归档"));
-    m_zipButton->setText(mergeSplitEscaped(zipText));
+    m_zipButton->setText(ButtonText::escaped(zipText));
     m_zipButton->setAccessibleName(zipText);
     m_zipButton->setIcon(SymbolImage::icon(
         s.isCreatingZip ? QStringLiteral("hourglass") : QStringLiteral("archivebox.fill"), Qt::white));
     m_zipProgressRow->setVisible(zipShown && s.isCreatingZip);
-    m_zipProgressText->setText(QStringLiteral("%1%").arg(int(s.zipProgress * 100)));
+    m_zipProgressRow->setProgress(s.zipProgress);
     if (m_shownZip != s.zipArchiveURL) {
         m_shownZip = s.zipArchiveURL;
         WidgetStyle::discard(m_zipCard);
@@ -460,15 +347,7 @@ void PDFMergeSplitView::renderResults()
 void PDFMergeSplitView::renderPreview()
 {
     const PDFMergeSplitModel::State& s = m_model->state();
-    if (!s.previewPageIndex) {
-        if (m_preview)
-            m_preview->close();
-        return;
-    }
-    if (m_preview || s.urls.isEmpty())
-        return;
-    m_preview = new PDFPagePreviewDialog(s.urls.first(), *s.previewPageIndex, 0, this);
-    m_preview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_preview, &QDialog::finished, m_model, &PDFMergeSplitModel::closePreview);
-    m_preview->open();
+    DocumentToolPage::syncPagePreview(this, m_preview,
+                                      s.urls.isEmpty() ? std::nullopt : std::optional<QString>(s.urls.first()),
+                                      s.previewPageIndex, 0, m_model, [this] { m_model->closePreview(); });
 }

@@ -207,6 +207,22 @@ private:
 
 namespace {
 
+// What a page is painted from: its cell, its row, whether it is selected, the turn added to it
+// and its page in the imported document.
+struct OrganizerPageCell {
+    QRect cell;
+    int row = 0;
+    bool selected = false;
+    int angle = 0;
+    qint64 original = 0;
+};
+
+OrganizerPageCell organizerPageCell(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    return {option.rect, index.row(), index.data(kOrganizerSelectedRole).toBool(),
+            index.data(kOrganizerAngleRole).toInt(), index.data(kOrganizerOriginalRole).toLongLong()};
+}
+
 class OrganizerPageDelegate : public QStyledItemDelegate {
 public:
     explicit OrganizerPageDelegate(PDFPageOrganizerList* list) : QStyledItemDelegate(list), m_list(list) {}
@@ -266,11 +282,7 @@ private:
 
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
-        const QRect cell = option.rect;
-        const int row = index.row();
-        const bool selected = index.data(kOrganizerSelectedRole).toBool();
-        const int angle = index.data(kOrganizerAngleRole).toInt();
-        const qint64 original = index.data(kOrganizerOriginalRole).toLongLong();
+        const auto [cell, row, selected, angle, original] = organizerPageCell(option, index);
         if (selected) {
             QColor fill = AppTheme::teal();
             fill.setAlphaF(0.06);
@@ -372,11 +384,7 @@ private:
 
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
-        const QRect cell = option.rect;
-        const int row = index.row();
-        const bool selected = index.data(kOrganizerSelectedRole).toBool();
-        const int angle = index.data(kOrganizerAngleRole).toInt();
-        const qint64 original = index.data(kOrganizerOriginalRole).toLongLong();
+        const auto [cell, row, selected, angle, original] = organizerPageCell(option, index);
 
         QColor background = selected ? AppTheme::teal() : QColor(Qt::white);
         background.setAlphaF(selected ? 0.08 : 0.6);

@@ -14,7 +14,6 @@
 #include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -36,7 +35,7 @@ QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, c
     auto* button = new QPushButton(ButtonText::escaped(title), parent);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
-    button->setIcon(SymbolImage::icon(symbol, AppTheme::accent(ToolCategory::Documents)));
+    button->setIcon(SymbolImage::icon(symbol, DocumentToolPage::tint()));
     button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
     return button;
 }
@@ -55,11 +54,8 @@ PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent) : PDFPageOrganizerVi
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-page-organizer-view"),
-                                 QStringLiteral("PDF 页面整理"));
-    build();
-    connect(m_model, &OrganizerModel::stateChanged, this, &PDFPageOrganizerView::render);
-    render();
+    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"),
+                              &PDFPageOrganizerView::build, &PDFPageOrganizerView::render);
 }
 
 PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
@@ -77,17 +73,12 @@ void PDFPageOrganizerView::build()
         content);
     m_import->setObjectName(QStringLiteral("pdf-organizer-import"));
     column->addWidget(m_import);
-    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("pdf-organizer.hint")),
-                                        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), content);
-    hint->setObjectName(QStringLiteral("pdf-organizer-hint"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    DocumentToolPage::addWrappedLabel(column, QStringLiteral("pdf-organizer-hint"),
+                                      AppLocalization::string(QStringLiteral("pdf-organizer.hint")),
+                                      AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), content);
 
-    m_fileSection = new QWidget(content);
-    m_fileSection->setObjectName(QStringLiteral("pdf-organizer-file"));
-    auto* file = new QVBoxLayout(m_fileSection);
-    file->setContentsMargins(0, 0, 0, 0);
-    file->setSpacing(4);
+    m_fileSection = WidgetStyle::namedWidget(QStringLiteral("pdf-organizer-file"), content);
+    auto* file = WidgetStyle::columnLayout(m_fileSection, 4);
     file->addWidget(organizerSectionHeader(QStringLiteral("待整理文件"), m_fileSection));
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_fileSection);
     m_fileName->setObjectName(QStringLiteral("pdf-organizer-file-name"));
@@ -106,17 +97,14 @@ void PDFPageOrganizerView::build()
     m_export->setAction([this] { m_model->exportPDF(); });
     m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
-    m_resultHost = footer.resultHost;
+    m_result.host = footer.resultHost;
 }
 
 QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("pdf-organizer-pages"));
-    ToolSurface::apply(section, AppTheme::accent(ToolCategory::Documents));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    QWidget* section =
+        DocumentToolPage::surfaceCard(QStringLiteral("pdf-organizer-pages"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(section, 10, QMargins(16, 14, 16, 14));
 
     // Title, layout switch and (in the list) the edit switch.
     auto* top = new QHBoxLayout;
@@ -125,12 +113,9 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                           section));
     top->addStretch(1);
-    auto* modes = new QWidget(section);
-    modes->setObjectName(QStringLiteral("pdf-organizer-view-mode"));
+    QWidget* modes = WidgetStyle::namedWidget(QStringLiteral("pdf-organizer-view-mode"), section);
     modes->setAccessibleName(AppLocalization::string(QStringLiteral("视图模式")));
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(0);
+    auto* modeRow = WidgetStyle::rowLayout(modes, 0);
     auto* group = new QButtonGroup(modes);
     const auto modeButton = [&](OrganizerViewMode mode, const QString& symbol, const QString& name) {
         auto* button = new QPushButton(modes);
@@ -171,11 +156,8 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_selectedCount->setObjectName(QStringLiteral("pdf-organizer-selected-count"));
     counts->addWidget(m_selectedCount);
     layout->addLayout(counts);
-    auto* chips = new QWidget(section);
-    chips->setObjectName(QStringLiteral("pdf-organizer-quick-select"));
-    m_chipRow = new QHBoxLayout(chips);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
-    m_chipRow->setSpacing(8);
+    QWidget* chips = WidgetStyle::namedWidget(QStringLiteral("pdf-organizer-quick-select"), section);
+    m_chipRow = WidgetStyle::rowLayout(chips, 8);
     m_chipStrip = WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-organizer-quick-select-strip"), section);
     layout->addWidget(m_chipStrip);
 
@@ -191,7 +173,7 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_rotateSelected->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 5px 10px; }")
-            .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents))));
+            .arg(WidgetStyle::rgba(DocumentToolPage::tint())));
     connect(m_rotateSelected, &QPushButton::clicked, m_model, &OrganizerModel::rotateSelectedPages);
     m_duplicate = organizerToolbarButton(QStringLiteral("复制所选"), QStringLiteral("doc.on.doc"),
                                          QStringLiteral("pdf-organizer-duplicate"), section);
@@ -205,16 +187,14 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
         buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    m_keepOneNote = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("页面整理至少需要保留一页。")),
-                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
-    m_keepOneNote->setObjectName(QStringLiteral("pdf-organizer-keep-one"));
-    m_keepOneNote->setWordWrap(true);
-    layout->addWidget(m_keepOneNote);
+    m_keepOneNote =
+        DocumentToolPage::addWrappedLabel(layout, QStringLiteral("pdf-organizer-keep-one"),
+                                          AppLocalization::string(QStringLiteral("页面整理至少需要保留一页。")),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
     m_undo = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("撤销刚才删除"))), section);
     m_undo->setObjectName(QStringLiteral("pdf-organizer-undo"));
     m_undo->setAccessibleName(AppLocalization::string(QStringLiteral("撤销刚才删除")));
-    m_undo->setIcon(
-        SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), AppTheme::accent(ToolCategory::Documents)));
+    m_undo->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), DocumentToolPage::tint()));
     m_undo->setFont(AppFont::font(AppFont::kFootnote));
     connect(m_undo, &QPushButton::clicked, m_model, &OrganizerModel::undoDeletion);
     layout->addWidget(m_undo, 0, Qt::AlignLeft);
@@ -283,26 +263,9 @@ void PDFPageOrganizerView::renderToolbar()
     m_keepOneNote->setVisible(m_model->allSelected());
     m_undo->setVisible(!m_model->state().recentlyDeletedPages.isEmpty());
 
-    const QList<OrganizerQuickSelection> chips = m_model->quickSelections();
-    if (chips == m_shownChips)
+    if (!DocumentToolPage::showQuickSelectChips(m_chipRow, m_shownChips, m_model->quickSelections(), m_model,
+                                                QStringLiteral("pdf-organizer")))
         return;
-    m_shownChips = chips;
-    WidgetStyle::clearLayout(m_chipRow);
-    for (const OrganizerQuickSelection chip : chips) {
-        const QString title = AppLocalization::string(OrganizerModel::quickSelectionTitle(chip));
-        auto* button = new QPushButton(ButtonText::escaped(title), m_chipRow->parentWidget());
-        button->setObjectName(QStringLiteral("pdf-organizer-chip-%1").arg(int(chip)));
-        button->setAccessibleName(title);
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
-                           "padding: 5px 10px; color: %2; }")
-                .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents), 0.2),
-                     WidgetStyle::rgba(AppTheme::ink())));
-        connect(button, &QPushButton::clicked, m_model, [this, chip] { m_model->quickSelect(chip); });
-        m_chipRow->addWidget(button);
-    }
-    m_chipRow->addStretch(1);
     // The chips are not shown yet, so the row cannot say how tall it is.
     int chipHeight = 0;
     for (const QPushButton* chip : m_chipRow->parentWidget()->findChildren<QPushButton*>())
@@ -312,25 +275,16 @@ void PDFPageOrganizerView::renderToolbar()
 
 void PDFPageOrganizerView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(
-        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-        QStringLiteral("pdf-organizer.result-title"), QStringLiteral("pdf-organizer-result"),
-        DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
+    DocumentToolPage::showResult(this, m_result, m_model->state().resultURL,
+                                 QStringLiteral("pdf-organizer.result-title"), QStringLiteral("pdf-organizer-result"),
+                                 DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
 }
 
 void PDFPageOrganizerView::renderPreview()
 {
     const OrganizerModel::State& s = m_model->state();
-    if (!s.previewItem) {
-        if (m_preview)
-            m_preview->close();
-        return;
-    }
-    if (m_preview || !s.inputURL)
-        return;
-    m_preview = new PDFPagePreviewDialog(*s.inputURL, s.previewItem->originalPageIndex,
-                                         s.previewItem->rotationAngle / 90, this);
-    m_preview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_preview, &QDialog::finished, m_model, &OrganizerModel::closePreview);
-    m_preview->open();
+    const std::optional<PDFPageItem>& item = s.previewItem;
+    DocumentToolPage::syncPagePreview(
+        this, m_preview, s.inputURL, item ? std::optional<qint64>(item->originalPageIndex) : std::nullopt,
+        item ? item->rotationAngle / 90 : 0, m_model, [this] { m_model->closePreview(); });
 }

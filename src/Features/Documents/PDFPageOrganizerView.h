@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/OrganizerModel.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 // The screen of the "pdf-page-organizer" tool: one PDF's pages reordered, turned, duplicated
 // and deleted (with a one-step undo) as a grid or a list, and exported as a new PDF. A thin view
@@ -30,7 +30,7 @@ public:
 
     OrganizerModel* model() const { return m_model; }
     PDFPageOrganizerList* pageList() const { return m_pages; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const { return m_result.card; }
     PDFPagePreviewDialog* previewDialog() const;
 
 private:
@@ -64,9 +64,7 @@ private:
     PDFPageOrganizerList* m_pages = nullptr;
     PrimaryToolActionButton* m_export = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
-    QVBoxLayout* m_resultHost = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    DocumentToolPage::ResultPlace m_result;
     QPointer<ProcessingErrorView> m_errorView;
     QPointer<PDFPagePreviewDialog> m_preview;
 };

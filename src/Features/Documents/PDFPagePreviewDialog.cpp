@@ -39,9 +39,7 @@ PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 p
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(wanted);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 16, 10);
     auto* heading =

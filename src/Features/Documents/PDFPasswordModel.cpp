@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFPasswordService.h"
+#include "Features/Documents/StateField.h"
 #include "Shared/ResultPreviewLayout.h"
 
 #include <QTextBoundaryFinder>
@@ -137,18 +138,14 @@ void PDFPasswordModel::setMode(PDFPasswordMode mode)
 
 void PDFPasswordModel::setPassword(const QString& text)
 {
-    if (m_state.password == text)
-        return;
-    m_state.password = text;
-    changed();
+    if (assignIfChanged(m_state.password, text))
+        changed();
 }
 
 void PDFPasswordModel::setConfirmation(const QString& text)
 {
-    if (m_state.confirmation == text)
-        return;
-    m_state.confirmation = text;
-    changed();
+    if (assignIfChanged(m_state.confirmation, text))
+        changed();
 }
 
 void PDFPasswordModel::togglePasswordVisible()
@@ -165,10 +162,8 @@ void PDFPasswordModel::toggleConfirmationVisible()
 
 void PDFPasswordModel::setClipboardText(const QString& text)
 {
-    if (m_state.clipboardText == text)
-        return;
-    m_state.clipboardText = text;
-    changed();
+    if (assignIfChanged(m_state.clipboardText, text))
+        changed();
 }
 
 bool PDFPasswordModel::canPaste() const

@@ -7,13 +7,12 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/PDFPreview.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -31,16 +30,6 @@
 #include <cmath>
 
 namespace {
-
-QColor passwordDocumentsTint()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
-QString passwordEscaped(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 QColor passwordToneColor(PDFPasswordStrength::Tone tone)
 {
@@ -136,35 +125,29 @@ PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
 
 void PDFPasswordView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-password-scroll"));
+    auto* column = DocumentToolPage::heroColumn(this, QStringLiteral("pdf-password-scroll"),
+                                                QStringLiteral("给 PDF 设置或解除打开密码"),
+                                                QStringLiteral("密码只用于当前处理，不会上传或保存在应用内。"),
+                                                QStringLiteral("lock.document.fill"), PDFPasswordModel::toolID);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("给 PDF 设置或解除打开密码"),
-                                         QStringLiteral("密码只用于当前处理，不会上传或保存在应用内。"),
-                                         QStringLiteral("lock.document.fill"), ToolCategory::Documents, std::nullopt,
-                                         PDFPasswordModel::toolID, content));
 
-    auto* modes = new QWidget(content);
-    modes->setObjectName(QStringLiteral("pdf-password-mode"));
-    modes->setAccessibleName(AppLocalization::string(QStringLiteral("处理方式")));
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(0);
-    m_modes = new QButtonGroup(modes);
-    for (int i = 0; i < PDFPasswordModes::allCases().size(); ++i) {
-        const PDFPasswordMode mode = PDFPasswordModes::allCases()[i];
-        const QString title = AppLocalization::string(PDFPasswordModes::titleKey(mode));
-        auto* segment = new QPushButton(passwordEscaped(title), modes);
-        segment->setObjectName(PDFPasswordModes::rawValue(mode));
-        segment->setAccessibleName(title);
-        segment->setCheckable(true);
-        m_modes->addButton(segment, i);
-        modeRow->addWidget(segment, 1);
-        connect(segment, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+    QStringList modes;
+    QStringList modeNames;
+    for (const PDFPasswordMode mode : PDFPasswordModes::allCases()) {
+        modes << AppLocalization::string(PDFPasswordModes::titleKey(mode));
+        modeNames << PDFPasswordModes::rawValue(mode);
     }
-    column->addWidget(modes);
+    const DocumentToolPage::Choices choices =
+        DocumentToolPage::choiceRow(QStringLiteral("pdf-password-mode"),
+                                    AppLocalization::string(QStringLiteral("处理方式")), modes, content, modeNames);
+    m_modes = choices.group;
+    connect(m_modes, &QButtonGroup::idClicked, this,
+            [this](int i) { m_model->setMode(PDFPasswordModes::allCases()[i]); });
+    column->addWidget(choices.row);
 
-    const DocumentToolPage::PickSection pick = DocumentToolPage::addPickSection(
-        column, this, m_model, QStringLiteral("lock.doc"), QStringLiteral("pdf-password"), passwordDocumentsTint(), 12);
+    const DocumentToolPage::PickSection pick =
+        DocumentToolPage::addPickSection(column, this, m_model, QStringLiteral("lock.doc"),
+                                         QStringLiteral("pdf-password"), DocumentToolPage::tint(), 12);
     m_import = pick.import;
     m_selection = pick.selection;
     QVBoxLayout* selection = pick.cards;
@@ -192,8 +175,7 @@ void PDFPasswordView::build()
 
     selection->addWidget(buildPasswordCard(m_selection));
 
-    m_validation = new QWidget(m_selection);
-    m_validation->setObjectName(QStringLiteral("pdf-password-validation"));
+    m_validation = WidgetStyle::namedWidget(QStringLiteral("pdf-password-validation"), m_selection);
     auto* validation = new QHBoxLayout(m_validation);
     validation->setContentsMargins(0, 0, 0, 0);
     validation->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 14,
@@ -205,23 +187,19 @@ void PDFPasswordView::build()
     validation->addWidget(m_validationText, 1);
     selection->addWidget(m_validation);
 
-    m_action = new PrimaryToolActionButton(PDFPasswordModes::actionTitleKey(PDFPasswordMode::Protect),
-                                           PDFPasswordModes::actionSymbol(PDFPasswordMode::Protect), AppTheme::teal(),
-                                           m_selection);
-    m_action->setObjectName(QStringLiteral("pdf-password-action"));
-    m_action->setAction([this] { m_model->process(); });
-    selection->addWidget(m_action);
+    m_action = DocumentToolPage::addActionButton(
+        selection, QStringLiteral("pdf-password-action"), PDFPasswordModes::actionTitleKey(PDFPasswordMode::Protect),
+        PDFPasswordModes::actionSymbol(PDFPasswordMode::Protect), AppTheme::teal(), [this] { m_model->process(); },
+        m_selection);
     column->addWidget(m_selection);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("pdf-password-results"));
+    m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-password-results"), content);
     m_resultsLayout = new QVBoxLayout(m_results);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_results);
 
-    auto* notice = new QWidget(content);
-    notice->setObjectName(QStringLiteral("pdf-password-notice"));
-    ToolSurface::apply(notice, passwordDocumentsTint());
+    QWidget* notice =
+        DocumentToolPage::surfaceCard(QStringLiteral("pdf-password-notice"), DocumentToolPage::tint(), content);
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(16, 16, 16, 16);
     noticeRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hand.raised.fill"), 14, AppTheme::mutedInk(), notice),
@@ -238,12 +216,9 @@ void PDFPasswordView::build()
 
 QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("pdf-password-card"));
-    ToolSurface::apply(card, passwordDocumentsTint());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QWidget* card =
+        DocumentToolPage::surfaceCard(QStringLiteral("pdf-password-card"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 12, QMargins(16, 16, 16, 16));
 
     auto* header = new QHBoxLayout;
     m_cardHeader =
@@ -252,15 +227,15 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     header->addWidget(m_cardHeader);
     header->addStretch(1);
     const QString pasteText = AppLocalization::string(QStringLiteral("填入剪贴板"));
-    m_paste = new QPushButton(passwordEscaped(pasteText), card);
+    m_paste = new QPushButton(ButtonText::escaped(pasteText), card);
     m_paste->setObjectName(QStringLiteral("pdf-password-paste"));
     m_paste->setAccessibleName(pasteText);
     m_paste->setFlat(true);
     m_paste->setCursor(Qt::PointingHandCursor);
-    m_paste->setIcon(SymbolImage::icon(QStringLiteral("doc.on.clipboard"), passwordDocumentsTint()));
+    m_paste->setIcon(SymbolImage::icon(QStringLiteral("doc.on.clipboard"), DocumentToolPage::tint()));
     m_paste->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
     m_paste->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(passwordDocumentsTint())));
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(WidgetStyle::rgba(DocumentToolPage::tint())));
     connect(m_paste, &QPushButton::clicked, m_model, &PDFPasswordModel::paste);
     header->addWidget(m_paste);
     layout->addLayout(header);
@@ -270,11 +245,8 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     connect(m_password, &QLineEdit::textEdited, m_model, &PDFPasswordModel::setPassword);
     connect(m_passwordEye, &QPushButton::clicked, m_model, &PDFPasswordModel::togglePasswordVisible);
 
-    m_meter = new QWidget(card);
-    m_meter->setObjectName(QStringLiteral("pdf-password-strength"));
-    auto* meter = new QVBoxLayout(m_meter);
-    meter->setContentsMargins(0, 0, 0, 0);
-    meter->setSpacing(4);
+    m_meter = WidgetStyle::namedWidget(QStringLiteral("pdf-password-strength"), card);
+    auto* meter = WidgetStyle::columnLayout(m_meter, 4);
     m_strengthTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::Medium), AppTheme::mutedInk(), m_meter);
     m_strengthTitle->setObjectName(QStringLiteral("pdf-password-strength-title"));

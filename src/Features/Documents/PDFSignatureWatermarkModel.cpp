@@ -7,6 +7,7 @@
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/SignatureDrawing.h"
 #include "Core/Services/SettingsStore.h"
+#include "Features/Documents/StateField.h"
 
 #include <QFile>
 #include <QPointer>
@@ -77,14 +78,8 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
     startImport<ImportOutcome>(
         path, QStringLiteral("stamp-source"),
         [](const QString& copy, ImportOutcome& outcome) {
-            try {
-                outcome.pageCount = PDFService::checkedPageCount(copy);
-            } catch (const ProcessingError& error) {
-                // A locked or empty file is refused at once; a damaged one is shown as a
-                // page that cannot be loaded, and a run says why.
-                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
-                    outcome.error = error;
-            }
+            // A damaged file is shown as a page that cannot be loaded.
+            outcome.pageCount = pageCountLettingDamageThrough(copy, outcome);
         },
         [this](const ImportOutcome& outcome) {
             m_state.pageCount = outcome.pageCount;
@@ -94,26 +89,20 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
 
 void PDFSignatureWatermarkModel::setWatermark(const QString& text)
 {
-    if (m_state.watermark == text)
-        return;
-    m_state.watermark = text;
-    optionChanged();
+    if (assignIfChanged(m_state.watermark, text))
+        optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setWatermarkPosition(PDFWatermarkPosition position)
 {
-    if (m_state.watermarkPosition == position)
-        return;
-    m_state.watermarkPosition = position;
-    optionChanged();
+    if (assignIfChanged(m_state.watermarkPosition, position))
+        optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setWatermarkColor(PDFWatermarkColor color)
 {
-    if (m_state.watermarkColor == color)
-        return;
-    m_state.watermarkColor = color;
-    optionChanged();
+    if (assignIfChanged(m_state.watermarkColor, color))
+        optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setWatermarkSize(double size)
@@ -134,10 +123,8 @@ void PDFSignatureWatermarkModel::setWatermarkOpacity(double opacity)
 
 void PDFSignatureWatermarkModel::setRepeatsOnEveryPage(bool repeats)
 {
-    if (m_state.repeatsOnEveryPage == repeats)
-        return;
-    m_state.repeatsOnEveryPage = repeats;
-    optionChanged();
+    if (assignIfChanged(m_state.repeatsOnEveryPage, repeats))
+        optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setSignature(const QImage& image)
@@ -226,18 +213,14 @@ void PDFSignatureWatermarkModel::setSignaturePlacement(const std::optional<Signa
         && (!std::isfinite(placement->normalizedX) || !std::isfinite(placement->normalizedY)
             || !std::isfinite(placement->relativeWidth)))
         return;
-    if (m_state.signaturePlacement == placement)
-        return;
-    m_state.signaturePlacement = placement;
-    optionChanged();
+    if (assignIfChanged(m_state.signaturePlacement, placement))
+        optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setSignatureOnLastPageOnly(bool lastPageOnly)
 {
-    if (m_state.signatureOnLastPageOnly == lastPageOnly)
-        return;
-    m_state.signatureOnLastPageOnly = lastPageOnly;
-    optionChanged();
+    if (assignIfChanged(m_state.signatureOnLastPageOnly, lastPageOnly))
+        optionChanged();
 }
 
 PDFStampOptions PDFSignatureWatermarkModel::stampOptions() const

@@ -14,8 +14,6 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -38,11 +36,6 @@ namespace {
 // Sliders count in ten-thousandths, so a value moves smoothly and reads back exactly.
 constexpr double kStampSliderScale = 10000;
 
-QColor stampAccentBlue(double opacity = 1.0)
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96, opacity);
-}
-
 QString stampText(const QString& key)
 {
     return AppLocalization::string(key);
@@ -56,15 +49,27 @@ QPushButton* stampButton(const QString& text, const QString& objectName, QWidget
     return button;
 }
 
+// A check box titled by `key`, its box at the row's right end.
+QCheckBox* stampCheckBox(const QString& key, const QString& objectName, QWidget* parent)
+{
+    const QString title = stampText(key);
+    auto* box = new QCheckBox(ButtonText::escaped(title), parent);
+    box->setObjectName(objectName);
+    box->setAccessibleName(title);
+    box->setFont(AppFont::font(AppFont::kSubheadline));
+    box->setLayoutDirection(Qt::RightToLeft);
+    return box;
+}
+
 // A capsule chip or swatch: accent blue when selected, faint grey otherwise.
 QString stampChipStyle(bool selected, int radius, bool outlined)
 {
     return QStringLiteral(
                "QPushButton { border: 1px solid %1; border-radius: %2px; padding: 4px 9px; background: %3; color: %4; }")
-        .arg(outlined && selected ? WidgetStyle::rgba(stampAccentBlue()) : QStringLiteral("transparent"))
+        .arg(outlined && selected ? WidgetStyle::rgba(DocumentToolPage::tint()) : QStringLiteral("transparent"))
         .arg(radius)
-        .arg(selected ? WidgetStyle::rgba(stampAccentBlue(), 0.15) : WidgetStyle::rgba(QColor(60, 60, 67), 0.08))
-        .arg(selected && !outlined ? WidgetStyle::rgba(stampAccentBlue())
+        .arg(selected ? WidgetStyle::rgba(DocumentToolPage::tint(), 0.15) : WidgetStyle::rgba(QColor(60, 60, 67), 0.08))
+        .arg(selected && !outlined ? WidgetStyle::rgba(DocumentToolPage::tint())
                                    : WidgetStyle::rgba(outlined ? AppTheme::ink() : AppTheme::mutedInk()));
 }
 
@@ -115,23 +120,18 @@ SignaturePad* PDFSignatureWatermarkView::signaturePad() const
 
 void PDFSignatureWatermarkView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-signature-watermark-scroll"), 100, 18);
+    auto* column = DocumentToolPage::heroColumn(
+        this, QStringLiteral("pdf-signature-watermark-scroll"), QStringLiteral("签名与水印"),
+        QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"), QStringLiteral("signature"),
+        PDFSignatureWatermarkModel::toolID, 100, 18);
     QWidget* content = column->parentWidget();
-
-    column->addWidget(new ToolScreenHero(QStringLiteral("签名与水印"),
-                                         QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"),
-                                         QStringLiteral("signature"), ToolCategory::Documents, std::nullopt,
-                                         PDFSignatureWatermarkModel::toolID, content));
     m_import = new DocumentImportActionButton(
         m_model->importTitle(), QStringLiteral("doc.badge.plus"), [this] { pickFile(); }, content);
     m_import->setObjectName(QStringLiteral("pdf-signature-watermark-import"));
     column->addWidget(m_import);
 
-    m_working = new QWidget(content);
-    m_working->setObjectName(QStringLiteral("pdf-signature-watermark-working"));
-    auto* working = new QVBoxLayout(m_working);
-    working->setContentsMargins(0, 0, 0, 0);
-    working->setSpacing(18);
+    m_working = WidgetStyle::namedWidget(QStringLiteral("pdf-signature-watermark-working"), content);
+    auto* working = WidgetStyle::columnLayout(m_working, 18);
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_working);
     m_fileName->setObjectName(QStringLiteral("pdf-signature-watermark-file-name"));
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -147,20 +147,17 @@ void PDFSignatureWatermarkView::build()
     m_signatureCard = buildSignatureCard(m_working);
     working->addWidget(m_signatureCard);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("pdf-stamp.export"), QStringLiteral("square.and.arrow.up"),
-                                           AppTheme::teal(), m_working);
-    m_export->setObjectName(QStringLiteral("pdf-signature-watermark-export"));
-    m_export->setAction([this] { m_model->process(); });
-    working->addWidget(m_export);
+    m_export = DocumentToolPage::addActionButton(
+        working, QStringLiteral("pdf-signature-watermark-export"), QStringLiteral("pdf-stamp.export"),
+        QStringLiteral("square.and.arrow.up"), AppTheme::teal(), [this] { m_model->process(); }, m_working);
     m_progress =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), m_working);
     m_progress->setObjectName(QStringLiteral("pdf-signature-watermark-progress"));
     m_progress->setAlignment(Qt::AlignCenter);
     working->addWidget(m_progress);
-    m_results = new QWidget(m_working);
-    m_results->setObjectName(QStringLiteral("pdf-signature-watermark-results"));
-    auto* results = new QVBoxLayout(m_results);
-    results->setContentsMargins(0, 0, 0, 0);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("pdf-signature-watermark-results"), m_working);
+    m_result.host = new QVBoxLayout(m_results);
+    m_result.host->setContentsMargins(0, 0, 0, 0);
     working->addWidget(m_results);
     column->addWidget(m_working);
     column->addStretch(1);
@@ -169,9 +166,7 @@ void PDFSignatureWatermarkView::build()
 QWidget* PDFSignatureWatermarkView::buildWatermarkSection(QWidget* parent)
 {
     auto* section = new QWidget(parent);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::columnLayout(section, 8);
     m_watermarkField = new QLineEdit(section);
     m_watermarkField->setObjectName(QStringLiteral("pdf-signature-watermark-text"));
     m_watermarkField->setPlaceholderText(stampText(QStringLiteral("文字水印（可选）")));
@@ -184,9 +179,7 @@ QWidget* PDFSignatureWatermarkView::buildWatermarkSection(QWidget* parent)
     layout->addWidget(m_watermarkField);
 
     auto* row = new QWidget;
-    auto* chips = new QHBoxLayout(row);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
+    auto* chips = WidgetStyle::rowLayout(row, 8);
     const QStringList presets = PDFSignatureWatermarkModel::watermarkPresetTexts();
     for (int i = 0; i < presets.size(); ++i) {
         QPushButton* chip = stampButton(presets[i], QStringLiteral("pdf-signature-watermark-preset-%1").arg(i), row);
@@ -204,30 +197,19 @@ QWidget* PDFSignatureWatermarkView::buildWatermarkSection(QWidget* parent)
 
 QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("pdf-signature-watermark-options"));
-    ToolSurface::apply(card, stampAccentBlue());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(12);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("pdf-signature-watermark-options"),
+                                                  DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 12, QMargins(14, 14, 14, 14));
 
-    auto* positions = new QWidget(card);
-    positions->setObjectName(QStringLiteral("pdf-signature-watermark-position"));
-    positions->setAccessibleName(stampText(QStringLiteral("水印位置")));
-    auto* positionRow = new QHBoxLayout(positions);
-    positionRow->setContentsMargins(0, 0, 0, 0);
-    positionRow->setSpacing(0);
-    m_positions = new QButtonGroup(positions);
-    for (int i = 0; i < PDFWatermarkPositions::allCases().size(); ++i) {
-        const PDFWatermarkPosition position = PDFWatermarkPositions::allCases()[i];
-        QPushButton* segment = stampButton(PDFWatermarkPositions::title(position),
-                                           QStringLiteral("pdf-signature-watermark-position-%1").arg(i), positions);
-        segment->setCheckable(true);
-        m_positions->addButton(segment, i);
-        positionRow->addWidget(segment, 1);
-        connect(segment, &QPushButton::clicked, m_model, [this, position] { m_model->setWatermarkPosition(position); });
-    }
-    layout->addWidget(positions);
+    QStringList positions;
+    for (const PDFWatermarkPosition position : PDFWatermarkPositions::allCases())
+        positions << PDFWatermarkPositions::title(position);
+    const DocumentToolPage::Choices choices = DocumentToolPage::choiceRow(
+        QStringLiteral("pdf-signature-watermark-position"), stampText(QStringLiteral("水印位置")), positions, card);
+    m_positions = choices.group;
+    connect(m_positions, &QButtonGroup::idClicked, m_model,
+            [this](int i) { m_model->setWatermarkPosition(PDFWatermarkPositions::allCases()[i]); });
+    layout->addWidget(choices.row);
 
     auto* colours = new QHBoxLayout;
     colours->setSpacing(8);
@@ -272,11 +254,8 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
     sliderRow(QStringLiteral("透明度"), m_opacitySlider, m_opacityValue,
               QStringLiteral("pdf-signature-watermark-opacity-value"));
 
-    m_everyPage = new QCheckBox(ButtonText::escaped(stampText(QStringLiteral("应用到每一页"))), card);
-    m_everyPage->setObjectName(QStringLiteral("pdf-signature-watermark-every-page"));
-    m_everyPage->setAccessibleName(stampText(QStringLiteral("应用到每一页")));
-    m_everyPage->setFont(AppFont::font(AppFont::kSubheadline));
-    m_everyPage->setLayoutDirection(Qt::RightToLeft);
+    m_everyPage =
+        stampCheckBox(QStringLiteral("应用到每一页"), QStringLiteral("pdf-signature-watermark-every-page"), card);
     connect(m_everyPage, &QCheckBox::toggled, m_model, &PDFSignatureWatermarkModel::setRepeatsOnEveryPage);
     layout->addWidget(m_everyPage);
     return card;
@@ -284,19 +263,16 @@ QWidget* PDFSignatureWatermarkView::buildOptionsCard(QWidget* parent)
 
 QWidget* PDFSignatureWatermarkView::buildSignatureButtons(QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("pdf-signature-watermark-signature-buttons"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QWidget* row = WidgetStyle::namedWidget(QStringLiteral("pdf-signature-watermark-signature-buttons"), parent);
+    auto* layout = WidgetStyle::rowLayout(row, 10);
     m_drawButton =
         stampButton(stampText(m_model->drawButtonTitle()), QStringLiteral("pdf-signature-watermark-draw"), row);
-    m_drawButton->setIcon(SymbolImage::icon(QStringLiteral("pencil.tip"), stampAccentBlue()));
+    m_drawButton->setIcon(SymbolImage::icon(QStringLiteral("pencil.tip"), DocumentToolPage::tint()));
     connect(m_drawButton, &QPushButton::clicked, this, &PDFSignatureWatermarkView::openPad);
     layout->addWidget(m_drawButton);
     QPushButton* photo = stampButton(stampText(QStringLiteral("从相册选印章/签名")),
                                      QStringLiteral("pdf-signature-watermark-photo"), row);
-    photo->setIcon(SymbolImage::icon(QStringLiteral("photo.badge.plus"), stampAccentBlue()));
+    photo->setIcon(SymbolImage::icon(QStringLiteral("photo.badge.plus"), DocumentToolPage::tint()));
     connect(photo, &QPushButton::clicked, m_model, &PDFSignatureWatermarkModel::pickSignaturePhoto);
     layout->addWidget(photo);
     m_savedButton =
@@ -313,12 +289,9 @@ QWidget* PDFSignatureWatermarkView::buildSignatureButtons(QWidget* parent)
 
 QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("pdf-signature-watermark-signature-card"));
-    ToolSurface::apply(card, stampAccentBlue());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(10);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("pdf-signature-watermark-signature-card"),
+                                                  DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 10, QMargins(14, 14, 14, 14));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
@@ -364,8 +337,7 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
     quick->addStretch(1);
     layout->addLayout(quick);
 
-    m_customRow = new QWidget(card);
-    m_customRow->setObjectName(QStringLiteral("pdf-signature-watermark-custom-position"));
+    m_customRow = WidgetStyle::namedWidget(QStringLiteral("pdf-signature-watermark-custom-position"), card);
     auto* custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->addWidget(WidgetStyle::textLabel(stampText(QStringLiteral("自定义位置生效中")),
@@ -375,16 +347,13 @@ QWidget* PDFSignatureWatermarkView::buildSignatureCard(QWidget* parent)
                                      QStringLiteral("pdf-signature-watermark-reset-position"), m_customRow);
     reset->setFlat(true);
     reset->setFont(AppFont::font(AppFont::kCaption2, QFont::Medium));
-    reset->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(stampAccentBlue())));
+    reset->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(DocumentToolPage::tint())));
     connect(reset, &QPushButton::clicked, m_model, [this] { m_model->setSignaturePlacement(std::nullopt); });
     custom->addWidget(reset);
     layout->addWidget(m_customRow);
 
-    m_lastPageOnly = new QCheckBox(ButtonText::escaped(stampText(QStringLiteral("仅签署在最后一页"))), card);
-    m_lastPageOnly->setObjectName(QStringLiteral("pdf-signature-watermark-last-page-only"));
-    m_lastPageOnly->setAccessibleName(stampText(QStringLiteral("仅签署在最后一页")));
-    m_lastPageOnly->setFont(AppFont::font(AppFont::kSubheadline));
-    m_lastPageOnly->setLayoutDirection(Qt::RightToLeft);
+    m_lastPageOnly = stampCheckBox(QStringLiteral("仅签署在最后一页"),
+                                   QStringLiteral("pdf-signature-watermark-last-page-only"), card);
     connect(m_lastPageOnly, &QCheckBox::toggled, m_model, &PDFSignatureWatermarkModel::setSignatureOnLastPageOnly);
     layout->addWidget(m_lastPageOnly);
     return card;
@@ -502,15 +471,6 @@ void PDFSignatureWatermarkView::renderResult()
 {
     const std::optional<QString>& result = m_model->state().resultURL;
     m_results->setVisible(result.has_value());
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (result) {
-        m_resultCard = new ProcessingResultCard(
-            {*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,
-            DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process), m_results);
-        m_results->layout()->addWidget(m_resultCard);
-    }
+    DocumentToolPage::showResult(this, m_result, result, QStringLiteral("pdf-stamp.result-title"), {},
+                                 DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFSignatureWatermarkModel.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ public:
 
     PDFSignatureWatermarkModel* model() const { return m_model; }
     PDFWatermarkLivePreview* preview() const { return m_preview; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const { return m_result.card; }
     SignaturePad* signaturePad() const;
 
 private:
@@ -78,8 +79,7 @@ private:
     PrimaryToolActionButton* m_export = nullptr;
     QLabel* m_progress = nullptr;
     QWidget* m_results = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    DocumentToolPage::ResultPlace m_result;
     QPointer<ProcessingErrorView> m_errorView;
     QPointer<SignaturePad> m_pad;
 };

@@ -4,6 +4,36 @@
 #include "Core/Models/RawValue.h"
 #include "Shared/AppTheme.h"
 
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// The text of `value`; the table's last case stands for any value it does not hold.
+template <typename Enum, std::size_t N>
+QString stampTextOrLast(const EnumText<Enum> (&table)[N], Enum value)
+{
+    const QString text = EnumTexts::text(table, value);
+    return text.isEmpty() ? table[N - 1].text.toString() : text;
+}
+
+// Stored values, shown through the string tables.
+constexpr EnumText<PDFWatermarkColor> watermarkColorNames[] = {
+    {PDFWatermarkColor::Red, u"警示红"},
+    {PDFWatermarkColor::Gray, u"商务灰"},
+    {PDFWatermarkColor::Blue, u"深海蓝"},
+    {PDFWatermarkColor::Black, u"墨黑色"},
+};
+
+constexpr EnumText<PDFSignaturePosition> signaturePositionNames[] = {
+    {PDFSignaturePosition::BottomRight, u"右下角"},
+    {PDFSignaturePosition::BottomLeft, u"左下角"},
+    {PDFSignaturePosition::BottomCenter, u"底部居中"},
+    {PDFSignaturePosition::Center, u"正中"},
+};
+
+} // namespace
+
 const QList<PDFWatermarkPosition>& PDFWatermarkPositions::allCases()
 {
     static const QList<PDFWatermarkPosition> cases = {PDFWatermarkPosition::Center, PDFWatermarkPosition::TopLeft,
@@ -49,29 +79,18 @@ QString PDFWatermarkPositions::title(PDFWatermarkPosition position)
 
 const QList<PDFWatermarkColor>& PDFWatermarkColors::allCases()
 {
-    static const QList<PDFWatermarkColor> cases = {PDFWatermarkColor::Red, PDFWatermarkColor::Gray,
-                                                   PDFWatermarkColor::Blue, PDFWatermarkColor::Black};
+    static const QList<PDFWatermarkColor> cases = EnumTexts::cases(watermarkColorNames);
     return cases;
 }
 
 QString PDFWatermarkColors::rawValue(PDFWatermarkColor color)
 {
-    switch (color) {
-    case PDFWatermarkColor::Red:
-        return QStringLiteral("警示红");
-    case PDFWatermarkColor::Gray:
-        return QStringLiteral("商务灰");
-    case PDFWatermarkColor::Blue:
-        return QStringLiteral("深海蓝");
-    case PDFWatermarkColor::Black:
-        break;
-    }
-    return QStringLiteral("墨黑色");
+    return stampTextOrLast(watermarkColorNames, color);
 }
 
 std::optional<PDFWatermarkColor> PDFWatermarkColors::fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), &PDFWatermarkColors::rawValue, raw);
+    return EnumTexts::find(watermarkColorNames, raw);
 }
 
 QColor PDFWatermarkColors::color(PDFWatermarkColor color)
@@ -91,44 +110,31 @@ QColor PDFWatermarkColors::color(PDFWatermarkColor color)
 
 const QList<PDFSignaturePosition>& PDFSignaturePositions::allCases()
 {
-    static const QList<PDFSignaturePosition> cases = {PDFSignaturePosition::BottomRight,
-                                                      PDFSignaturePosition::BottomLeft,
-                                                      PDFSignaturePosition::BottomCenter, PDFSignaturePosition::Center};
+    static const QList<PDFSignaturePosition> cases = EnumTexts::cases(signaturePositionNames);
     return cases;
 }
 
 QString PDFSignaturePositions::rawValue(PDFSignaturePosition position)
 {
-    switch (position) {
-    case PDFSignaturePosition::BottomRight:
-        return QStringLiteral("右下角");
-    case PDFSignaturePosition::BottomLeft:
-        return QStringLiteral("左下角");
-    case PDFSignaturePosition::BottomCenter:
-        return QStringLiteral("底部居中");
-    case PDFSignaturePosition::Center:
-        break;
-    }
-    return QStringLiteral("正中");
+    return stampTextOrLast(signaturePositionNames, position);
 }
 
 std::optional<PDFSignaturePosition> PDFSignaturePositions::fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), &PDFSignaturePositions::rawValue, raw);
+    return EnumTexts::find(signaturePositionNames, raw);
 }
 
 SignatureRelativePlacement PDFSignaturePositions::placement(PDFSignaturePosition position)
 {
-    switch (position) {
-    case PDFSignaturePosition::BottomRight:
-        return {0.8, 0.88, 0.28};
-    case PDFSignaturePosition::BottomLeft:
-        return {0.2, 0.88, 0.28};
-    case PDFSignaturePosition::BottomCenter:
-        return {0.5, 0.88, 0.28};
-    case PDFSignaturePosition::Center:
-        break;
-    }
+    static constexpr std::pair<PDFSignaturePosition, SignatureRelativePlacement> placements[] = {
+        {PDFSignaturePosition::BottomRight, {0.8, 0.88, 0.28}},
+        {PDFSignaturePosition::BottomLeft, {0.2, 0.88, 0.28}},
+        {PDFSignaturePosition::BottomCenter, {0.5, 0.88, 0.28}},
+    };
+    for (const auto& [quick, place] : placements)
+        if (quick == position)
+            return place;
+    // The centre, and any position the list does not hold.
     return {0.5, 0.5, 0.32};
 }
 

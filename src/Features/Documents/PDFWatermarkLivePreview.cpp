@@ -98,9 +98,7 @@ PDFWatermarkLivePreview::PDFWatermarkLivePreview(QWidget* parent)
     : QWidget(parent), m_renderer(new PDFPageRenderer(QSize(1000, 1000), this))
 {
     setObjectName(QStringLiteral("pdf-watermark-preview"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
@@ -118,9 +116,7 @@ PDFWatermarkLivePreview::PDFWatermarkLivePreview(QWidget* parent)
     header->addStretch(1);
 
     m_navigation = new QWidget(this);
-    auto* navigation = new QHBoxLayout(m_navigation);
-    navigation->setContentsMargins(0, 0, 0, 0);
-    navigation->setSpacing(6);
+    auto* navigation = WidgetStyle::rowLayout(m_navigation, 6);
     m_previous = livePreviewChevron(QStringLiteral("chevron.left"), QStringLiteral("上一页"),
                                     QStringLiteral("pdf-watermark-preview-previous"), m_navigation);
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_currentPage - 1); });

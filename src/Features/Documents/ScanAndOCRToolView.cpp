@@ -18,8 +18,6 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/SegmentedControl.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
@@ -40,11 +38,6 @@
 #include <QToolButton>
 
 namespace {
-
-QColor pageCardTint()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
 
 // A thumbnail made at twice its shown size, drawn centred in `area`.
 void drawCentredThumbnail(QPainter& painter, const QSize& area, const QImage& thumbnail)
@@ -236,12 +229,11 @@ void ScanAndOCRToolView::build()
 {
     setObjectName(QStringLiteral("scan-ocr-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("扫描与文字识别")));
-    auto* column = DocumentToolPage::column(this, QStringLiteral("scan-ocr-scroll"), 120);
+    auto* column =
+        DocumentToolPage::heroColumn(this, QStringLiteral("scan-ocr-scroll"), QStringLiteral("扫描纸质文件，提取文字"),
+                                     QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
+                                     QStringLiteral("doc.text.viewfinder"), ScanOCRModel::toolID, 120);
     QWidget* content = column->parentWidget();
-    column->addWidget(new ToolScreenHero(QStringLiteral("扫描纸质文件，提取文字"),
-                                         QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
-                                         QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,
-                                         ScanOCRModel::toolID, content));
 
     m_modeSwitch = new SegmentedControl(
         QStringLiteral("scan-ocr-mode"), AppLocalization::string(QStringLiteral("扫描模式")),
@@ -254,9 +246,7 @@ void ScanAndOCRToolView::build()
     // What the document mode shows; the ID mode replaces it with its own card.
     m_documentBox = new QWidget(content);
     auto* outerColumn = column;
-    column = new QVBoxLayout(m_documentBox);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    column = WidgetStyle::columnLayout(m_documentBox, 20);
     outerColumn->addWidget(m_documentBox);
 
     const QString importStyle = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
@@ -297,22 +287,16 @@ void ScanAndOCRToolView::build()
             &QPushButton::clicked, this, &ScanAndOCRToolView::scanWithCamera);
     column->addLayout(imports);
 
-    m_feedback = new MediaImportFeedbackBanner({}, content);
-    m_feedback->setObjectName(QStringLiteral("scan-ocr-import-feedback"));
-    column->addWidget(m_feedback);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("scan-ocr-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
-    column->addWidget(m_pickerNotice);
+    const DocumentToolPage::ImportNotices notices =
+        DocumentToolPage::addImportNotices(column, QStringLiteral("scan-ocr"));
+    m_feedback = notices.feedback;
+    m_pickerNotice = notices.pickerNotice;
 
     m_pageCard = buildPageCard(content);
     column->addWidget(m_pageCard);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("scan-ocr-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    progress->setSpacing(6);
+    m_progressRow = WidgetStyle::namedWidget(QStringLiteral("scan-ocr-progress"), content);
+    auto* progress = WidgetStyle::rowLayout(m_progressRow, 6);
     progress->addWidget(
         WidgetStyle::symbolLabel(QStringLiteral("text.viewfinder"), 14, AppTheme::mutedInk(), m_progressRow));
     m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::mutedInk(),
@@ -326,11 +310,9 @@ void ScanAndOCRToolView::build()
     progress->addWidget(stop);
     column->addWidget(m_progressRow);
 
-    m_createPDF = new PrimaryToolActionButton(QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"),
-                                              AppTheme::teal(), content);
-    m_createPDF->setObjectName(QStringLiteral("scan-ocr-create-pdf"));
-    m_createPDF->setAction([this] { m_model->generatePDF(); });
-    column->addWidget(m_createPDF);
+    m_createPDF = DocumentToolPage::addActionButton(
+        column, QStringLiteral("scan-ocr-create-pdf"), QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"),
+        AppTheme::teal(), [this] { m_model->generatePDF(); }, content);
 
     m_textCard = buildTextCard(content);
     column->addWidget(m_textCard);
@@ -339,9 +321,9 @@ void ScanAndOCRToolView::build()
     m_idCard = buildIDCard(content);
     column->addWidget(m_idCard);
 
-    m_resultHost = new QVBoxLayout;
-    m_resultHost->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_resultHost);
+    m_result.host = new QVBoxLayout;
+    m_result.host->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_result.host);
     column->addStretch(1);
 
     connect(m_model, &ScanOCRModel::stateChanged, this, &ScanAndOCRToolView::render);
@@ -350,26 +332,12 @@ void ScanAndOCRToolView::build()
 
 QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("scan-ocr-pages"));
-    ToolSurface::apply(card, pageCardTint());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    auto* header = new QHBoxLayout;
-    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("扫描页面")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
-                                             card));
-    header->addStretch(1);
-    m_pageCount =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
-    m_pageCount->setObjectName(QStringLiteral("scan-ocr-page-count"));
-    header->addWidget(m_pageCount);
-    layout->addLayout(header);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("scan-ocr-pages"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 12, QMargins(16, 16, 16, 16));
+    m_pageCount = DocumentToolPage::addTitledHeader(layout, QStringLiteral("扫描页面"),
+                                                    QStringLiteral("scan-ocr-page-count"), card);
     auto* row = new QWidget(card);
-    m_tiles = new QHBoxLayout(row);
-    m_tiles->setContentsMargins(0, 0, 0, 0);
-    m_tiles->setSpacing(12);
+    m_tiles = WidgetStyle::rowLayout(row, 12);
     QScrollArea* strip = WidgetStyle::sidewaysStrip(row, QStringLiteral("scan-ocr-page-strip"), card);
     // Tiles arrive after the strip is made: it is as tall as a tile from the start.
     strip->setFixedHeight(ScanPageTile::tileSize.height() + 4);
@@ -379,12 +347,8 @@ QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
 
 QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("scan-ocr-text"));
-    ToolSurface::apply(card, pageCardTint());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("scan-ocr-text"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 12, QMargins(16, 16, 16, 16));
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -454,9 +418,7 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
     layout->addWidget(m_expand, 0, Qt::AlignLeft);
 
     m_editorBox = new QWidget(card);
-    auto* editorLayout = new QVBoxLayout(m_editorBox);
-    editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->setSpacing(6);
+    auto* editorLayout = WidgetStyle::columnLayout(m_editorBox, 6);
     m_editor = new QPlainTextEdit(m_editorBox);
     m_editor->setObjectName(QStringLiteral("scan-ocr-editor"));
     m_editor->setAccessibleName(AppLocalization::string(QStringLiteral("识别文字")));
@@ -478,12 +440,8 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
 
 QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("scan-ocr-id"));
-    ToolSurface::apply(card, pageCardTint());
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
+    QWidget* card = DocumentToolPage::surfaceCard(QStringLiteral("scan-ocr-id"), DocumentToolPage::tint(), parent);
+    auto* layout = WidgetStyle::columnLayout(card, 14, QMargins(16, 16, 16, 16));
 
     auto* sides = new QHBoxLayout;
     sides->setSpacing(16);
@@ -558,11 +516,9 @@ QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
     connect(m_watermark, &QLineEdit::textChanged, m_model, &ScanOCRModel::setWatermark);
     layout->addWidget(m_watermark);
 
-    m_generateID = new PrimaryToolActionButton(QStringLiteral("生成证件文件"), QStringLiteral("person.crop.rectangle"),
-                                               AppTheme::teal(), card);
-    m_generateID->setObjectName(QStringLiteral("scan-ocr-id-generate"));
-    m_generateID->setAction([this] { m_model->generateIDOutput(); });
-    layout->addWidget(m_generateID);
+    m_generateID = DocumentToolPage::addActionButton(
+        layout, QStringLiteral("scan-ocr-id-generate"), QStringLiteral("生成证件文件"),
+        QStringLiteral("person.crop.rectangle"), AppTheme::teal(), [this] { m_model->generateIDOutput(); }, card);
     return card;
 }
 
@@ -741,9 +697,7 @@ void ScanAndOCRToolView::renderPages()
         tile->setObjectName(QStringLiteral("scan-ocr-page-%1").arg(i));
         connect(tile, &QAbstractButton::clicked, m_model, [this, i] { m_model->inspect(i); });
         if (document) {
-            auto* buttons = new QHBoxLayout;
-            buttons->setContentsMargins(4, 4, 4, 4);
-            buttons->setSpacing(3);
+            auto* buttons = WidgetStyle::rowLayout(nullptr, 3, QMargins(4, 4, 4, 4));
             buttons->addStretch(1);
             const auto add = [&](const QString& symbol, const QString& key, const QString& name, QColor color,
                                  void (ScanOCRModel::*action)(int)) {
@@ -809,10 +763,9 @@ void ScanAndOCRToolView::renderText()
 
 void ScanAndOCRToolView::renderResult()
 {
-    m_resultCard = DocumentToolPage::showResult(
-        this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
-        AppLocalization::string(QStringLiteral("scan.result-title")), QStringLiteral("scan-ocr-result"),
-        DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
+    DocumentToolPage::showResult(
+        this, m_result, m_model->state().resultURL, AppLocalization::string(QStringLiteral("scan.result-title")),
+        QStringLiteral("scan-ocr-result"), DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
 }
 
 void ScanAndOCRToolView::renderPresentations()

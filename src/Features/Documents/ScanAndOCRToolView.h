@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Documents/DocumentScannerView.h"
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/ScanOCRModel.h"
 #include "Features/Documents/Scanner/LiveCameraScannerView.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
@@ -19,7 +20,6 @@ class CameraSession;
 class MediaImportFeedbackBanner;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
-class ProcessingResultCard;
 class QHBoxLayout;
 class QLineEdit;
 class QSlider;
@@ -29,7 +29,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QAbstractButton;
 class QToolButton;
-class QVBoxLayout;
 
 // The screen of the "scan-ocr" tool: photos and files become pages that can be ordered, turned
 // and corrected in the corner editor; their text is read after every change and can be edited,
@@ -110,9 +109,7 @@ private:
     QPushButton* m_expand = nullptr;
     QWidget* m_editorBox = nullptr;
     QPlainTextEdit* m_editor = nullptr;
-    QVBoxLayout* m_resultHost = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    std::optional<QString> m_shownResult;
+    DocumentToolPage::ResultPlace m_result;
     QPointer<ProcessingErrorView> m_errorView;
     QPointer<QMessageBox> m_replaceConfirmation;
     QPointer<DocumentScannerView> m_scanner;

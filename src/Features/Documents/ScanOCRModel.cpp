@@ -11,6 +11,7 @@
 #include "Features/Documents/IDDocumentScanService.h"
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/ScanImportLoader.h"
+#include "Features/Documents/StateField.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -148,6 +149,13 @@ void ScanOCRModel::pagesChanged()
     changed();
 }
 
+void ScanOCRModel::pagesEdited()
+{
+    pagesChanged();
+    if (!m_state.text.isEmpty())
+        recognize();
+}
+
 // MARK: Import
 
 void ScanOCRModel::pickPhotos()
@@ -247,9 +255,7 @@ void ScanOCRModel::moveLeft(int index)
     if (index < 1 || index >= m_state.pages.size())
         return;
     m_state.pages.swapItemsAt(index, index - 1);
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 void ScanOCRModel::moveRight(int index)
@@ -262,9 +268,7 @@ void ScanOCRModel::rotate(int index)
     if (index < 0 || index >= m_state.pages.size())
         return;
     m_state.pages[index] = m_state.pages[index].rotatedClockwise();
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 void ScanOCRModel::remove(int index)
@@ -279,9 +283,7 @@ void ScanOCRModel::remove(int index)
         m_state.ocrProgress.reset();
         m_state.text.clear();
     }
-    pagesChanged();
-    if (!m_state.text.isEmpty())
-        recognize();
+    pagesEdited();
 }
 
 // MARK: Preview and corner editor
@@ -299,10 +301,8 @@ void ScanOCRModel::inspect(int index)
 
 void ScanOCRModel::closeInspection()
 {
-    if (!m_state.inspectingItem)
-        return;
-    m_state.inspectingItem.reset();
-    changed();
+    if (resetIfSet(m_state.inspectingItem))
+        changed();
 }
 
 void ScanOCRModel::editInspectedPage()
@@ -338,10 +338,8 @@ void ScanOCRModel::confirmCrop(const ScannedDocumentPage& page)
 
 void ScanOCRModel::cancelCrop()
 {
-    if (!m_state.croppingItem)
-        return;
-    m_state.croppingItem.reset();
-    changed();
+    if (resetIfSet(m_state.croppingItem))
+        changed();
 }
 
 // MARK: Recognition
@@ -436,10 +434,8 @@ void ScanOCRModel::stopRecognition()
 
 void ScanOCRModel::setText(const QString& text)
 {
-    if (m_state.text == text)
-        return;
-    m_state.text = text;
-    changed();
+    if (assignIfChanged(m_state.text, text))
+        changed();
 }
 
 void ScanOCRModel::toggleEditing()
@@ -636,10 +632,8 @@ void ScanOCRModel::endBusy()
 
 void ScanOCRModel::setMode(Mode mode)
 {
-    if (m_state.mode == mode)
-        return;
-    m_state.mode = mode;
-    changed();
+    if (assignIfChanged(m_state.mode, mode))
+        changed();
 }
 
 void ScanOCRModel::pickSide(IDDocumentSide side)
@@ -750,10 +744,8 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
 
 void ScanOCRModel::setActiveScanningSide(std::optional<IDDocumentSide> side)
 {
-    if (m_state.activeScanningSide == side)
-        return;
-    m_state.activeScanningSide = side;
-    changed();
+    if (assignIfChanged(m_state.activeScanningSide, side))
+        changed();
 }
 
 void ScanOCRModel::editSide(IDDocumentSide side)
@@ -779,18 +771,14 @@ void ScanOCRModel::setCardScale(double scale)
 
 void ScanOCRModel::setOutput(IDScanOutput output)
 {
-    if (m_state.output == output)
-        return;
-    m_state.output = output;
-    changed();
+    if (assignIfChanged(m_state.output, output))
+        changed();
 }
 
 void ScanOCRModel::setWatermark(const QString& watermark)
 {
-    if (m_state.watermark == watermark)
-        return;
-    m_state.watermark = watermark;
-    changed();
+    if (assignIfChanged(m_state.watermark, watermark))
+        changed();
 }
 
 bool ScanOCRModel::hasBothSides() const
@@ -821,10 +809,8 @@ void ScanOCRModel::dismissError()
 
 void ScanOCRModel::dismissImportFeedback()
 {
-    if (!m_state.importFeedback)
-        return;
-    m_state.importFeedback.reset();
-    changed();
+    if (resetIfSet(m_state.importFeedback))
+        changed();
 }
 
 // MARK: Texts

@@ -25,7 +25,6 @@
 #include <array>
 #include <optional>
 
-class HistoryContext;
 class SettingsStore;
 class TextRecognizer;
 
@@ -218,6 +217,9 @@ private:
     // it, even when the screen is gone, then shows its result or error and ends the busy state.
     void startOutput(std::function<QString(const FileExportService&)> make);
     void pagesChanged();
+    // After a page was moved, turned or removed: as pagesChanged, and text already read is read
+    // again from the pages as they are now.
+    void pagesEdited();
     void changed() { emit stateChanged(); }
     qint64 pageBytes() const;
 

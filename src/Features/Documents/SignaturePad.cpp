@@ -96,9 +96,7 @@ SignaturePad::SignaturePad(QWidget* parent) : QDialog(parent)
     setModal(true);
     resize(560, 420);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(this, 0);
 
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);

@@ -1,5 +1,8 @@
 #include "Features/Documents/SinglePDFToolModel.h"
 
+#include "Features/Documents/PDFService.h"
+#include "Features/Documents/StateField.h"
+
 #include <QFile>
 
 SinglePDFToolModel::SinglePDFToolModel(const ToolEnvironment& environment, QString toolID,
@@ -21,12 +24,21 @@ std::shared_ptr<WorkingCopyFolder> SinglePDFToolModel::workingFolder()
     return m_import.ensureFolder() ? m_import.folder() : nullptr;
 }
 
+qint64 SinglePDFToolModel::pageCountLettingDamageThrough(const QString& copy, WorkingCopyImport::Outcome& outcome)
+{
+    try {
+        return PDFService::checkedPageCount(copy);
+    } catch (const ProcessingError& error) {
+        if (error.errorCase() != ProcessingError::Case::InvalidPDF)
+            outcome.error = error;
+    }
+    return 0;
+}
+
 void SinglePDFToolModel::dismissError()
 {
-    if (!m_selection.error)
-        return;
-    m_selection.error.reset();
-    changed();
+    if (resetIfSet(m_selection.error))
+        changed();
 }
 
 QString SinglePDFToolModel::importTitleKey() const

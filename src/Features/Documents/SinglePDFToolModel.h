@@ -69,6 +69,11 @@ protected:
         importStarted(path, started);
     }
 
+    // The page count of a picked copy, read on the worker. A locked or empty file refuses the
+    // pick (the error goes to `outcome`); a damaged one is let through with no pages counted, and
+    // a run says why.
+    static qint64 pageCountLettingDamageThrough(const QString& copy, WorkingCopyImport::Outcome& outcome);
+
     // Whether a run may start: there is a selection and no run goes.
     bool canRun() const { return m_selection.inputURL && !m_selection.isProcessing; }
 
