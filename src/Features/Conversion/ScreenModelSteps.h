@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/StateField.h"
+
 #include <optional>
 #include <utility>
 
@@ -10,20 +12,16 @@ namespace ScreenModelSteps {
 template <typename Model, typename T>
 void dismiss(Model* model, std::optional<T>& message)
 {
-    if (!message)
-        return;
-    message.reset();
-    emit model->stateChanged();
+    if (StateField::reset(message))
+        emit model->stateChanged();
 }
 
 // Sets a field the user edits; the screen hears of it only when the value changes.
 template <typename Model, typename T, typename Value>
 void assign(Model* model, T& field, Value&& value)
 {
-    if (field == value)
-        return;
-    field = std::forward<Value>(value);
-    emit model->stateChanged();
+    if (StateField::assign(field, std::forward<Value>(value)))
+        emit model->stateChanged();
 }
 
 } // namespace ScreenModelSteps

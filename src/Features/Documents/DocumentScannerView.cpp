@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/ScanImportLoader.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -235,7 +235,7 @@ void DocumentScannerView::reject()
 
 void DocumentScannerView::setTargeted(bool targeted)
 {
-    if (assignIfChanged(m_targeted, targeted))
+    if (StateField::assign(m_targeted, targeted))
         update();
 }
 

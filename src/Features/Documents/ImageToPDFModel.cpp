@@ -5,7 +5,7 @@
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -168,7 +168,7 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
 
 void ImageToPDFModel::importCancelled()
 {
-    if (resetIfSet(m_state.error))
+    if (StateField::reset(m_state.error))
         changed();
 }
 
@@ -213,19 +213,19 @@ void ImageToPDFModel::remove(int index)
 
 void ImageToPDFModel::setQuality(ImagePDFLayout::Quality quality)
 {
-    if (assignIfChanged(m_state.quality, quality))
+    if (StateField::assign(m_state.quality, quality))
         listEdited();
 }
 
 void ImageToPDFModel::setPaper(ImagePDFLayout::Paper paper)
 {
-    if (assignIfChanged(m_state.paper, paper))
+    if (StateField::assign(m_state.paper, paper))
         listEdited();
 }
 
 void ImageToPDFModel::setMargin(double margin)
 {
-    if (assignIfChanged(m_state.margin, margin))
+    if (StateField::assign(m_state.margin, margin))
         listEdited();
 }
 

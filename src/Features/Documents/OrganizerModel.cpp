@@ -4,7 +4,7 @@
 #include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <algorithm>
 #include <utility>
@@ -105,7 +105,7 @@ void OrganizerModel::cancelExport()
 
 void OrganizerModel::setViewMode(OrganizerViewMode mode)
 {
-    if (assignIfChanged(m_state.viewMode, mode))
+    if (StateField::assign(m_state.viewMode, mode))
         changed();
 }
 
@@ -122,7 +122,7 @@ void OrganizerModel::showPreview(const QUuid& id)
 
 void OrganizerModel::closePreview()
 {
-    if (resetIfSet(m_state.previewItem))
+    if (StateField::reset(m_state.previewItem))
         changed();
 }
 

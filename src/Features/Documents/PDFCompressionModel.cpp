@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QFile>
@@ -87,7 +87,7 @@ void PDFCompressionModel::importPDF(const QString& path)
 
 void PDFCompressionModel::setLevel(PDFCompressionLevel level)
 {
-    if (assignIfChanged(m_state.compressionLevel, level))
+    if (StateField::assign(m_state.compressionLevel, level))
         changed();
 }
 
@@ -151,7 +151,7 @@ void PDFCompressionModel::showPreview(const QString& path)
 
 void PDFCompressionModel::closePreview()
 {
-    if (resetIfSet(m_state.previewingURL))
+    if (StateField::reset(m_state.previewingURL))
         changed();
 }
 

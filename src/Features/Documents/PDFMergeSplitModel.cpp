@@ -7,7 +7,7 @@
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -325,7 +325,7 @@ void PDFMergeSplitModel::showPreview(qint64 pageIndex)
 
 void PDFMergeSplitModel::closePreview()
 {
-    if (resetIfSet(m_state.previewPageIndex))
+    if (StateField::reset(m_state.previewPageIndex))
         changed();
 }
 
@@ -473,7 +473,7 @@ void PDFMergeSplitModel::cancelZip()
 
 void PDFMergeSplitModel::dismissError()
 {
-    if (resetIfSet(m_state.error))
+    if (StateField::reset(m_state.error))
         changed();
 }
 

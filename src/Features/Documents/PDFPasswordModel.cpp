@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFPasswordService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Shared/ResultPreviewLayout.h"
 
 #include <QTextBoundaryFinder>
@@ -138,13 +138,13 @@ void PDFPasswordModel::setMode(PDFPasswordMode mode)
 
 void PDFPasswordModel::setPassword(const QString& text)
 {
-    if (assignIfChanged(m_state.password, text))
+    if (StateField::assign(m_state.password, text))
         changed();
 }
 
 void PDFPasswordModel::setConfirmation(const QString& text)
 {
-    if (assignIfChanged(m_state.confirmation, text))
+    if (StateField::assign(m_state.confirmation, text))
         changed();
 }
 
@@ -162,7 +162,7 @@ void PDFPasswordModel::toggleConfirmationVisible()
 
 void PDFPasswordModel::setClipboardText(const QString& text)
 {
-    if (assignIfChanged(m_state.clipboardText, text))
+    if (StateField::assign(m_state.clipboardText, text))
         changed();
 }
 

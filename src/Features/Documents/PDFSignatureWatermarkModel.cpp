@@ -7,7 +7,7 @@
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/SignatureDrawing.h"
 #include "Core/Services/SettingsStore.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QFile>
 #include <QPointer>
@@ -89,19 +89,19 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
 
 void PDFSignatureWatermarkModel::setWatermark(const QString& text)
 {
-    if (assignIfChanged(m_state.watermark, text))
+    if (StateField::assign(m_state.watermark, text))
         optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setWatermarkPosition(PDFWatermarkPosition position)
 {
-    if (assignIfChanged(m_state.watermarkPosition, position))
+    if (StateField::assign(m_state.watermarkPosition, position))
         optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setWatermarkColor(PDFWatermarkColor color)
 {
-    if (assignIfChanged(m_state.watermarkColor, color))
+    if (StateField::assign(m_state.watermarkColor, color))
         optionChanged();
 }
 
@@ -123,7 +123,7 @@ void PDFSignatureWatermarkModel::setWatermarkOpacity(double opacity)
 
 void PDFSignatureWatermarkModel::setRepeatsOnEveryPage(bool repeats)
 {
-    if (assignIfChanged(m_state.repeatsOnEveryPage, repeats))
+    if (StateField::assign(m_state.repeatsOnEveryPage, repeats))
         optionChanged();
 }
 
@@ -213,13 +213,13 @@ void PDFSignatureWatermarkModel::setSignaturePlacement(const std::optional<Signa
         && (!std::isfinite(placement->normalizedX) || !std::isfinite(placement->normalizedY)
             || !std::isfinite(placement->relativeWidth)))
         return;
-    if (assignIfChanged(m_state.signaturePlacement, placement))
+    if (StateField::assign(m_state.signaturePlacement, placement))
         optionChanged();
 }
 
 void PDFSignatureWatermarkModel::setSignatureOnLastPageOnly(bool lastPageOnly)
 {
-    if (assignIfChanged(m_state.signatureOnLastPageOnly, lastPageOnly))
+    if (StateField::assign(m_state.signatureOnLastPageOnly, lastPageOnly))
         optionChanged();
 }
 

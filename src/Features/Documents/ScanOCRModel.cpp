@@ -11,7 +11,7 @@
 #include "Features/Documents/IDDocumentScanService.h"
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/ScanImportLoader.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -301,7 +301,7 @@ void ScanOCRModel::inspect(int index)
 
 void ScanOCRModel::closeInspection()
 {
-    if (resetIfSet(m_state.inspectingItem))
+    if (StateField::reset(m_state.inspectingItem))
         changed();
 }
 
@@ -338,7 +338,7 @@ void ScanOCRModel::confirmCrop(const ScannedDocumentPage& page)
 
 void ScanOCRModel::cancelCrop()
 {
-    if (resetIfSet(m_state.croppingItem))
+    if (StateField::reset(m_state.croppingItem))
         changed();
 }
 
@@ -434,7 +434,7 @@ void ScanOCRModel::stopRecognition()
 
 void ScanOCRModel::setText(const QString& text)
 {
-    if (assignIfChanged(m_state.text, text))
+    if (StateField::assign(m_state.text, text))
         changed();
 }
 
@@ -632,7 +632,7 @@ void ScanOCRModel::endBusy()
 
 void ScanOCRModel::setMode(Mode mode)
 {
-    if (assignIfChanged(m_state.mode, mode))
+    if (StateField::assign(m_state.mode, mode))
         changed();
 }
 
@@ -744,7 +744,7 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
 
 void ScanOCRModel::setActiveScanningSide(std::optional<IDDocumentSide> side)
 {
-    if (assignIfChanged(m_state.activeScanningSide, side))
+    if (StateField::assign(m_state.activeScanningSide, side))
         changed();
 }
 
@@ -771,13 +771,13 @@ void ScanOCRModel::setCardScale(double scale)
 
 void ScanOCRModel::setOutput(IDScanOutput output)
 {
-    if (assignIfChanged(m_state.output, output))
+    if (StateField::assign(m_state.output, output))
         changed();
 }
 
 void ScanOCRModel::setWatermark(const QString& watermark)
 {
-    if (assignIfChanged(m_state.watermark, watermark))
+    if (StateField::assign(m_state.watermark, watermark))
         changed();
 }
 
@@ -809,7 +809,7 @@ void ScanOCRModel::dismissError()
 
 void ScanOCRModel::dismissImportFeedback()
 {
-    if (resetIfSet(m_state.importFeedback))
+    if (StateField::reset(m_state.importFeedback))
         changed();
 }
 

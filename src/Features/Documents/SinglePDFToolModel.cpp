@@ -1,7 +1,7 @@
 #include "Features/Documents/SinglePDFToolModel.h"
 
 #include "Features/Documents/PDFService.h"
-#include "Features/Documents/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QFile>
 
@@ -37,7 +37,7 @@ qint64 SinglePDFToolModel::pageCountLettingDamageThrough(const QString& copy, Wo
 
 void SinglePDFToolModel::dismissError()
 {
-    if (resetIfSet(m_selection.error))
+    if (StateField::reset(m_selection.error))
         changed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/StateField.h"
+
 #include <QObject>
 
 #include <optional>
@@ -24,19 +26,15 @@ protected:
     template <typename T>
     void assign(T& field, T value)
     {
-        if (field == value)
-            return;
-        field = std::move(value);
-        changed();
+        if (StateField::assign(field, std::move(value)))
+            changed();
     }
 
     // Empties an optional field of the state and tells the screen, unless it is empty already.
     template <typename T>
     void clear(std::optional<T>& field)
     {
-        if (!field)
-            return;
-        field.reset();
-        changed();
+        if (StateField::reset(field))
+            changed();
     }
 };
