@@ -39,7 +39,7 @@ const QList<ArchiveMode>& ArchiveModes::allCases()
 }
 
 ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
+    : ToolStateModel(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
 {
     // The suggested archive name, in the reader's language.
     m_state.archiveName = AppLocalization::string(m_state.archiveName);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
+#include "Core/Services/ArchiveService.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Core/Services/ArchiveService.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,7 @@ const QList<ArchiveMode>& allCases();
 // The ZIP screen without its widgets: picked files copied into a private working folder,
 // the mode and archive name, a run off the GUI thread that outlives the screen and records
 // its result, and the texts the screen shows. Lives on the GUI thread.
-class ArchiveModel : public QObject {
+class ArchiveModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("zip-tool");
@@ -54,7 +54,7 @@ public:
     QString workingFolderPath() const;
 
     void setMode(ArchiveMode mode);
-    void setArchiveName(const QString& name) { ScreenModelSteps::assign(this, m_state.archiveName, name); }
+    void setArchiveName(const QString& name) { assign(m_state.archiveName, name); }
     void clearAll();
     void removeInput(const QString& path);
     // Copies the picked files into the working folder off the GUI thread; the newest pick
@@ -63,7 +63,7 @@ public:
     // Packs or extracts the current inputs; ignored while a run or a load is going.
     void process();
     void cancel();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void dismissError() { clear(m_state.error); }
 
     qint64 inputByteCount() const;
     QString pickerTitle() const;
@@ -75,15 +75,11 @@ public:
     static QString fileIcon(const QString& path);
     static QString fileSizeText(const QString& path);
 
-signals:
-    void stateChanged();
-
 private:
     struct ImportOutcome;
     struct RunResult;
     void finishImport(const ImportOutcome& outcome);
     void resetResult();
-    void changed() { emit stateChanged(); }
 
     Environment m_environment;
     WorkingCopyImport m_import;

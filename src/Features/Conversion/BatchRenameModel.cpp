@@ -10,7 +10,7 @@
 #include <algorithm>
 
 BatchRenameModel::BatchRenameModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
     // The suggested word of new names, in the reader's language.
     m_state.config.prefix = AppLocalization::string(m_state.config.prefix);

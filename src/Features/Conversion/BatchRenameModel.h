@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
@@ -16,7 +16,7 @@
 // The batch-rename screen without its widgets: the picked files in their order, the rule
 // settings, the live preview and a run off the GUI thread that records every copy, also
 // when the screen is gone. Lives on the GUI thread.
-class BatchRenameModel : public QObject {
+class BatchRenameModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("batch-rename");
@@ -61,13 +61,9 @@ public:
     void rename();
     // Stops a running copy; what it wrote goes.
     void cancel();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
-
-signals:
-    void stateChanged();
+    void dismissError() { clear(m_state.error); }
 
 private:
-    void changed() { emit stateChanged(); }
     // All new names of the batch, or empty when the rule refuses it.
     QStringList allNames() const;
 

@@ -17,7 +17,8 @@
 
 #include <cmath>
 
-FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent) : QObject(parent), m_workingRoot(workingRoot)
+FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent)
+    : ToolStateModel(parent), m_workingRoot(workingRoot)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/FileHashService.h"
@@ -17,7 +17,7 @@ class WorkingCopyFolder;
 // The file-hash screen without its widgets: one picked file digested off the GUI thread with
 // progress, a pasted digest compared with the result, the copied texts and the report file.
 // A new pick cancels the digest still running for the previous one. Lives on the GUI thread.
-class FileHashModel : public QObject {
+class FileHashModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("file-hash");
@@ -51,8 +51,8 @@ public:
     // The file dialog failed for another reason than the user cancelling.
     void pickFailed();
     // The dialog was cancelled: only a shown error goes.
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
-    void setCompareText(const QString& text) { ScreenModelSteps::assign(this, m_state.compareText, text); }
+    void dismissError() { clear(m_state.error); }
+    void setCompareText(const QString& text) { assign(m_state.compareText, text); }
     // Pasted text replaces the compared text, trimmed; a paste without text changes nothing.
     void paste(const QString& text);
     // The digest of one row, for the clipboard; marks the row as copied for two seconds.
@@ -79,12 +79,7 @@ public:
     // How long a copied mark stays (milliseconds); tests shorten it.
     void setCopiedMarkDuration(int milliseconds) { m_copiedMarkMs = milliseconds; }
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
-
     QString m_workingRoot;
     std::shared_ptr<WorkingCopyFolder> m_workingFolder;
     State m_state;

@@ -65,7 +65,7 @@ QString FileSplitterMergerModel::presetTitle(PresetSize preset)
 }
 
 FileSplitterMergerModel::FileSplitterMergerModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 

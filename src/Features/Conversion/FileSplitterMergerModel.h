@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -16,7 +16,7 @@
 // The split-and-join screen without its widgets: the two tabs, the part size, the picked
 // files, one run at a time off the GUI thread (shared by both tabs) that records its outputs
 // and outlives the screen, and the texts shown. Lives on the GUI thread.
-class FileSplitterMergerModel : public QObject {
+class FileSplitterMergerModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("file-splitter-merger");
@@ -61,12 +61,12 @@ public:
     const State& state() const { return m_state; }
 
     void setTab(ActionTab tab);
-    void setPreset(PresetSize preset) { ScreenModelSteps::assign(this, m_state.selectedPreset, preset); }
-    void setCustomMBText(const QString& text) { ScreenModelSteps::assign(this, m_state.customMBText, text); }
+    void setPreset(PresetSize preset) { assign(m_state.selectedPreset, preset); }
+    void setCustomMBText(const QString& text) { assign(m_state.customMBText, text); }
     void pickSplitSource(const QStringList& paths);
     void pickMergeSources(const QStringList& paths);
     void pickFailed();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void dismissError() { clear(m_state.error); }
     void executeSplit();
     void executeMerge();
     // Stops the running job; it removes what it wrote.
@@ -83,12 +83,8 @@ public:
     QString progressTitle() const;
     QString percentText() const;
 
-signals:
-    void stateChanged();
-
 private:
     void start(bool split);
-    void changed() { emit stateChanged(); }
 
     Environment m_environment;
     State m_state;

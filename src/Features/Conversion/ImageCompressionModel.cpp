@@ -69,7 +69,7 @@ struct ImageCompressionModel::RunResult {
 
 ImageCompressionModel::ImageCompressionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
@@ -307,9 +307,4 @@ std::optional<std::pair<QString, QString>> ImageCompressionModel::comparisonPair
         return std::nullopt;
     const qsizetype k = qMin<qsizetype>(count - 1, qMax(0, m_state.comparisonIndex));
     return std::make_pair(m_state.resultInputPaths[k], m_state.resultPaths[k]);
-}
-
-void ImageCompressionModel::changed()
-{
-    emit stateChanged();
 }

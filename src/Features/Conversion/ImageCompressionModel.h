@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ qint64 bytesPerUnit(CompressionTargetUnit unit); // 1000, 1,000,000
 // The image compression screen without its widgets: the picked photos (copied into a private
 // working folder), the options, the run with its "n / N" progress and cancel, the results and
 // their history records. Lives on the GUI thread; every change ends with stateChanged().
-class ImageCompressionModel : public QObject {
+class ImageCompressionModel : public ToolStateModel {
     Q_OBJECT
 public:
     static constexpr int maximumPhotoCount = 50;
@@ -102,8 +102,8 @@ public:
     void compress();
     // Stops the run between photos; it then leaves no output and no record.
     void cancel();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
-    void dismissPickerNotice() { ScreenModelSteps::dismiss(this, m_state.pickerNotice); }
+    void dismissError() { clear(m_state.error); }
+    void dismissPickerNotice() { clear(m_state.pickerNotice); }
 
     // Texts (already looked up).
     QString pickerTitle() const;
@@ -118,20 +118,16 @@ public:
     // The pair the comparison shows: (source, result).
     std::optional<std::pair<QString, QString>> comparisonPair() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct RunResult;
     void finishLoad(const WorkingCopyImport::Photos& photos);
     PhotoPickerHandlers pickerHandlers();
-    void changed();
     // Sets an option and tells, unless a run is going or the option holds `value` already.
     template <typename T>
     void setOption(T& option, const T& value)
     {
         if (!m_state.isProcessing)
-            ScreenModelSteps::assign(this, option, value);
+            assign(option, value);
     }
 
     std::shared_ptr<PhotoPicker> m_picker;

@@ -40,7 +40,7 @@ struct ImageFormatConversionModel::PhotoStep {
 
 ImageFormatConversionModel::ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
@@ -313,9 +313,4 @@ void ImageFormatConversionModel::removeWorkingCopies(const QList<Input>& inputs)
     for (const Input& input : inputs)
         paths.append(input.path);
     m_import.removeCopies(paths);
-}
-
-void ImageFormatConversionModel::changed()
-{
-    emit stateChanged();
 }

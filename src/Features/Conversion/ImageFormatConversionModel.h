@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>
@@ -23,7 +23,7 @@
 // (on a worker, one photo after another, "n / N" progress, cancel between photos), the
 // per-photo results and their history records. Lives on the GUI thread; every change ends with
 // stateChanged().
-class ImageFormatConversionModel : public QObject {
+class ImageFormatConversionModel : public ToolStateModel {
     Q_OBJECT
 public:
     static constexpr int maximumPhotoCount = 30;
@@ -81,8 +81,8 @@ public:
     // Stops the run before its next photo; converted photos stay recorded, the rest are
     // reported as cancelled.
     void cancel();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
-    void dismissPickerNotice() { ScreenModelSteps::dismiss(this, m_state.pickerNotice); }
+    void dismissError() { clear(m_state.error); }
+    void dismissPickerNotice() { clear(m_state.pickerNotice); }
 
     bool isPickerDisabled() const { return m_state.isProcessing; }
     bool isActionDisabled() const { return m_state.isProcessing || m_state.isLoading || m_state.inputs.isEmpty(); }
@@ -110,16 +110,12 @@ public:
     QString actionTitle() const; // "n / N" while a run goes
     static QString failureRowText(const Result& result);
 
-signals:
-    void stateChanged();
-
 private:
     // A pick's or a drop's answer: its photos load, a refusal shows.
     PhotoPickerHandlers pickerHandlers();
     struct PhotoStep;
     void finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome);
     void removeWorkingCopies(const QList<Input>& inputs);
-    void changed();
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

@@ -10,7 +10,7 @@
 #include <cmath>
 
 VideoToAudioModel::VideoToAudioModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;

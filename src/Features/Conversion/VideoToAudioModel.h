@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Conversion/ScreenModelSteps.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/AudioExtractionService.h"
@@ -16,7 +16,7 @@
 // duration, the format, the extraction with its result and history record, and the error
 // shown. Lives on the GUI thread; every change ends with stateChanged(). An extraction that is
 // running when the screen closes still finishes and is recorded.
-class VideoToAudioModel : public QObject {
+class VideoToAudioModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("video-to-audio");
@@ -44,10 +44,10 @@ public:
     void chooseFile(const QString& path);
     // The file dialog was cancelled: the error shown goes.
     void fileChoiceCancelled();
-    void setFormat(AudioExportFormat format) { ScreenModelSteps::assign(this, m_state.format, format); }
+    void setFormat(AudioExportFormat format) { assign(m_state.format, format); }
     // Extracts the chosen video's sound; ignored without a video or while one runs.
     void extract();
-    void dismissError() { ScreenModelSteps::dismiss(this, m_state.error); }
+    void dismissError() { clear(m_state.error); }
 
     QString pickerTitle() const;
     QString actionTitle() const;
@@ -55,12 +55,8 @@ public:
     // that is not finite or does not fit.
     static std::optional<QString> durationText(double seconds);
 
-signals:
-    void stateChanged();
-
 private:
     void setVideo(const QString& path);
-    void changed() { emit stateChanged(); }
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

@@ -21,7 +21,7 @@ struct ImageToPDFModel::CopyOutcome {
 
 ImageToPDFModel::ImageToPDFModel(QList<PickedFile> initialImages, std::shared_ptr<PhotoPicker> picker,
                                  Environment environment, std::shared_ptr<void> handedFilesOwner, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker)),
+    : ToolStateModel(parent), m_environment(std::move(environment)), m_picker(std::move(picker)),
       m_handedFilesOwner(std::move(handedFilesOwner)), m_copies(m_environment.workingRoot)
 {
     if (!m_environment.exporter)

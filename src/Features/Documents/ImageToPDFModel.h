@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ImagePDFLayout.h"
 #include "Core/Services/PickedFile.h"
@@ -21,7 +22,7 @@
 // used in place), its edits, the layout options, and the run off the GUI thread (progress,
 // cancel) that outlives the screen and records its one PDF. Every list edit and option change
 // hides the shown result. Lives on the GUI thread.
-class ImageToPDFModel : public QObject {
+class ImageToPDFModel : public ToolStateModel {
     Q_OBJECT
 public:
     static constexpr int maximumPhotoCount = 30;
@@ -97,15 +98,11 @@ public:
     QString paperDescription() const;
     bool isBusy() const { return m_state.isLoadingPhotos || m_state.isImportingFiles; }
 
-signals:
-    void stateChanged();
-
 private:
     struct CopyOutcome;
     // The working folder, made at the first pick; null (the error shown) when it cannot be made.
     std::shared_ptr<WorkingCopyFolder> workingFolder();
     void listEdited();
-    void changed() { emit stateChanged(); }
 
     Environment m_environment;
     std::shared_ptr<PhotoPicker> m_picker;

@@ -36,7 +36,7 @@ const QList<PDFMergeSplitMode>& PDFMergeSplitModes::allCases()
 }
 
 PDFMergeSplitModel::PDFMergeSplitModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_copies(m_environment.workingRoot)
+    : ToolStateModel(parent), m_environment(std::move(environment)), m_copies(m_environment.workingRoot)
 {
 }
 

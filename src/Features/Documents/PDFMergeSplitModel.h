@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -29,7 +30,7 @@ enum class PDFQuickSelection { EachPage, EveryTwoPages, EveryFivePages, OddPages
 // split page selection kept in step with the range text, runs and ZIP packing off the GUI
 // thread that outlive the screen and record their outputs, and the screen's texts. Lives on the
 // GUI thread.
-class PDFMergeSplitModel : public QObject {
+class PDFMergeSplitModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("pdf-merge-split");
@@ -107,9 +108,6 @@ public:
     // "file name, pages a–b" per pair of output and range, paired by position.
     QStringList resultRangeRows() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct ImportOutcome;
     void finishImport(quint64 generation, const ImportOutcome& outcome);
@@ -119,7 +117,6 @@ private:
     void syncSelectedPagesFromText();
     // A progress handler for a run that writes `field` while `running` holds.
     std::function<void(qint64, qint64)> progressReporter(double State::*field, bool State::*running);
-    void changed() { emit stateChanged(); }
 
     Environment m_environment;
     WorkingCopyImport m_copies;

@@ -88,7 +88,7 @@ ScanOCRModel::Environment ScanOCRModel::Environment::live()
 }
 
 ScanOCRModel::ScanOCRModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker))
+    : ToolStateModel(parent), m_environment(std::move(environment)), m_picker(std::move(picker))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;

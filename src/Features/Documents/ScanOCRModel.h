@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
-#include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/IDScanTypes.h"
 #include "Features/Documents/OCRService.h"
@@ -33,7 +34,7 @@ class TextRecognizer;
 // recognition runs that follow every change of the pages, the editable text with its copy and
 // export, the font-size preference, and the PDF of all pages. Lives on the GUI thread; every
 // change ends with stateChanged().
-class ScanOCRModel : public QObject {
+class ScanOCRModel : public ToolStateModel {
     Q_OBJECT
 public:
     // Document pages, or the two sides of an ID card.
@@ -204,9 +205,6 @@ public:
     static QString writePDF(const QList<QImage>& images, const FileExportService& exporter, const QString& workingRoot,
                             const CancellationToken& cancellation = CancellationToken());
 
-signals:
-    void stateChanged();
-
 private:
     struct LoadOutcome;
     struct SideOutcome;
@@ -220,7 +218,6 @@ private:
     // After a page was moved, turned or removed: as pagesChanged, and text already read is read
     // again from the pages as they are now.
     void pagesEdited();
-    void changed() { emit stateChanged(); }
     qint64 pageBytes() const;
 
     Environment m_environment;

@@ -7,7 +7,7 @@
 
 SinglePDFToolModel::SinglePDFToolModel(const ToolEnvironment& environment, QString toolID,
                                        SinglePDFSelection& selection, QObject* parent)
-    : QObject(parent), m_environment(environment), m_toolID(std::move(toolID)), m_selection(selection),
+    : ToolStateModel(parent), m_environment(environment), m_toolID(std::move(toolID)), m_selection(selection),
       m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/ToolRun.h"
@@ -26,7 +27,7 @@ struct SinglePDFSelection {
 // read by a run goes; and the run, which holds that folder, records its output under the
 // tool's id even when the screen is gone, and tells its errors with the picked file's name.
 // A screen keeps its own options, transform and texts. Lives on the GUI thread.
-class SinglePDFToolModel : public QObject {
+class SinglePDFToolModel : public ToolStateModel {
     Q_OBJECT
 public:
     QString workingFolderPath() const { return m_import.folderPath(); }
@@ -39,16 +40,12 @@ public:
     // "Select PDF" before the first pick, "Replace PDF" after it.
     QString importTitleKey() const;
 
-signals:
-    void stateChanged();
-
 protected:
     // `selection` is the part of the screen's state this class keeps up to date.
     SinglePDFToolModel(const ToolEnvironment& environment, QString toolID, SinglePDFSelection& selection,
                        QObject* parent);
     ~SinglePDFToolModel() override;
 
-    void changed() { emit stateChanged(); }
     const ToolEnvironment& environment() const { return m_environment; }
     // The working folder, made now if there is none yet; null when it cannot be made.
     std::shared_ptr<WorkingCopyFolder> workingFolder();

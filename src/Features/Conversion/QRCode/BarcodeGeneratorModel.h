@@ -3,7 +3,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/BarcodeService.h"
-#include "Features/Conversion/QRCode/ToolStateModel.h"
+#include "Core/Models/ToolStateModel.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
-#include "Features/Conversion/QRCode/ToolStateModel.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Features/Conversion/QRCode/ToolStateModel.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Features/Conversion/TextDiff/TextDiffService.h"
 
 #include <QList>

@@ -16,7 +16,7 @@ constexpr int scanCorrectionProgressIntervalMs = 100;
 } // namespace
 
 DocumentScanCorrectionModel::DocumentScanCorrectionModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/BatchQueueRun.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Documents/Scanner/DocumentFilterMode.h"
@@ -17,7 +18,7 @@
 // never copied), filter, lanes and output folder, the run with its per-row progress and cancel,
 // the rows' outcomes and the summary. Lives on the GUI thread; every change ends with
 // stateChanged(). The run goes on, and records its outputs, after the screen has closed.
-class DocumentScanCorrectionModel : public QObject {
+class DocumentScanCorrectionModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("scan-correct");
@@ -82,11 +83,7 @@ public:
     QString actionTitle() const;
     QString outputDirectoryText() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
     // Stores a setting and tells the screen, unless a run is going or it is already that value.
     template <typename T>
     void setSetting(T& field, const T& value)

@@ -33,7 +33,7 @@ DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(QObject* parent)
 }
 
 DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(DiskDuplicateJobs jobs, QObject* parent)
-    : QObject(parent), m_jobs(std::move(jobs)), m_progress(std::make_shared<DiskToolSupport::ProgressSlot>()),
+    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_progress(std::make_shared<DiskToolSupport::ProgressSlot>()),
       m_self(std::make_shared<DiskDuplicateFinderScreenModel*>(this))
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
@@ -31,7 +32,7 @@ struct DiskDuplicateJobs {
 // The duplicate finder screen without its widgets. Every change happens on the GUI thread and
 // ends with stateChanged(). A newer scan cancels the older one, whose late reports and result
 // are dropped; a scan still running when the model goes is cancelled, a trash run finishes.
-class DiskDuplicateFinderScreenModel : public QObject {
+class DiskDuplicateFinderScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct State {
@@ -86,9 +87,6 @@ public:
     // The confirmation's destructive action: the selection goes to the Trash.
     void trashSelectedFiles();
 
-signals:
-    void stateChanged();
-
 private:
     void startScan(const QString& folder);
     void applyProgress(int generation);
@@ -96,7 +94,6 @@ private:
     void failScan(int generation, const QString& message);
     void finishTrash(int generation, const DiskDuplicateFinderService::TrashReport& report);
     void selectKeeping(const std::function<bool(const DiskFileItem&, const DiskFileItem&)>& keepFirst);
-    void changed() { emit stateChanged(); }
 
     DiskDuplicateJobs m_jobs;
     State m_state;

@@ -32,7 +32,7 @@ LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(QObject* parent)
 }
 
 LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(LargeFileJobs jobs, QObject* parent)
-    : QObject(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<LargeFileDiscoveryScreenModel*>(this))
+    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<LargeFileDiscoveryScreenModel*>(this))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
 #include "Features/Organization/DiskTools/LargeFileScanner.h"
@@ -36,7 +37,7 @@ struct LargeFileJobs {
 // second confirmation and message. Every change happens on the GUI thread and ends with
 // stateChanged(). A newer scan cancels the older one and its late batches are dropped; Stop
 // keeps what the scan found, its last batch included.
-class LargeFileDiscoveryScreenModel : public QObject {
+class LargeFileDiscoveryScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct State {
@@ -90,9 +91,6 @@ public:
     void confirmPermanentDeletion();
     void declinePermanentDeletion();
 
-signals:
-    void stateChanged();
-
 private:
     void startScan(const QString& folder);
     void applyBatch(int generation, const QList<FileSpaceItem>& batch, int found);
@@ -100,7 +98,6 @@ private:
     // Runs a trash or delete of files; a failure stops the deleting state with its message.
     void runRemoval(DiskToolSupport::Job<LargeFileScanner::Removal> job);
     void applyRemoval(const LargeFileScanner::Removal& removal, const QStringList& alreadyFailed);
-    void changed() { emit stateChanged(); }
 
     LargeFileJobs m_jobs;
     State m_state;

@@ -20,7 +20,7 @@ JunkCleanerScreenModel::JunkCleanerScreenModel(QObject* parent)
 }
 
 JunkCleanerScreenModel::JunkCleanerScreenModel(JunkCleanerJobs jobs, QObject* parent)
-    : QObject(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<JunkCleanerScreenModel*>(this))
+    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<JunkCleanerScreenModel*>(this))
 {
 }
 
@@ -327,9 +327,4 @@ void JunkCleanerScreenModel::dismissError()
 {
     m_state.errorMessage.reset();
     changed();
-}
-
-void JunkCleanerScreenModel::changed()
-{
-    emit stateChanged();
 }

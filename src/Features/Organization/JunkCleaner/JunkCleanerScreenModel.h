@@ -2,6 +2,7 @@
 
 #include "Core/Models/JunkCleanResult.h"
 #include "Core/Models/JunkScanResult.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/JunkCleanerJobs.h"
 
 #include <QFuture>
@@ -17,7 +18,7 @@
 // the open groups, the running scan or cleaning with its progress, and the two messages.
 // Every change happens on the GUI thread and ends with stateChanged(). Jobs report through
 // watchers owned by the model, so a job that outlives the screen writes nowhere.
-class JunkCleanerScreenModel : public QObject {
+class JunkCleanerScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct State {
@@ -87,9 +88,6 @@ public:
     void dismissFeedback();
     void dismissError();
 
-signals:
-    void stateChanged();
-
 private:
     void beginScan(bool keepFeedback);
     void finishScan(const JunkScanResult& result);
@@ -99,7 +97,6 @@ private:
     void failCleaning(const QString& message);
     void applyCleanProgress(double fraction, const QString& name, qint64 freed, int number, int count);
     void applyScanProgress(double fraction, const QString& status);
-    void changed();
 
     JunkCleanerJobs m_jobs;
     State m_state;

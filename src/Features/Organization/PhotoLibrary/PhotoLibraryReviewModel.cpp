@@ -48,7 +48,7 @@ Result reviewResultOf(const ReviewAttempt<Result>& attempt)
 
 } // namespace
 
-PhotoLibraryReviewModel::PhotoLibraryReviewModel(QObject* parent) : QObject(parent)
+PhotoLibraryReviewModel::PhotoLibraryReviewModel(QObject* parent) : ToolStateModel(parent)
 {
     m_review.authorization = PhotoLibrary::shared()->authorizationStatus();
     // Photos that come or go while the screen is open change its count and its "new photos"
@@ -89,11 +89,6 @@ void PhotoLibraryReviewModel::waitForWork()
     QEventLoop loop;
     while (m_pendingWork > 0)
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void PhotoLibraryReviewModel::changed()
-{
-    emit stateChanged();
 }
 
 void PhotoLibraryReviewModel::followScans(const QList<PhotoLibraryScanTask>& tasks)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryDeleteTarget.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryReviewScan.h"
@@ -24,7 +25,7 @@
 // Every change happens on the GUI thread and ends with stateChanged(). Work that reads the
 // library (restoring, measuring, deleting) runs on worker threads; each result is applied
 // only while it still answers the newest request.
-class PhotoLibraryReviewModel : public QObject {
+class PhotoLibraryReviewModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct ReviewState {
@@ -86,9 +87,6 @@ public:
     // it ended with, work that this starts included; not for scans.
     void waitForWork();
 
-signals:
-    void stateChanged();
-
 protected:
     explicit PhotoLibraryReviewModel(QObject* parent = nullptr);
 
@@ -110,7 +108,6 @@ protected:
     void switchTask();
     // Keeps the selection within the list after the list changed.
     void pruneSelection();
-    void changed();
 
     // The selected photos of a group's `members` (`idOf`, a member or a function).
     template <typename Member, typename IdOf>

@@ -7,9 +7,8 @@
 #include <optional>
 #include <utility>
 
-// The QObject side of the conversion screens' models (the code generators, the text encoding
-// converter, the text comparison): every change of their state ends with stateChanged(),
-// which their screens render from.
+// The QObject side of a tool screen's model: every change of its state ends with
+// stateChanged(), which the screen renders from.
 
 class ToolStateModel : public QObject {
     Q_OBJECT
@@ -23,10 +22,10 @@ protected:
     void changed() { emit stateChanged(); }
 
     // Stores `value` in a field of the state and tells the screen, unless it is there already.
-    template <typename T>
-    void assign(T& field, T value)
+    template <typename T, typename Value>
+    void assign(T& field, Value&& value)
     {
-        if (StateField::assign(field, std::move(value)))
+        if (StateField::assign(field, std::forward<Value>(value)))
             changed();
     }
 
