@@ -1,6 +1,7 @@
 #include "Features/Enhancement/VideoToGIFView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -57,9 +58,7 @@ public:
     explicit GifDropZone(QWidget* parent) : DropZoneButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 40, 16, 40);
-        column->setSpacing(14);
+        auto* column = WidgetStyle::columnLayout(this, 14, {16, 40, 16, 40});
         column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("video.badge.plus"), 28, AppTheme::teal(), this), 0,
                           Qt::AlignHCenter);
         auto* title = WidgetStyle::textLabel(gifText("拖拽或点击选择视频"), AppFont::font(15, QFont::DemiBold),
@@ -107,9 +106,7 @@ VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("video-to-gif-view"));
-    setWindowTitle(gifText("视频转 GIF"));
+    EnhancementScreen::adopt(this, m_model, QStringLiteral("video-to-gif-view"), gifText("视频转 GIF"));
     build();
     connect(m_model, &VideoToGIFModel::stateChanged, this, &VideoToGIFView::render);
     render();
@@ -135,14 +132,12 @@ void VideoToGIFView::build()
     column->addWidget(buildTrimCard(content));
     column->addWidget(buildPresetCard(content));
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("开始生成 GIF 动图"),
-                                           QStringLiteral("play.rectangle.on.rectangle"), AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("video-to-gif-action"));
-    m_action->setAction([this] { m_model->generate(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("video-to-gif-action"), QStringLiteral("开始生成 GIF 动图"),
+        QStringLiteral("play.rectangle.on.rectangle"), [this] { m_model->generate(); }, content);
     column->addWidget(m_action);
 
-    auto* progressCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, content);
-    progressCard->setObjectName(QStringLiteral("video-to-gif-progress"));
+    auto* progressCard = EnhancementScreen::card(QStringLiteral("video-to-gif-progress"), content);
     m_progress = new QProgressBar(progressCard);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
@@ -165,15 +160,13 @@ void VideoToGIFView::build()
 
     column->addWidget(buildResultCard(content));
 
-    auto* errorCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, content);
-    errorCard->setObjectName(QStringLiteral("video-to-gif-error"));
+    auto* errorCard = EnhancementScreen::card(QStringLiteral("video-to-gif-error"), content);
     auto* errorRow = new QHBoxLayout;
     errorRow->setSpacing(10);
     errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16,
                                                  AppTheme::systemRed(), errorCard));
-    m_errorText = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::systemRed(), errorCard);
-    m_errorText->setObjectName(QStringLiteral("video-to-gif-error-text"));
-    m_errorText->setWordWrap(true);
+    m_errorText = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-error-text"), AppFont::font(12),
+                                                   AppTheme::systemRed(), errorCard, EnhancementScreen::Lines::Wrapped);
     m_errorText->setTextFormat(Qt::PlainText);
     errorRow->addWidget(m_errorText, 1);
     errorCard->contentLayout()->addLayout(errorRow);
@@ -184,20 +177,19 @@ void VideoToGIFView::build()
 
 QWidget* VideoToGIFView::buildSourceCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-source"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-source"), parent);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("film"), 26, AppTheme::teal(), card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_title = WidgetStyle::textLabel({}, AppFont::font(14, QFont::Medium), AppTheme::ink(), card);
-    m_title->setObjectName(QStringLiteral("video-to-gif-title"));
+    m_title = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-title"), AppFont::font(14, QFont::Medium),
+                                               AppTheme::ink(), card);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
-    m_details = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    m_details->setObjectName(QStringLiteral("video-to-gif-details"));
+    m_details = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-details"), AppFont::font(12),
+                                                 AppTheme::mutedInk(), card);
     texts->addWidget(m_details);
     row->addLayout(texts, 1);
     const QString changeText = gifText("更换视频");
@@ -213,8 +205,7 @@ QWidget* VideoToGIFView::buildSourceCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildTrimCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-trim"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-trim"), parent);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(8);
     column->addWidget(
@@ -237,18 +228,14 @@ QWidget* VideoToGIFView::buildTrimCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-presets"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-presets"), parent);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
     column->addWidget(
         WidgetStyle::textLabel(gifText("品质与规格"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("video-to-gif-preset"));
+    auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-preset"), card);
     segments->setAccessibleName(gifText("预设"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    auto* segmentRow = WidgetStyle::rowLayout(segments, 0);
     m_presetGroup = new QButtonGroup(segments);
     for (int i = 0; i < GIFQualityPresets::allCases().size(); ++i) {
         const GIFQualityPreset preset = GIFQualityPresets::allCases()[i];
@@ -264,11 +251,8 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
     }
     column->addWidget(segments);
 
-    m_customSection = new QWidget(card);
-    m_customSection->setObjectName(QStringLiteral("video-to-gif-custom"));
-    auto* custom = new QVBoxLayout(m_customSection);
-    custom->setContentsMargins(0, 0, 0, 0);
-    custom->setSpacing(8);
+    m_customSection = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-custom"), card);
+    auto* custom = WidgetStyle::columnLayout(m_customSection, 8);
     m_fpsLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::ink(), m_customSection);
     custom->addWidget(m_fpsLabel);
     m_fpsSlider = gifSlider(QStringLiteral("video-to-gif-fps"), gifText("帧率 (FPS): %lld"), m_customSection);
@@ -302,8 +286,7 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-result"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-result"), parent);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
     auto* head = new QHBoxLayout;
@@ -311,8 +294,8 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
     head->addWidget(WidgetStyle::textLabel(gifText("GIF 动图生成完毕"), AppFont::font(14, QFont::DemiBold),
                                            AppTheme::teal(), card));
     head->addStretch(1);
-    m_resultSize = WidgetStyle::textLabel({}, AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
-    m_resultSize->setObjectName(QStringLiteral("video-to-gif-result-size"));
+    m_resultSize = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-result-size"),
+                                                    AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
     head->addWidget(m_resultSize);
     column->addLayout(head);
     auto* figures = new QHBoxLayout;

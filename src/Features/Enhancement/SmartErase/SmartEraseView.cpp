@@ -1,11 +1,13 @@
 #include "Features/Enhancement/SmartErase/SmartEraseView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Features/Enhancement/SmartErase/SmartEraseCanvas.h"
-#include "Shared/Components/JunkActivitySpinner.h"
+#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/JunkActivitySpinner.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/SegmentedControl.h"
@@ -13,8 +15,6 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
-#include "Platform/Symbols/SymbolImage.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -117,23 +117,13 @@ private:
 
 } // namespace
 
-SmartEraseView::SmartEraseView(QWidget* parent)
-    : QWidget(parent), m_model(new SmartEraseModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                   SmartEraseModel::Environment::live(), this))
-{
-    initialise();
-}
+SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent) {}
 
-SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent)
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    m_model->setParent(this);
-    initialise();
-}
-
-void SmartEraseView::initialise()
-{
-    setObjectName(QStringLiteral("smart-erase-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("智能消除")));
+    EnhancementScreen::adopt(this, m_model, QStringLiteral("smart-erase-view"),
+                             AppLocalization::string(QStringLiteral("智能消除")));
     build();
     connect(m_model, &SmartEraseModel::stateChanged, this, &SmartEraseView::render);
     render();
@@ -149,9 +139,7 @@ void SmartEraseView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("smart-erase-scroll"));
     m_scroll = findChild<QScrollArea*>(QStringLiteral("smart-erase-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
 
     m_hero = new ToolScreenHero(QStringLiteral("智能消除"),
                                 QStringLiteral("涂抹多余内容，在本机生成自然背景。照片不会上传。"),
@@ -175,19 +163,15 @@ void SmartEraseView::build()
     connect(m_replace, &QPushButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_replace, 0, Qt::AlignLeft);
 
-    m_editor = new QWidget(content);
-    m_editor->setObjectName(QStringLiteral("smart-erase-editor-section"));
-    auto* editor = new QVBoxLayout(m_editor);
-    editor->setContentsMargins(0, 0, 0, 0);
-    editor->setSpacing(20);
+    m_editor = WidgetStyle::namedWidget(QStringLiteral("smart-erase-editor-section"), content);
+    auto* editor = WidgetStyle::columnLayout(m_editor, 20);
     m_canvas = new SmartEraseCanvas(m_editor);
     m_canvas->setObjectName(QStringLiteral("smart-erase-editor"));
     connect(m_canvas, &SmartEraseCanvas::maskChanged, m_model, &SmartEraseModel::setMask);
     connect(m_canvas, &SmartEraseCanvas::brushWidthChanged, m_model, &SmartEraseModel::setBrushWidth);
     editor->addWidget(m_canvas);
 
-    m_progress = new QWidget(m_editor);
-    m_progress->setObjectName(QStringLiteral("smart-erase-progress"));
+    m_progress = WidgetStyle::namedWidget(QStringLiteral("smart-erase-progress"), m_editor);
     auto* progress = new QHBoxLayout(m_progress);
     progress->addStretch(1);
     progress->addWidget(new JunkActivitySpinner(16, AppTheme::teal(), m_progress));
@@ -197,10 +181,9 @@ void SmartEraseView::build()
     progress->addStretch(1);
     editor->addWidget(m_progress);
 
-    m_start = new PrimaryToolActionButton(QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
-                                          AppTheme::teal(), m_editor);
-    m_start->setObjectName(QStringLiteral("smart-erase-start"));
-    m_start->setAction([this] { m_model->beginProcessing(); });
+    m_start = EnhancementScreen::actionButton(
+        QStringLiteral("smart-erase-start"), QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
+        [this] { m_model->beginProcessing(); }, m_editor);
     editor->addWidget(m_start);
     column->addWidget(m_editor);
 
@@ -211,18 +194,12 @@ void SmartEraseView::build()
 
 QWidget* SmartEraseView::buildResult(QWidget* parent)
 {
-    auto* result = new QWidget(parent);
-    result->setObjectName(QStringLiteral("smart-erase-result-area"));
-    auto* column = new QVBoxLayout(result);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* result = WidgetStyle::namedWidget(QStringLiteral("smart-erase-result-area"), parent);
+    auto* column = WidgetStyle::columnLayout(result, 20);
 
-    m_comparisonCard = new QWidget(result);
-    m_comparisonCard->setObjectName(QStringLiteral("smart-erase-result"));
+    m_comparisonCard = WidgetStyle::namedWidget(QStringLiteral("smart-erase-result"), result);
     ToolSurface::apply(m_comparisonCard, eraseResultAccent());
-    auto* card = new QVBoxLayout(m_comparisonCard);
-    card->setContentsMargins(14, 14, 14, 14);
-    card->setSpacing(12);
+    auto* card = WidgetStyle::columnLayout(m_comparisonCard, 12, {14, 14, 14, 14});
     m_comparison = new SegmentedControl(
         QStringLiteral("smart-erase-comparison"), AppLocalization::string(QStringLiteral("图片对比")),
         {AppLocalization::string(QStringLiteral("原图")), AppLocalization::string(QStringLiteral("消除后"))},
@@ -259,10 +236,9 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     });
     column->addWidget(m_share);
 
-    m_save = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"), QStringLiteral("square.and.arrow.down"),
-                                         AppTheme::teal(), result);
-    m_save->setObjectName(QStringLiteral("smart-erase-save"));
-    m_save->setAction([this] { m_model->exportResult(); });
+    m_save = EnhancementScreen::actionButton(
+        QStringLiteral("smart-erase-save"), QStringLiteral("smart-erase.export"),
+        QStringLiteral("square.and.arrow.down"), [this] { m_model->exportResult(); }, result);
     column->addWidget(m_save);
     return result;
 }

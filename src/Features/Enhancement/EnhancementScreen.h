@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Shared/Components/FileDialogPhotoPicker.h"
+
+#include <functional>
+#include <memory>
+
+class PrimaryToolActionButton;
+class QColor;
+class QFont;
+class QLabel;
+class QObject;
+class QString;
+class QWidget;
+class ToolSurfaceCard;
+
+// What the screens of these tools share: how each takes its model, and the parts it is built
+// from.
+namespace EnhancementScreen {
+// The model `screen` runs on: `given` (a caller's, in tests) or a live one that picks its photos
+// through a `Picker` over the screen.
+template <typename Model, typename Picker = FileDialogPhotoPicker>
+Model* givenOrLive(Model* given, QWidget* screen)
+{
+    return given ? given : new Model(std::make_shared<Picker>(screen), Model::Environment::live(), screen);
+}
+
+// `screen` becomes the owner of `model` (the caller's in tests, else its own), takes
+// `objectName` and shows `title` (already localised) as its window title.
+void adopt(QWidget* screen, QObject* model, const QString& objectName, const QString& title);
+
+// The screen's button that starts its work, in teal: `titleKey` beside `symbol`, named
+// `objectName`, running `action` when pressed.
+PrimaryToolActionButton* actionButton(const QString& objectName, const QString& titleKey, const QString& symbol,
+                                      std::function<void()> action, QWidget* parent);
+
+// A card of the screen, tinted teal, named `objectName`; its rows go into its content layout.
+ToolSurfaceCard* card(const QString& objectName, QWidget* parent);
+
+enum class Lines { One, Wrapped };
+
+// An empty plain-text label named `objectName`, in `font` and `color`, that the screen fills as
+// it renders; `lines` says whether a long text breaks at the label's width.
+QLabel* renderedLabel(const QString& objectName, const QFont& font, const QColor& color, QWidget* parent,
+                      Lines lines = Lines::One);
+} // namespace EnhancementScreen
