@@ -37,6 +37,11 @@ PrimaryToolActionButton* actionButton(const QString& objectName, const QString& 
 // A card of the screen, tinted teal, named `objectName`; its rows go into its content layout.
 ToolSurfaceCard* card(const QString& objectName, QWidget* parent);
 
+// A symbol as tall as `font`'s text followed by `text`, `spacing` apart, in `color`; clicks pass
+// through to what lies below (a button or a header holds it).
+QWidget* symbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color, int spacing,
+                   QWidget* parent);
+
 enum class Lines { One, Wrapped };
 
 // An empty plain-text label named `objectName`, in `font` and `color`, that the screen fills as

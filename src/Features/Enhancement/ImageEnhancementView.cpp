@@ -65,18 +65,6 @@ QWidget* enhanceSurface(const QString& name, QWidget* parent)
     return card;
 }
 
-// A symbol and a text side by side, passing clicks through to the button below.
-QWidget* enhanceSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                          QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = WidgetStyle::rowLayout(row, 4);
-    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, color, row));
-    layout->addWidget(WidgetStyle::textLabel(text, font, color, row));
-    return row;
-}
-
 QString enhanceCapsuleButtonStyle(const QColor& text, const QString& background)
 {
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 11px;"
@@ -185,9 +173,9 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_portraitHint->setObjectName(QStringLiteral("image-enhance-portrait-hint"));
     auto* portrait = new QHBoxLayout(m_portraitHint);
     portrait->setContentsMargins(0, 0, 0, 0);
-    portrait->addWidget(enhanceSymbolRow(QStringLiteral("iphone"),
-                                         AppLocalization::string(QStringLiteral("竖图自适应")),
-                                         AppFont::font(AppFont::kCaption2), AppTheme::teal(), m_portraitHint));
+    portrait->addWidget(
+        EnhancementScreen::symbolRow(QStringLiteral("iphone"), AppLocalization::string(QStringLiteral("竖图自适应")),
+                                     AppFont::font(AppFont::kCaption2), AppTheme::teal(), 4, m_portraitHint));
     m_portraitHint->setMinimumSize(portrait->sizeHint());
     hints->addWidget(m_portraitHint);
     preview->addLayout(hints);
@@ -243,9 +231,9 @@ QWidget* ImageEnhancementView::buildHeaderBar(QWidget* parent)
 {
     auto* bar = WidgetStyle::namedWidget(QStringLiteral("image-enhance-header"), parent);
     auto* row = new QHBoxLayout(bar);
-    row->addWidget(enhanceSymbolRow(QStringLiteral("sparkles"),
-                                    AppLocalization::string(QStringLiteral("实时调色工作台")),
-                                    AppFont::font(AppFont::kCaption, QFont::Bold), enhanceAccent(), bar));
+    row->addWidget(EnhancementScreen::symbolRow(
+        QStringLiteral("sparkles"), AppLocalization::string(QStringLiteral("实时调色工作台")),
+        AppFont::font(AppFont::kCaption, QFont::Bold), enhanceAccent(), 4, bar));
     row->addStretch(1);
     m_collapseToggle = new QPushButton(bar);
     m_collapseToggle->setObjectName(QStringLiteral("image-enhance-collapse"));
@@ -366,8 +354,9 @@ QWidget* ImageEnhancementView::buildPanelCard(const QString& name, const QString
 {
     QWidget* card = enhanceSurface(name, parent);
     auto* layout = WidgetStyle::columnLayout(card, 12, {16, 16, 16, 16});
-    layout->addWidget(enhanceSymbolRow(symbol, AppLocalization::string(header),
-                                       AppFont::font(AppFont::kSubheadline, QFont::DemiBold), enhanceAccent(), card),
+    layout->addWidget(EnhancementScreen::symbolRow(symbol, AppLocalization::string(header),
+                                                   AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                                   enhanceAccent(), 4, card),
                       0, Qt::AlignLeft);
     for (const EnhancementAdjustment adjustment : rows)
         layout->addWidget(buildSliderRow(adjustment, card));

@@ -57,18 +57,6 @@ QString resizeButtonText(const QString& text)
     return QString(text).replace(u'&', QStringLiteral("&&"));
 }
 
-// A symbol followed by a text, as one row a button or a header can hold.
-QWidget* resizeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                         int spacing, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = WidgetStyle::rowLayout(row, spacing);
-    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, color, row));
-    layout->addWidget(WidgetStyle::textLabel(text, font, color, row));
-    return row;
-}
-
 // A capsule button that opens the presets guide.
 QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QString& symbol, const QFont& font,
                               bool filled, QWidget* parent)
@@ -173,8 +161,9 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     auto* layout = WidgetStyle::columnLayout(section, 10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(resizeSymbolRow(QStringLiteral("crop"), AppLocalization::string(QStringLiteral("实时裁切预览")),
-                                      AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), 4, section));
+    header->addWidget(
+        EnhancementScreen::symbolRow(QStringLiteral("crop"), AppLocalization::string(QStringLiteral("实时裁切预览")),
+                                     AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), 4, section));
     header->addStretch(1);
     const QString fullScreenText = AppLocalization::string(QStringLiteral("全屏专业裁切"));
     auto* fullScreen = new QPushButton(resizeButtonText(fullScreenText), section);
@@ -303,7 +292,7 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
     QWidget* section = resizeSurface(QStringLiteral("image-resize-presets"), parent);
     auto* layout = WidgetStyle::columnLayout(section, 12, {16, 16, 16, 16});
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(resizeSymbolRow(
+    titleRow->addWidget(EnhancementScreen::symbolRow(
         QStringLiteral("slider.horizontal.2.square"), AppLocalization::string(QStringLiteral("预设比例与规格")),
         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), 6, section));
     titleRow->addStretch(1);

@@ -33,6 +33,16 @@ QColor eraseResultAccent()
     return AppTheme::accent(ToolCategory::Enhancement);
 }
 
+// A text button of the screen, named `objectName` and read out by its text, with a hand cursor.
+QPushButton* eraseButton(const QString& objectName, const QString& textKey, QWidget* parent)
+{
+    auto* button = new QPushButton(AppLocalization::string(textKey), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(button->text());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 // The press-and-hold control: the photo shows while it is held down.
 class EraseHoldControl : public QLabel {
 public:
@@ -154,12 +164,9 @@ void SmartEraseView::build()
                                   [this] { return !m_model->state().isProcessing; });
     connect(m_pickerCard, &QAbstractButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_pickerCard);
-    m_replace = new QPushButton(AppLocalization::string(QStringLiteral("image-compress.replace")), content);
-    m_replace->setObjectName(QStringLiteral("更换图片"));
-    m_replace->setAccessibleName(m_replace->text());
+    m_replace = eraseButton(QStringLiteral("更换图片"), QStringLiteral("image-compress.replace"), content);
     m_replace->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
-    m_replace->setCursor(Qt::PointingHandCursor);
     connect(m_replace, &QPushButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_replace, 0, Qt::AlignLeft);
 
@@ -214,20 +221,14 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     card->addWidget(new EraseHoldControl([this](bool held) { m_model->setShowsOriginal(held); }, m_comparisonCard));
     column->addWidget(m_comparisonCard);
 
-    m_continue = new QPushButton(AppLocalization::string(QStringLiteral("继续消除")), result);
-    m_continue->setObjectName(QStringLiteral("smart-erase-continue"));
-    m_continue->setAccessibleName(m_continue->text());
-    m_continue->setCursor(Qt::PointingHandCursor);
+    m_continue = eraseButton(QStringLiteral("smart-erase-continue"), QStringLiteral("继续消除"), result);
     connect(m_continue, &QPushButton::clicked, m_model, &SmartEraseModel::continueOnResult);
     column->addWidget(m_continue, 0, Qt::AlignLeft);
     KeyboardAccess::handToResultWhenShown(result, [next = m_continue]() -> QWidget* { return next; });
 
-    m_share = new QPushButton(AppLocalization::string(QStringLiteral("smart-erase.share")), result);
-    m_share->setObjectName(QStringLiteral("smart-erase-share"));
-    m_share->setAccessibleName(m_share->text());
+    m_share = eraseButton(QStringLiteral("smart-erase-share"), QStringLiteral("smart-erase.share"), result);
     m_share->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 6, AppTheme::ink(), devicePixelRatioF()));
-    m_share->setCursor(Qt::PointingHandCursor);
     ToolSurface::apply(m_share, eraseResultAccent());
     m_share->setStyleSheet(m_share->styleSheet() + QStringLiteral(" QPushButton { text-align: left; padding: 16px; }"));
     connect(m_share, &QPushButton::clicked, this, [this] {
