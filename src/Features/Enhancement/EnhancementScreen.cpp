@@ -1,6 +1,7 @@
 #include "Features/Enhancement/EnhancementScreen.h"
 
 #include "Shared/AppTheme.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -17,6 +18,13 @@ void adopt(QWidget* screen, QObject* model, const QString& objectName, const QSt
     model->setParent(screen);
     screen->setObjectName(objectName);
     screen->setWindowTitle(title);
+}
+
+PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent)
+{
+    auto* picker = new PhotoPickerCard(title, subtitle, AppTheme::teal(), parent);
+    picker->setObjectName(objectName);
+    return picker;
 }
 
 PrimaryToolActionButton* actionButton(const QString& objectName, const QString& titleKey, const QString& symbol,

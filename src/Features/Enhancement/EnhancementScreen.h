@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class PhotoPickerCard;
 class PrimaryToolActionButton;
 class QColor;
 class QFont;
@@ -28,6 +29,9 @@ Model* givenOrLive(Model* given, QWidget* screen)
 // `screen` becomes the owner of `model` (the caller's in tests, else its own), takes
 // `objectName` and shows `title` (already localised) as its window title.
 void adopt(QWidget* screen, QObject* model, const QString& objectName, const QString& title);
+
+// The card that picks the screen's photos, in teal, named `objectName`: `title` over `subtitle`.
+PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent);
 
 // The screen's button that starts its work, in teal: `titleKey` beside `symbol`, named
 // `objectName`, running `action` when pressed.

@@ -137,9 +137,8 @@ QWidget* ImageEnhancementView::buildWelcome()
                                          QStringLiteral("光影、色彩、阴影提亮与高光抑制，支持双指放大与长按对比。"),
                                          QStringLiteral("wand.and.stars"), ToolCategory::Enhancement, std::nullopt,
                                          ImageEnhancementModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"), QStringLiteral("不上传照片，只在设备内安全调整"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("image-enhance-picker"));
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("image-enhance-picker"), QStringLiteral("选择一张图片"),
+                                             QStringLiteral("不上传照片，只在设备内安全调整"), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageEnhancementModel::pickPhoto);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
     column->addWidget(m_picker);

@@ -64,9 +64,8 @@ void LivePhotoToolView::build()
         QStringLiteral("实况照片工具"), QStringLiteral("将 Live Photo 的动态片段批量导出为视频、GIF 或单帧照片。"),
         QStringLiteral("livephoto"), ToolCategory::Enhancement, std::nullopt, LivePhotoToolModel::toolID, content));
 
-    m_picker = new PhotoPickerCard(QStringLiteral("选择实况照片"), QStringLiteral("最多 20 张，按选择顺序逐张处理"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("live-photo-picker"));
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("live-photo-picker"), QStringLiteral("选择实况照片"),
+                                             QStringLiteral("最多 20 张，按选择顺序逐张处理"), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LivePhotoToolModel::pick);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->drop(paths); });
     column->addWidget(m_picker);

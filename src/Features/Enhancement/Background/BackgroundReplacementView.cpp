@@ -169,9 +169,9 @@ void BackgroundReplacementView::build()
 
     m_subject = new QWidget(content);
     auto* subject = WidgetStyle::columnLayout(m_subject, 20);
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被覆盖或上传"),
-                                   AppTheme::teal(), m_subject);
-    m_picker->setObjectName(QStringLiteral("background-replacement-picker"));
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("background-replacement-picker"),
+                                             QStringLiteral("image-compress.select"),
+                                             QStringLiteral("原图不会被覆盖或上传"), m_subject);
     connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundReplacementModel::pickPhoto);
     subject->addWidget(m_picker);
     m_loaded = new QWidget(m_subject);

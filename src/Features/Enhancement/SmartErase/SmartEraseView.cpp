@@ -157,9 +157,8 @@ void SmartEraseView::build()
                                 SmartEraseModel::toolID, content);
     column->addWidget(m_hero);
 
-    m_pickerCard = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                       QStringLiteral("原图不会被修改，也不会上传"), AppTheme::teal(), content);
-    m_pickerCard->setObjectName(QStringLiteral("选择图片"));
+    m_pickerCard = EnhancementScreen::pickerCard(QStringLiteral("选择图片"), QStringLiteral("image-compress.select"),
+                                                 QStringLiteral("原图不会被修改，也不会上传"), content);
     m_pickerCard->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
                                   [this] { return !m_model->state().isProcessing; });
     connect(m_pickerCard, &QAbstractButton::clicked, m_model, &SmartEraseModel::pickPhoto);
