@@ -8,7 +8,6 @@
 
 namespace {
 constexpr CropSpring cropEditorRecentreSpring{0.3, 0.8};
-constexpr CropSpring cropEditorDoubleTapSpring{0.3, 0.75};
 
 CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height)
 {
@@ -64,18 +63,11 @@ QSizeF CropEditorModel::turnedSize() const
     return (m_state.workingRotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
 }
 
-template <typename Action>
-void CropEditorModel::act(Action action)
+CropCanvasModel::ViewFields CropEditorModel::viewFields()
 {
-    action();
-    emit stateChanged();
-}
-
-template <typename Action>
-void CropEditorModel::actWithSpring(CropSpring spring, Action action)
-{
-    emit springRequested(spring);
-    act(std::move(action));
+    return {m_state.workingBox,           m_state.workingZoomScale,        m_state.workingPanOffset,
+            m_state.workingLastPanOffset, m_state.workingKeepsAspectRatio, m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,      m_state.resizeStartBox};
 }
 
 void CropEditorModel::commitChanges()
@@ -202,39 +194,6 @@ void CropEditorModel::recentreFields()
                    CropSizeText::integer(m_state.workingHeight).value_or(1000));
 }
 
-void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!m_state.dragStartOrigin)
-            m_state.dragStartOrigin = m_state.workingBox.origin;
-        m_state.workingBox.origin =
-            CropGeometry::movedOrigin(m_state.workingBox, *m_state.dragStartOrigin, translation, zoomedSize);
-    });
-}
-
-void CropEditorModel::moveEnded()
-{
-    act([&] {
-        m_state.dragStartOrigin.reset();
-        m_state.isInteractingWithCropBox = false;
-    });
-}
-
-void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
-            return;
-        if (!m_state.resizeStartBox)
-            m_state.resizeStartBox = m_state.workingBox;
-        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(
-                *m_state.resizeStartBox, handle, translation, renderedSize, m_state.workingKeepsAspectRatio))
-            m_state.workingBox = *box;
-    });
-}
-
 void CropEditorModel::handleDragEnded()
 {
     act([&] {
@@ -248,96 +207,6 @@ void CropEditorModel::handleDragEnded()
         }
         m_state.isInteractingWithCropBox = false;
     });
-}
-
-void CropEditorModel::pinchChanged(double magnification)
-{
-    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
-        return;
-    act([&] {
-        m_state.workingZoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
-    });
-}
-
-void CropEditorModel::pinchEnded()
-{
-    if (m_state.isInteractingWithCropBox || m_state.workingZoomScale >= 1.05)
-        return;
-    resetZoomAndPan();
-}
-
-void CropEditorModel::panChanged(const QSizeF& translation)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] { m_state.workingPanOffset = m_state.workingLastPanOffset + translation; });
-}
-
-void CropEditorModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] {
-        m_state.workingPanOffset =
-            CropGeometry::clampedPan(m_state.workingPanOffset, zoomedSize, areaSize, CropGeometry::editorPanSlack);
-        m_state.workingLastPanOffset = m_state.workingPanOffset;
-    });
-}
-
-void CropEditorModel::doubleTap()
-{
-    actWithSpring(cropEditorDoubleTapSpring, [&] {
-        if (m_state.workingZoomScale > 1.2) {
-            m_state.workingZoomScale = 1;
-            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-        } else {
-            m_state.workingZoomScale = 2;
-        }
-    });
-}
-
-void CropEditorModel::zoomOut()
-{
-    if (!canZoomOut())
-        return;
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingZoomScale = std::max(1.0, m_state.workingZoomScale - 0.25);
-        if (m_state.workingZoomScale <= 1.05)
-            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropEditorModel::zoomIn()
-{
-    if (!canZoomIn())
-        return;
-    actWithSpring(CropSpring{}, [&] { m_state.workingZoomScale = std::min(4.0, m_state.workingZoomScale + 0.25); });
-}
-
-void CropEditorModel::resetZoomAndPan()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingZoomScale = 1;
-        m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropEditorModel::fillWholeImage()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingBox = CropBox{QPointF(0, 0), QSizeF(1, 1)};
-        m_state.workingKeepsAspectRatio = false;
-    });
-}
-
-bool CropEditorModel::canResetZoom() const
-{
-    return m_state.workingZoomScale > 1.01 || m_state.workingPanOffset != QSizeF(0, 0);
-}
-
-QString CropEditorModel::zoomPercentText() const
-{
-    return CropGeometry::zoomPercentText(m_state.workingZoomScale);
 }
 
 QString CropEditorModel::sizeReadout() const

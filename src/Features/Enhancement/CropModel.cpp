@@ -19,9 +19,8 @@ struct CropModel::LoadOutcome : WorkingCopyImport::Outcome {
 };
 
 namespace {
-// The re-centre button and the double tap settle a little slower than the other buttons.
+// The re-centre button settles a little slower than the other buttons.
 constexpr CropSpring cropRecentreSpring{0.3, 0.8};
-constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
 } // namespace
 
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
@@ -39,6 +38,18 @@ QSizeF CropModel::turnedSize() const
 {
     const QSize size = m_state.sourceSize;
     return (m_state.rotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
+}
+
+CropCanvasModel::ViewFields CropModel::viewFields()
+{
+    return {m_state.box,
+            m_state.zoomScale,
+            m_state.panOffset,
+            m_state.lastPanOffset,
+            m_state.keepsAspectRatio,
+            m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,
+            m_state.resizeStartBox};
 }
 
 template <typename Action>
@@ -325,38 +336,6 @@ void CropModel::recentreFields()
                            CropSizeText::integer(m_state.height).value_or(1000));
 }
 
-void CropModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!m_state.dragStartOrigin)
-            m_state.dragStartOrigin = m_state.box.origin;
-        m_state.box.origin = CropGeometry::movedOrigin(m_state.box, *m_state.dragStartOrigin, translation, zoomedSize);
-    });
-}
-
-void CropModel::moveEnded()
-{
-    act([&] {
-        m_state.dragStartOrigin.reset();
-        m_state.isInteractingWithCropBox = false;
-    });
-}
-
-void CropModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
-            return;
-        if (!m_state.resizeStartBox)
-            m_state.resizeStartBox = m_state.box;
-        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(*m_state.resizeStartBox, handle, translation,
-                                                                           renderedSize, m_state.keepsAspectRatio))
-            m_state.box = *box;
-    });
-}
-
 void CropModel::handleDragEnded()
 {
     act([&] {
@@ -368,88 +347,6 @@ void CropModel::handleDragEnded()
         }
     });
     act([&] { m_state.isInteractingWithCropBox = false; });
-}
-
-void CropModel::pinchChanged(double magnification)
-{
-    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
-        return;
-    act([&] { m_state.zoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom); });
-}
-
-void CropModel::pinchEnded()
-{
-    if (m_state.isInteractingWithCropBox || m_state.zoomScale >= 1.05)
-        return;
-    resetZoomAndPan();
-}
-
-void CropModel::panChanged(const QSizeF& translation)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] { m_state.panOffset = m_state.lastPanOffset + translation; });
-}
-
-void CropModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] {
-        m_state.panOffset = CropGeometry::clampedPan(m_state.panOffset, zoomedSize, areaSize);
-        m_state.lastPanOffset = m_state.panOffset;
-    });
-}
-
-void CropModel::doubleTap()
-{
-    actWithSpring(cropDoubleTapSpring, [&] {
-        if (m_state.zoomScale > 1.2) {
-            m_state.zoomScale = 1;
-            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-        } else {
-            m_state.zoomScale = 2;
-        }
-    });
-}
-
-void CropModel::resetZoomAndPan()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.zoomScale = 1;
-        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropModel::zoomOut()
-{
-    if (!canZoomOut())
-        return;
-    actWithSpring(CropSpring{}, [&] {
-        m_state.zoomScale = std::max(m_state.zoomScale - 0.25, 1.0);
-        if (m_state.zoomScale <= 1.05)
-            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropModel::zoomIn()
-{
-    if (!canZoomIn())
-        return;
-    actWithSpring(CropSpring{}, [&] { m_state.zoomScale = std::min(m_state.zoomScale + 0.25, 4.0); });
-}
-
-void CropModel::fillWholeImage()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.box = CropBox{QPointF(0, 0), QSizeF(1, 1)};
-        m_state.keepsAspectRatio = false;
-    });
-}
-
-QString CropModel::zoomPercentText() const
-{
-    return CropGeometry::zoomPercentText(m_state.zoomScale);
 }
 
 void CropModel::rotateClockwise()
