@@ -1,10 +1,13 @@
 #include "Features/Enhancement/CropCanvasModel.h"
 
+#include "Features/Enhancement/CropSizeText.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// The double tap settles a little slower than the other buttons.
+// The re-centre button and the double tap settle a little slower than the other buttons.
+constexpr CropSpring cropRecentreSpring{0.3, 0.8};
 constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
 } // namespace
 
@@ -28,8 +31,7 @@ void CropCanvasModel::moveEnded()
     });
 }
 
-void CropCanvasModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
-                                        const QSizeF& renderedSize)
+void CropCanvasModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
 {
     const ViewFields f = viewFields();
     act([&] {
@@ -38,8 +40,8 @@ void CropCanvasModel::handleDragChanged(CropCornerHandle handle, const QSizeF& t
             return;
         if (!f.resizeStartBox)
             f.resizeStartBox = f.box;
-        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(*f.resizeStartBox, handle, translation,
-                                                                           renderedSize, f.keepsAspectRatio))
+        if (const std::optional<CropBox> box =
+                CropGeometry::cornerDragged(*f.resizeStartBox, handle, translation, renderedSize, f.keepsAspectRatio))
             f.box = *box;
     });
 }
@@ -133,4 +135,29 @@ void CropCanvasModel::fillWholeImage()
 QString CropCanvasModel::zoomPercentText() const
 {
     return CropGeometry::zoomPercentText(zoomScale());
+}
+
+void CropCanvasModel::rotateClockwise()
+{
+    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo, in
+    // the same change as the turn, so the view redraws once.
+    const ViewFields f = viewFields();
+    actWithSpring(CropSpring{}, [&] {
+        f.rotationTurns = (f.rotationTurns + 1) % 4;
+        recentreFields();
+    });
+}
+
+void CropCanvasModel::recentre()
+{
+    actWithSpring(cropRecentreSpring, [&] { recentreFields(); });
+}
+
+void CropCanvasModel::recentreFields()
+{
+    const ViewFields f = viewFields();
+    f.zoomScale = 1;
+    f.panOffset = f.lastPanOffset = QSizeF(0, 0);
+    applyTargetAspectRatio(CropSizeText::integer(f.width).value_or(1000),
+                           CropSizeText::integer(f.height).value_or(1000));
 }

@@ -57,6 +57,12 @@ public:
     bool canResetZoom() const { return zoomScale() > 1.01 || panOffset() != QSizeF(0, 0); }
     QString zoomPercentText() const;
 
+    // The turn, and the re-centring, each re-fit the box to the typed ratio with zoom and pan at
+    // rest. How the box is fitted, and what happens without a usable picture, is the model's.
+    void rotateClockwise();
+    void recentre();
+    virtual void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight) = 0;
+
 signals:
     // Emitted just before a change that a button made, so a view can ease it in.
     void springRequested(CropSpring spring);
@@ -73,10 +79,14 @@ protected:
         bool& isInteractingWithCropBox;
         std::optional<QPointF>& dragStartOrigin;
         std::optional<CropBox>& resizeStartBox;
+        int& rotationTurns;
+        const QString& width;
+        const QString& height;
     };
     virtual ViewFields viewFields() = 0;
     // How far a settled pan may leave the picture's edge, in points.
     virtual double panSlack() const { return CropGeometry::panSlack; }
+    void recentreFields();
 
     template <typename Action>
     void act(Action action)

@@ -7,8 +7,6 @@
 #include <cmath>
 
 namespace {
-constexpr CropSpring cropEditorRecentreSpring{0.3, 0.8};
-
 CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height)
 {
     return {QString::fromUtf8(title), std::nullopt, QSize(width, height)};
@@ -65,9 +63,17 @@ QSizeF CropEditorModel::turnedSize() const
 
 CropCanvasModel::ViewFields CropEditorModel::viewFields()
 {
-    return {m_state.workingBox,           m_state.workingZoomScale,        m_state.workingPanOffset,
-            m_state.workingLastPanOffset, m_state.workingKeepsAspectRatio, m_state.isInteractingWithCropBox,
-            m_state.dragStartOrigin,      m_state.resizeStartBox};
+    return {m_state.workingBox,
+            m_state.workingZoomScale,
+            m_state.workingPanOffset,
+            m_state.workingLastPanOffset,
+            m_state.workingKeepsAspectRatio,
+            m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,
+            m_state.resizeStartBox,
+            m_state.workingRotationTurns,
+            m_state.workingWidth,
+            m_state.workingHeight};
 }
 
 void CropEditorModel::commitChanges()
@@ -83,7 +89,7 @@ void CropEditorModel::commitChanges()
                                   m_state.workingKeepsAspectRatio, m_state.workingSocialPreset});
 }
 
-void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight)
+void CropEditorModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
 {
     // Without a usable picture the box stays as it is (the screen would fall back instead).
     if (const std::optional<CropBox> box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight))
@@ -96,7 +102,7 @@ void CropEditorModel::applyPreset(qint64 width, qint64 height)
         m_state.workingWidth = QString::number(width);
         m_state.workingHeight = QString::number(height);
         m_state.workingKeepsAspectRatio = true;
-        applyCropRatio(width, height);
+        applyTargetAspectRatio(width, height);
     });
 }
 
@@ -109,7 +115,7 @@ void CropEditorModel::applySocialPreset(SocialCropPreset preset)
         m_state.workingWidth = QString::number(width);
         m_state.workingHeight = QString::number(height);
         m_state.workingKeepsAspectRatio = true;
-        applyCropRatio(width, height);
+        applyTargetAspectRatio(width, height);
     });
 }
 
@@ -158,40 +164,7 @@ bool CropEditorModel::isChipSelected(const RatioChip& chip) const
 
 bool CropEditorModel::isOriginalAspect() const
 {
-    const std::optional<double> w = CropSizeText::decimal(m_state.workingWidth);
-    const std::optional<double> h = CropSizeText::decimal(m_state.workingHeight);
-    const QSizeF image = turnedSize();
-    if (!w || !h || !(*h > 0) || !(image.height() > 0))
-        return false;
-    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
-}
-
-void CropEditorModel::rotateClockwise()
-{
-    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo,
-    // in the same change as the turn, so the editor redraws once.
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingRotationTurns = (m_state.workingRotationTurns + 1) % 4;
-        recentreFields();
-    });
-}
-
-void CropEditorModel::recentre()
-{
-    recentreWith(cropEditorRecentreSpring);
-}
-
-void CropEditorModel::recentreWith(CropSpring spring)
-{
-    actWithSpring(spring, [&] { recentreFields(); });
-}
-
-void CropEditorModel::recentreFields()
-{
-    m_state.workingZoomScale = 1;
-    m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
-                   CropSizeText::integer(m_state.workingHeight).value_or(1000));
+    return CropSizeText::matchesRatio(m_state.workingWidth, m_state.workingHeight, turnedSize());
 }
 
 void CropEditorModel::handleDragEnded()

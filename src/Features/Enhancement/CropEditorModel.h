@@ -63,12 +63,10 @@ public:
 
     void applyPreset(qint64 width, qint64 height);
     void applySocialPreset(SocialCropPreset preset);
-    void applyCropRatio(qint64 targetWidth, qint64 targetHeight);
+    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight) override;
     void applyOriginalRatio();
     void chooseFreeRatio();
     void setKeepsAspectRatio(bool on);
-    void rotateClockwise();
-    void recentre();
     void runChip(const RatioChip& chip);
     bool isChipSelected(const RatioChip& chip) const;
     bool isOriginalAspect() const;
@@ -81,8 +79,6 @@ public:
 private:
     ViewFields viewFields() override;
     double panSlack() const override { return CropGeometry::editorPanSlack; }
-    void recentreWith(CropSpring spring);
-    void recentreFields();
 
     QPointer<CropModel> m_screen;
     QString m_inputPath; // the photo the copies were taken from

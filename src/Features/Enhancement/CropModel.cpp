@@ -18,11 +18,6 @@ struct CropModel::LoadOutcome : WorkingCopyImport::Outcome {
     QSize sourceSize;
 };
 
-namespace {
-// The re-centre button settles a little slower than the other buttons.
-constexpr CropSpring cropRecentreSpring{0.3, 0.8};
-} // namespace
-
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : CropCanvasModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
@@ -49,7 +44,10 @@ CropCanvasModel::ViewFields CropModel::viewFields()
             m_state.keepsAspectRatio,
             m_state.isInteractingWithCropBox,
             m_state.dragStartOrigin,
-            m_state.resizeStartBox};
+            m_state.resizeStartBox,
+            m_state.rotationTurns,
+            m_state.width,
+            m_state.height};
 }
 
 template <typename Action>
@@ -286,12 +284,7 @@ bool CropModel::isOriginalRatio() const
 {
     if (!hasPhoto())
         return false;
-    const std::optional<double> w = CropSizeText::decimal(m_state.width);
-    const std::optional<double> h = CropSizeText::decimal(m_state.height);
-    const QSizeF image = turnedSize();
-    if (!w || !h || !(*h > 0) || !(image.height() > 0))
-        return false;
-    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
+    return CropSizeText::matchesRatio(m_state.width, m_state.height, turnedSize());
 }
 
 bool CropModel::isSocialChipSelected(SocialCropPreset preset) const
@@ -318,24 +311,6 @@ void CropModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
         CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
 }
 
-void CropModel::recentre()
-{
-    recentreWith(cropRecentreSpring);
-}
-
-void CropModel::recentreWith(CropSpring spring)
-{
-    actWithSpring(spring, [&] { recentreFields(); });
-}
-
-void CropModel::recentreFields()
-{
-    m_state.zoomScale = 1;
-    m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
-                           CropSizeText::integer(m_state.height).value_or(1000));
-}
-
 void CropModel::handleDragEnded()
 {
     act([&] {
@@ -347,15 +322,6 @@ void CropModel::handleDragEnded()
         }
     });
     act([&] { m_state.isInteractingWithCropBox = false; });
-}
-
-void CropModel::rotateClockwise()
-{
-    // The turn and the re-centred box in one change: the screen redraws once.
-    actWithSpring(CropSpring{}, [&] {
-        m_state.rotationTurns = (m_state.rotationTurns + 1) % 4;
-        recentreFields();
-    });
 }
 
 void CropModel::resetRotation()

@@ -104,11 +104,9 @@ public:
     bool isPresetCardSelected(SocialCropPreset preset) const;
 
     // Box, zoom and pan (the gestures and the zoom bar are the canvas model's).
-    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight);
-    void recentre();
+    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight) override;
     void handleDragEnded() override;
 
-    void rotateClockwise();
     void resetRotation();
 
     void setFullScreenCropPresented(bool presented);
@@ -137,8 +135,6 @@ private:
     template <typename Action>
     void actWithSpring(CropSpring spring, Action action);
     void fieldChanged(SizeField field);
-    void recentreWith(CropSpring spring);
-    void recentreFields();
     void updateHeight();
     void updateWidth();
     void setTextsFromCode(const QString& width, const QString& height);
