@@ -161,3 +161,19 @@ void CropCanvasModel::recentreFields()
     applyTargetAspectRatio(CropSizeText::integer(f.width).value_or(1000),
                            CropSizeText::integer(f.height).value_or(1000));
 }
+
+void CropCanvasModel::lockToSize(qint64 width, qint64 height)
+{
+    const ViewFields f = viewFields();
+    f.width = QString::number(width);
+    f.height = QString::number(height);
+    f.keepsAspectRatio = true;
+    applyTargetAspectRatio(width, height);
+}
+
+void CropCanvasModel::lockToSocialPreset(SocialCropPreset preset)
+{
+    const qint64 width = SocialCropPresets::outputWidth(preset);
+    viewFields().socialPreset = preset;
+    lockToSize(width, SocialCropPresets::outputHeight(preset, width));
+}

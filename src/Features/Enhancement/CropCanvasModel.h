@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/CropGeometry.h"
+#include "Features/Enhancement/SocialCropPreset.h"
 
 #include <QImage>
 #include <QObject>
@@ -80,13 +81,18 @@ protected:
         std::optional<QPointF>& dragStartOrigin;
         std::optional<CropBox>& resizeStartBox;
         int& rotationTurns;
-        const QString& width;
-        const QString& height;
+        QString& width;
+        QString& height;
+        SocialCropPreset& socialPreset;
     };
     virtual ViewFields viewFields() = 0;
     // How far a settled pan may leave the picture's edge, in points.
     virtual double panSlack() const { return CropGeometry::panSlack; }
     void recentreFields();
+    // Writes a pixel size into the texts, locks the ratio and fits the box to it; the caller's
+    // action holds the change.
+    void lockToSize(qint64 width, qint64 height);
+    void lockToSocialPreset(SocialCropPreset preset);
 
     template <typename Action>
     void act(Action action)

@@ -63,17 +63,10 @@ QSizeF CropEditorModel::turnedSize() const
 
 CropCanvasModel::ViewFields CropEditorModel::viewFields()
 {
-    return {m_state.workingBox,
-            m_state.workingZoomScale,
-            m_state.workingPanOffset,
-            m_state.workingLastPanOffset,
-            m_state.workingKeepsAspectRatio,
-            m_state.isInteractingWithCropBox,
-            m_state.dragStartOrigin,
-            m_state.resizeStartBox,
-            m_state.workingRotationTurns,
-            m_state.workingWidth,
-            m_state.workingHeight};
+    return {m_state.workingBox,           m_state.workingZoomScale,        m_state.workingPanOffset,
+            m_state.workingLastPanOffset, m_state.workingKeepsAspectRatio, m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,      m_state.resizeStartBox,          m_state.workingRotationTurns,
+            m_state.workingWidth,         m_state.workingHeight,           m_state.workingSocialPreset};
 }
 
 void CropEditorModel::commitChanges()
@@ -98,25 +91,12 @@ void CropEditorModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHe
 
 void CropEditorModel::applyPreset(qint64 width, qint64 height)
 {
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingWidth = QString::number(width);
-        m_state.workingHeight = QString::number(height);
-        m_state.workingKeepsAspectRatio = true;
-        applyTargetAspectRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSize(width, height); });
 }
 
 void CropEditorModel::applySocialPreset(SocialCropPreset preset)
 {
-    actWithSpring(CropSpring{}, [&] {
-        const qint64 width = SocialCropPresets::outputWidth(preset);
-        const qint64 height = SocialCropPresets::outputHeight(preset, width);
-        m_state.workingSocialPreset = preset;
-        m_state.workingWidth = QString::number(width);
-        m_state.workingHeight = QString::number(height);
-        m_state.workingKeepsAspectRatio = true;
-        applyTargetAspectRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSocialPreset(preset); });
 }
 
 void CropEditorModel::applyOriginalRatio()

@@ -47,7 +47,8 @@ CropCanvasModel::ViewFields CropModel::viewFields()
             m_state.resizeStartBox,
             m_state.rotationTurns,
             m_state.width,
-            m_state.height};
+            m_state.height,
+            m_state.socialPreset};
 }
 
 template <typename Action>
@@ -240,25 +241,12 @@ void CropModel::setTextsFromCode(const QString& width, const QString& height)
 
 void CropModel::applySocialPreset(SocialCropPreset preset)
 {
-    actWithSpring(CropSpring{}, [&] {
-        const qint64 width = SocialCropPresets::outputWidth(preset);
-        const qint64 height = SocialCropPresets::outputHeight(preset, width);
-        m_state.socialPreset = preset;
-        m_state.width = QString::number(width);
-        m_state.height = QString::number(height);
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSocialPreset(preset); });
 }
 
 void CropModel::applyAvatarPreset()
 {
-    actWithSpring(CropSpring{}, [&] {
-        m_state.width = QStringLiteral("800");
-        m_state.height = QStringLiteral("800");
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(800, 800);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSize(800, 800); });
 }
 
 void CropModel::applyOriginalRatio()
@@ -267,11 +255,7 @@ void CropModel::applyOriginalRatio()
         return;
     actWithSpring(CropSpring{}, [&] {
         const QSizeF size = turnedSize();
-        const qint64 w = qint64(size.width()), h = qint64(size.height());
-        m_state.width = QString::number(w);
-        m_state.height = QString::number(h);
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(w, h);
+        lockToSize(qint64(size.width()), qint64(size.height()));
     });
 }
 
