@@ -3,9 +3,11 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/AppTheme.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -280,4 +282,12 @@ void CropCanvas::pinchChanged(double factor)
 void CropCanvas::pinchEnded()
 {
     m_model->pinchEnded();
+}
+
+void CropZoomBar::render(const CropCanvasModel& model) const
+{
+    zoomOut->setEnabled(model.canZoomOut());
+    zoomIn->setEnabled(model.canZoomIn());
+    reset->setEnabled(model.canResetZoom());
+    percent->setText(model.zoomPercentText());
 }

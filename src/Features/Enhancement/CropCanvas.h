@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QLabel;
+class QPushButton;
 class QVariantAnimation;
 
 // How one of the two crop canvases looks: the screen's preview or the full-screen editor.
@@ -23,6 +25,15 @@ struct CropCanvasStyle {
     double cornerRadius = 18;
     static CropCanvasStyle screen();
     static CropCanvasStyle editor();
+};
+
+// The zoom bar both crop screens lay over their canvas; its buttons and percent follow the model.
+struct CropZoomBar {
+    QPushButton* zoomOut = nullptr;
+    QLabel* percent = nullptr;
+    QPushButton* zoomIn = nullptr;
+    QPushButton* reset = nullptr;
+    void render(const CropCanvasModel& model) const;
 };
 
 // The canvas that frames the crop: the turned photo fitted, zoomed and panned, the dimmed

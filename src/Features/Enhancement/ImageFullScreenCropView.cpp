@@ -150,22 +150,22 @@ QWidget* ImageFullScreenCropView::buildCanvas()
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut = symbolButton(QStringLiteral("image-resize-editor-zoom-out"), QStringLiteral("minus"),
-                             QStringLiteral("缩小"), &CropEditorModel::zoomOut);
-    m_zoomPercent =
+    m_zoomBar.zoomOut = symbolButton(QStringLiteral("image-resize-editor-zoom-out"), QStringLiteral("minus"),
+                                     QStringLiteral("缩小"), &CropEditorModel::zoomOut);
+    m_zoomBar.percent =
         WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2, QFont::DemiBold), Qt::white, zoomBar);
-    m_zoomPercent->setObjectName(QStringLiteral("image-resize-editor-zoom-percent"));
-    m_zoomPercent->setMinimumWidth(36);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    zoom->addWidget(m_zoomPercent);
-    m_zoomIn = symbolButton(QStringLiteral("image-resize-editor-zoom-in"), QStringLiteral("plus"),
-                            QStringLiteral("放大"), &CropEditorModel::zoomIn);
+    m_zoomBar.percent->setObjectName(QStringLiteral("image-resize-editor-zoom-percent"));
+    m_zoomBar.percent->setMinimumWidth(36);
+    m_zoomBar.percent->setAlignment(Qt::AlignCenter);
+    zoom->addWidget(m_zoomBar.percent);
+    m_zoomBar.zoomIn = symbolButton(QStringLiteral("image-resize-editor-zoom-in"), QStringLiteral("plus"),
+                                    QStringLiteral("放大"), &CropEditorModel::zoomIn);
     auto* divider = new QFrame(zoomBar);
     divider->setFixedSize(1, 12);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(WidgetStyle::rgba(Qt::white, 0.3)));
     zoom->addWidget(divider);
-    m_zoomReset = zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
-                             AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
+    m_zoomBar.reset = zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
+                                 AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-editor-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
                &CropEditorModel::fillWholeImage);
     overlay->addWidget(zoomBar, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -254,10 +254,7 @@ QWidget* ImageFullScreenCropView::buildBottomControls()
 void ImageFullScreenCropView::render()
 {
     m_sizeReadout->setText(m_model->sizeReadout());
-    m_zoomOut->setEnabled(m_model->canZoomOut());
-    m_zoomIn->setEnabled(m_model->canZoomIn());
-    m_zoomReset->setEnabled(m_model->canResetZoom());
-    m_zoomPercent->setText(m_model->zoomPercentText());
+    m_zoomBar.render(*m_model);
     for (const auto& [chip, button] : std::as_const(m_chips))
         button->setChecked(m_model->isChipSelected(chip));
     const QSignalBlocker blocker(m_lock);

@@ -232,19 +232,19 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut =
+    m_zoomBar.zoomOut =
         zoomButton(QStringLiteral("image-resize-zoom-out"), QString(), QStringLiteral("缩小"), &CropModel::zoomOut);
-    m_zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
-    m_zoomPercent =
+    m_zoomBar.zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
+    m_zoomBar.percent =
         EnhancementScreen::renderedLabel(QStringLiteral("image-resize-zoom-percent"),
                                          AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
-    m_zoomPercent->setMinimumWidth(36);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    zoom->addWidget(m_zoomPercent);
-    m_zoomIn =
+    m_zoomBar.percent->setMinimumWidth(36);
+    m_zoomBar.percent->setAlignment(Qt::AlignCenter);
+    zoom->addWidget(m_zoomBar.percent);
+    m_zoomBar.zoomIn =
         zoomButton(QStringLiteral("image-resize-zoom-in"), QString(), QStringLiteral("放大"), &CropModel::zoomIn);
-    m_zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
-    m_zoomReset =
+    m_zoomBar.zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
+    m_zoomBar.reset =
         zoomButton(QStringLiteral("image-resize-zoom-reset"), AppLocalization::string(QStringLiteral("缩放复位")),
                    QStringLiteral("缩放复位"), &CropModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
@@ -491,10 +491,7 @@ void ImageResizeView::render()
         card.symbolIdle->setVisible(!selected);
         card.checkmark->setVisible(selected);
     }
-    m_zoomOut->setEnabled(m_model->canZoomOut());
-    m_zoomIn->setEnabled(m_model->canZoomIn());
-    m_zoomReset->setEnabled(m_model->canResetZoom());
-    m_zoomPercent->setText(m_model->zoomPercentText());
+    m_zoomBar.render(*m_model);
     m_hint->setText(AppLocalization::string(
         s.keepsAspectRatio
             ? QStringLiteral("已锁定比例：拖动四角等比缩放选区，拖动框内可移动位置；双指捏合可缩放底图。")
