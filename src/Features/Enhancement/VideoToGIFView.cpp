@@ -91,12 +91,27 @@ protected:
     }
 };
 
-QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* parent)
+// A slider under the label that reads its value out, both added to `column`.
+QSlider* gifSlider(QVBoxLayout* column, QLabel*& label, const QColor& labelColor, const QString& name,
+                   const QString& accessibleName, QWidget* parent)
 {
+    label = WidgetStyle::textLabel({}, AppFont::font(12), labelColor, parent);
+    column->addWidget(label);
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
     slider->setAccessibleName(accessibleName);
+    column->addWidget(slider);
     return slider;
+}
+
+// A card that opens with its bold title, its rows `spacing` apart.
+ToolSurfaceCard* gifTitledCard(const QString& name, const QString& title, int spacing, QWidget* parent)
+{
+    auto* card = EnhancementScreen::card(name, parent);
+    card->contentLayout()->setSpacing(spacing);
+    card->contentLayout()->addWidget(
+        WidgetStyle::textLabel(title, AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
+    return card;
 }
 
 } // namespace
@@ -205,34 +220,24 @@ QWidget* VideoToGIFView::buildSourceCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildTrimCard(QWidget* parent)
 {
-    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-trim"), parent);
+    auto* card = gifTitledCard(QStringLiteral("video-to-gif-trim"), gifText("截取区间"), 8, parent);
     QVBoxLayout* column = card->contentLayout();
-    column->setSpacing(8);
-    column->addWidget(
-        WidgetStyle::textLabel(gifText("截取区间"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
-    m_startLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    column->addWidget(m_startLabel);
-    m_startSlider = gifSlider(QStringLiteral("video-to-gif-start"), gifText("截取区间"), card);
+    m_startSlider = gifSlider(column, m_startLabel, AppTheme::mutedInk(), QStringLiteral("video-to-gif-start"),
+                              gifText("截取区间"), card);
     connect(m_startSlider, &QSlider::valueChanged, this,
             [this](int value) { m_model->setTrimStart(double(value) / kGifSliderScale); });
-    column->addWidget(m_startSlider);
-    m_lengthLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    column->addWidget(m_lengthLabel);
-    m_lengthSlider = gifSlider(QStringLiteral("video-to-gif-length"), gifText("截取区间"), card);
+    m_lengthSlider = gifSlider(column, m_lengthLabel, AppTheme::mutedInk(), QStringLiteral("video-to-gif-length"),
+                               gifText("截取区间"), card);
     connect(m_lengthSlider, &QSlider::valueChanged, this,
             [this](int value) { m_model->setTrimDuration(double(value) / kGifSliderScale); });
-    column->addWidget(m_lengthSlider);
     m_trimCard = card;
     return card;
 }
 
 QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 {
-    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-presets"), parent);
+    auto* card = gifTitledCard(QStringLiteral("video-to-gif-presets"), gifText("品质与规格"), 14, parent);
     QVBoxLayout* column = card->contentLayout();
-    column->setSpacing(14);
-    column->addWidget(
-        WidgetStyle::textLabel(gifText("品质与规格"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
     auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-preset"), card);
     segments->setAccessibleName(gifText("预设"));
     auto* segmentRow = WidgetStyle::rowLayout(segments, 0);
@@ -253,18 +258,14 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 
     m_customSection = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-custom"), card);
     auto* custom = WidgetStyle::columnLayout(m_customSection, 8);
-    m_fpsLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::ink(), m_customSection);
-    custom->addWidget(m_fpsLabel);
-    m_fpsSlider = gifSlider(QStringLiteral("video-to-gif-fps"), gifText("帧率 (FPS): %lld"), m_customSection);
+    m_fpsSlider = gifSlider(custom, m_fpsLabel, AppTheme::ink(), QStringLiteral("video-to-gif-fps"),
+                            gifText("帧率 (FPS): %lld"), m_customSection);
     m_fpsSlider->setRange(5, 24);
     connect(m_fpsSlider, &QSlider::valueChanged, m_model, &VideoToGIFModel::setCustomFPS);
-    custom->addWidget(m_fpsSlider);
-    m_pixelLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::ink(), m_customSection);
-    custom->addWidget(m_pixelLabel);
-    m_pixelSlider = gifSlider(QStringLiteral("video-to-gif-max-pixel"), gifText("最大边长: %lld px"), m_customSection);
+    m_pixelSlider = gifSlider(custom, m_pixelLabel, AppTheme::ink(), QStringLiteral("video-to-gif-max-pixel"),
+                              gifText("最大边长: %lld px"), m_customSection);
     m_pixelSlider->setRange(6, 27); // × 40: 240 … 1080
     connect(m_pixelSlider, &QSlider::valueChanged, this, [this](int value) { m_model->setCustomMaxPixel(value * 40); });
-    custom->addWidget(m_pixelSlider);
     column->addWidget(m_customSection);
 
     auto* loopRow = new QHBoxLayout;
