@@ -2,6 +2,9 @@
 
 #include "Shared/Components/FileDialogPhotoPicker.h"
 
+#include <QObject>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -10,8 +13,6 @@ class PrimaryToolActionButton;
 class QColor;
 class QFont;
 class QLabel;
-class QObject;
-class QString;
 class QWidget;
 class ToolSurfaceCard;
 
@@ -29,6 +30,18 @@ Model* givenOrLive(Model* given, QWidget* screen)
 // `screen` becomes the owner of `model` (the caller's in tests, else its own), takes
 // `objectName` and shows `title` (already localised) as its window title.
 void adopt(QWidget* screen, QObject* model, const QString& objectName, const QString& title);
+
+// adopt(), then the screen's `build`, then its `render` now and after every change of the
+// model's state.
+template <typename Screen, typename Model>
+void start(Screen* screen, Model* model, const QString& objectName, const QString& title, void (Screen::*build)(),
+           void (Screen::*render)())
+{
+    adopt(screen, model, objectName, title);
+    (screen->*build)();
+    QObject::connect(model, &Model::stateChanged, screen, render);
+    (screen->*render)();
+}
 
 // The card that picks the screen's photos, in teal, named `objectName`: `title` over `subtitle`.
 PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent);

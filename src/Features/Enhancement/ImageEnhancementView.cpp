@@ -111,11 +111,9 @@ ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementVi
 ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent)
     : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("image-enhance-view"),
-                             AppLocalization::string(QStringLiteral("图片增强")));
-    build();
-    connect(m_model, &ImageEnhancementModel::stateChanged, this, &ImageEnhancementView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-enhance-view"),
+                             AppLocalization::string(QStringLiteral("图片增强")), &ImageEnhancementView::build,
+                             &ImageEnhancementView::render);
 }
 
 void ImageEnhancementView::build()

@@ -86,11 +86,9 @@ ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, par
 ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("image-resize-view"),
-                             AppLocalization::string(QStringLiteral("图片裁剪与尺寸")));
-    build();
-    connect(m_model, &CropModel::stateChanged, this, &ImageResizeView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-resize-view"),
+                             AppLocalization::string(QStringLiteral("图片裁剪与尺寸")), &ImageResizeView::build,
+                             &ImageResizeView::render);
 }
 
 void ImageResizeView::build()

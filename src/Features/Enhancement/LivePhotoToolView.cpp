@@ -48,10 +48,8 @@ LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullpt
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
     : QWidget(parent), m_model(EnhancementScreen::givenOrLive<LivePhotoToolModel, LivePhotoLibraryPicker>(model, this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("live-photo-view"), liveText("实况照片工具"));
-    build();
-    connect(m_model, &LivePhotoToolModel::stateChanged, this, &LivePhotoToolView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("live-photo-view"), liveText("实况照片工具"),
+                             &LivePhotoToolView::build, &LivePhotoToolView::render);
 }
 
 void LivePhotoToolView::build()

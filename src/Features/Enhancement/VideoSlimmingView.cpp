@@ -55,10 +55,8 @@ VideoSlimmingView::VideoSlimmingView(QWidget* parent) : VideoSlimmingView(nullpt
 VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("video-slimming-view"), slimmingKey("mac-videoslim.nav"));
-    build();
-    connect(m_model, &VideoSlimmingModel::stateChanged, this, &VideoSlimmingView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("video-slimming-view"), slimmingKey("mac-videoslim.nav"),
+                             &VideoSlimmingView::build, &VideoSlimmingView::render);
 }
 
 void VideoSlimmingView::build()

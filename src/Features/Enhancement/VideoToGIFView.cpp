@@ -121,10 +121,8 @@ VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("video-to-gif-view"), gifText("视频转 GIF"));
-    build();
-    connect(m_model, &VideoToGIFModel::stateChanged, this, &VideoToGIFView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("video-to-gif-view"), gifText("视频转 GIF"),
+                             &VideoToGIFView::build, &VideoToGIFView::render);
 }
 
 void VideoToGIFView::build()

@@ -32,11 +32,9 @@ BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemova
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
     : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("image-background-removal-view"),
-                             AppLocalization::string(QStringLiteral("图片去背景")));
-    build();
-    connect(m_model, &BackgroundRemovalModel::stateChanged, this, &BackgroundRemovalView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-background-removal-view"),
+                             AppLocalization::string(QStringLiteral("图片去背景")), &BackgroundRemovalView::build,
+                             &BackgroundRemovalView::render);
 }
 
 void BackgroundRemovalView::build()

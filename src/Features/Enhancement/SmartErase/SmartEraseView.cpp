@@ -132,11 +132,9 @@ SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent
 SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent)
     : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    EnhancementScreen::adopt(this, m_model, QStringLiteral("smart-erase-view"),
-                             AppLocalization::string(QStringLiteral("智能消除")));
-    build();
-    connect(m_model, &SmartEraseModel::stateChanged, this, &SmartEraseView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("smart-erase-view"),
+                             AppLocalization::string(QStringLiteral("智能消除")), &SmartEraseView::build,
+                             &SmartEraseView::render);
 }
 
 void SmartEraseView::showEvent(QShowEvent* event)
