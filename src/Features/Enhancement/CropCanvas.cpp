@@ -3,11 +3,12 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/AppTheme.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -73,7 +74,8 @@ bool CropCanvas::springsEnabled()
 }
 
 CropCanvas::CropCanvas(CropCanvasModel* model, CropCanvasStyle style, QWidget* parent)
-    : QWidget(parent), m_model(model), m_style(std::move(style)), m_animation(new QVariantAnimation(this))
+    : PinchZoomCanvas(false, parent), m_model(model), m_style(std::move(style)),
+      m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("image-resize-canvas"));
     setAccessibleName(AppLocalization::string(QStringLiteral("实时裁切预览")));
@@ -267,18 +269,25 @@ void CropCanvas::mouseDoubleClickEvent(QMouseEvent* event)
         m_model->doubleTap();
 }
 
-void CropCanvas::wheelEvent(QWheelEvent* event)
+double CropCanvas::shownZoom() const
 {
-    if (!(event->modifiers() & Qt::ControlModifier))
-        return QWidget::wheelEvent(event);
-    // One wheel notch is a pinch of 1.1 from the current zoom.
-    const double steps = event->angleDelta().y() / 120.0;
-    m_model->pinchChanged(m_model->zoomScale() * std::pow(1.1, steps));
-    m_model->pinchEnded();
-    event->accept();
+    return m_model->zoomScale();
 }
 
-bool CropCanvas::event(QEvent* event)
+void CropCanvas::pinchChanged(double factor)
 {
-    return m_pinch.handle(event, m_model) || QWidget::event(event);
+    m_model->pinchChanged(factor);
+}
+
+void CropCanvas::pinchEnded()
+{
+    m_model->pinchEnded();
+}
+
+void CropZoomBar::render(const CropCanvasModel& model) const
+{
+    zoomOut->setEnabled(model.canZoomOut());
+    zoomIn->setEnabled(model.canZoomIn());
+    reset->setEnabled(model.canResetZoom());
+    percent->setText(model.zoomPercentText());
 }

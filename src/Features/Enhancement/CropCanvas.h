@@ -2,7 +2,7 @@
 
 #include "Features/Enhancement/CropCanvasModel.h"
 #include "Features/Enhancement/CropGeometry.h"
-#include "Features/Enhancement/PinchGesture.h"
+#include "Features/Enhancement/PinchZoomCanvas.h"
 
 #include <QColor>
 #include <QPointF>
@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QLabel;
+class QPushButton;
 class QVariantAnimation;
 
 // How one of the two crop canvases looks: the screen's preview or the full-screen editor.
@@ -25,12 +27,21 @@ struct CropCanvasStyle {
     static CropCanvasStyle editor();
 };
 
+// The zoom bar both crop screens lay over their canvas; its buttons and percent follow the model.
+struct CropZoomBar {
+    QPushButton* zoomOut = nullptr;
+    QLabel* percent = nullptr;
+    QPushButton* zoomIn = nullptr;
+    QPushButton* reset = nullptr;
+    void render(const CropCanvasModel& model) const;
+};
+
 // The canvas that frames the crop: the turned photo fitted, zoomed and panned, the dimmed
 // outside, a thirds grid, the frame and four corner handles. A press on a handle starts a
 // corner drag, on the frame a move (after 1 point), elsewhere a pan (after 2 points); a
 // double click is the double tap, Ctrl+wheel and the touchpad pinch set the zoom. Changes a
 // button made are eased in with the model's spring.
-class CropCanvas : public QWidget {
+class CropCanvas : public PinchZoomCanvas {
     Q_OBJECT
 public:
     explicit CropCanvas(CropCanvasModel* model, CropCanvasStyle style, QWidget* parent = nullptr);
@@ -48,8 +59,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    bool event(QEvent* event) override;
+    double shownZoom() const override;
+    void pinchChanged(double factor) override;
+    void pinchEnded() override;
 
 private:
     enum class Drag { None, Corner, Move, Pan };
@@ -71,7 +83,6 @@ private:
     CropCornerHandle m_handle = CropCornerHandle::BottomRight;
     QPointF m_pressPosition;
     QSizeF m_pressZoomedSize;
-    PinchGesture m_pinch;
     std::optional<CropSpring> m_pendingSpring;
     CropSpring m_spring;
     Presentation m_from;

@@ -7,9 +7,6 @@
 #include <cmath>
 
 namespace {
-constexpr CropSpring cropEditorRecentreSpring{0.3, 0.8};
-constexpr CropSpring cropEditorDoubleTapSpring{0.3, 0.75};
-
 CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height)
 {
     return {QString::fromUtf8(title), std::nullopt, QSize(width, height)};
@@ -64,18 +61,12 @@ QSizeF CropEditorModel::turnedSize() const
     return (m_state.workingRotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
 }
 
-template <typename Action>
-void CropEditorModel::act(Action action)
+CropCanvasModel::ViewFields CropEditorModel::viewFields()
 {
-    action();
-    emit stateChanged();
-}
-
-template <typename Action>
-void CropEditorModel::actWithSpring(CropSpring spring, Action action)
-{
-    emit springRequested(spring);
-    act(std::move(action));
+    return {m_state.workingBox,           m_state.workingZoomScale,        m_state.workingPanOffset,
+            m_state.workingLastPanOffset, m_state.workingKeepsAspectRatio, m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,      m_state.resizeStartBox,          m_state.workingRotationTurns,
+            m_state.workingWidth,         m_state.workingHeight,           m_state.workingSocialPreset};
 }
 
 void CropEditorModel::commitChanges()
@@ -91,7 +82,7 @@ void CropEditorModel::commitChanges()
                                   m_state.workingKeepsAspectRatio, m_state.workingSocialPreset});
 }
 
-void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight)
+void CropEditorModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
 {
     // Without a usable picture the box stays as it is (the screen would fall back instead).
     if (const std::optional<CropBox> box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight))
@@ -100,25 +91,12 @@ void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight)
 
 void CropEditorModel::applyPreset(qint64 width, qint64 height)
 {
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingWidth = QString::number(width);
-        m_state.workingHeight = QString::number(height);
-        m_state.workingKeepsAspectRatio = true;
-        applyCropRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSize(width, height); });
 }
 
 void CropEditorModel::applySocialPreset(SocialCropPreset preset)
 {
-    actWithSpring(CropSpring{}, [&] {
-        const qint64 width = SocialCropPresets::outputWidth(preset);
-        const qint64 height = SocialCropPresets::outputHeight(preset, width);
-        m_state.workingSocialPreset = preset;
-        m_state.workingWidth = QString::number(width);
-        m_state.workingHeight = QString::number(height);
-        m_state.workingKeepsAspectRatio = true;
-        applyCropRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSocialPreset(preset); });
 }
 
 void CropEditorModel::applyOriginalRatio()
@@ -166,73 +144,7 @@ bool CropEditorModel::isChipSelected(const RatioChip& chip) const
 
 bool CropEditorModel::isOriginalAspect() const
 {
-    const std::optional<double> w = CropSizeText::decimal(m_state.workingWidth);
-    const std::optional<double> h = CropSizeText::decimal(m_state.workingHeight);
-    const QSizeF image = turnedSize();
-    if (!w || !h || !(*h > 0) || !(image.height() > 0))
-        return false;
-    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
-}
-
-void CropEditorModel::rotateClockwise()
-{
-    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo,
-    // in the same change as the turn, so the editor redraws once.
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingRotationTurns = (m_state.workingRotationTurns + 1) % 4;
-        recentreFields();
-    });
-}
-
-void CropEditorModel::recentre()
-{
-    recentreWith(cropEditorRecentreSpring);
-}
-
-void CropEditorModel::recentreWith(CropSpring spring)
-{
-    actWithSpring(spring, [&] { recentreFields(); });
-}
-
-void CropEditorModel::recentreFields()
-{
-    m_state.workingZoomScale = 1;
-    m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
-                   CropSizeText::integer(m_state.workingHeight).value_or(1000));
-}
-
-void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!m_state.dragStartOrigin)
-            m_state.dragStartOrigin = m_state.workingBox.origin;
-        m_state.workingBox.origin =
-            CropGeometry::movedOrigin(m_state.workingBox, *m_state.dragStartOrigin, translation, zoomedSize);
-    });
-}
-
-void CropEditorModel::moveEnded()
-{
-    act([&] {
-        m_state.dragStartOrigin.reset();
-        m_state.isInteractingWithCropBox = false;
-    });
-}
-
-void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
-            return;
-        if (!m_state.resizeStartBox)
-            m_state.resizeStartBox = m_state.workingBox;
-        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(
-                *m_state.resizeStartBox, handle, translation, renderedSize, m_state.workingKeepsAspectRatio))
-            m_state.workingBox = *box;
-    });
+    return CropSizeText::matchesRatio(m_state.workingWidth, m_state.workingHeight, turnedSize());
 }
 
 void CropEditorModel::handleDragEnded()
@@ -248,96 +160,6 @@ void CropEditorModel::handleDragEnded()
         }
         m_state.isInteractingWithCropBox = false;
     });
-}
-
-void CropEditorModel::pinchChanged(double magnification)
-{
-    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
-        return;
-    act([&] {
-        m_state.workingZoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
-    });
-}
-
-void CropEditorModel::pinchEnded()
-{
-    if (m_state.isInteractingWithCropBox || m_state.workingZoomScale >= 1.05)
-        return;
-    resetZoomAndPan();
-}
-
-void CropEditorModel::panChanged(const QSizeF& translation)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] { m_state.workingPanOffset = m_state.workingLastPanOffset + translation; });
-}
-
-void CropEditorModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] {
-        m_state.workingPanOffset =
-            CropGeometry::clampedPan(m_state.workingPanOffset, zoomedSize, areaSize, CropGeometry::editorPanSlack);
-        m_state.workingLastPanOffset = m_state.workingPanOffset;
-    });
-}
-
-void CropEditorModel::doubleTap()
-{
-    actWithSpring(cropEditorDoubleTapSpring, [&] {
-        if (m_state.workingZoomScale > 1.2) {
-            m_state.workingZoomScale = 1;
-            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-        } else {
-            m_state.workingZoomScale = 2;
-        }
-    });
-}
-
-void CropEditorModel::zoomOut()
-{
-    if (!canZoomOut())
-        return;
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingZoomScale = std::max(1.0, m_state.workingZoomScale - 0.25);
-        if (m_state.workingZoomScale <= 1.05)
-            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropEditorModel::zoomIn()
-{
-    if (!canZoomIn())
-        return;
-    actWithSpring(CropSpring{}, [&] { m_state.workingZoomScale = std::min(4.0, m_state.workingZoomScale + 0.25); });
-}
-
-void CropEditorModel::resetZoomAndPan()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingZoomScale = 1;
-        m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropEditorModel::fillWholeImage()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.workingBox = CropBox{QPointF(0, 0), QSizeF(1, 1)};
-        m_state.workingKeepsAspectRatio = false;
-    });
-}
-
-bool CropEditorModel::canResetZoom() const
-{
-    return m_state.workingZoomScale > 1.01 || m_state.workingPanOffset != QSizeF(0, 0);
-}
-
-QString CropEditorModel::zoomPercentText() const
-{
-    return CropGeometry::zoomPercentText(m_state.workingZoomScale);
 }
 
 QString CropEditorModel::sizeReadout() const

@@ -63,44 +63,22 @@ public:
 
     void applyPreset(qint64 width, qint64 height);
     void applySocialPreset(SocialCropPreset preset);
-    void applyCropRatio(qint64 targetWidth, qint64 targetHeight);
+    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight) override;
     void applyOriginalRatio();
     void chooseFreeRatio();
     void setKeepsAspectRatio(bool on);
-    void rotateClockwise();
-    void recentre();
     void runChip(const RatioChip& chip);
     bool isChipSelected(const RatioChip& chip) const;
     bool isOriginalAspect() const;
 
-    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
-    void moveEnded() override;
-    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) override;
     void handleDragEnded() override;
-    void pinchChanged(double magnification) override;
-    void pinchEnded() override;
-    void panChanged(const QSizeF& translation) override;
-    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) override;
-    void doubleTap() override;
 
-    void zoomOut();
-    void zoomIn();
-    void resetZoomAndPan();
-    void fillWholeImage();
-    bool canZoomOut() const { return m_state.workingZoomScale > 1.01; }
-    bool canZoomIn() const { return m_state.workingZoomScale < 3.99; }
-    bool canResetZoom() const;
-    QString zoomPercentText() const;
     // "1080 × 1440 像素", as the working texts read.
     QString sizeReadout() const;
 
 private:
-    template <typename Action>
-    void act(Action action);
-    template <typename Action>
-    void actWithSpring(CropSpring spring, Action action);
-    void recentreWith(CropSpring spring);
-    void recentreFields();
+    ViewFields viewFields() override;
+    double panSlack() const override { return CropGeometry::editorPanSlack; }
 
     QPointer<CropModel> m_screen;
     QString m_inputPath; // the photo the copies were taken from

@@ -18,12 +18,6 @@ struct CropModel::LoadOutcome : WorkingCopyImport::Outcome {
     QSize sourceSize;
 };
 
-namespace {
-// The re-centre button and the double tap settle a little slower than the other buttons.
-constexpr CropSpring cropRecentreSpring{0.3, 0.8};
-constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
-} // namespace
-
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : CropCanvasModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
@@ -39,6 +33,22 @@ QSizeF CropModel::turnedSize() const
 {
     const QSize size = m_state.sourceSize;
     return (m_state.rotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
+}
+
+CropCanvasModel::ViewFields CropModel::viewFields()
+{
+    return {m_state.box,
+            m_state.zoomScale,
+            m_state.panOffset,
+            m_state.lastPanOffset,
+            m_state.keepsAspectRatio,
+            m_state.isInteractingWithCropBox,
+            m_state.dragStartOrigin,
+            m_state.resizeStartBox,
+            m_state.rotationTurns,
+            m_state.width,
+            m_state.height,
+            m_state.socialPreset};
 }
 
 template <typename Action>
@@ -231,25 +241,12 @@ void CropModel::setTextsFromCode(const QString& width, const QString& height)
 
 void CropModel::applySocialPreset(SocialCropPreset preset)
 {
-    actWithSpring(CropSpring{}, [&] {
-        const qint64 width = SocialCropPresets::outputWidth(preset);
-        const qint64 height = SocialCropPresets::outputHeight(preset, width);
-        m_state.socialPreset = preset;
-        m_state.width = QString::number(width);
-        m_state.height = QString::number(height);
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(width, height);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSocialPreset(preset); });
 }
 
 void CropModel::applyAvatarPreset()
 {
-    actWithSpring(CropSpring{}, [&] {
-        m_state.width = QStringLiteral("800");
-        m_state.height = QStringLiteral("800");
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(800, 800);
-    });
+    actWithSpring(CropSpring{}, [&] { lockToSize(800, 800); });
 }
 
 void CropModel::applyOriginalRatio()
@@ -258,11 +255,7 @@ void CropModel::applyOriginalRatio()
         return;
     actWithSpring(CropSpring{}, [&] {
         const QSizeF size = turnedSize();
-        const qint64 w = qint64(size.width()), h = qint64(size.height());
-        m_state.width = QString::number(w);
-        m_state.height = QString::number(h);
-        m_state.keepsAspectRatio = true;
-        applyTargetAspectRatio(w, h);
+        lockToSize(qint64(size.width()), qint64(size.height()));
     });
 }
 
@@ -275,12 +268,7 @@ bool CropModel::isOriginalRatio() const
 {
     if (!hasPhoto())
         return false;
-    const std::optional<double> w = CropSizeText::decimal(m_state.width);
-    const std::optional<double> h = CropSizeText::decimal(m_state.height);
-    const QSizeF image = turnedSize();
-    if (!w || !h || !(*h > 0) || !(image.height() > 0))
-        return false;
-    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
+    return CropSizeText::matchesRatio(m_state.width, m_state.height, turnedSize());
 }
 
 bool CropModel::isSocialChipSelected(SocialCropPreset preset) const
@@ -307,56 +295,6 @@ void CropModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
         CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
 }
 
-void CropModel::recentre()
-{
-    recentreWith(cropRecentreSpring);
-}
-
-void CropModel::recentreWith(CropSpring spring)
-{
-    actWithSpring(spring, [&] { recentreFields(); });
-}
-
-void CropModel::recentreFields()
-{
-    m_state.zoomScale = 1;
-    m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
-                           CropSizeText::integer(m_state.height).value_or(1000));
-}
-
-void CropModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!m_state.dragStartOrigin)
-            m_state.dragStartOrigin = m_state.box.origin;
-        m_state.box.origin = CropGeometry::movedOrigin(m_state.box, *m_state.dragStartOrigin, translation, zoomedSize);
-    });
-}
-
-void CropModel::moveEnded()
-{
-    act([&] {
-        m_state.dragStartOrigin.reset();
-        m_state.isInteractingWithCropBox = false;
-    });
-}
-
-void CropModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
-{
-    act([&] {
-        m_state.isInteractingWithCropBox = true;
-        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
-            return;
-        if (!m_state.resizeStartBox)
-            m_state.resizeStartBox = m_state.box;
-        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(*m_state.resizeStartBox, handle, translation,
-                                                                           renderedSize, m_state.keepsAspectRatio))
-            m_state.box = *box;
-    });
-}
-
 void CropModel::handleDragEnded()
 {
     act([&] {
@@ -368,97 +306,6 @@ void CropModel::handleDragEnded()
         }
     });
     act([&] { m_state.isInteractingWithCropBox = false; });
-}
-
-void CropModel::pinchChanged(double magnification)
-{
-    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
-        return;
-    act([&] { m_state.zoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom); });
-}
-
-void CropModel::pinchEnded()
-{
-    if (m_state.isInteractingWithCropBox || m_state.zoomScale >= 1.05)
-        return;
-    resetZoomAndPan();
-}
-
-void CropModel::panChanged(const QSizeF& translation)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] { m_state.panOffset = m_state.lastPanOffset + translation; });
-}
-
-void CropModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
-{
-    if (m_state.isInteractingWithCropBox)
-        return;
-    act([&] {
-        m_state.panOffset = CropGeometry::clampedPan(m_state.panOffset, zoomedSize, areaSize);
-        m_state.lastPanOffset = m_state.panOffset;
-    });
-}
-
-void CropModel::doubleTap()
-{
-    actWithSpring(cropDoubleTapSpring, [&] {
-        if (m_state.zoomScale > 1.2) {
-            m_state.zoomScale = 1;
-            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-        } else {
-            m_state.zoomScale = 2;
-        }
-    });
-}
-
-void CropModel::resetZoomAndPan()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.zoomScale = 1;
-        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropModel::zoomOut()
-{
-    if (!canZoomOut())
-        return;
-    actWithSpring(CropSpring{}, [&] {
-        m_state.zoomScale = std::max(m_state.zoomScale - 0.25, 1.0);
-        if (m_state.zoomScale <= 1.05)
-            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-    });
-}
-
-void CropModel::zoomIn()
-{
-    if (!canZoomIn())
-        return;
-    actWithSpring(CropSpring{}, [&] { m_state.zoomScale = std::min(m_state.zoomScale + 0.25, 4.0); });
-}
-
-void CropModel::fillWholeImage()
-{
-    actWithSpring(CropSpring{}, [&] {
-        m_state.box = CropBox{QPointF(0, 0), QSizeF(1, 1)};
-        m_state.keepsAspectRatio = false;
-    });
-}
-
-QString CropModel::zoomPercentText() const
-{
-    return CropGeometry::zoomPercentText(m_state.zoomScale);
-}
-
-void CropModel::rotateClockwise()
-{
-    // The turn and the re-centred box in one change: the screen redraws once.
-    actWithSpring(CropSpring{}, [&] {
-        m_state.rotationTurns = (m_state.rotationTurns + 1) % 4;
-        recentreFields();
-    });
 }
 
 void CropModel::resetRotation()

@@ -103,28 +103,10 @@ public:
     bool isAvatarChipSelected() const;
     bool isPresetCardSelected(SocialCropPreset preset) const;
 
-    // Box, zoom and pan. Sizes are the rendered (zoomed) size and the area, in points.
-    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight);
-    void recentre();
-    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
-    void moveEnded() override;
-    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) override;
+    // Box, zoom and pan (the gestures and the zoom bar are the canvas model's).
+    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight) override;
     void handleDragEnded() override;
-    void pinchChanged(double magnification) override;
-    void pinchEnded() override;
-    void panChanged(const QSizeF& translation) override;
-    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) override;
-    void doubleTap() override;
-    void resetZoomAndPan();
-    void zoomOut();
-    void zoomIn();
-    void fillWholeImage();
-    bool canZoomOut() const { return m_state.zoomScale > 1.01; }
-    bool canZoomIn() const { return m_state.zoomScale < 3.99; }
-    bool canResetZoom() const { return m_state.zoomScale > 1.01 || m_state.panOffset != QSizeF(0, 0); }
-    QString zoomPercentText() const;
 
-    void rotateClockwise();
     void resetRotation();
 
     void setFullScreenCropPresented(bool presented);
@@ -146,13 +128,13 @@ public:
 private:
     struct LoadOutcome;
     enum class SizeField { Width, Height };
+    ViewFields viewFields() override;
+    // Its own act: each size text an action changed gets its change rule.
     template <typename Action>
     void act(Action action);
     template <typename Action>
     void actWithSpring(CropSpring spring, Action action);
     void fieldChanged(SizeField field);
-    void recentreWith(CropSpring spring);
-    void recentreFields();
     void updateHeight();
     void updateWidth();
     void setTextsFromCode(const QString& width, const QString& height);

@@ -35,18 +35,14 @@ CropPresetsGuideSheet::CropPresetsGuideSheet(std::function<void(SocialCropPreset
     setModal(true);
     resize(560, 760);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
 
     layout->addWidget(WidgetStyle::sheetTopBar(this, title, AppLocalization::string(QStringLiteral("完成")),
                                                QStringLiteral("image-resize-guide-done")));
 
     auto* page = new QWidget(this);
     QWidget* content = WidgetStyle::canvasScrollPage(page, QStringLiteral("image-resize-guide-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    auto* column = WidgetStyle::columnLayout(content, 14, {20, 20, 20, 20});
     column->addWidget(buildExplanation(content));
     for (const SocialCropPreset preset : SocialCropPresets::allCases())
         column->addWidget(buildCard(preset, content));
@@ -63,15 +59,12 @@ QString CropPresetsGuideSheet::resolutionLine(SocialCropPreset preset)
 
 QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent)
 {
-    auto* block = new QWidget(parent);
-    block->setObjectName(QStringLiteral("image-resize-guide-explanation"));
+    auto* block = WidgetStyle::namedWidget(QStringLiteral("image-resize-guide-explanation"), parent);
     block->setAttribute(Qt::WA_StyledBackground);
     block->setStyleSheet(QStringLiteral("#image-resize-guide-explanation { background: %1; border: 1px solid %2;"
                                         " border-radius: 14px; }")
                              .arg(WidgetStyle::rgba(AppTheme::teal(), 0.08), WidgetStyle::rgba(AppTheme::teal(), 0.2)));
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::columnLayout(block, 8, {14, 14, 14, 14});
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 16, AppTheme::teal(), block));
@@ -98,15 +91,12 @@ QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent)
 QWidget* CropPresetsGuideSheet::buildCard(SocialCropPreset preset, QWidget* parent)
 {
     const QString raw = SocialCropPresets::rawValue(preset);
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("image-resize-guide-card-%1").arg(raw));
+    auto* card = WidgetStyle::namedWidget(QStringLiteral("image-resize-guide-card-%1").arg(raw), parent);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#image-resize-guide-card-%1 { background: white; border: 1px solid %2;"
                                        " border-radius: 14px; }")
                             .arg(raw, WidgetStyle::rgba(AppTheme::ink(), 0.08)));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(10);
+    auto* layout = WidgetStyle::columnLayout(card, 10, {14, 14, 14, 14});
 
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::symbolLabel(SocialCropPresets::symbolName(preset), 24, cropGuideAccent(), card));

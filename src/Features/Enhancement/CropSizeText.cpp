@@ -48,4 +48,12 @@ std::optional<qint64> truncated(double value)
 {
     return wholeNumberWithin64Bits(std::trunc(value));
 }
+bool matchesRatio(const QString& width, const QString& height, const QSizeF& picture)
+{
+    const std::optional<double> w = decimal(width);
+    const std::optional<double> h = decimal(height);
+    if (!w || !h || !(*h > 0) || !(picture.height() > 0))
+        return false;
+    return std::abs(*w / *h - picture.width() / picture.height()) < 0.02;
+}
 } // namespace CropSizeText

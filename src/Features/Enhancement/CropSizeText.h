@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -16,4 +17,6 @@ std::optional<double> decimal(const QString& text);
 // signed 64-bit integer; none for values that do not, or are not finite.
 std::optional<qint64> rounded(double value);
 std::optional<qint64> truncated(double value);
+// Whether the typed sizes stand for the picture's own ratio, within 0.02.
+bool matchesRatio(const QString& width, const QString& height, const QSizeF& picture);
 } // namespace CropSizeText

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace EnhancementAdjustments {
 
@@ -49,24 +50,19 @@ const QList<EnhancementAdjustment>& textureAndDetail()
 }
 
 namespace {
+// The field of the settings each adjustment moves; one the table does not know moves the brightness.
 float* enhancementField(ImageEnhancementSettings& settings, EnhancementAdjustment adjustment)
 {
-    switch (adjustment) {
-    case EnhancementAdjustment::Brightness:
-        return &settings.brightness;
-    case EnhancementAdjustment::Contrast:
-        return &settings.contrast;
-    case EnhancementAdjustment::Highlights:
-        return &settings.highlights;
-    case EnhancementAdjustment::Shadows:
-        return &settings.shadows;
-    case EnhancementAdjustment::Saturation:
-        return &settings.saturation;
-    case EnhancementAdjustment::Temperature:
-        return &settings.temperature;
-    case EnhancementAdjustment::Sharpness:
-        return &settings.sharpness;
-    }
+    using A = EnhancementAdjustment;
+    using S = ImageEnhancementSettings;
+    static constexpr std::pair<A, float S::*> fields[] = {
+        {A::Brightness, &S::brightness}, {A::Contrast, &S::contrast},     {A::Highlights, &S::highlights},
+        {A::Shadows, &S::shadows},       {A::Saturation, &S::saturation}, {A::Temperature, &S::temperature},
+        {A::Sharpness, &S::sharpness},
+    };
+    for (const auto& [candidate, field] : fields)
+        if (candidate == adjustment)
+            return &(settings.*field);
     return &settings.brightness;
 }
 } // namespace

@@ -4,50 +4,41 @@
 
 namespace EnhancementControlTabs {
 
+namespace {
+constexpr EnumText<EnhancementControlTab> kRawValues[] = {
+    {EnhancementControlTab::Presets, u"滤镜预设"}, {EnhancementControlTab::Light, u"光影明暗"},
+    {EnhancementControlTab::Color, u"色彩氛围"},   {EnhancementControlTab::Texture, u"细节质感"},
+    {EnhancementControlTab::All, u"全部参数"},
+};
+
+constexpr EnumText<EnhancementControlTab> kSymbols[] = {
+    {EnhancementControlTab::Presets, u"slider.horizontal.2.square"},
+    {EnhancementControlTab::Light, u"sun.max.fill"},
+    {EnhancementControlTab::Color, u"paintpalette.fill"},
+    {EnhancementControlTab::Texture, u"waveform.path.ecg"},
+    {EnhancementControlTab::All, u"list.bullet.indent"},
+};
+} // namespace
+
 QString rawValue(EnhancementControlTab tab)
 {
-    switch (tab) {
-    case EnhancementControlTab::Presets:
-        return QStringLiteral("滤镜预设");
-    case EnhancementControlTab::Light:
-        return QStringLiteral("光影明暗");
-    case EnhancementControlTab::Color:
-        return QStringLiteral("色彩氛围");
-    case EnhancementControlTab::Texture:
-        return QStringLiteral("细节质感");
-    case EnhancementControlTab::All:
-        return QStringLiteral("全部参数");
-    }
-    return {};
+    return EnumTexts::text(kRawValues, tab);
 }
 
 std::optional<EnhancementControlTab> fromRawValue(QStringView raw)
 {
-    return caseForRawValue(allCases(), &rawValue, raw);
+    return EnumTexts::find(kRawValues, raw);
 }
 
 const QList<EnhancementControlTab>& allCases()
 {
-    using T = EnhancementControlTab;
-    static const QList<T> cases{T::Presets, T::Light, T::Color, T::Texture, T::All};
+    static const QList<EnhancementControlTab> cases = EnumTexts::cases(kRawValues);
     return cases;
 }
 
 QString symbolName(EnhancementControlTab tab)
 {
-    switch (tab) {
-    case EnhancementControlTab::Presets:
-        return QStringLiteral("slider.horizontal.2.square");
-    case EnhancementControlTab::Light:
-        return QStringLiteral("sun.max.fill");
-    case EnhancementControlTab::Color:
-        return QStringLiteral("paintpalette.fill");
-    case EnhancementControlTab::Texture:
-        return QStringLiteral("waveform.path.ecg");
-    case EnhancementControlTab::All:
-        return QStringLiteral("list.bullet.indent");
-    }
-    return {};
+    return EnumTexts::text(kSymbols, tab);
 }
 
 } // namespace EnhancementControlTabs

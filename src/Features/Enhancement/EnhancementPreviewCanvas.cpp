@@ -14,7 +14,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -36,7 +35,7 @@ QString enhanceCapsuleStyle(const QColor& fill, double fillOpacity, const QColor
 } // namespace
 
 EnhancementPreviewCanvas::EnhancementPreviewCanvas(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_zoomChip(new QPushButton(this)), m_badge(new QPushButton(this)),
+    : PinchZoomCanvas(true, parent), m_model(model), m_zoomChip(new QPushButton(this)), m_badge(new QPushButton(this)),
       m_pressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("image-enhance-canvas"));
@@ -269,19 +268,17 @@ void EnhancementPreviewCanvas::mouseDoubleClickEvent(QMouseEvent* event)
     m_model->canvas()->doubleTap();
 }
 
-void EnhancementPreviewCanvas::wheelEvent(QWheelEvent* event)
+double EnhancementPreviewCanvas::shownZoom() const
 {
-    if (!(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0)
-        return QWidget::wheelEvent(event);
-    // One notch is one whole pinch of ×1.1 (or ÷1.1) from the zoom shown.
-    const double notches = event->angleDelta().y() / 120.0;
-    EnhancementPreviewCanvasModel* canvas = m_model->canvas();
-    canvas->pinchChanged(canvas->state().zoomScale * std::pow(1.1, notches));
-    canvas->pinchEnded();
-    event->accept();
+    return m_model->canvas()->state().zoomScale;
 }
 
-bool EnhancementPreviewCanvas::event(QEvent* event)
+void EnhancementPreviewCanvas::pinchChanged(double factor)
 {
-    return m_pinch.handle(event, m_model->canvas()) || QWidget::event(event);
+    m_model->canvas()->pinchChanged(factor);
+}
+
+void EnhancementPreviewCanvas::pinchEnded()
+{
+    m_model->canvas()->pinchEnded();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Enhancement/PinchGesture.h"
+#include "Features/Enhancement/PinchZoomCanvas.h"
 
 #include <QPointF>
 #include <QWidget>
@@ -14,7 +14,7 @@ class QTimer;
 // the compare card at the bottom while the source is shown. Gestures only call the canvas
 // model: a native pinch (its factor replaces the zoom), Ctrl+wheel as one whole pinch per step,
 // a drag of 10 px or more to pan, a double click, and a press held 80 ms within 30 px to compare.
-class EnhancementPreviewCanvas : public QWidget {
+class EnhancementPreviewCanvas : public PinchZoomCanvas {
     Q_OBJECT
 public:
     explicit EnhancementPreviewCanvas(ImageEnhancementModel* model, QWidget* parent = nullptr);
@@ -34,8 +34,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    bool event(QEvent* event) override;
+    double shownZoom() const override;
+    void pinchChanged(double factor) override;
+    void pinchEnded() override;
 
 private:
     void placeOverlays();
@@ -49,6 +50,5 @@ private:
     bool m_mouseDown = false;
     bool m_panning = false;
     bool m_pressComparing = false;
-    PinchGesture m_pinch;
     int m_badgeLook = -1; // idle, pressing, locked
 };

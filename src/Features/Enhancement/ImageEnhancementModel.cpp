@@ -4,6 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
+#include "Features/Enhancement/StateField.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -395,10 +396,8 @@ void ImageEnhancementModel::releaseCopy(const QString& path)
 
 void ImageEnhancementModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (StateField::assign(m_state.error, std::nullopt))
+        changed();
 }
 
 QString ImageEnhancementModel::actionTitle() const

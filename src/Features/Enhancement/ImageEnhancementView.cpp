@@ -2,11 +2,11 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/EnhancementPreviewCanvas.h"
-#include "Shared/Components/ChoiceGroup.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -60,24 +60,9 @@ QString enhanceButtonText(const QString& text)
 
 QWidget* enhanceSurface(const QString& name, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     ToolSurface::apply(card, enhanceAccent());
     return card;
-}
-
-// A symbol and a text side by side, passing clicks through to the button below.
-QWidget* enhanceSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                          QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, color, row));
-    layout->addWidget(WidgetStyle::textLabel(text, font, color, row));
-    return row;
 }
 
 QString enhanceCapsuleButtonStyle(const QColor& text, const QString& background)
@@ -124,16 +109,11 @@ QPixmap enhanceTilePicture(const QImage& picture, bool selected, qreal dpr)
 ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementView(nullptr, parent) {}
 
 ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new ImageEnhancementModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                                 ImageEnhancementModel::Environment::live(), this))
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-enhance-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片增强")));
-    build();
-    connect(m_model, &ImageEnhancementModel::stateChanged, this, &ImageEnhancementView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-enhance-view"),
+                             AppLocalization::string(QStringLiteral("图片增强")), &ImageEnhancementView::build,
+                             &ImageEnhancementView::render);
 }
 
 void ImageEnhancementView::build()
@@ -148,19 +128,15 @@ void ImageEnhancementView::build()
 
 QWidget* ImageEnhancementView::buildWelcome()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("image-enhance-welcome"));
+    auto* page = WidgetStyle::namedWidget(QStringLiteral("image-enhance-welcome"), this);
     auto* content = WidgetStyle::canvasScrollPage(page, QStringLiteral("image-enhance-welcome-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
     column->addWidget(new ToolScreenHero(QStringLiteral("调整图片观感"),
                                          QStringLiteral("光影、色彩、阴影提亮与高光抑制，支持双指放大与长按对比。"),
                                          QStringLiteral("wand.and.stars"), ToolCategory::Enhancement, std::nullopt,
                                          ImageEnhancementModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"), QStringLiteral("不上传照片，只在设备内安全调整"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("image-enhance-picker"));
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("image-enhance-picker"), QStringLiteral("选择一张图片"),
+                                             QStringLiteral("不上传照片，只在设备内安全调整"), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageEnhancementModel::pickPhoto);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
     column->addWidget(m_picker);
@@ -170,12 +146,9 @@ QWidget* ImageEnhancementView::buildWelcome()
 
 QWidget* ImageEnhancementView::buildWorkbench()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("image-enhance-workbench"));
+    auto* page = WidgetStyle::namedWidget(QStringLiteral("image-enhance-workbench"), this);
     WidgetStyle::fillWithCanvas(page);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = WidgetStyle::columnLayout(page, 0);
     m_workbenchColumn = column;
 
     QWidget* header = buildHeaderBar(page);
@@ -183,9 +156,7 @@ QWidget* ImageEnhancementView::buildWorkbench()
     column->addWidget(header);
 
     m_previewSection = new QWidget(page);
-    auto* preview = new QVBoxLayout(m_previewSection);
-    preview->setContentsMargins(16, 4, 16, 6);
-    preview->setSpacing(6);
+    auto* preview = WidgetStyle::columnLayout(m_previewSection, 6, {16, 4, 16, 6});
     m_canvas = new EnhancementPreviewCanvas(m_model, m_previewSection);
     preview->addWidget(m_canvas, 1);
     auto* hints = new QHBoxLayout;
@@ -199,18 +170,16 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_portraitHint->setObjectName(QStringLiteral("image-enhance-portrait-hint"));
     auto* portrait = new QHBoxLayout(m_portraitHint);
     portrait->setContentsMargins(0, 0, 0, 0);
-    portrait->addWidget(enhanceSymbolRow(QStringLiteral("iphone"),
-                                         AppLocalization::string(QStringLiteral("竖图自适应")),
-                                         AppFont::font(AppFont::kCaption2), AppTheme::teal(), m_portraitHint));
+    portrait->addWidget(
+        EnhancementScreen::symbolRow(QStringLiteral("iphone"), AppLocalization::string(QStringLiteral("竖图自适应")),
+                                     AppFont::font(AppFont::kCaption2), AppTheme::teal(), 4, m_portraitHint));
     m_portraitHint->setMinimumSize(portrait->sizeHint());
     hints->addWidget(m_portraitHint);
     preview->addLayout(hints);
     column->addWidget(m_previewSection);
 
     m_controls = new QWidget(page);
-    auto* controls = new QVBoxLayout(m_controls);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(0);
+    auto* controls = WidgetStyle::columnLayout(m_controls, 0);
     auto* divider = new QFrame(m_controls);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(AppTheme::ink(), 0.12)));
@@ -227,9 +196,7 @@ QWidget* ImageEnhancementView::buildWorkbench()
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(16, 16, 16, 76);
-    stack->setSpacing(14);
+    auto* stack = WidgetStyle::columnLayout(content, 14, {16, 16, 16, 76});
     stack->addWidget(buildTabBar(content));
     m_presetCard = buildPresetCard(content);
     stack->addWidget(m_presetCard);
@@ -244,10 +211,9 @@ QWidget* ImageEnhancementView::buildWorkbench()
                        QStringLiteral("waveform.path.ecg"), EnhancementAdjustments::textureAndDetail(), true, content);
     for (QWidget* card : {m_lightCard, m_colorCard, m_textureCard})
         stack->addWidget(card);
-    m_action = new PrimaryToolActionButton(QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("image-enhance-action"));
-    m_action->setAction([this] { m_model->enhance(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("image-enhance-action"), QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"),
+        [this] { m_model->enhance(); }, content);
     stack->addWidget(m_action);
     m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"),
                                          ProcessingResultSlot::WhenEmpty::Hides, content);
@@ -260,12 +226,11 @@ QWidget* ImageEnhancementView::buildWorkbench()
 
 QWidget* ImageEnhancementView::buildHeaderBar(QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("image-enhance-header"));
+    auto* bar = WidgetStyle::namedWidget(QStringLiteral("image-enhance-header"), parent);
     auto* row = new QHBoxLayout(bar);
-    row->addWidget(enhanceSymbolRow(QStringLiteral("sparkles"),
-                                    AppLocalization::string(QStringLiteral("实时调色工作台")),
-                                    AppFont::font(AppFont::kCaption, QFont::Bold), enhanceAccent(), bar));
+    row->addWidget(EnhancementScreen::symbolRow(
+        QStringLiteral("sparkles"), AppLocalization::string(QStringLiteral("实时调色工作台")),
+        AppFont::font(AppFont::kCaption, QFont::Bold), enhanceAccent(), 4, bar));
     row->addStretch(1);
     m_collapseToggle = new QPushButton(bar);
     m_collapseToggle->setObjectName(QStringLiteral("image-enhance-collapse"));
@@ -291,9 +256,7 @@ QWidget* ImageEnhancementView::buildHeaderBar(QWidget* parent)
 QWidget* ImageEnhancementView::buildTabBar(QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8, {2, 0, 2, 0});
     for (const EnhancementControlTab tab : EnhancementControlTabs::allCases()) {
         const QString label = AppLocalization::string(EnhancementControlTabs::rawValue(tab));
         auto* button = new QPushButton(enhanceButtonText(label), row);
@@ -334,9 +297,7 @@ QWidget* ImageEnhancementView::buildTabBar(QWidget* parent)
 QWidget* ImageEnhancementView::buildPresetCard(QWidget* parent)
 {
     QWidget* card = enhanceSurface(QStringLiteral("image-enhance-presets"), parent);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    auto* layout = WidgetStyle::columnLayout(card, 10, {16, 16, 16, 16});
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("风格滤镜预设")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
@@ -358,9 +319,7 @@ QWidget* ImageEnhancementView::buildPresetCard(QWidget* parent)
     layout->addLayout(header);
 
     auto* strip = new QWidget(card);
-    auto* tiles = new QHBoxLayout(strip);
-    tiles->setContentsMargins(0, 4, 0, 4);
-    tiles->setSpacing(12);
+    auto* tiles = WidgetStyle::rowLayout(strip, 12, {0, 4, 0, 4});
     for (const ImageEnhancementPreset preset : ImageEnhancementPresets::allCases()) {
         PresetTile tile{preset};
         const QString title = ImageEnhancementPresets::title(preset);
@@ -391,11 +350,10 @@ QWidget* ImageEnhancementView::buildPanelCard(const QString& name, const QString
                                               QWidget* parent)
 {
     QWidget* card = enhanceSurface(name, parent);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addWidget(enhanceSymbolRow(symbol, AppLocalization::string(header),
-                                       AppFont::font(AppFont::kSubheadline, QFont::DemiBold), enhanceAccent(), card),
+    auto* layout = WidgetStyle::columnLayout(card, 12, {16, 16, 16, 16});
+    layout->addWidget(EnhancementScreen::symbolRow(symbol, AppLocalization::string(header),
+                                                   AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                                   enhanceAccent(), 4, card),
                       0, Qt::AlignLeft);
     for (const EnhancementAdjustment adjustment : rows)
         layout->addWidget(buildSliderRow(adjustment, card));
@@ -419,11 +377,8 @@ QWidget* ImageEnhancementView::buildSliderRow(EnhancementAdjustment adjustment, 
     const QString title = AppLocalization::string(r.title);
     const QString key =
         QStringLiteral("image-enhance-row-%1").arg(QLatin1String(enhanceRowNames[qsizetype(adjustment)]));
-    auto* row = new QWidget(parent);
-    row->setObjectName(key);
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* row = WidgetStyle::namedWidget(key, parent);
+    auto* column = WidgetStyle::columnLayout(row, 4);
     auto* line = new QHBoxLayout;
     SliderRow widgets{adjustment};
     auto* titleButton = new QPushButton(row);
@@ -432,9 +387,7 @@ QWidget* ImageEnhancementView::buildSliderRow(EnhancementAdjustment adjustment, 
     titleButton->setFlat(true);
     titleButton->setCursor(Qt::PointingHandCursor);
     titleButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-    auto* titleRow = new QHBoxLayout(titleButton);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(4);
+    auto* titleRow = WidgetStyle::rowLayout(titleButton, 4);
     QLabel* titleLabel = WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::Medium),
                                                 AppTheme::ink(), titleButton);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -448,8 +401,8 @@ QWidget* ImageEnhancementView::buildSliderRow(EnhancementAdjustment adjustment, 
     connect(titleButton, &QPushButton::clicked, m_model, [this, adjustment] { m_model->resetAdjustment(adjustment); });
     line->addWidget(titleButton);
     line->addStretch(1);
-    widgets.value = WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption), AppTheme::mutedInk(), row);
-    widgets.value->setObjectName(key + QStringLiteral("-value"));
+    widgets.value = EnhancementScreen::renderedLabel(key + QStringLiteral("-value"),
+                                                     AppFont::monospaced(AppFont::kCaption), AppTheme::mutedInk(), row);
     line->addWidget(widgets.value);
     column->addLayout(line);
     widgets.slider = new QSlider(Qt::Horizontal, row);

@@ -63,9 +63,7 @@ ImageFullScreenCropView::ImageFullScreenCropView(CropModel* screen, QWidget* par
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
     layout->addWidget(buildTopBar());
     layout->addWidget(buildCanvas(), 1);
     layout->addWidget(buildBottomControls());
@@ -82,8 +80,7 @@ void ImageFullScreenCropView::accept()
 
 QWidget* ImageFullScreenCropView::buildTopBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("image-resize-editor-top-bar"));
+    auto* bar = WidgetStyle::namedWidget(QStringLiteral("image-resize-editor-top-bar"), this);
     bar->setStyleSheet(
         QStringLiteral("#image-resize-editor-top-bar { background: %1; }").arg(WidgetStyle::rgba(Qt::black, 0.95)));
     auto* row = new QHBoxLayout(bar);
@@ -132,13 +129,10 @@ QWidget* ImageFullScreenCropView::buildCanvas()
     auto* overlay = new QVBoxLayout(m_canvas);
     overlay->setContentsMargins(0, 8, 0, 0);
 
-    auto* zoomBar = new QWidget(m_canvas);
-    zoomBar->setObjectName(QStringLiteral("image-resize-editor-zoom-bar"));
+    auto* zoomBar = WidgetStyle::namedWidget(QStringLiteral("image-resize-editor-zoom-bar"), m_canvas);
     zoomBar->setStyleSheet(QStringLiteral("#image-resize-editor-zoom-bar { background: %1; border-radius: 14px; }")
                                .arg(WidgetStyle::rgba(QColor(40, 40, 40), 0.85)));
-    auto* zoom = new QHBoxLayout(zoomBar);
-    zoom->setContentsMargins(14, 6, 14, 6);
-    zoom->setSpacing(8);
+    auto* zoom = WidgetStyle::rowLayout(zoomBar, 8, {14, 6, 14, 6});
     const auto zoomButton = [&](const QString& name, const QString& label, auto slot) {
         auto* button =
             cropEditorFlatButton(label, name, AppFont::font(AppFont::kCaption2, QFont::Medium), 1.0, zoomBar);
@@ -156,22 +150,22 @@ QWidget* ImageFullScreenCropView::buildCanvas()
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut = symbolButton(QStringLiteral("image-resize-editor-zoom-out"), QStringLiteral("minus"),
-                             QStringLiteral("缩小"), &CropEditorModel::zoomOut);
-    m_zoomPercent =
+    m_zoomBar.zoomOut = symbolButton(QStringLiteral("image-resize-editor-zoom-out"), QStringLiteral("minus"),
+                                     QStringLiteral("缩小"), &CropEditorModel::zoomOut);
+    m_zoomBar.percent =
         WidgetStyle::textLabel({}, AppFont::monospaced(AppFont::kCaption2, QFont::DemiBold), Qt::white, zoomBar);
-    m_zoomPercent->setObjectName(QStringLiteral("image-resize-editor-zoom-percent"));
-    m_zoomPercent->setMinimumWidth(36);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    zoom->addWidget(m_zoomPercent);
-    m_zoomIn = symbolButton(QStringLiteral("image-resize-editor-zoom-in"), QStringLiteral("plus"),
-                            QStringLiteral("放大"), &CropEditorModel::zoomIn);
+    m_zoomBar.percent->setObjectName(QStringLiteral("image-resize-editor-zoom-percent"));
+    m_zoomBar.percent->setMinimumWidth(36);
+    m_zoomBar.percent->setAlignment(Qt::AlignCenter);
+    zoom->addWidget(m_zoomBar.percent);
+    m_zoomBar.zoomIn = symbolButton(QStringLiteral("image-resize-editor-zoom-in"), QStringLiteral("plus"),
+                                    QStringLiteral("放大"), &CropEditorModel::zoomIn);
     auto* divider = new QFrame(zoomBar);
     divider->setFixedSize(1, 12);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(WidgetStyle::rgba(Qt::white, 0.3)));
     zoom->addWidget(divider);
-    m_zoomReset = zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
-                             AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
+    m_zoomBar.reset = zoomButton(QStringLiteral("image-resize-editor-zoom-reset"),
+                                 AppLocalization::string(QStringLiteral("复位")), &CropEditorModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-editor-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
                &CropEditorModel::fillWholeImage);
     overlay->addWidget(zoomBar, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -181,20 +175,14 @@ QWidget* ImageFullScreenCropView::buildCanvas()
 
 QWidget* ImageFullScreenCropView::buildBottomControls()
 {
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("image-resize-editor-controls"));
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("image-resize-editor-controls"), this);
     section->setStyleSheet(
         QStringLiteral("#image-resize-editor-controls { background: %1; }").arg(WidgetStyle::rgba(Qt::black, 0.95)));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::columnLayout(section, 12, {0, 10, 0, 10});
 
-    auto* chipRow = new QWidget(section);
-    chipRow->setObjectName(QStringLiteral("image-resize-editor-chip-row"));
+    auto* chipRow = WidgetStyle::namedWidget(QStringLiteral("image-resize-editor-chip-row"), section);
     chipRow->setStyleSheet(QStringLiteral("#image-resize-editor-chip-row { background: transparent; }"));
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(16, 0, 16, 0);
-    chips->setSpacing(8);
+    auto* chips = WidgetStyle::rowLayout(chipRow, 8, {16, 0, 16, 0});
     const QString chipStyle =
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 13px; "
                        "padding: 6px 12px; }"
@@ -223,9 +211,7 @@ QWidget* ImageFullScreenCropView::buildBottomControls()
         WidgetStyle::sidewaysStrip(chipRow, QStringLiteral("image-resize-editor-ratio-bar"), section);
     layout->addWidget(chipScroll);
 
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(16, 0, 16, 0);
-    actions->setSpacing(12);
+    auto* actions = WidgetStyle::rowLayout(nullptr, 12, {16, 0, 16, 0});
     const QString bordered = QStringLiteral("QPushButton { color: white; border: 1px solid %1; border-radius: 8px;"
                                             " padding: 5px 10px; background: transparent; }")
                                  .arg(WidgetStyle::rgba(Qt::white, 0.8));
@@ -268,10 +254,7 @@ QWidget* ImageFullScreenCropView::buildBottomControls()
 void ImageFullScreenCropView::render()
 {
     m_sizeReadout->setText(m_model->sizeReadout());
-    m_zoomOut->setEnabled(m_model->canZoomOut());
-    m_zoomIn->setEnabled(m_model->canZoomIn());
-    m_zoomReset->setEnabled(m_model->canResetZoom());
-    m_zoomPercent->setText(m_model->zoomPercentText());
+    m_zoomBar.render(*m_model);
     for (const auto& [chip, button] : std::as_const(m_chips))
         button->setChecked(m_model->isChipSelected(chip));
     const QSignalBlocker blocker(m_lock);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Features/Enhancement/CropCanvas.h"
 #include "Features/Enhancement/CropEditorModel.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPair>
 
-class CropCanvas;
 class CropModel;
 class QCheckBox;
 class QLabel;
@@ -34,10 +34,7 @@ private:
     CropEditorModel* m_model;
     CropCanvas* m_canvas = nullptr;
     QLabel* m_sizeReadout = nullptr;
-    QPushButton* m_zoomOut = nullptr;
-    QLabel* m_zoomPercent = nullptr;
-    QPushButton* m_zoomIn = nullptr;
-    QPushButton* m_zoomReset = nullptr;
+    CropZoomBar m_zoomBar;
     QList<QPair<CropEditorModel::RatioChip, QPushButton*>> m_chips;
     QCheckBox* m_lock = nullptr;
 };

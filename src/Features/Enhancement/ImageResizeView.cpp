@@ -3,9 +3,9 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/CropCanvas.h"
 #include "Features/Enhancement/CropPresetsGuideSheet.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Features/Enhancement/ImageFullScreenCropView.h"
 #include "Features/Enhancement/ImageResizeService.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -37,8 +37,7 @@ QColor resizeAccent()
 
 QWidget* resizeSurface(const QString& name, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
+    auto* card = WidgetStyle::namedWidget(name, parent);
     ToolSurface::apply(card, resizeAccent());
     return card;
 }
@@ -58,20 +57,6 @@ QString resizeButtonText(const QString& text)
     return QString(text).replace(u'&', QStringLiteral("&&"));
 }
 
-// A symbol followed by a text, as one row a button or a header can hold.
-QWidget* resizeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                         int spacing, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, color, row));
-    layout->addWidget(WidgetStyle::textLabel(text, font, color, row));
-    return row;
-}
-
 // A capsule button that opens the presets guide.
 QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QString& symbol, const QFont& font,
                               bool filled, QWidget* parent)
@@ -84,9 +69,8 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
                                          " padding: %2; }")
                               .arg(filled ? WidgetStyle::rgba(resizeAccent(), 0.12) : QStringLiteral("transparent"),
                                    filled ? QStringLiteral("5px 10px") : QStringLiteral("0px")));
-    auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(filled ? 10 : 0, filled ? 5 : 0, filled ? 10 : 0, filled ? 5 : 0);
-    layout->setSpacing(4);
+    auto* layout =
+        WidgetStyle::rowLayout(button, 4, {filled ? 10 : 0, filled ? 5 : 0, filled ? 10 : 0, filled ? 5 : 0});
     if (!symbol.isEmpty())
         layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, resizeAccent(), button));
     QLabel* label = WidgetStyle::textLabel(text, font, resizeAccent(), button);
@@ -100,26 +84,18 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
 
 ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model
-                  ? model
-                  : new CropModel(std::make_shared<FileDialogPhotoPicker>(this), CropModel::Environment::live(), this))
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-resize-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片裁剪与尺寸")));
-    build();
-    connect(m_model, &CropModel::stateChanged, this, &ImageResizeView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-resize-view"),
+                             AppLocalization::string(QStringLiteral("图片裁剪与尺寸")), &ImageResizeView::build,
+                             &ImageResizeView::render);
 }
 
 void ImageResizeView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-resize-scroll"));
     m_scroll = findChild<QScrollArea*>(QStringLiteral("image-resize-scroll"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 120);
-    m_column->setSpacing(20);
+    m_column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 120});
 
     m_column->addWidget(new ToolScreenHero(QStringLiteral("裁剪并调整图片尺寸"),
                                            QStringLiteral("支持旋转校正、自由交互裁切框与社交常用预设，本地高效导出。"),
@@ -132,17 +108,14 @@ void ImageResizeView::build()
     m_column->addWidget(m_picker);
 
     m_editing = new QWidget(content);
-    auto* editing = new QVBoxLayout(m_editing);
-    editing->setContentsMargins(0, 0, 0, 0);
-    editing->setSpacing(20);
+    auto* editing = WidgetStyle::columnLayout(m_editing, 20);
     editing->addWidget(buildPreviewSection(m_editing));
     editing->addWidget(buildRotationRow(m_editing));
     editing->addWidget(buildPresetSection(m_editing));
     editing->addWidget(buildSizeSection(m_editing));
-    m_action = new PrimaryToolActionButton(QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"), AppTheme::teal(),
-                                           m_editing);
-    m_action->setObjectName(QStringLiteral("image-resize-action"));
-    m_action->setAction([this] { m_model->resize(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("image-resize-action"), QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"),
+        [this] { m_model->resize(); }, m_editing);
     editing->addWidget(m_action);
     m_column->addWidget(m_editing);
 
@@ -182,15 +155,13 @@ QPushButton* ImageResizeView::chip(const QString& objectName, const QString& lab
 
 QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("image-resize-preview-section"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* section = WidgetStyle::namedWidget(QStringLiteral("image-resize-preview-section"), parent);
+    auto* layout = WidgetStyle::columnLayout(section, 10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(resizeSymbolRow(QStringLiteral("crop"), AppLocalization::string(QStringLiteral("实时裁切预览")),
-                                      AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), 4, section));
+    header->addWidget(
+        EnhancementScreen::symbolRow(QStringLiteral("crop"), AppLocalization::string(QStringLiteral("实时裁切预览")),
+                                     AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), 4, section));
     header->addStretch(1);
     const QString fullScreenText = AppLocalization::string(QStringLiteral("全屏专业裁切"));
     auto* fullScreen = new QPushButton(resizeButtonText(fullScreenText), section);
@@ -245,13 +216,10 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     m_canvas = new CropCanvas(m_model, CropCanvasStyle::screen(), section);
     auto* canvasLayout = new QVBoxLayout(m_canvas);
     canvasLayout->setContentsMargins(0, 8, 0, 0);
-    auto* zoomBar = new QWidget(m_canvas);
-    zoomBar->setObjectName(QStringLiteral("image-resize-zoom-bar"));
+    auto* zoomBar = WidgetStyle::namedWidget(QStringLiteral("image-resize-zoom-bar"), m_canvas);
     zoomBar->setStyleSheet(QStringLiteral("#image-resize-zoom-bar { background: %1; border-radius: 14px; }")
                                .arg(WidgetStyle::rgba(Qt::white, 0.85)));
-    auto* zoom = new QHBoxLayout(zoomBar);
-    zoom->setContentsMargins(12, 6, 12, 6);
-    zoom->setSpacing(8);
+    auto* zoom = WidgetStyle::rowLayout(zoomBar, 8, {12, 6, 12, 6});
     const auto zoomButton = [&](const QString& name, const QString& text, const QString& accessible, auto slot) {
         auto* button = new QPushButton(text, zoomBar);
         button->setObjectName(name);
@@ -262,19 +230,19 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut =
+    m_zoomBar.zoomOut =
         zoomButton(QStringLiteral("image-resize-zoom-out"), QString(), QStringLiteral("缩小"), &CropModel::zoomOut);
-    m_zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
-    m_zoomPercent =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
-    m_zoomPercent->setObjectName(QStringLiteral("image-resize-zoom-percent"));
-    m_zoomPercent->setMinimumWidth(36);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    zoom->addWidget(m_zoomPercent);
-    m_zoomIn =
+    m_zoomBar.zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
+    m_zoomBar.percent =
+        EnhancementScreen::renderedLabel(QStringLiteral("image-resize-zoom-percent"),
+                                         AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
+    m_zoomBar.percent->setMinimumWidth(36);
+    m_zoomBar.percent->setAlignment(Qt::AlignCenter);
+    zoom->addWidget(m_zoomBar.percent);
+    m_zoomBar.zoomIn =
         zoomButton(QStringLiteral("image-resize-zoom-in"), QString(), QStringLiteral("放大"), &CropModel::zoomIn);
-    m_zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
-    m_zoomReset =
+    m_zoomBar.zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
+    m_zoomBar.reset =
         zoomButton(QStringLiteral("image-resize-zoom-reset"), AppLocalization::string(QStringLiteral("缩放复位")),
                    QStringLiteral("缩放复位"), &CropModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
@@ -287,9 +255,8 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     hintRow->setSpacing(6);
     hintRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hand.draw"), 12, resizeAccent(), section), 0,
                        Qt::AlignTop);
-    m_hint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
-    m_hint->setObjectName(QStringLiteral("image-resize-hint"));
-    m_hint->setWordWrap(true);
+    m_hint = EnhancementScreen::renderedLabel(QStringLiteral("image-resize-hint"), AppFont::font(AppFont::kFootnote),
+                                              AppTheme::mutedInk(), section, EnhancementScreen::Lines::Wrapped);
     hintRow->addWidget(m_hint, 1);
     layout->addLayout(hintRow);
     return section;
@@ -298,9 +265,7 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
 QWidget* ImageResizeView::buildRotationRow(QWidget* parent)
 {
     QWidget* row = resizeSurface(QStringLiteral("image-resize-rotation"), parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::rowLayout(row, 12, {14, 14, 14, 14});
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("画面旋转")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              row));
@@ -323,11 +288,9 @@ QWidget* ImageResizeView::buildRotationRow(QWidget* parent)
 QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
 {
     QWidget* section = resizeSurface(QStringLiteral("image-resize-presets"), parent);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::columnLayout(section, 12, {16, 16, 16, 16});
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(resizeSymbolRow(
+    titleRow->addWidget(EnhancementScreen::symbolRow(
         QStringLiteral("slider.horizontal.2.square"), AppLocalization::string(QStringLiteral("预设比例与规格")),
         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), 6, section));
     titleRow->addStretch(1);
@@ -346,12 +309,10 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
         ++index;
     }
     layout->addLayout(grid);
-    auto* tipRow = new QHBoxLayout;
-    tipRow->setContentsMargins(0, 4, 0, 0);
-    tipRow->setSpacing(6);
+    auto* tipRow = WidgetStyle::rowLayout(nullptr, 6, {0, 4, 0, 0});
     tipRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("lightbulb.fill"), 11, resizeAccent(), section));
-    m_footerTip = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
-    m_footerTip->setObjectName(QStringLiteral("image-resize-preset-tip"));
+    m_footerTip = EnhancementScreen::renderedLabel(QStringLiteral("image-resize-preset-tip"),
+                                                   AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
     m_footerTip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tipRow->addWidget(m_footerTip, 1);
     QPushButton* more = resizeGuideEntry(QStringLiteral("image-resize-guide-more"),
@@ -378,9 +339,7 @@ ImageResizeView::PresetCard ImageResizeView::buildPresetCard(SocialCropPreset pr
                        "QPushButton:checked { background: %3; border: 1.5px solid %4; }")
             .arg(WidgetStyle::rgba(Qt::white, 0.7), WidgetStyle::rgba(AppTheme::ink(), 0.08),
                  WidgetStyle::rgba(resizeAccent(), 0.1), WidgetStyle::rgba(resizeAccent())));
-    auto* column = new QVBoxLayout(card.button);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(4);
+    auto* column = WidgetStyle::columnLayout(card.button, 4, {10, 10, 10, 10});
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     const QString symbol = SocialCropPresets::symbolName(preset);
@@ -418,9 +377,7 @@ ImageResizeView::PresetCard ImageResizeView::buildPresetCard(SocialCropPreset pr
 QWidget* ImageResizeView::buildSizeSection(QWidget* parent)
 {
     QWidget* section = resizeSurface(QStringLiteral("image-resize-size"), parent);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
+    auto* layout = WidgetStyle::columnLayout(section, 14, {16, 16, 16, 16});
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出尺寸（像素）")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                              section));
@@ -532,10 +489,7 @@ void ImageResizeView::render()
         card.symbolIdle->setVisible(!selected);
         card.checkmark->setVisible(selected);
     }
-    m_zoomOut->setEnabled(m_model->canZoomOut());
-    m_zoomIn->setEnabled(m_model->canZoomIn());
-    m_zoomReset->setEnabled(m_model->canResetZoom());
-    m_zoomPercent->setText(m_model->zoomPercentText());
+    m_zoomBar.render(*m_model);
     m_hint->setText(AppLocalization::string(
         s.keepsAspectRatio
             ? QStringLiteral("已锁定比例：拖动四角等比缩放选区，拖动框内可移动位置；双指捏合可缩放底图。")

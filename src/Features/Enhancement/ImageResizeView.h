@@ -68,10 +68,7 @@ private:
     QPushButton* m_originalChip = nullptr;
     QPushButton* m_avatarChip = nullptr;
     QList<QPair<SocialCropPreset, QPushButton*>> m_socialChips;
-    QPushButton* m_zoomOut = nullptr;
-    QLabel* m_zoomPercent = nullptr;
-    QPushButton* m_zoomIn = nullptr;
-    QPushButton* m_zoomReset = nullptr;
+    CropZoomBar m_zoomBar;
     QLabel* m_hint = nullptr;
     QPushButton* m_resetRotation = nullptr;
     QList<PresetCard> m_cards;

@@ -1,10 +1,12 @@
 #include "Features/Enhancement/LivePhotoToolModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/LivePhotoPickedItem.h"
+#include "Features/Enhancement/StateField.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Shared/ByteCountFormatter.h"
@@ -19,30 +21,30 @@
 
 namespace LivePhotoOutputs {
 
+namespace {
+constexpr QStringView kVideoRawValue = u"转视频";
+
+constexpr EnumText<LivePhotoOutput> kRawValues[] = {
+    {LivePhotoOutput::video, kVideoRawValue},
+    {LivePhotoOutput::gif, u"转 GIF"},
+    {LivePhotoOutput::frame, u"导出封面帧"},
+};
+} // namespace
+
 QString rawValue(LivePhotoOutput output)
 {
-    switch (output) {
-    case LivePhotoOutput::gif:
-        return QStringLiteral("转 GIF");
-    case LivePhotoOutput::frame:
-        return QStringLiteral("导出封面帧");
-    case LivePhotoOutput::video:
-        break;
-    }
-    return QStringLiteral("转视频");
+    const QString raw = EnumTexts::text(kRawValues, output);
+    return raw.isEmpty() ? kVideoRawValue.toString() : raw;
 }
 
 std::optional<LivePhotoOutput> fromRawValue(QStringView raw)
 {
-    for (LivePhotoOutput output : allCases())
-        if (rawValue(output) == raw)
-            return output;
-    return std::nullopt;
+    return EnumTexts::find(kRawValues, raw);
 }
 
 const QList<LivePhotoOutput>& allCases()
 {
-    static const QList<LivePhotoOutput> cases{LivePhotoOutput::video, LivePhotoOutput::gif, LivePhotoOutput::frame};
+    static const QList<LivePhotoOutput> cases = EnumTexts::cases(kRawValues);
     return cases;
 }
 
@@ -238,19 +240,15 @@ void LivePhotoToolModel::publish(const Loaded& loaded, int requested, quint64 ge
 
 void LivePhotoToolModel::setOutput(LivePhotoOutput output)
 {
-    if (m_state.output == output)
-        return;
-    m_state.output = output;
-    changed();
+    if (StateField::assign(m_state.output, output))
+        changed();
 }
 
 void LivePhotoToolModel::setFrameTime(double seconds)
 {
     const double clamped = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, frameTimeLimit());
-    if (m_state.frameTime == clamped)
-        return;
-    m_state.frameTime = clamped;
-    changed();
+    if (StateField::assign(m_state.frameTime, clamped))
+        changed();
 }
 
 void LivePhotoToolModel::exportAll()
@@ -329,10 +327,8 @@ void LivePhotoToolModel::endRun(std::optional<ProcessingError> error)
 
 void LivePhotoToolModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (StateField::assign(m_state.error, std::nullopt))
+        changed();
 }
 
 double LivePhotoToolModel::firstDuration() const

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/LivePhotoToolView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/LivePhotoLibraryPicker.h"
@@ -31,9 +32,7 @@ QString liveText(const char* key)
 QWidget* hintRow(const QString& text, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto* layout = WidgetStyle::rowLayout(row, 8);
     layout->addWidget(WidgetStyle::symbolLabel(QStringLiteral("info.circle"), 14, AppTheme::mutedInk(), row), 0,
                       Qt::AlignTop);
     auto* label = WidgetStyle::textLabel(text, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
@@ -47,33 +46,24 @@ QWidget* hintRow(const QString& text, QWidget* parent)
 LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullptr, parent) {}
 
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new LivePhotoToolModel(std::make_shared<LivePhotoLibraryPicker>(this),
-                                                              LivePhotoToolModel::Environment::live(), this))
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive<LivePhotoToolModel, LivePhotoLibraryPicker>(model, this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("live-photo-view"));
-    setWindowTitle(liveText("实况照片工具"));
-    build();
-    connect(m_model, &LivePhotoToolModel::stateChanged, this, &LivePhotoToolView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("live-photo-view"), liveText("实况照片工具"),
+                             &LivePhotoToolView::build, &LivePhotoToolView::render);
 }
 
 void LivePhotoToolView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("live-photo-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
     const QColor accent = AppTheme::accent(ToolCategory::Enhancement);
 
     column->addWidget(new ToolScreenHero(
         QStringLiteral("实况照片工具"), QStringLiteral("将 Live Photo 的动态片段批量导出为视频、GIF 或单帧照片。"),
         QStringLiteral("livephoto"), ToolCategory::Enhancement, std::nullopt, LivePhotoToolModel::toolID, content));
 
-    m_picker = new PhotoPickerCard(QStringLiteral("选择实况照片"), QStringLiteral("最多 20 张，按选择顺序逐张处理"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("live-photo-picker"));
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("live-photo-picker"), QStringLiteral("选择实况照片"),
+                                             QStringLiteral("最多 20 张，按选择顺序逐张处理"), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LivePhotoToolModel::pick);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->drop(paths); });
     column->addWidget(m_picker);
@@ -82,8 +72,7 @@ void LivePhotoToolView::build()
     m_accessHint->setObjectName(QStringLiteral("live-photo-access-hint"));
     column->addWidget(m_accessHint);
 
-    m_preparing = new QWidget(content);
-    m_preparing->setObjectName(QStringLiteral("live-photo-preparing"));
+    m_preparing = WidgetStyle::namedWidget(QStringLiteral("live-photo-preparing"), content);
     auto* preparing = new QHBoxLayout(m_preparing);
     preparing->setContentsMargins(0, 0, 0, 0);
     auto* spinner = new QProgressBar(m_preparing);
@@ -97,41 +86,36 @@ void LivePhotoToolView::build()
                          1);
     column->addWidget(m_preparing);
 
-    m_sourceCard = new QWidget(content);
-    m_sourceCard->setObjectName(QStringLiteral("live-photo-source"));
+    m_sourceCard = WidgetStyle::namedWidget(QStringLiteral("live-photo-source"), content);
     ToolSurface::apply(m_sourceCard, accent);
-    auto* source = new QVBoxLayout(m_sourceCard);
-    source->setContentsMargins(16, 16, 16, 16);
-    source->setSpacing(6);
+    auto* source = WidgetStyle::columnLayout(m_sourceCard, 6, {16, 16, 16, 16});
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("livephoto"), 18, accent, m_sourceCard));
     m_loadedCount =
-        WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_sourceCard);
-    m_loadedCount->setObjectName(QStringLiteral("live-photo-loaded-count"));
+        EnhancementScreen::renderedLabel(QStringLiteral("live-photo-loaded-count"),
+                                         AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_sourceCard);
     head->addWidget(m_loadedCount, 1);
     source->addLayout(head);
-    m_sourceSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_sourceCard);
-    m_sourceSize->setObjectName(QStringLiteral("live-photo-source-size"));
+    m_sourceSize =
+        EnhancementScreen::renderedLabel(QStringLiteral("live-photo-source-size"), AppFont::font(AppFont::kFootnote),
+                                         AppTheme::mutedInk(), m_sourceCard);
     source->addWidget(m_sourceSize);
-    m_summary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_sourceCard);
-    m_summary->setObjectName(QStringLiteral("live-photo-summary"));
-    m_summary->setWordWrap(true);
+    m_summary =
+        EnhancementScreen::renderedLabel(QStringLiteral("live-photo-summary"), AppFont::font(AppFont::kFootnote),
+                                         AppTheme::mutedInk(), m_sourceCard, EnhancementScreen::Lines::Wrapped);
     source->addWidget(m_summary);
     m_itemLines = new QVBoxLayout;
     m_itemLines->setSpacing(2);
     source->addLayout(m_itemLines);
     // The import feedback: which picks could not be read.
-    m_message = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_sourceCard);
-    m_message->setObjectName(QStringLiteral("live-photo-message"));
-    m_message->setWordWrap(true);
+    m_message = EnhancementScreen::renderedLabel(QStringLiteral("live-photo-message"), AppFont::font(AppFont::kCaption),
+                                                 AppTheme::mutedInk(), m_sourceCard, EnhancementScreen::Lines::Wrapped);
     source->addWidget(m_message);
     column->addWidget(m_sourceCard);
 
     m_controls = new QWidget(content);
-    auto* controls = new QVBoxLayout(m_controls);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(12);
+    auto* controls = WidgetStyle::columnLayout(m_controls, 12);
     QStringList titles;
     for (LivePhotoOutput output : LivePhotoOutputs::allCases())
         titles << LivePhotoOutputs::title(output);
@@ -142,9 +126,7 @@ void LivePhotoToolView::build()
     controls->addWidget(m_output);
 
     m_frameRow = new QWidget(m_controls);
-    auto* frame = new QVBoxLayout(m_frameRow);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(4);
+    auto* frame = WidgetStyle::columnLayout(m_frameRow, 4);
     m_frameSlider = new QSlider(Qt::Horizontal, m_frameRow);
     m_frameSlider->setObjectName(QStringLiteral("live-photo-frame-time"));
     m_frameSlider->setAccessibleName(LivePhotoOutputs::title(LivePhotoOutput::frame));
@@ -153,23 +135,21 @@ void LivePhotoToolView::build()
     // Tenths of a second.
     connect(m_frameSlider, &QSlider::valueChanged, this, [this](int tenths) { m_model->setFrameTime(tenths / 10.0); });
     frame->addWidget(m_frameSlider);
-    m_frameTime = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_frameRow);
-    m_frameTime->setObjectName(QStringLiteral("live-photo-frame-time-text"));
+    m_frameTime = EnhancementScreen::renderedLabel(QStringLiteral("live-photo-frame-time-text"),
+                                                   AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_frameRow);
     frame->addWidget(m_frameTime);
     controls->addWidget(m_frameRow);
 
-    m_action =
-        new PrimaryToolActionButton(QString(), QStringLiteral("square.and.arrow.down"), AppTheme::teal(), m_controls);
-    m_action->setObjectName(QStringLiteral("live-photo-action"));
-    m_action->setAction([this] { m_model->exportAll(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("live-photo-action"), QString(), QStringLiteral("square.and.arrow.down"),
+        [this] { m_model->exportAll(); }, m_controls);
     controls->addWidget(m_action);
     column->addWidget(m_controls);
 
     m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addWidget(m_resultSlot);
 
-    auto* hintCard = new QWidget(content);
-    hintCard->setObjectName(QStringLiteral("live-photo-format-hint"));
+    auto* hintCard = WidgetStyle::namedWidget(QStringLiteral("live-photo-format-hint"), content);
     ToolSurface::apply(hintCard, accent);
     auto* hint = new QVBoxLayout(hintCard);
     hint->setContentsMargins(16, 16, 16, 16);
@@ -198,9 +178,9 @@ void LivePhotoToolView::render()
             delete m_itemLines->takeAt(m_itemLines->count() - 1)->widget();
         for (int i = 0; i < lines.size(); ++i) {
             if (i >= m_itemLines->count()) {
-                auto* line =
-                    WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_sourceCard);
-                line->setObjectName(QStringLiteral("live-photo-item-%1").arg(i + 1));
+                auto* line = EnhancementScreen::renderedLabel(QStringLiteral("live-photo-item-%1").arg(i + 1),
+                                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(),
+                                                              m_sourceCard);
                 m_itemLines->addWidget(line);
                 line->show();
             }

@@ -1,5 +1,7 @@
 #include "Features/Enhancement/SinglePictureEdit.h"
 
+#include "Features/Enhancement/StateField.h"
+
 #include <QFile>
 
 SinglePictureEditBase::SinglePictureEditBase(QObject* owner, SinglePictureStatus& status, std::function<void()> changed,
@@ -48,10 +50,8 @@ void SinglePictureEditBase::dropFiles(const QStringList& paths)
 
 void SinglePictureEditBase::dismissError()
 {
-    if (!m_status.error)
-        return;
-    m_status.error.reset();
-    m_changed();
+    if (StateField::assign(m_status.error, std::nullopt))
+        m_changed();
 }
 
 void SinglePictureEditBase::loadStarted()

@@ -1,7 +1,9 @@
 #include "Features/Enhancement/VideoSlimmingModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/BatchQueueRows.h"
+#include "Features/Enhancement/StateField.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -44,18 +46,14 @@ void VideoSlimmingModel::enqueue(const QStringList& paths)
 
 void VideoSlimmingModel::setQuality(VideoSlimmingQuality quality)
 {
-    if (m_state.isRunning || m_state.quality == quality)
-        return;
-    m_state.quality = quality;
-    changed();
+    if (!m_state.isRunning && StateField::assign(m_state.quality, quality))
+        changed();
 }
 
 void VideoSlimmingModel::setMuted(bool muted)
 {
-    if (m_state.isRunning || m_state.isMuted == muted)
-        return;
-    m_state.isMuted = muted;
-    changed();
+    if (!m_state.isRunning && StateField::assign(m_state.isMuted, muted))
+        changed();
 }
 
 void VideoSlimmingModel::setLaneCount(int count)
@@ -135,15 +133,13 @@ QString VideoSlimmingModel::actionTitle() const
 
 QString VideoSlimmingModel::qualityLabel(VideoSlimmingQuality quality)
 {
-    switch (quality) {
-    case VideoSlimmingQuality::Compact:
-        return AppLocalization::string(QStringLiteral("省空间"));
-    case VideoSlimmingQuality::Standard:
-        return AppLocalization::string(QStringLiteral("推荐"));
-    case VideoSlimmingQuality::High:
-        return AppLocalization::string(QStringLiteral("清晰"));
-    }
-    return {};
+    static constexpr EnumText<VideoSlimmingQuality> labelKeys[] = {
+        {VideoSlimmingQuality::Compact, u"省空间"},
+        {VideoSlimmingQuality::Standard, u"推荐"},
+        {VideoSlimmingQuality::High, u"清晰"},
+    };
+    const QString key = EnumTexts::text(labelKeys, quality);
+    return key.isEmpty() ? QString() : AppLocalization::string(key);
 }
 
 int VideoSlimmingModel::savedPercent(qint64 inputBytes, qint64 outputBytes)

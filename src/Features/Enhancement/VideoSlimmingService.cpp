@@ -1,5 +1,6 @@
 #include "Features/Enhancement/VideoSlimmingService.h"
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
@@ -15,58 +16,58 @@
 
 namespace VideoSlimmingQualities {
 
+namespace {
+constexpr EnumText<VideoSlimmingQuality> kRawValues[] = {
+    {VideoSlimmingQuality::Compact, u"compact"},
+    {VideoSlimmingQuality::Standard, u"standard"},
+    {VideoSlimmingQuality::High, u"high"},
+};
+
+// How each quality encodes; High keeps the source's size.
+struct QualityEncoding {
+    VideoSlimmingQuality quality;
+    QSize box;
+    int constantRateFactor;
+};
+const QualityEncoding kEncodings[] = {
+    {VideoSlimmingQuality::Compact, QSize(640, 480), 28},
+    {VideoSlimmingQuality::Standard, QSize(960, 540), 26},
+};
+const QualityEncoding kHighEncoding{VideoSlimmingQuality::High, QSize(), 20};
+
+const QualityEncoding& encoding(VideoSlimmingQuality quality)
+{
+    for (const QualityEncoding& row : kEncodings)
+        if (row.quality == quality)
+            return row;
+    return kHighEncoding;
+}
+} // namespace
+
 QString rawValue(VideoSlimmingQuality quality)
 {
-    switch (quality) {
-    case VideoSlimmingQuality::Compact:
-        return QStringLiteral("compact");
-    case VideoSlimmingQuality::Standard:
-        return QStringLiteral("standard");
-    case VideoSlimmingQuality::High:
-        return QStringLiteral("high");
-    }
-    return {};
+    return EnumTexts::text(kRawValues, quality);
 }
 
 std::optional<VideoSlimmingQuality> fromRawValue(QStringView raw)
 {
-    for (VideoSlimmingQuality quality : allCases())
-        if (rawValue(quality) == raw)
-            return quality;
-    return std::nullopt;
+    return EnumTexts::find(kRawValues, raw);
 }
 
 const QList<VideoSlimmingQuality>& allCases()
 {
-    static const QList<VideoSlimmingQuality> cases{VideoSlimmingQuality::Compact, VideoSlimmingQuality::Standard,
-                                                   VideoSlimmingQuality::High};
+    static const QList<VideoSlimmingQuality> cases = EnumTexts::cases(kRawValues);
     return cases;
 }
 
 QSize box(VideoSlimmingQuality quality)
 {
-    switch (quality) {
-    case VideoSlimmingQuality::Compact:
-        return QSize(640, 480);
-    case VideoSlimmingQuality::Standard:
-        return QSize(960, 540);
-    case VideoSlimmingQuality::High:
-        break;
-    }
-    return {};
+    return encoding(quality).box;
 }
 
 int constantRateFactor(VideoSlimmingQuality quality)
 {
-    switch (quality) {
-    case VideoSlimmingQuality::Compact:
-        return 28;
-    case VideoSlimmingQuality::Standard:
-        return 26;
-    case VideoSlimmingQuality::High:
-        break;
-    }
-    return 20;
+    return encoding(quality).constantRateFactor;
 }
 
 } // namespace VideoSlimmingQualities

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/VideoSlimmingView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -54,12 +55,8 @@ VideoSlimmingView::VideoSlimmingView(QWidget* parent) : VideoSlimmingView(nullpt
 VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("video-slimming-view"));
-    setWindowTitle(slimmingKey("mac-videoslim.nav"));
-    build();
-    connect(m_model, &VideoSlimmingModel::stateChanged, this, &VideoSlimmingView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("video-slimming-view"), slimmingKey("mac-videoslim.nav"),
+                             &VideoSlimmingView::build, &VideoSlimmingView::render);
 }
 
 void VideoSlimmingView::build()
@@ -80,8 +77,7 @@ void VideoSlimmingView::build()
 
 QWidget* VideoSlimmingView::buildControlCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-slimming-controls"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-slimming-controls"), parent);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
 

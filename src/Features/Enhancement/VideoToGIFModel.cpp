@@ -4,6 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/StateField.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Platform/Media/MediaRefusal.h"
@@ -90,10 +91,8 @@ void VideoToGIFModel::showImportError(const QString& message)
 
 void VideoToGIFModel::setDropTargeted(bool targeted)
 {
-    if (m_state.isDropTargeted == targeted)
-        return;
-    m_state.isDropTargeted = targeted;
-    changed();
+    if (StateField::assign(m_state.isDropTargeted, targeted))
+        changed();
 }
 
 double VideoToGIFModel::trimStartMaximum() const
@@ -124,10 +123,8 @@ void VideoToGIFModel::setTrimDuration(double seconds)
 
 void VideoToGIFModel::setPreset(GIFQualityPreset preset)
 {
-    if (m_state.selectedPreset == preset)
-        return;
-    m_state.selectedPreset = preset;
-    changed();
+    if (StateField::assign(m_state.selectedPreset, preset))
+        changed();
 }
 
 void VideoToGIFModel::setCustomFPS(int fps)

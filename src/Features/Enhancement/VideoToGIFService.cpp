@@ -1,5 +1,6 @@
 #include "Features/Enhancement/VideoToGIFService.h"
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
@@ -18,58 +19,62 @@
 
 namespace GIFQualityPresets {
 
+namespace {
+constexpr QStringView kCustomLabel = u"自定义";
+
+constexpr EnumText<GIFQualityPreset> kLabels[] = {
+    {GIFQualityPreset::Compact, u"小体积 (480px · 10fps)"},
+    {GIFQualityPreset::Balanced, u"标准推荐 (640px · 15fps)"},
+    {GIFQualityPreset::High, u"高清流畅 (800px · 20fps)"},
+    {GIFQualityPreset::Custom, kCustomLabel},
+};
+
+// What a preset starts with; Balanced's numbers are also those of a custom choice.
+struct PresetDefaults {
+    GIFQualityPreset preset;
+    int fps;
+    int maxPixel;
+};
+constexpr PresetDefaults kDefaults[] = {
+    {GIFQualityPreset::Compact, 10, 480},
+    {GIFQualityPreset::High, 20, 800},
+};
+constexpr PresetDefaults kOtherDefaults{GIFQualityPreset::Balanced, 15, 640};
+
+const PresetDefaults& defaults(GIFQualityPreset preset)
+{
+    for (const PresetDefaults& row : kDefaults)
+        if (row.preset == preset)
+            return row;
+    return kOtherDefaults;
+}
+} // namespace
+
 QString rawValue(GIFQualityPreset preset)
 {
-    switch (preset) {
-    case GIFQualityPreset::Compact:
-        return QStringLiteral("小体积 (480px · 10fps)");
-    case GIFQualityPreset::Balanced:
-        return QStringLiteral("标准推荐 (640px · 15fps)");
-    case GIFQualityPreset::High:
-        return QStringLiteral("高清流畅 (800px · 20fps)");
-    case GIFQualityPreset::Custom:
-        break;
-    }
-    return QStringLiteral("自定义");
+    const QString label = EnumTexts::text(kLabels, preset);
+    return label.isEmpty() ? kCustomLabel.toString() : label;
 }
 
 std::optional<GIFQualityPreset> fromRawValue(QStringView raw)
 {
-    for (GIFQualityPreset preset : allCases())
-        if (rawValue(preset) == raw)
-            return preset;
-    return std::nullopt;
+    return EnumTexts::find(kLabels, raw);
 }
 
 const QList<GIFQualityPreset>& allCases()
 {
-    static const QList<GIFQualityPreset> cases{GIFQualityPreset::Compact, GIFQualityPreset::Balanced,
-                                               GIFQualityPreset::High, GIFQualityPreset::Custom};
+    static const QList<GIFQualityPreset> cases = EnumTexts::cases(kLabels);
     return cases;
 }
 
 int defaultFPS(GIFQualityPreset preset)
 {
-    switch (preset) {
-    case GIFQualityPreset::Compact:
-        return 10;
-    case GIFQualityPreset::High:
-        return 20;
-    default:
-        return 15;
-    }
+    return defaults(preset).fps;
 }
 
 int defaultMaxPixel(GIFQualityPreset preset)
 {
-    switch (preset) {
-    case GIFQualityPreset::Compact:
-        return 480;
-    case GIFQualityPreset::High:
-        return 800;
-    default:
-        return 640;
-    }
+    return defaults(preset).maxPixel;
 }
 
 } // namespace GIFQualityPresets

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/VideoToGIFView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -57,9 +58,7 @@ public:
     explicit GifDropZone(QWidget* parent) : DropZoneButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 40, 16, 40);
-        column->setSpacing(14);
+        auto* column = WidgetStyle::columnLayout(this, 14, {16, 40, 16, 40});
         column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("video.badge.plus"), 28, AppTheme::teal(), this), 0,
                           Qt::AlignHCenter);
         auto* title = WidgetStyle::textLabel(gifText("拖拽或点击选择视频"), AppFont::font(15, QFont::DemiBold),
@@ -92,12 +91,27 @@ protected:
     }
 };
 
-QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* parent)
+// A slider under the label that reads its value out, both added to `column`.
+QSlider* gifSlider(QVBoxLayout* column, QLabel*& label, const QColor& labelColor, const QString& name,
+                   const QString& accessibleName, QWidget* parent)
 {
+    label = WidgetStyle::textLabel({}, AppFont::font(12), labelColor, parent);
+    column->addWidget(label);
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
     slider->setAccessibleName(accessibleName);
+    column->addWidget(slider);
     return slider;
+}
+
+// A card that opens with its bold title, its rows `spacing` apart.
+ToolSurfaceCard* gifTitledCard(const QString& name, const QString& title, int spacing, QWidget* parent)
+{
+    auto* card = EnhancementScreen::card(name, parent);
+    card->contentLayout()->setSpacing(spacing);
+    card->contentLayout()->addWidget(
+        WidgetStyle::textLabel(title, AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
+    return card;
 }
 
 } // namespace
@@ -107,12 +121,8 @@ VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("video-to-gif-view"));
-    setWindowTitle(gifText("视频转 GIF"));
-    build();
-    connect(m_model, &VideoToGIFModel::stateChanged, this, &VideoToGIFView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("video-to-gif-view"), gifText("视频转 GIF"),
+                             &VideoToGIFView::build, &VideoToGIFView::render);
 }
 
 void VideoToGIFView::build()
@@ -135,14 +145,12 @@ void VideoToGIFView::build()
     column->addWidget(buildTrimCard(content));
     column->addWidget(buildPresetCard(content));
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("开始生成 GIF 动图"),
-                                           QStringLiteral("play.rectangle.on.rectangle"), AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("video-to-gif-action"));
-    m_action->setAction([this] { m_model->generate(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("video-to-gif-action"), QStringLiteral("开始生成 GIF 动图"),
+        QStringLiteral("play.rectangle.on.rectangle"), [this] { m_model->generate(); }, content);
     column->addWidget(m_action);
 
-    auto* progressCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, content);
-    progressCard->setObjectName(QStringLiteral("video-to-gif-progress"));
+    auto* progressCard = EnhancementScreen::card(QStringLiteral("video-to-gif-progress"), content);
     m_progress = new QProgressBar(progressCard);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
@@ -165,15 +173,13 @@ void VideoToGIFView::build()
 
     column->addWidget(buildResultCard(content));
 
-    auto* errorCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, content);
-    errorCard->setObjectName(QStringLiteral("video-to-gif-error"));
+    auto* errorCard = EnhancementScreen::card(QStringLiteral("video-to-gif-error"), content);
     auto* errorRow = new QHBoxLayout;
     errorRow->setSpacing(10);
     errorRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 16,
                                                  AppTheme::systemRed(), errorCard));
-    m_errorText = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::systemRed(), errorCard);
-    m_errorText->setObjectName(QStringLiteral("video-to-gif-error-text"));
-    m_errorText->setWordWrap(true);
+    m_errorText = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-error-text"), AppFont::font(12),
+                                                   AppTheme::systemRed(), errorCard, EnhancementScreen::Lines::Wrapped);
     m_errorText->setTextFormat(Qt::PlainText);
     errorRow->addWidget(m_errorText, 1);
     errorCard->contentLayout()->addLayout(errorRow);
@@ -184,20 +190,19 @@ void VideoToGIFView::build()
 
 QWidget* VideoToGIFView::buildSourceCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-source"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-source"), parent);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("film"), 26, AppTheme::teal(), card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_title = WidgetStyle::textLabel({}, AppFont::font(14, QFont::Medium), AppTheme::ink(), card);
-    m_title->setObjectName(QStringLiteral("video-to-gif-title"));
+    m_title = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-title"), AppFont::font(14, QFont::Medium),
+                                               AppTheme::ink(), card);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
-    m_details = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    m_details->setObjectName(QStringLiteral("video-to-gif-details"));
+    m_details = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-details"), AppFont::font(12),
+                                                 AppTheme::mutedInk(), card);
     texts->addWidget(m_details);
     row->addLayout(texts, 1);
     const QString changeText = gifText("更换视频");
@@ -213,42 +218,27 @@ QWidget* VideoToGIFView::buildSourceCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildTrimCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-trim"));
+    auto* card = gifTitledCard(QStringLiteral("video-to-gif-trim"), gifText("截取区间"), 8, parent);
     QVBoxLayout* column = card->contentLayout();
-    column->setSpacing(8);
-    column->addWidget(
-        WidgetStyle::textLabel(gifText("截取区间"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
-    m_startLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    column->addWidget(m_startLabel);
-    m_startSlider = gifSlider(QStringLiteral("video-to-gif-start"), gifText("截取区间"), card);
+    m_startSlider = gifSlider(column, m_startLabel, AppTheme::mutedInk(), QStringLiteral("video-to-gif-start"),
+                              gifText("截取区间"), card);
     connect(m_startSlider, &QSlider::valueChanged, this,
             [this](int value) { m_model->setTrimStart(double(value) / kGifSliderScale); });
-    column->addWidget(m_startSlider);
-    m_lengthLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), card);
-    column->addWidget(m_lengthLabel);
-    m_lengthSlider = gifSlider(QStringLiteral("video-to-gif-length"), gifText("截取区间"), card);
+    m_lengthSlider = gifSlider(column, m_lengthLabel, AppTheme::mutedInk(), QStringLiteral("video-to-gif-length"),
+                               gifText("截取区间"), card);
     connect(m_lengthSlider, &QSlider::valueChanged, this,
             [this](int value) { m_model->setTrimDuration(double(value) / kGifSliderScale); });
-    column->addWidget(m_lengthSlider);
     m_trimCard = card;
     return card;
 }
 
 QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-presets"));
+    auto* card = gifTitledCard(QStringLiteral("video-to-gif-presets"), gifText("品质与规格"), 14, parent);
     QVBoxLayout* column = card->contentLayout();
-    column->setSpacing(14);
-    column->addWidget(
-        WidgetStyle::textLabel(gifText("品质与规格"), AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card));
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("video-to-gif-preset"));
+    auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-preset"), card);
     segments->setAccessibleName(gifText("预设"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    auto* segmentRow = WidgetStyle::rowLayout(segments, 0);
     m_presetGroup = new QButtonGroup(segments);
     for (int i = 0; i < GIFQualityPresets::allCases().size(); ++i) {
         const GIFQualityPreset preset = GIFQualityPresets::allCases()[i];
@@ -264,23 +254,16 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
     }
     column->addWidget(segments);
 
-    m_customSection = new QWidget(card);
-    m_customSection->setObjectName(QStringLiteral("video-to-gif-custom"));
-    auto* custom = new QVBoxLayout(m_customSection);
-    custom->setContentsMargins(0, 0, 0, 0);
-    custom->setSpacing(8);
-    m_fpsLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::ink(), m_customSection);
-    custom->addWidget(m_fpsLabel);
-    m_fpsSlider = gifSlider(QStringLiteral("video-to-gif-fps"), gifText("帧率 (FPS): %lld"), m_customSection);
+    m_customSection = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-custom"), card);
+    auto* custom = WidgetStyle::columnLayout(m_customSection, 8);
+    m_fpsSlider = gifSlider(custom, m_fpsLabel, AppTheme::ink(), QStringLiteral("video-to-gif-fps"),
+                            gifText("帧率 (FPS): %lld"), m_customSection);
     m_fpsSlider->setRange(5, 24);
     connect(m_fpsSlider, &QSlider::valueChanged, m_model, &VideoToGIFModel::setCustomFPS);
-    custom->addWidget(m_fpsSlider);
-    m_pixelLabel = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::ink(), m_customSection);
-    custom->addWidget(m_pixelLabel);
-    m_pixelSlider = gifSlider(QStringLiteral("video-to-gif-max-pixel"), gifText("最大边长: %lld px"), m_customSection);
+    m_pixelSlider = gifSlider(custom, m_pixelLabel, AppTheme::ink(), QStringLiteral("video-to-gif-max-pixel"),
+                              gifText("最大边长: %lld px"), m_customSection);
     m_pixelSlider->setRange(6, 27); // × 40: 240 … 1080
     connect(m_pixelSlider, &QSlider::valueChanged, this, [this](int value) { m_model->setCustomMaxPixel(value * 40); });
-    custom->addWidget(m_pixelSlider);
     column->addWidget(m_customSection);
 
     auto* loopRow = new QHBoxLayout;
@@ -302,8 +285,7 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 
 QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-to-gif-result"));
+    auto* card = EnhancementScreen::card(QStringLiteral("video-to-gif-result"), parent);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
     auto* head = new QHBoxLayout;
@@ -311,8 +293,8 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
     head->addWidget(WidgetStyle::textLabel(gifText("GIF 动图生成完毕"), AppFont::font(14, QFont::DemiBold),
                                            AppTheme::teal(), card));
     head->addStretch(1);
-    m_resultSize = WidgetStyle::textLabel({}, AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
-    m_resultSize->setObjectName(QStringLiteral("video-to-gif-result-size"));
+    m_resultSize = EnhancementScreen::renderedLabel(QStringLiteral("video-to-gif-result-size"),
+                                                    AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
     head->addWidget(m_resultSize);
     column->addLayout(head);
     auto* figures = new QHBoxLayout;

@@ -2,14 +2,13 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Background/BackgroundReplacementView.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/DetailNavigation.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
@@ -31,16 +30,11 @@ constexpr int kRemovalPreviewHeight = 260;
 BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
 
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new BackgroundRemovalModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                                  BackgroundRemovalModel::Environment::live(), this))
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-background-removal-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片去背景")));
-    build();
-    connect(m_model, &BackgroundRemovalModel::stateChanged, this, &BackgroundRemovalView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("image-background-removal-view"),
+                             AppLocalization::string(QStringLiteral("图片去背景")), &BackgroundRemovalView::build,
+                             &BackgroundRemovalView::render);
 }
 
 void BackgroundRemovalView::build()
@@ -56,9 +50,7 @@ void BackgroundRemovalView::build()
     column->addWidget(m_picker);
 
     m_loaded = new QWidget(content);
-    auto* loaded = new QVBoxLayout(m_loaded);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    loaded->setSpacing(20);
+    auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
     auto* previewColumn = new QVBoxLayout;
     previewColumn->setSpacing(8);
     m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);
@@ -70,12 +62,9 @@ void BackgroundRemovalView::build()
                                                     AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded));
     loaded->addLayout(previewColumn);
 
-    m_progress = new QWidget(m_loaded);
-    m_progress->setObjectName(QStringLiteral("image-background-removal-progress"));
+    m_progress = WidgetStyle::namedWidget(QStringLiteral("image-background-removal-progress"), m_loaded);
     ToolSurface::apply(m_progress, removalAccent());
-    auto* progressRow = new QHBoxLayout(m_progress);
-    progressRow->setContentsMargins(14, 14, 14, 14);
-    progressRow->setSpacing(12);
+    auto* progressRow = WidgetStyle::rowLayout(m_progress, 12, {14, 14, 14, 14});
     auto* spinner = new QProgressBar(m_progress);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -90,18 +79,14 @@ void BackgroundRemovalView::build()
     progressRow->addWidget(progressText, 1);
     loaded->addWidget(m_progress);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("background-removal.action"),
-                                           QStringLiteral("person.crop.rectangle"), AppTheme::teal(), m_loaded);
-    m_action->setObjectName(QStringLiteral("image-background-removal-action"));
-    m_action->setAction([this] { m_model->process(); });
+    m_action = EnhancementScreen::actionButton(
+        QStringLiteral("image-background-removal-action"), QStringLiteral("background-removal.action"),
+        QStringLiteral("person.crop.rectangle"), [this] { m_model->process(); }, m_loaded);
     loaded->addWidget(m_action);
     column->addWidget(m_loaded);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("image-background-removal-results"));
-    auto* results = new QVBoxLayout(m_results);
-    results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(10);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("image-background-removal-results"), content);
+    auto* results = WidgetStyle::columnLayout(m_results, 10);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     heading->addWidget(
@@ -120,9 +105,9 @@ void BackgroundRemovalView::build()
     m_cutout->setOutline(outline, 1);
     m_cutout->setFixedHeight(kRemovalPreviewHeight);
     results->addWidget(m_cutout);
-    m_cardSlot = new QVBoxLayout;
-    m_cardSlot->setContentsMargins(0, 0, 0, 0);
-    results->addLayout(m_cardSlot);
+    m_resultSlot = new ProcessingResultSlot(QStringLiteral("image-background-removal-result-slot"),
+                                            ProcessingResultSlot::WhenEmpty::Stays, m_results);
+    results->addWidget(m_resultSlot);
     auto* link = new QPushButton(m_results);
     link->setObjectName(QStringLiteral("image-background-removal-replace-link"));
     link->setText(AppLocalization::string(QStringLiteral("需要为抠出的主体替换底色或背景？前往“抠图换背景”")));
@@ -161,20 +146,14 @@ void BackgroundRemovalView::render()
     m_results->setVisible(!result.isEmpty());
     if (result != m_shownResult) {
         m_shownResult = result;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!result.isEmpty()) {
+        if (!result.isEmpty())
             m_cutout->setPath(result);
-            m_resultCard = new ProcessingResultCard(
-                {result}, QStringLiteral("background-removal.result-title"), s.inputPath,
-                [model = QPointer<BackgroundRemovalModel>(m_model)] {
-                    if (model)
-                        model->process();
-                },
-                m_results);
-            m_cardSlot->addWidget(m_resultCard);
-        }
     }
+    m_resultSlot->present(result, QStringLiteral("background-removal.result-title"), s.inputPath,
+                          [model = QPointer<BackgroundRemovalModel>(m_model)] {
+                              if (model)
+                                  model->process();
+                          });
     if (s.error && !m_errorView) {
         m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundRemovalModel>(m_model)] {
             if (model)

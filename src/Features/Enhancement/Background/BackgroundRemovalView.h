@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/Background/BackgroundRemovalModel.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@ class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QPushButton;
-class QVBoxLayout;
 class TappableImagePreview;
 
 // The screen of the "image-background-removal" tool: pick one photo, cut its subjects out, see
@@ -24,7 +24,7 @@ public:
     explicit BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent = nullptr);
 
     BackgroundRemovalModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
     void build();
@@ -39,8 +39,7 @@ private:
     PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
     TappableImagePreview* m_cutout = nullptr;
-    QVBoxLayout* m_cardSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QString m_shownResult;
     QPointer<ProcessingErrorView> m_errorView;
 };

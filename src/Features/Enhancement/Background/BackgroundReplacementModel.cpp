@@ -5,6 +5,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
+#include "Features/Enhancement/StateField.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,10 +124,8 @@ void BackgroundReplacementModel::removeBackground()
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
 {
-    if (m_state.style == style)
-        return;
-    m_state.style = style;
-    changed();
+    if (StateField::assign(m_state.style, style))
+        changed();
 }
 
 void BackgroundReplacementModel::reselectSubject()

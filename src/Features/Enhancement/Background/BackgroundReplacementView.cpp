@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Background/BackgroundReplacementView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -10,7 +11,6 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
@@ -168,18 +168,14 @@ void BackgroundReplacementView::build()
          QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement, BackgroundReplacementModel::toolID});
 
     m_subject = new QWidget(content);
-    auto* subject = new QVBoxLayout(m_subject);
-    subject->setContentsMargins(0, 0, 0, 0);
-    subject->setSpacing(20);
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被覆盖或上传"),
-                                   AppTheme::teal(), m_subject);
-    m_picker->setObjectName(QStringLiteral("background-replacement-picker"));
+    auto* subject = WidgetStyle::columnLayout(m_subject, 20);
+    m_picker = EnhancementScreen::pickerCard(QStringLiteral("background-replacement-picker"),
+                                             QStringLiteral("image-compress.select"),
+                                             QStringLiteral("原图不会被覆盖或上传"), m_subject);
     connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundReplacementModel::pickPhoto);
     subject->addWidget(m_picker);
     m_loaded = new QWidget(m_subject);
-    auto* loaded = new QVBoxLayout(m_loaded);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    loaded->setSpacing(12);
+    auto* loaded = WidgetStyle::columnLayout(m_loaded, 12);
     m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);
     m_input->setObjectName(QStringLiteral("background-replacement-input"));
     m_input->setFixedHeight(240);
@@ -190,19 +186,18 @@ void BackgroundReplacementView::build()
                                AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded);
     hint->setWordWrap(true);
     loaded->addWidget(hint);
-    m_cutoutAction = new PrimaryToolActionButton(QStringLiteral("background-replacement.start-cutout"),
-                                                 QStringLiteral("person.crop.rectangle"), AppTheme::teal(), m_loaded);
-    m_cutoutAction->setObjectName(QStringLiteral("background-replacement-cutout-action"));
-    m_cutoutAction->setAction([this] { m_model->removeBackground(); });
+    m_cutoutAction = EnhancementScreen::actionButton(
+        QStringLiteral("background-replacement-cutout-action"), QStringLiteral("background-replacement.start-cutout"),
+        QStringLiteral("person.crop.rectangle"), [this] { m_model->removeBackground(); }, m_loaded);
     loaded->addWidget(m_cutoutAction);
     subject->addWidget(m_loaded);
     column->addWidget(m_subject);
 
     m_controls = buildControls(content);
     column->addWidget(m_controls);
-    m_cardSlot = new QVBoxLayout;
-    m_cardSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_cardSlot);
+    m_resultSlot = new ProcessingResultSlot(QStringLiteral("background-replacement-result-slot"),
+                                            ProcessingResultSlot::WhenEmpty::Hides, content);
+    column->addWidget(m_resultSlot);
     column->addStretch(1);
 
     connect(m_model, &BackgroundReplacementModel::stateChanged, this, &BackgroundReplacementView::render);
@@ -211,12 +206,9 @@ void BackgroundReplacementView::build()
 
 QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
 {
-    auto* controls = new QWidget(parent);
-    controls->setObjectName(QStringLiteral("background-replacement-controls"));
+    auto* controls = WidgetStyle::namedWidget(QStringLiteral("background-replacement-controls"), parent);
     ToolSurface::apply(controls, replacementAccent());
-    auto* rows = new QVBoxLayout(controls);
-    rows->setContentsMargins(16, 16, 16, 16);
-    rows->setSpacing(16);
+    auto* rows = WidgetStyle::columnLayout(controls, 16, {16, 16, 16, 16});
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
@@ -243,9 +235,7 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              controls));
     auto* chipRow = new QWidget(controls);
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
+    auto* chips = WidgetStyle::rowLayout(chipRow, 8);
     m_styles = new QButtonGroup(chipRow);
     m_styles->setExclusive(true);
     for (int i = 0; i < BackgroundStyles::allCases().size(); ++i) {
@@ -276,15 +266,14 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     connect(m_backgroundPicker, &QPushButton::clicked, m_model, &BackgroundReplacementModel::pickBackground);
     rows->addWidget(m_backgroundPicker);
 
-    m_note = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), controls);
-    m_note->setObjectName(QStringLiteral("background-replacement-note"));
-    m_note->setWordWrap(true);
+    m_note = EnhancementScreen::renderedLabel(QStringLiteral("background-replacement-note"),
+                                              AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), controls,
+                                              EnhancementScreen::Lines::Wrapped);
     rows->addWidget(m_note);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"),
-                                           QStringLiteral("square.and.arrow.down"), AppTheme::teal(), controls);
-    m_export->setObjectName(QStringLiteral("background-replacement-export"));
-    m_export->setAction([this] { m_model->exportResult(); });
+    m_export = EnhancementScreen::actionButton(
+        QStringLiteral("background-replacement-export"), QStringLiteral("smart-erase.export"),
+        QStringLiteral("square.and.arrow.down"), [this] { m_model->exportResult(); }, controls);
     rows->addWidget(m_export);
     return controls;
 }
@@ -323,24 +312,11 @@ void BackgroundReplacementView::render()
     m_export->setTitleText(m_model->exportTitle());
     m_export->setActionDisabled(m_model->isExportDisabled() || s.isLoading);
 
-    const QString result = s.resultPath.value_or(QString());
-    const QString title = m_model->resultTitle();
-    if (result != m_shownResult || (!result.isEmpty() && title != m_shownTitle)) {
-        m_shownResult = result;
-        m_shownTitle = title;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!result.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(
-                {result}, title, s.inputPath,
-                [model = QPointer<BackgroundReplacementModel>(m_model)] {
-                    if (model)
-                        model->exportResult();
-                },
-                this);
-            m_cardSlot->addWidget(m_resultCard);
-        }
-    }
+    m_resultSlot->present(s.resultPath.value_or(QString()), m_model->resultTitle(), s.inputPath,
+                          [model = QPointer<BackgroundReplacementModel>(m_model)] {
+                              if (model)
+                                  model->exportResult();
+                          });
     if (s.error && !m_errorView) {
         m_errorView =
             ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/Background/BackgroundReplacementModel.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class TappableImagePreview;
 
 // The cut-out over the chosen background, as the export will compose it, fitted into its box:
@@ -49,7 +49,7 @@ public:
     explicit BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent = nullptr);
 
     BackgroundReplacementModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
 
 private:
     void build();
@@ -68,9 +68,6 @@ private:
     QPushButton* m_backgroundPicker = nullptr;
     QLabel* m_note = nullptr;
     PrimaryToolActionButton* m_export = nullptr;
-    QVBoxLayout* m_cardSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
-    QString m_shownTitle;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
 };

@@ -4,38 +4,42 @@
 
 namespace BackgroundStyles {
 
+namespace {
+// Each style beside its stored id, in the order of the chips; what a reader sees is the title.
+const QList<QPair<BackgroundStyle, QString>>& rawValues()
+{
+    static const QList<QPair<BackgroundStyle, QString>> rows{
+        {BackgroundStyle::White, L10N_VERBATIM("白底")},     {BackgroundStyle::Blue, L10N_VERBATIM("蓝底")},
+        {BackgroundStyle::Red, L10N_VERBATIM("红底")},       {BackgroundStyle::Gradient, L10N_VERBATIM("渐变蓝")},
+        {BackgroundStyle::Photo, L10N_VERBATIM("照片背景")}, {BackgroundStyle::Transparent, L10N_VERBATIM("透明 PNG")},
+    };
+    return rows;
+}
+} // namespace
+
 const QList<BackgroundStyle>& allCases()
 {
-    static const QList<BackgroundStyle> cases{BackgroundStyle::White, BackgroundStyle::Blue,
-                                              BackgroundStyle::Red,   BackgroundStyle::Gradient,
-                                              BackgroundStyle::Photo, BackgroundStyle::Transparent};
+    static const QList<BackgroundStyle> cases = [] {
+        QList<BackgroundStyle> styles;
+        for (const auto& [style, raw] : rawValues())
+            styles.append(style);
+        return styles;
+    }();
     return cases;
 }
 
-// Stored ids; what a reader sees is each style's title.
 QString rawValue(BackgroundStyle style)
 {
-    switch (style) {
-    case BackgroundStyle::White:
-        return L10N_VERBATIM("白底");
-    case BackgroundStyle::Blue:
-        return L10N_VERBATIM("蓝底");
-    case BackgroundStyle::Red:
-        return L10N_VERBATIM("红底");
-    case BackgroundStyle::Gradient:
-        return L10N_VERBATIM("渐变蓝");
-    case BackgroundStyle::Photo:
-        return L10N_VERBATIM("照片背景");
-    case BackgroundStyle::Transparent:
-        return L10N_VERBATIM("透明 PNG");
-    }
+    for (const auto& [candidate, raw] : rawValues())
+        if (candidate == style)
+            return raw;
     return {};
 }
 
 std::optional<BackgroundStyle> fromRawValue(QStringView raw)
 {
-    for (BackgroundStyle style : allCases())
-        if (rawValue(style) == raw)
+    for (const auto& [style, candidate] : rawValues())
+        if (candidate == raw)
             return style;
     return std::nullopt;
 }

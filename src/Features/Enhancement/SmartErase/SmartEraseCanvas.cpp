@@ -1,6 +1,8 @@
 #include "Features/Enhancement/SmartErase/SmartEraseCanvas.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
+#include "Features/Enhancement/StateField.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -88,9 +90,7 @@ int brushSliderSteps(double width)
 
 SmartEraseCanvas::SmartEraseCanvas(QWidget* parent) : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = WidgetStyle::columnLayout(this, 12);
 
     m_surface = new SmartEraseSurface(this);
     m_surface->setStrokeHandler(
@@ -116,9 +116,8 @@ SmartEraseCanvas::SmartEraseCanvas(QWidget* parent) : QWidget(parent)
     connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) { setTool(SmartEraseTool(id)); });
     column->addLayout(tools);
 
-    m_hint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
-    m_hint->setObjectName(QStringLiteral("smart-erase-hint"));
-    m_hint->setWordWrap(true);
+    m_hint = EnhancementScreen::renderedLabel(QStringLiteral("smart-erase-hint"), AppFont::font(AppFont::kCaption),
+                                              AppTheme::mutedInk(), this, EnhancementScreen::Lines::Wrapped);
     column->addWidget(m_hint);
 
     auto* size = new QHBoxLayout;
@@ -201,10 +200,8 @@ void SmartEraseCanvas::setState(const QImage& image, quint64 photoID, const Smar
 
 void SmartEraseCanvas::setTool(SmartEraseTool tool)
 {
-    if (tool == m_tool)
-        return;
-    m_tool = tool;
-    render();
+    if (StateField::assign(m_tool, tool))
+        render();
 }
 
 void SmartEraseCanvas::editMask(const std::function<void(SmartEraseMask&)>& edit)

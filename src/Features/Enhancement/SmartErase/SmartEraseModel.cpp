@@ -9,6 +9,7 @@
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
+#include "Features/Enhancement/StateField.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
 #include <QCoreApplication>
@@ -176,18 +177,14 @@ void SmartEraseModel::showPhoto(const QString& path, const QString& name, QImage
 
 void SmartEraseModel::setMask(const SmartEraseMask& mask)
 {
-    if (m_state.isProcessing || mask == m_state.mask)
-        return;
-    m_state.mask = mask;
-    changed();
+    if (!m_state.isProcessing && StateField::assign(m_state.mask, mask))
+        changed();
 }
 
 void SmartEraseModel::setBrushWidth(double width)
 {
-    if (width == m_state.brushWidth)
-        return;
-    m_state.brushWidth = width;
-    changed();
+    if (StateField::assign(m_state.brushWidth, width))
+        changed();
 }
 
 bool SmartEraseModel::canStart() const
@@ -281,18 +278,14 @@ void SmartEraseModel::continueOnResult()
 
 void SmartEraseModel::setComparison(Comparison comparison)
 {
-    if (comparison == m_state.comparison)
-        return;
-    m_state.comparison = comparison;
-    changed();
+    if (StateField::assign(m_state.comparison, comparison))
+        changed();
 }
 
 void SmartEraseModel::setShowsOriginal(bool shows)
 {
-    if (shows == m_state.showsOriginal)
-        return;
-    m_state.showsOriginal = shows;
-    changed();
+    if (StateField::assign(m_state.showsOriginal, shows))
+        changed();
 }
 
 QImage SmartEraseModel::comparisonImage() const
@@ -339,18 +332,14 @@ void SmartEraseModel::exportResult()
 
 void SmartEraseModel::dismissError()
 {
-    if (!m_state.errorMessage)
-        return;
-    m_state.errorMessage.reset();
-    changed();
+    if (StateField::assign(m_state.errorMessage, std::nullopt))
+        changed();
 }
 
 void SmartEraseModel::dismissExportMessage()
 {
-    if (!m_state.exportMessage)
-        return;
-    m_state.exportMessage.reset();
-    changed();
+    if (StateField::assign(m_state.exportMessage, std::nullopt))
+        changed();
 }
 
 QString SmartEraseModel::pickerTitle() const

@@ -1,11 +1,13 @@
 #include "Features/Enhancement/SmartErase/SmartEraseView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/EnhancementScreen.h"
 #include "Features/Enhancement/SmartErase/SmartEraseCanvas.h"
-#include "Shared/Components/JunkActivitySpinner.h"
+#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/JunkActivitySpinner.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/SegmentedControl.h"
@@ -13,8 +15,6 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
-#include "Platform/Symbols/SymbolImage.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -31,6 +31,16 @@ namespace {
 QColor eraseResultAccent()
 {
     return AppTheme::accent(ToolCategory::Enhancement);
+}
+
+// A text button of the screen, named `objectName` and read out by its text, with a hand cursor.
+QPushButton* eraseButton(const QString& objectName, const QString& textKey, QWidget* parent)
+{
+    auto* button = new QPushButton(AppLocalization::string(textKey), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(button->text());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 // The press-and-hold control: the photo shows while it is held down.
@@ -117,26 +127,14 @@ private:
 
 } // namespace
 
-SmartEraseView::SmartEraseView(QWidget* parent)
-    : QWidget(parent), m_model(new SmartEraseModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                   SmartEraseModel::Environment::live(), this))
-{
-    initialise();
-}
+SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent) {}
 
-SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent)
+    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
 {
-    m_model->setParent(this);
-    initialise();
-}
-
-void SmartEraseView::initialise()
-{
-    setObjectName(QStringLiteral("smart-erase-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("智能消除")));
-    build();
-    connect(m_model, &SmartEraseModel::stateChanged, this, &SmartEraseView::render);
-    render();
+    EnhancementScreen::start(this, m_model, QStringLiteral("smart-erase-view"),
+                             AppLocalization::string(QStringLiteral("智能消除")), &SmartEraseView::build,
+                             &SmartEraseView::render);
 }
 
 void SmartEraseView::showEvent(QShowEvent* event)
@@ -149,9 +147,7 @@ void SmartEraseView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("smart-erase-scroll"));
     m_scroll = findChild<QScrollArea*>(QStringLiteral("smart-erase-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 100});
 
     m_hero = new ToolScreenHero(QStringLiteral("智能消除"),
                                 QStringLiteral("涂抹多余内容，在本机生成自然背景。照片不会上传。"),
@@ -159,35 +155,27 @@ void SmartEraseView::build()
                                 SmartEraseModel::toolID, content);
     column->addWidget(m_hero);
 
-    m_pickerCard = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                       QStringLiteral("原图不会被修改，也不会上传"), AppTheme::teal(), content);
-    m_pickerCard->setObjectName(QStringLiteral("选择图片"));
+    m_pickerCard = EnhancementScreen::pickerCard(QStringLiteral("选择图片"), QStringLiteral("image-compress.select"),
+                                                 QStringLiteral("原图不会被修改，也不会上传"), content);
     m_pickerCard->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
                                   [this] { return !m_model->state().isProcessing; });
     connect(m_pickerCard, &QAbstractButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_pickerCard);
-    m_replace = new QPushButton(AppLocalization::string(QStringLiteral("image-compress.replace")), content);
-    m_replace->setObjectName(QStringLiteral("更换图片"));
-    m_replace->setAccessibleName(m_replace->text());
+    m_replace = eraseButton(QStringLiteral("更换图片"), QStringLiteral("image-compress.replace"), content);
     m_replace->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
-    m_replace->setCursor(Qt::PointingHandCursor);
     connect(m_replace, &QPushButton::clicked, m_model, &SmartEraseModel::pickPhoto);
     column->addWidget(m_replace, 0, Qt::AlignLeft);
 
-    m_editor = new QWidget(content);
-    m_editor->setObjectName(QStringLiteral("smart-erase-editor-section"));
-    auto* editor = new QVBoxLayout(m_editor);
-    editor->setContentsMargins(0, 0, 0, 0);
-    editor->setSpacing(20);
+    m_editor = WidgetStyle::namedWidget(QStringLiteral("smart-erase-editor-section"), content);
+    auto* editor = WidgetStyle::columnLayout(m_editor, 20);
     m_canvas = new SmartEraseCanvas(m_editor);
     m_canvas->setObjectName(QStringLiteral("smart-erase-editor"));
     connect(m_canvas, &SmartEraseCanvas::maskChanged, m_model, &SmartEraseModel::setMask);
     connect(m_canvas, &SmartEraseCanvas::brushWidthChanged, m_model, &SmartEraseModel::setBrushWidth);
     editor->addWidget(m_canvas);
 
-    m_progress = new QWidget(m_editor);
-    m_progress->setObjectName(QStringLiteral("smart-erase-progress"));
+    m_progress = WidgetStyle::namedWidget(QStringLiteral("smart-erase-progress"), m_editor);
     auto* progress = new QHBoxLayout(m_progress);
     progress->addStretch(1);
     progress->addWidget(new JunkActivitySpinner(16, AppTheme::teal(), m_progress));
@@ -197,10 +185,9 @@ void SmartEraseView::build()
     progress->addStretch(1);
     editor->addWidget(m_progress);
 
-    m_start = new PrimaryToolActionButton(QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
-                                          AppTheme::teal(), m_editor);
-    m_start->setObjectName(QStringLiteral("smart-erase-start"));
-    m_start->setAction([this] { m_model->beginProcessing(); });
+    m_start = EnhancementScreen::actionButton(
+        QStringLiteral("smart-erase-start"), QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
+        [this] { m_model->beginProcessing(); }, m_editor);
     editor->addWidget(m_start);
     column->addWidget(m_editor);
 
@@ -211,18 +198,12 @@ void SmartEraseView::build()
 
 QWidget* SmartEraseView::buildResult(QWidget* parent)
 {
-    auto* result = new QWidget(parent);
-    result->setObjectName(QStringLiteral("smart-erase-result-area"));
-    auto* column = new QVBoxLayout(result);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto* result = WidgetStyle::namedWidget(QStringLiteral("smart-erase-result-area"), parent);
+    auto* column = WidgetStyle::columnLayout(result, 20);
 
-    m_comparisonCard = new QWidget(result);
-    m_comparisonCard->setObjectName(QStringLiteral("smart-erase-result"));
+    m_comparisonCard = WidgetStyle::namedWidget(QStringLiteral("smart-erase-result"), result);
     ToolSurface::apply(m_comparisonCard, eraseResultAccent());
-    auto* card = new QVBoxLayout(m_comparisonCard);
-    card->setContentsMargins(14, 14, 14, 14);
-    card->setSpacing(12);
+    auto* card = WidgetStyle::columnLayout(m_comparisonCard, 12, {14, 14, 14, 14});
     m_comparison = new SegmentedControl(
         QStringLiteral("smart-erase-comparison"), AppLocalization::string(QStringLiteral("图片对比")),
         {AppLocalization::string(QStringLiteral("原图")), AppLocalization::string(QStringLiteral("消除后"))},
@@ -237,20 +218,14 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     card->addWidget(new EraseHoldControl([this](bool held) { m_model->setShowsOriginal(held); }, m_comparisonCard));
     column->addWidget(m_comparisonCard);
 
-    m_continue = new QPushButton(AppLocalization::string(QStringLiteral("继续消除")), result);
-    m_continue->setObjectName(QStringLiteral("smart-erase-continue"));
-    m_continue->setAccessibleName(m_continue->text());
-    m_continue->setCursor(Qt::PointingHandCursor);
+    m_continue = eraseButton(QStringLiteral("smart-erase-continue"), QStringLiteral("继续消除"), result);
     connect(m_continue, &QPushButton::clicked, m_model, &SmartEraseModel::continueOnResult);
     column->addWidget(m_continue, 0, Qt::AlignLeft);
     KeyboardAccess::handToResultWhenShown(result, [next = m_continue]() -> QWidget* { return next; });
 
-    m_share = new QPushButton(AppLocalization::string(QStringLiteral("smart-erase.share")), result);
-    m_share->setObjectName(QStringLiteral("smart-erase-share"));
-    m_share->setAccessibleName(m_share->text());
+    m_share = eraseButton(QStringLiteral("smart-erase-share"), QStringLiteral("smart-erase.share"), result);
     m_share->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("square.and.arrow.up"), 16, 6, AppTheme::ink(), devicePixelRatioF()));
-    m_share->setCursor(Qt::PointingHandCursor);
     ToolSurface::apply(m_share, eraseResultAccent());
     m_share->setStyleSheet(m_share->styleSheet() + QStringLiteral(" QPushButton { text-align: left; padding: 16px; }"));
     connect(m_share, &QPushButton::clicked, this, [this] {
@@ -259,10 +234,9 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     });
     column->addWidget(m_share);
 
-    m_save = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"), QStringLiteral("square.and.arrow.down"),
-                                         AppTheme::teal(), result);
-    m_save->setObjectName(QStringLiteral("smart-erase-save"));
-    m_save->setAction([this] { m_model->exportResult(); });
+    m_save = EnhancementScreen::actionButton(
+        QStringLiteral("smart-erase-save"), QStringLiteral("smart-erase.export"),
+        QStringLiteral("square.and.arrow.down"), [this] { m_model->exportResult(); }, result);
     column->addWidget(m_save);
     return result;
 }

@@ -32,7 +32,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void initialise();
     void build();
     QWidget* buildResult(QWidget* parent);
     void render();
