@@ -4,7 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QCoreApplication>
 #include <QFile>

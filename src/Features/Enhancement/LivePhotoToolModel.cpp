@@ -6,7 +6,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/LivePhotoPickedItem.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Shared/ByteCountFormatter.h"

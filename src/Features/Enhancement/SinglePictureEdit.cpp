@@ -1,6 +1,6 @@
 #include "Features/Enhancement/SinglePictureEdit.h"
 
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QFile>
 

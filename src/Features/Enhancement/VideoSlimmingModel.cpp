@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 #include "Core/Services/BatchQueueRows.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 

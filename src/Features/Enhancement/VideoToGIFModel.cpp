@@ -4,7 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolRun.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Platform/Media/MediaRefusal.h"

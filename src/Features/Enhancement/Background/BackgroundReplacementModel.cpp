@@ -5,7 +5,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 
 #include <QFile>
 #include <QFileInfo>

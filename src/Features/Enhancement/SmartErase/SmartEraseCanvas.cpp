@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/EnhancementScreen.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

@@ -9,7 +9,7 @@
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
-#include "Features/Enhancement/StateField.h"
+#include "Core/Models/StateField.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
 #include <QCoreApplication>
