@@ -5,8 +5,10 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
+#include <QBoxLayout>
 #include <QPushButton>
 
 namespace AnnotationControlStyle {
@@ -14,6 +16,15 @@ namespace AnnotationControlStyle {
 QColor accent()
 {
     return AppTheme::accent(ToolCategory::Enhancement);
+}
+
+QWidget* card(const QString& objectName, int padding, QWidget* parent)
+{
+    QWidget* card = WidgetStyle::namedWidget(objectName, parent);
+    ToolSurface::apply(card, accent());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(padding, padding, padding, padding);
+    return card;
 }
 
 QPushButton* chip(const QString& text, const QString& symbol, const QString& objectName, double fill, QWidget* parent)

@@ -127,10 +127,23 @@ signals:
 
 private:
     void changed() { emit stateChanged(); }
+    // Sets one field of the state and tells the screen; an unchanged value tells nothing.
+    template <typename T>
+    void assign(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        changed();
+    }
     void showPicked(AnnotationPicture picture);
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();
     void setLayers(AnnotationHistory history);
+    // Undo and redo: the newest layers of `from` become the current ones, which go onto `to`;
+    // the top layer is selected.
+    using HistoryStack = QList<QList<AnnotationLayer>> AnnotationHistory::*;
+    void stepHistory(HistoryStack from, HistoryStack to);
     void recordEdit(QList<AnnotationLayer> layers);
     bool selectionIsValid() const;
     // Rebuilds the selected layer's plain form when it is one of the accepted kinds, keeping

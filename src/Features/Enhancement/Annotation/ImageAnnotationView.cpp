@@ -14,7 +14,6 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -42,9 +41,7 @@ void ImageAnnotationView::build()
     setObjectName(QStringLiteral("image-annotation-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("图片标注")));
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-annotation-scroll"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 120);
-    m_column->setSpacing(16);
+    m_column = WidgetStyle::columnLayout(content, 16, QMargins(20, 20, 20, 120));
     m_column->addWidget(new ToolScreenHero(
         QStringLiteral("图片标注"), QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
         QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement, std::nullopt, ImageAnnotationModel::toolID,
@@ -58,24 +55,14 @@ void ImageAnnotationView::build()
     m_column->addWidget(m_picker);
 
     m_editing = new QWidget(content);
-    auto* editing = new QVBoxLayout(m_editing);
-    editing->setContentsMargins(0, 0, 0, 0);
-    editing->setSpacing(16);
+    auto* editing = WidgetStyle::columnLayout(m_editing, 16);
     m_section = new AnnotationCanvasSection(m_model, false, m_editing);
     editing->addWidget(m_section);
-    m_toolPanel = new QWidget(m_editing);
-    m_toolPanel->setObjectName(QStringLiteral("annotation-tool-card"));
-    ToolSurface::apply(m_toolPanel, AnnotationControlStyle::accent());
-    auto* panelLayout = new QVBoxLayout(m_toolPanel);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
-    panelLayout->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
+    m_toolPanel = AnnotationControlStyle::card(QStringLiteral("annotation-tool-card"), 16, m_editing);
+    m_toolPanel->layout()->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
     editing->addWidget(m_toolPanel);
-    m_palette = new QWidget(m_editing);
-    m_palette->setObjectName(QStringLiteral("annotation-palette-card"));
-    ToolSurface::apply(m_palette, AnnotationControlStyle::accent());
-    auto* paletteLayout = new QVBoxLayout(m_palette);
-    paletteLayout->setContentsMargins(12, 12, 12, 12);
-    paletteLayout->addWidget(new AnnotationPalette(m_model, m_palette));
+    m_palette = AnnotationControlStyle::card(QStringLiteral("annotation-palette-card"), 12, m_editing);
+    m_palette->layout()->addWidget(new AnnotationPalette(m_model, m_palette));
     editing->addWidget(m_palette);
     m_column->addWidget(m_editing);
 

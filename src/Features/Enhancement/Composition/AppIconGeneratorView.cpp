@@ -35,9 +35,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(AppLocalization::string(QStringLiteral("拖拽或点击选择高清图标原图")));
         setFlat(true);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 40, 16, 40);
-        column->setSpacing(0);
+        auto* column = WidgetStyle::columnLayout(this, 0, QMargins(16, 40, 16, 40));
         auto* circle = new QLabel(this);
         QImage badge(128, 128, QImage::Format_ARGB32_Premultiplied);
         badge.fill(Qt::transparent);
@@ -157,9 +155,7 @@ void AppIconGeneratorView::build()
     column->addWidget(m_dropZone);
 
     m_loaded = new QWidget(content);
-    auto* loaded = new QVBoxLayout(m_loaded);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    loaded->setSpacing(20);
+    auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
     // The source card.
     auto* source = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_loaded);
     source->setObjectName(QStringLiteral("app-icon-source"));

@@ -82,31 +82,22 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
 
 void CollageModel::setTemplate(CollageTemplate canvas)
 {
-    if (m_state.canvas == canvas)
-        return;
-    m_state.canvas = canvas;
-    changed();
-    updateLivePreview();
+    if (PhotoToolSteps::assign(m_state.canvas, canvas, [this] { changed(); }))
+        updateLivePreview();
 }
 
 void CollageModel::setSpacing(double spacing)
 {
     const double value = evenSliderStep(spacing, 40);
-    if (m_state.spacing == value)
-        return;
-    m_state.spacing = value;
-    changed();
-    updateLivePreview();
+    if (PhotoToolSteps::assign(m_state.spacing, value, [this] { changed(); }))
+        updateLivePreview();
 }
 
 void CollageModel::setCornerRadius(double radius)
 {
     const double value = evenSliderStep(radius, 36);
-    if (m_state.cornerRadius == value)
-        return;
-    m_state.cornerRadius = value;
-    changed();
-    updateLivePreview();
+    if (PhotoToolSteps::assign(m_state.cornerRadius, value, [this] { changed(); }))
+        updateLivePreview();
 }
 
 void CollageModel::moveToFront(int index)

@@ -10,11 +10,11 @@ class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
+class ProcessingResultSlot;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSlider;
-class QVBoxLayout;
 class SegmentedControl;
 
 // The screen of the "collage" tool: pick up to nine photos, see the collage live while the
@@ -27,7 +27,7 @@ public:
     explicit CollageView(CollageModel* model, QWidget* parent = nullptr);
 
     CollageModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const;
 
 private:
     void build();
@@ -52,9 +52,7 @@ private:
     QSlider* m_cornerSlider = nullptr;
     QLabel* m_hint = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QStringList m_shownStrip;
     QPointer<ProcessingErrorView> m_errorView;
 };

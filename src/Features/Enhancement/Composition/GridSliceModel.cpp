@@ -74,18 +74,12 @@ void GridSliceModel::load(const PhotoPickerItemPtr& item)
 
 void GridSliceModel::setGridName(const QString& label)
 {
-    if (m_state.gridName == label)
-        return;
-    m_state.gridName = label;
-    changed();
+    PhotoToolSteps::assign(m_state.gridName, label, [this] { changed(); });
 }
 
 void GridSliceModel::setCropToSquare(bool crop)
 {
-    if (m_state.cropToSquare == crop)
-        return;
-    m_state.cropToSquare = crop;
-    changed();
+    PhotoToolSteps::assign(m_state.cropToSquare, crop, [this] { changed(); });
 }
 
 void GridSliceModel::process()

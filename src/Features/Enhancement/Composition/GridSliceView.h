@@ -9,10 +9,10 @@ class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
+class ProcessingResultSlot;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // The photo with the cut lines and posting numbers of a grid drawn over it.
 class GridSlicePreview : public QWidget {
@@ -47,7 +47,7 @@ public:
     explicit GridSliceView(GridSliceModel* model, QWidget* parent = nullptr);
 
     GridSliceModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const;
     GridSlicePreview* preview() const { return m_preview; }
 
 private:
@@ -62,9 +62,7 @@ private:
     QCheckBox* m_square = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
     QLabel* m_resultNote = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownOutputs;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
 };

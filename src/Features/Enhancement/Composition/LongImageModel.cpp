@@ -1,27 +1,28 @@
 #include "Features/Enhancement/Composition/LongImageModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+constexpr EnumText<SeamChoice> seamChoiceRaws[] = {
+    {SeamChoice::Automatic, u"智能"},
+    {SeamChoice::Preserve, u"保留"},
+    {SeamChoice::Manual, u"手动"},
+};
+} // namespace
+
 namespace SeamChoices {
 QString rawValue(SeamChoice c)
 {
-    switch (c) {
-    case SeamChoice::Automatic:
-        return QStringLiteral("智能");
-    case SeamChoice::Preserve:
-        return QStringLiteral("保留");
-    case SeamChoice::Manual:
-        return QStringLiteral("手动");
-    }
-    return {};
+    return EnumTexts::text(seamChoiceRaws, c);
 }
 const QList<SeamChoice>& allCases()
 {
-    static const QList<SeamChoice> cases{SeamChoice::Automatic, SeamChoice::Preserve, SeamChoice::Manual};
+    static const QList<SeamChoice> cases = EnumTexts::cases(seamChoiceRaws);
     return cases;
 }
 QString titleKey(SeamChoice c)
@@ -117,10 +118,7 @@ void LongImageModel::resetSeams()
 
 void LongImageModel::setStitchMode(StitchMode mode)
 {
-    if (m_state.stitchMode == mode)
-        return;
-    m_state.stitchMode = mode;
-    changed();
+    PhotoToolSteps::assign(m_state.stitchMode, mode, [this] { changed(); });
 }
 
 void LongImageModel::moveUp(int index)

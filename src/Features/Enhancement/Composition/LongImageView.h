@@ -10,6 +10,7 @@ class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
+class ProcessingResultSlot;
 class QLabel;
 class QSlider;
 class QVBoxLayout;
@@ -26,7 +27,7 @@ public:
     explicit LongImageView(LongImageModel* model, QWidget* parent = nullptr);
 
     LongImageModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const;
 
 private:
     void build();
@@ -47,8 +48,7 @@ private:
     PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QStringList m_shownList;
     QList<SeamChoice> m_shownChoices;
     QList<QLabel*> m_offsetLabels;

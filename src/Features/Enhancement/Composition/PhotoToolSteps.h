@@ -121,6 +121,18 @@ void pickMany(PhotoPicker* picker, QObject* receiver, State& state, int maximum,
                                                      }});
 }
 
+// Sets one field of a screen's state and tells the screen; an unchanged value tells nothing and
+// gives false.
+template <typename T>
+bool assign(T& field, const T& value, const std::function<void()>& changed)
+{
+    if (field == value)
+        return false;
+    field = value;
+    changed();
+    return true;
+}
+
 template <typename State>
 bool dismissError(State& state)
 {

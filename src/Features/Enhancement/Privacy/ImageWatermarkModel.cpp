@@ -1,6 +1,8 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+#include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
@@ -15,26 +17,26 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+// Every case, in the order the screen offers them.
+constexpr EnumText<WatermarkContentSource> watermarkSourceRaws[] = {
+    {WatermarkContentSource::presets, u"presets"},
+    {WatermarkContentSource::custom, u"custom"},
+    {WatermarkContentSource::date, u"date"},
+};
+} // namespace
+
 namespace WatermarkContentSources {
 
 const QList<WatermarkContentSource>& allCases()
 {
-    static const QList<WatermarkContentSource> cases{WatermarkContentSource::presets, WatermarkContentSource::custom,
-                                                     WatermarkContentSource::date};
+    static const QList<WatermarkContentSource> cases = EnumTexts::cases(watermarkSourceRaws);
     return cases;
 }
 
 QString rawValue(WatermarkContentSource source)
 {
-    switch (source) {
-    case WatermarkContentSource::presets:
-        return QStringLiteral("presets");
-    case WatermarkContentSource::custom:
-        return QStringLiteral("custom");
-    case WatermarkContentSource::date:
-        break;
-    }
-    return QStringLiteral("date");
+    return PrivacyEnumText::textOrLast(watermarkSourceRaws, source);
 }
 
 QString titleKey(WatermarkContentSource source)
@@ -132,10 +134,7 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    if (m_state.source == source)
-        return;
-    m_state.source = source;
-    settingsChanged();
+    assignSetting(m_state.source, source);
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -147,42 +146,27 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    if (m_state.customText == text)
-        return;
-    m_state.customText = text;
-    settingsChanged();
+    assignSetting(m_state.customText, text);
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    if (m_state.corner == corner)
-        return;
-    m_state.corner = corner;
-    settingsChanged();
+    assignSetting(m_state.corner, corner);
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    if (m_state.color == color)
-        return;
-    m_state.color = color;
-    settingsChanged();
+    assignSetting(m_state.color, color);
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    if (m_state.opacity == opacity)
-        return;
-    m_state.opacity = opacity;
-    settingsChanged();
+    assignSetting(m_state.opacity, opacity);
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    if (m_state.density == density)
-        return;
-    m_state.density = density;
-    settingsChanged();
+    assignSetting(m_state.density, density);
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)

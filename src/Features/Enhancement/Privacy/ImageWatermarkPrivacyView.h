@@ -18,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QVBoxLayout;
 
 // The screen of the "image-watermark-privacy" tool: pick up to 30 photos, choose the mark's
 // text, placement, density, colour and opacity, see it on the first photo, and mark them all. A
@@ -37,12 +36,10 @@ private:
     void build();
     QWidget* buildPreview(QWidget* parent);
     QWidget* buildControls(QWidget* parent);
-    QPushButton* chip(const QString& text, const QString& objectName, QWidget* parent);
     void fillPresetChips();
     void render();
 
     ImageWatermarkModel* m_model;
-    QVBoxLayout* m_column = nullptr;
     PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     QWidget* m_previewSection = nullptr;
