@@ -7,6 +7,7 @@
 #include "Features/Enhancement/Annotation/AnnotationPalette.h"
 #include "Features/Enhancement/Annotation/AnnotationToolPanel.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
@@ -66,10 +67,9 @@ void ImageAnnotationView::build()
     editing->addWidget(m_palette);
     m_column->addWidget(m_editing);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"),
-                                           AppTheme::teal(), content);
-    m_export->setObjectName(QStringLiteral("annotation-export"));
-    m_export->setAction([this] { m_model->exportImage(); });
+    m_export = PhotoToolWidgets::actionButton(
+        QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"), QStringLiteral("annotation-export"),
+        [this] { m_model->exportImage(); }, content);
     m_column->addWidget(m_export);
 
     m_results =

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Composition/AppIconGeneratorView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -229,10 +230,9 @@ void AppIconGeneratorView::build()
     }
     loaded->addWidget(options);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"),
-                                           AppTheme::teal(), m_loaded);
-    m_action->setObjectName(QStringLiteral("app-icon-action"));
-    m_action->setAction([this] { m_model->generateIcons(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"), QStringLiteral("app-icon-action"),
+        [this] { m_model->generateIcons(); }, m_loaded);
     loaded->addWidget(m_action);
     column->addWidget(m_loaded);
 

@@ -1,10 +1,9 @@
 #include "Features/Enhancement/Composition/CollageView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Enhancement/Composition/CompositionWidgets.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
@@ -95,11 +94,8 @@ ProcessingResultCard* CollageView::resultCard() const
 }
 
 CollageView::CollageView(CollageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new CollageModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                        CollageModel::Environment::live(), this))
+    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
 {
-    m_model->setParent(this);
     setObjectName(QStringLiteral("collage-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.collage.title")));
     build();
@@ -116,7 +112,7 @@ void CollageView::build()
     m_picker = new PhotoPickerCard(QStringLiteral("collage.select"), QString(), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &CollageModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice = CompositionWidgets::pickerNotice(QStringLiteral("collage-picker-notice"), content);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("collage-picker-notice"), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
     column->addWidget(m_feedback);
@@ -125,7 +121,7 @@ void CollageView::build()
     m_live = WidgetStyle::namedWidget(QStringLiteral("collage-live"), content);
     auto* live = WidgetStyle::columnLayout(m_live, 8);
     QHBoxLayout* liveHead =
-        CompositionWidgets::previewHead(QStringLiteral("sparkles"), L10N_KEY("collage.live.title"), m_live);
+        PhotoToolWidgets::previewHead(QStringLiteral("sparkles"), L10N_KEY("collage.live.title"), m_live);
     m_templateTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_live);
     m_templateTitle->setObjectName(QStringLiteral("collage-template-title"));
     liveHead->addWidget(m_templateTitle);
@@ -137,7 +133,7 @@ void CollageView::build()
 
     // The order strip.
     QVBoxLayout* strip = nullptr;
-    m_strip = CompositionWidgets::card(QStringLiteral("collage-reorder"), content, 16, 12, &strip);
+    m_strip = PhotoToolWidgets::card(QStringLiteral("collage-reorder"), content, 16, 12, &strip);
     strip->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.reorder.title")),
                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                             m_strip));
@@ -149,7 +145,7 @@ void CollageView::build()
 
     // The options.
     QVBoxLayout* controls = nullptr;
-    m_controls = CompositionWidgets::card(QStringLiteral("collage-controls"), content, 16, 12, &controls);
+    m_controls = PhotoToolWidgets::card(QStringLiteral("collage-controls"), content, 16, 12, &controls);
     controls->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.template.section")),
                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                                m_controls));
@@ -178,10 +174,9 @@ void CollageView::build()
     controls->addWidget(m_hint);
     column->addWidget(m_controls);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("collage-action"));
-    m_action->setAction([this] { m_model->render(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"), QStringLiteral("collage-action"),
+        [this] { m_model->render(); }, content);
     column->addWidget(m_action);
 
     m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Hides, content);
@@ -229,7 +224,7 @@ void CollageView::rebuildStrip()
         buttons->setSpacing(2);
         if (i > 0) {
             QPushButton* front =
-                WidgetStyle::iconButton(QStringLiteral("chevron.left"), CompositionWidgets::accent(),
+                WidgetStyle::iconButton(QStringLiteral("chevron.left"), PhotoToolWidgets::accent(),
                                         QStringLiteral("上移"), QStringLiteral("collage-move-front-%1").arg(i), cell);
             connect(front, &QPushButton::clicked, this, [this, i] { m_model->moveToFront(i); });
             buttons->addWidget(front);
@@ -237,7 +232,7 @@ void CollageView::rebuildStrip()
         buttons->addStretch(1);
         if (i + 1 < n) {
             QPushButton* back =
-                WidgetStyle::iconButton(QStringLiteral("chevron.right"), CompositionWidgets::accent(),
+                WidgetStyle::iconButton(QStringLiteral("chevron.right"), PhotoToolWidgets::accent(),
                                         QStringLiteral("下移"), QStringLiteral("collage-move-back-%1").arg(i), cell);
             connect(back, &QPushButton::clicked, this, [this, i] { m_model->moveToBack(i); });
             buttons->addWidget(back);

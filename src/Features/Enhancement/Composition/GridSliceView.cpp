@@ -1,10 +1,9 @@
 #include "Features/Enhancement/Composition/GridSliceView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Enhancement/Composition/CompositionWidgets.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -113,11 +112,8 @@ ProcessingResultCard* GridSliceView::resultCard() const
 }
 
 GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new GridSliceModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                          GridSliceModel::Environment::live(), this))
+    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
 {
-    m_model->setParent(this);
     setObjectName(QStringLiteral("grid-slice-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("多宫格切图")));
     build();
@@ -141,7 +137,7 @@ void GridSliceView::build()
     auto* previewSection = new QVBoxLayout;
     previewSection->setSpacing(8);
     QHBoxLayout* head =
-        CompositionWidgets::previewHead(QStringLiteral("grid"), QStringLiteral("切分参考线与发布顺序"), m_loaded);
+        PhotoToolWidgets::previewHead(QStringLiteral("grid"), QStringLiteral("切分参考线与发布顺序"), m_loaded);
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("序号即发圈推荐顺序")),
                                            AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_loaded));
     previewSection->addLayout(head);
@@ -151,7 +147,7 @@ void GridSliceView::build()
 
     QVBoxLayout* settingsColumn = nullptr;
     QWidget* settings =
-        CompositionWidgets::card(QStringLiteral("grid-slice-settings"), m_loaded, 16, 14, &settingsColumn);
+        PhotoToolWidgets::card(QStringLiteral("grid-slice-settings"), m_loaded, 16, 14, &settingsColumn);
     settingsColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分规格")),
                                                      AppFont::font(AppFont::kHeadline, QFont::DemiBold),
                                                      AppTheme::ink(), settings));
@@ -159,7 +155,7 @@ void GridSliceView::build()
     auto* presets = WidgetStyle::rowLayout(presetRow, 8);
     for (int i = 0; i < GridSliceModel::grids().size(); ++i) {
         const GridSliceModel::Preset& preset = GridSliceModel::grids()[i];
-        QPushButton* button = CompositionWidgets::captionButton(
+        QPushButton* button = PhotoToolWidgets::captionButton(
             preset.label, QStringLiteral("grid-slice-preset-%1").arg(i), QFont::DemiBold, presetRow);
         connect(button, &QPushButton::clicked, this, [this, label = preset.label] { m_model->setGridName(label); });
         m_presets << button;
@@ -179,10 +175,9 @@ void GridSliceView::build()
     settingsColumn->addWidget(footnote);
     loaded->addWidget(settings);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"),
-                                           AppTheme::teal(), m_loaded);
-    m_action->setObjectName(QStringLiteral("grid-slice-action"));
-    m_action->setAction([this] { m_model->process(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"), QStringLiteral("grid-slice-action"),
+        [this] { m_model->process(); }, m_loaded);
     loaded->addWidget(m_action);
     column->addWidget(m_loaded);
 
@@ -216,8 +211,8 @@ void GridSliceView::render()
         m_presets[i]->setStyleSheet(
             QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 6px; background: %1;"
                            " color: %2; border: 1px solid %2; }")
-                .arg(WidgetStyle::rgba(chosen ? CompositionWidgets::accent() : AppTheme::mutedInk(), 0.12),
-                     WidgetStyle::rgba(chosen ? CompositionWidgets::accent() : AppTheme::mutedInk())));
+                .arg(WidgetStyle::rgba(chosen ? PhotoToolWidgets::accent() : AppTheme::mutedInk(), 0.12),
+                     WidgetStyle::rgba(chosen ? PhotoToolWidgets::accent() : AppTheme::mutedInk())));
     }
     if (m_square->isChecked() != s.cropToSquare) {
         const QSignalBlocker blocker(m_square);

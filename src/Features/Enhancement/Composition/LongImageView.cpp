@@ -1,12 +1,11 @@
 #include "Features/Enhancement/Composition/LongImageView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Enhancement/Composition/CompositionWidgets.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/DetailNavigation.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
@@ -30,11 +29,8 @@ ProcessingResultCard* LongImageView::resultCard() const
 }
 
 LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new LongImageModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                          LongImageModel::Environment::live(), this))
+    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
 {
-    m_model->setParent(this);
     setObjectName(QStringLiteral("long-image-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("长图拼接")));
     build();
@@ -52,10 +48,10 @@ void LongImageView::build()
                                 LongImageModel::toolID});
 
     m_picker =
-        new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), CompositionWidgets::accent(), content);
+        new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), PhotoToolWidgets::accent(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice = CompositionWidgets::pickerNotice(QStringLiteral("long-image-picker-notice"), content);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("long-image-picker-notice"), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
     column->addWidget(m_feedback);
@@ -65,7 +61,7 @@ void LongImageView::build()
 
     QVBoxLayout* directionLayout = nullptr;
     options->addWidget(
-        CompositionWidgets::card(QStringLiteral("long-image-direction"), m_options, 14, 8, &directionLayout));
+        PhotoToolWidgets::card(QStringLiteral("long-image-direction"), m_options, 14, 8, &directionLayout));
     QStringList modes;
     for (StitchMode m : StitchModes::allCases())
         modes << AppLocalization::string(StitchModes::titleKey(m));
@@ -76,7 +72,7 @@ void LongImageView::build()
     directionLayout->addWidget(m_direction);
 
     QVBoxLayout* listLayout = nullptr;
-    options->addWidget(CompositionWidgets::card(QStringLiteral("long-image-list"), m_options, 16, 10, &listLayout));
+    options->addWidget(PhotoToolWidgets::card(QStringLiteral("long-image-list"), m_options, 16, 10, &listLayout));
     auto* header = new QHBoxLayout;
     m_listHeader =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
@@ -92,19 +88,19 @@ void LongImageView::build()
 
     QVBoxLayout* shortcutLayout = nullptr;
     options->addWidget(
-        CompositionWidgets::card(QStringLiteral("long-image-shortcuts"), m_options, 12, 8, &shortcutLayout));
+        PhotoToolWidgets::card(QStringLiteral("long-image-shortcuts"), m_options, 12, 8, &shortcutLayout));
     shortcutLayout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("快速接缝预设")),
                                                      AppFont::font(AppFont::kCaption, QFont::DemiBold),
                                                      AppTheme::mutedInk(), m_options));
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
-    QPushButton* allAutomatic = CompositionWidgets::captionButton(
+    QPushButton* allAutomatic = PhotoToolWidgets::captionButton(
         QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), QFont::Medium, m_options);
     connect(allAutomatic, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Automatic); });
-    QPushButton* allPreserve = CompositionWidgets::captionButton(
+    QPushButton* allPreserve = PhotoToolWidgets::captionButton(
         QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), QFont::Medium, m_options);
     connect(allPreserve, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Preserve); });
-    QPushButton* strip = CompositionWidgets::captionButton(
+    QPushButton* strip = PhotoToolWidgets::captionButton(
         QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), QFont::Medium, m_options);
     connect(strip, &QPushButton::clicked, m_model, &LongImageModel::stripStatusBars);
     shortcuts->addWidget(allAutomatic);
@@ -117,11 +113,9 @@ void LongImageView::build()
     m_seamCards->setSpacing(12);
     options->addLayout(m_seamCards);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("long-image.action"),
-                                           QStringLiteral("rectangle.portrait.on.rectangle.portrait"), AppTheme::teal(),
-                                           m_options);
-    m_action->setObjectName(QStringLiteral("long-image-action"));
-    m_action->setAction([this] { m_model->stitch(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("long-image.action"), QStringLiteral("rectangle.portrait.on.rectangle.portrait"),
+        QStringLiteral("long-image-action"), [this] { m_model->stitch(); }, m_options);
     options->addWidget(m_action);
     column->addWidget(m_options);
 
@@ -137,7 +131,7 @@ void LongImageView::build()
 QWidget* LongImageView::buildFollowUps()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* card = CompositionWidgets::card(QStringLiteral("long-image-follow-ups"), m_results, 16, 10, &layout);
+    QWidget* card = PhotoToolWidgets::card(QStringLiteral("long-image-follow-ups"), m_results, 16, 10, &layout);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("继续处理长图")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                              card));
@@ -146,7 +140,7 @@ QWidget* LongImageView::buildFollowUps()
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const LongImageModel::FollowUp& tool : LongImageModel::followUps()) {
-        QPushButton* button = CompositionWidgets::captionButton(
+        QPushButton* button = PhotoToolWidgets::captionButton(
             tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, QFont::Medium, card);
         button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
         button->setIcon(WidgetStyle::symbolWithGap(tool.systemImage, 14, 4, AppTheme::teal(), devicePixelRatioF()));
@@ -174,7 +168,7 @@ void LongImageView::rebuildList()
         thumbnail->setCornerRadius(8);
         line->addWidget(thumbnail);
         line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold),
-                                               CompositionWidgets::accent(), row));
+                                               PhotoToolWidgets::accent(), row));
         line->addWidget(WidgetStyle::textLabel(
             AppLocalization::format(QStringLiteral("long-image.image-number.format"), {qlonglong(i + 1)}),
             AppFont::font(AppFont::kSubheadline), AppTheme::ink(), row));
@@ -213,8 +207,7 @@ void LongImageView::rebuildSeams()
         choices << AppLocalization::string(SeamChoices::titleKey(c));
     for (int i = 0; i < s.seamChoices.size(); ++i) {
         QVBoxLayout* layout = nullptr;
-        QWidget* card =
-            CompositionWidgets::card(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, 7, &layout);
+        QWidget* card = PhotoToolWidgets::card(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, 7, &layout);
         auto* head = new QHBoxLayout;
         head->addWidget(
             WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),

@@ -2,11 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Privacy/FittedImageView.h"
-#include "Features/Enhancement/Privacy/PrivacyWidgets.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -38,12 +37,12 @@ int watermarkSliderValue(double value)
 
 QString watermarkChipStyle(bool selected)
 {
-    const QColor tint = selected ? PrivacyWidgets::accent() : AppTheme::mutedInk();
+    const QColor tint = selected ? PhotoToolWidgets::accent() : AppTheme::mutedInk();
     return QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 8px; border: 1px solid %1; color: %2;"
                           " background: %3; }"
                           "QPushButton:focus { border: 2px solid %4; }")
         .arg(WidgetStyle::rgba(tint, 0.5), WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, selected ? 0.1 : 0.0),
-             WidgetStyle::rgba(PrivacyWidgets::accent()));
+             WidgetStyle::rgba(PhotoToolWidgets::accent()));
 }
 
 // Style sheets are parsed again on every set: only a real change is applied, so a dragged
@@ -81,11 +80,8 @@ QLabel* watermarkHeading(const QString& key, QWidget* parent)
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new ImageWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                               ImageWatermarkModel::Environment::live(), this))
+    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
 {
-    m_model->setParent(this);
     setObjectName(QStringLiteral("image-watermark-privacy-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("image-watermark.nav.title")));
     build();
@@ -113,9 +109,7 @@ void ImageWatermarkPrivacyView::build()
                               [this] { return !m_model->state().isProcessing; });
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageWatermarkModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("image-watermark-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("image-watermark-picker-notice"), content);
     column->addWidget(m_pickerNotice);
 
     m_previewSection = buildPreview(content);
@@ -123,10 +117,9 @@ void ImageWatermarkPrivacyView::build()
     m_controls = buildControls(content);
     column->addWidget(m_controls);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("image-watermark-export"));
-    m_action->setAction([this] { m_model->exportAll(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
+        QStringLiteral("image-watermark-export"), [this] { m_model->exportAll(); }, content);
     column->addWidget(m_action);
 
     m_progressRow = WidgetStyle::namedWidget(QStringLiteral("image-watermark-progress"), content);
@@ -151,9 +144,9 @@ void ImageWatermarkPrivacyView::build()
 
 QWidget* ImageWatermarkPrivacyView::buildPreview(QWidget* parent)
 {
-    const PrivacyWidgets::PreviewSection section =
-        PrivacyWidgets::previewSection(QStringLiteral("image-watermark-preview-section"), QStringLiteral("sparkles"),
-                                       L10N_KEY("image-watermark.preview.title"), parent);
+    const PhotoToolWidgets::PreviewSection section =
+        PhotoToolWidgets::previewSection(QStringLiteral("image-watermark-preview-section"), QStringLiteral("sparkles"),
+                                         L10N_KEY("image-watermark.preview.title"), parent);
     section.head->addStretch(1);
     m_previewCount =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section.widget);
@@ -168,7 +161,7 @@ QWidget* ImageWatermarkPrivacyView::buildPreview(QWidget* parent)
 
 QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
 {
-    QWidget* card = PrivacyWidgets::card(QStringLiteral("image-watermark-controls"), parent);
+    QWidget* card = PhotoToolWidgets::surfaceCard(QStringLiteral("image-watermark-controls"), parent);
     auto* column = WidgetStyle::columnLayout(card, 16, QMargins(16, 16, 16, 16));
 
     // Content: presets, an own text or today's date.
@@ -181,7 +174,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     const QList<WatermarkContentSource>& sourceCases = WatermarkContentSources::allCases();
     for (int i = 0; i < sourceCases.size(); ++i) {
         const QString title = AppLocalization::string(WatermarkContentSources::titleKey(sourceCases[i]));
-        QPushButton* segment = PrivacyWidgets::button(
+        QPushButton* segment = PhotoToolWidgets::spokenButton(
             title, QStringLiteral("image-watermark-source-%1").arg(WatermarkContentSources::rawValue(sourceCases[i])),
             card);
         segment->setCheckable(true);
@@ -225,7 +218,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     auto* cornerRow = new QWidget(card);
     auto* corners = WidgetStyle::rowLayout(cornerRow, 8);
     for (const ImageWatermarkCorner corner : ImageWatermarkCorners::allCases()) {
-        QPushButton* button = PrivacyWidgets::button(
+        QPushButton* button = PhotoToolWidgets::spokenButton(
             ImageWatermarkCorners::title(corner),
             QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
@@ -274,7 +267,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     colorRow->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.color"), card));
     colorRow->addStretch(1);
     for (const ImageWatermarkColor color : ImageWatermarkColors::allCases()) {
-        QPushButton* button = PrivacyWidgets::button(
+        QPushButton* button = PhotoToolWidgets::spokenButton(
             ImageWatermarkColors::title(color),
             QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
         button->setIcon(watermarkColorDot(ImageWatermarkColors::textColor(color)));
@@ -327,7 +320,7 @@ void ImageWatermarkPrivacyView::fillPresetChips()
     auto* row = static_cast<QHBoxLayout*>(m_presetRow->layout());
     for (int i = 0; i < presets.size(); ++i) {
         QPushButton* button =
-            PrivacyWidgets::button(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
+            PhotoToolWidgets::spokenButton(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         button->setStyleSheet(watermarkChipStyle(false));
         connect(button, &QPushButton::clicked, this, [this, text = presets[i]] { m_model->choosePreset(text); });
@@ -385,8 +378,8 @@ void ImageWatermarkPrivacyView::render()
             m_colorButtons[i],
             QStringLiteral("QPushButton { padding: 4px 8px; border-radius: 11px; border: none; background: %1; }"
                            "QPushButton:focus { border: 2px solid %2; }")
-                .arg(WidgetStyle::rgba(PrivacyWidgets::accent(), selected ? 0.12 : 0.0),
-                     WidgetStyle::rgba(PrivacyWidgets::accent())));
+                .arg(WidgetStyle::rgba(PhotoToolWidgets::accent(), selected ? 0.12 : 0.0),
+                     WidgetStyle::rgba(PhotoToolWidgets::accent())));
     }
     m_opacityText->setText(m_model->opacityText());
     m_opacitySlider->setAccessibleName(m_model->opacityText());

@@ -1,7 +1,7 @@
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Enhancement/Privacy/PrivacyWidgets.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Features/Enhancement/Privacy/RedactionCanvas.h"
 #include "Shared/Components/JunkActivitySpinner.h"
 #include "Shared/AppFont.h"
@@ -24,7 +24,7 @@ namespace {
 
 QPushButton* redactionButton(const QString& key, const QString& objectName, QWidget* parent)
 {
-    return PrivacyWidgets::button(AppLocalization::string(key), objectName, parent);
+    return PhotoToolWidgets::spokenButton(AppLocalization::string(key), objectName, parent);
 }
 
 } // namespace
@@ -86,9 +86,9 @@ void PrivacyRedactionView::build()
     editing->addWidget(m_canvasSection);
     editing->addWidget(buildStyleCard(m_editing));
 
-    m_detectingRow = PrivacyWidgets::card(QStringLiteral("privacy-redaction-detecting"), m_editing);
+    m_detectingRow = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-detecting"), m_editing);
     auto* detecting = WidgetStyle::rowLayout(m_detectingRow, 10, QMargins(14, 14, 14, 14));
-    detecting->addWidget(new JunkActivitySpinner(16, PrivacyWidgets::accent(), m_detectingRow));
+    detecting->addWidget(new JunkActivitySpinner(16, PhotoToolWidgets::accent(), m_detectingRow));
     QLabel* detectingText = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("正在智能识别敏感信息（手机号/身份证/卡号/人脸）…")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_detectingRow);
@@ -123,10 +123,9 @@ void PrivacyRedactionView::build()
     buttons->addStretch(1);
     editing->addLayout(buttons);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"),
-                                           AppTheme::teal(), m_editing);
-    m_action->setObjectName(QStringLiteral("privacy-redaction-export"));
-    m_action->setAction([this] { m_model->exportImage(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"), QStringLiteral("privacy-redaction-export"),
+        [this] { m_model->exportImage(); }, m_editing);
     editing->addWidget(m_action);
     m_exportHint = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
@@ -143,7 +142,7 @@ void PrivacyRedactionView::build()
 
 QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
 {
-    const PrivacyWidgets::PreviewSection section = PrivacyWidgets::previewSection(
+    const PhotoToolWidgets::PreviewSection section = PhotoToolWidgets::previewSection(
         QStringLiteral("privacy-redaction-canvas-section"), QStringLiteral("eye.slash.fill"),
         QStringLiteral("打码实时预览（拖动圆点调节大小，拖动方框调整位置）"), parent);
     section.title->setWordWrap(true);
@@ -163,7 +162,7 @@ QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
 
 QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
 {
-    QWidget* styleCard = PrivacyWidgets::card(QStringLiteral("privacy-redaction-style"), parent);
+    QWidget* styleCard = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-style"), parent);
     auto* column = WidgetStyle::columnLayout(styleCard, 8, QMargins(14, 14, 14, 14));
     column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("遮盖样式")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
@@ -182,7 +181,7 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
             QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 6px 10px; }"
                            "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
                            "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                .arg(WidgetStyle::rgba(PrivacyWidgets::accent())));
+                .arg(WidgetStyle::rgba(PhotoToolWidgets::accent())));
         m_styleGroup->addButton(segment, i);
         segments->addWidget(segment, 1);
     }
@@ -194,7 +193,7 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
 
 QWidget* PrivacyRedactionView::buildListCard(QWidget* parent)
 {
-    QWidget* listCard = PrivacyWidgets::card(QStringLiteral("privacy-redaction-list"), parent);
+    QWidget* listCard = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-list"), parent);
     auto* column = WidgetStyle::columnLayout(listCard, 10, QMargins(16, 16, 16, 16));
     auto* header = new QHBoxLayout;
     m_listTitle =
