@@ -68,11 +68,7 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
                 m_state.inputNames.append(copy.name);
                 m_state.previews.append(copy.preview);
             }
-            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
-            if (feedback.message())
-                m_state.importFeedback = feedback;
-            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
-                m_state.error = ProcessingError::mediaNotAvailable();
+            PhotoToolSteps::tellImport(m_state, outcome);
             m_state.resultPath.reset();
             changed();
             updateLivePreview();

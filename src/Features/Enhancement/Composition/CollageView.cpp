@@ -76,6 +76,16 @@ private:
     double m_radius;
 };
 
+// A card of the screen under its heading, the localised `titleKey`; `layout` gets its column.
+QWidget* collageSection(const QString& name, const QString& titleKey, QWidget* parent, QVBoxLayout** layout)
+{
+    QWidget* card = PhotoToolWidgets::card(name, parent, 16, 12, layout);
+    (*layout)->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey),
+                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                                card));
+    return card;
+}
+
 QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -133,10 +143,7 @@ void CollageView::build()
 
     // The order strip.
     QVBoxLayout* strip = nullptr;
-    m_strip = PhotoToolWidgets::card(QStringLiteral("collage-reorder"), content, 16, 12, &strip);
-    strip->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.reorder.title")),
-                                            AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_strip));
+    m_strip = collageSection(QStringLiteral("collage-reorder"), L10N_KEY("collage.reorder.title"), content, &strip);
     auto* cells = new QWidget(m_strip);
     m_stripCells = WidgetStyle::rowLayout(cells, 10);
     m_stripScroll = WidgetStyle::sidewaysStrip(cells, QStringLiteral("collage-reorder-strip"), m_strip);
@@ -145,10 +152,8 @@ void CollageView::build()
 
     // The options.
     QVBoxLayout* controls = nullptr;
-    m_controls = PhotoToolWidgets::card(QStringLiteral("collage-controls"), content, 16, 12, &controls);
-    controls->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.template.section")),
-                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                               m_controls));
+    m_controls =
+        collageSection(QStringLiteral("collage-controls"), L10N_KEY("collage.template.section"), content, &controls);
     QStringList titles;
     for (CollageTemplate t : CollageTemplates::allCases())
         titles << CollageTemplates::title(t);

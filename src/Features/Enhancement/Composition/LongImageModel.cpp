@@ -96,13 +96,9 @@ void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
                 m_state.imageNames.append(copy.name);
             }
             m_state.resultPath.reset();
-            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
             m_state.importFeedback.reset();
-            if (feedback.message())
-                m_state.importFeedback = feedback;
             m_state.error.reset();
-            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
-                m_state.error = ProcessingError::mediaNotAvailable();
+            PhotoToolSteps::tellImport(m_state, outcome);
             resetSeams();
             changed();
         },

@@ -75,6 +75,22 @@ QLabel* watermarkHeading(const QString& key, QWidget* parent)
                                   AppTheme::ink(), parent);
 }
 
+// A titled group of the controls card, its rows 8 apart.
+QVBoxLayout* watermarkSection(const QString& key, QWidget* card)
+{
+    auto* section = new QVBoxLayout;
+    section->setSpacing(8);
+    section->addWidget(watermarkHeading(key, card));
+    return section;
+}
+
+// A slider's value shown without moving the model again.
+void showSliderValue(QSlider* slider, double value)
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(watermarkSliderValue(value));
+}
+
 } // namespace
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
@@ -165,9 +181,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     auto* column = WidgetStyle::columnLayout(card, 16, QMargins(16, 16, 16, 16));
 
     // Content: presets, an own text or today's date.
-    auto* contentSection = new QVBoxLayout;
-    contentSection->setSpacing(8);
-    contentSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.content"), card));
+    QVBoxLayout* contentSection = watermarkSection(L10N_KEY("image-watermark.section.content"), card);
     m_sourceGroup = new QButtonGroup(card);
     auto* sources = new QHBoxLayout;
     sources->setSpacing(0);
@@ -212,9 +226,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     column->addLayout(contentSection);
 
     // Placement.
-    auto* layoutSection = new QVBoxLayout;
-    layoutSection->setSpacing(8);
-    layoutSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.layout"), card));
+    QVBoxLayout* layoutSection = watermarkSection(L10N_KEY("image-watermark.section.layout"), card);
     auto* cornerRow = new QWidget(card);
     auto* corners = WidgetStyle::rowLayout(cornerRow, 8);
     for (const ImageWatermarkCorner corner : ImageWatermarkCorners::allCases()) {
@@ -249,11 +261,8 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     densityRow->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.sparse")),
                                AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
-    m_densitySlider = new QSlider(Qt::Horizontal, m_densitySection);
-    m_densitySlider->setObjectName(QStringLiteral("image-watermark-density"));
-    m_densitySlider->setRange(watermarkSliderValue(0.5), watermarkSliderValue(2.0));
-    connect(m_densitySlider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
+    m_densitySlider = stepSlider(QStringLiteral("image-watermark-density"), 0.5, 2.0, &ImageWatermarkModel::setDensity,
+                                 m_densitySection);
     densityRow->addWidget(m_densitySlider, 1);
     densityRow->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
@@ -287,11 +296,8 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
     m_opacityText->setObjectName(QStringLiteral("image-watermark-opacity-text"));
     opacity->addWidget(m_opacityText);
-    m_opacitySlider = new QSlider(Qt::Horizontal, card);
-    m_opacitySlider->setObjectName(QStringLiteral("image-watermark-opacity"));
-    m_opacitySlider->setRange(watermarkSliderValue(0.15), watermarkSliderValue(1.0));
-    connect(m_opacitySlider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setOpacity(value * kWatermarkSliderStep); });
+    m_opacitySlider =
+        stepSlider(QStringLiteral("image-watermark-opacity"), 0.15, 1.0, &ImageWatermarkModel::setOpacity, card);
     opacity->addWidget(m_opacitySlider);
     column->addLayout(opacity);
 
@@ -306,6 +312,17 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     m_metadataNote->setWordWrap(true);
     column->addWidget(m_metadataNote);
     return card;
+}
+
+QSlider* ImageWatermarkPrivacyView::stepSlider(const QString& name, double from, double to,
+                                               void (ImageWatermarkModel::*set)(double), QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setRange(watermarkSliderValue(from), watermarkSliderValue(to));
+    connect(slider, &QSlider::valueChanged, this,
+            [this, set](int value) { (m_model->*set)(value * kWatermarkSliderStep); });
+    return slider;
 }
 
 void ImageWatermarkPrivacyView::fillPresetChips()
@@ -368,10 +385,7 @@ void ImageWatermarkPrivacyView::render()
     m_densityText->setText(m_model->densityText());
     m_densitySlider->setAccessibleName(m_model->densityText());
     m_densityHint->setText(m_model->densityHint());
-    {
-        const QSignalBlocker block(m_densitySlider);
-        m_densitySlider->setValue(watermarkSliderValue(s.density));
-    }
+    showSliderValue(m_densitySlider, s.density);
     for (int i = 0; i < m_colorButtons.size(); ++i) {
         const bool selected = ImageWatermarkColors::allCases()[i] == s.color;
         restyleWatermarkChip(
@@ -383,10 +397,7 @@ void ImageWatermarkPrivacyView::render()
     }
     m_opacityText->setText(m_model->opacityText());
     m_opacitySlider->setAccessibleName(m_model->opacityText());
-    {
-        const QSignalBlocker block(m_opacitySlider);
-        m_opacitySlider->setValue(watermarkSliderValue(s.opacity));
-    }
+    showSliderValue(m_opacitySlider, s.opacity);
     {
         const QSignalBlocker block(m_metadataSwitch);
         m_metadataSwitch->setChecked(s.removesMetadata);

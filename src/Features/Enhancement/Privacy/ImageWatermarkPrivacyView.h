@@ -36,6 +36,9 @@ private:
     void build();
     QWidget* buildPreview(QWidget* parent);
     QWidget* buildControls(QWidget* parent);
+    // A slider over `from`…`to` in the screen's steps that sets its value through `set`.
+    QSlider* stepSlider(const QString& name, double from, double to, void (ImageWatermarkModel::*set)(double),
+                        QWidget* parent);
     void fillPresetChips();
     void render();
 
