@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ void ImageAnnotationModel::showPicked(AnnotationPicture picture)
 
 void ImageAnnotationModel::setCanvasMode(AnnotationCanvasMode mode)
 {
-    assign(m_state.canvasMode, mode);
+    PhotoToolSteps::assign(m_state.canvasMode, mode, [this] { changed(); });
 }
 
 void ImageAnnotationModel::fitCanvas()
@@ -95,7 +96,7 @@ void ImageAnnotationModel::fitCanvas()
 
 void ImageAnnotationModel::setFullScreen(bool fullScreen)
 {
-    assign(m_state.isFullScreen, fullScreen);
+    PhotoToolSteps::assign(m_state.isFullScreen, fullScreen, [this] { changed(); });
 }
 
 void ImageAnnotationModel::exportImage()
@@ -216,7 +217,7 @@ void ImageAnnotationModel::chooseColor(AnnotationColorChoice choice)
 
 void ImageAnnotationModel::setText(const QString& text)
 {
-    assign(m_state.text, text);
+    PhotoToolSteps::assign(m_state.text, text, [this] { changed(); });
 }
 
 bool ImageAnnotationModel::textButtonUpdates() const

@@ -127,15 +127,6 @@ signals:
 
 private:
     void changed() { emit stateChanged(); }
-    // Sets one field of the state and tells the screen; an unchanged value tells nothing.
-    template <typename T>
-    void assign(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        changed();
-    }
     void showPicked(AnnotationPicture picture);
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();

@@ -5,6 +5,7 @@
 #include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 
@@ -134,7 +135,7 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    assignSetting(m_state.source, source);
+    PhotoToolSteps::assign(m_state.source, source, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -146,27 +147,27 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    assignSetting(m_state.customText, text);
+    PhotoToolSteps::assign(m_state.customText, text, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    assignSetting(m_state.corner, corner);
+    PhotoToolSteps::assign(m_state.corner, corner, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    assignSetting(m_state.color, color);
+    PhotoToolSteps::assign(m_state.color, color, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    assignSetting(m_state.opacity, opacity);
+    PhotoToolSteps::assign(m_state.opacity, opacity, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    assignSetting(m_state.density, density);
+    PhotoToolSteps::assign(m_state.density, density, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)

@@ -128,15 +128,6 @@ private:
     struct LoadOutcome;
     void changed() { emit stateChanged(); }
     void settingsChanged();
-    // Sets one setting of the mark and draws the preview again; an unchanged value does nothing.
-    template <typename T>
-    void assignSetting(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        settingsChanged();
-    }
     PhotoPickerHandlers pickerHandlers();
     void startPreview();
     void finishLoad(quint64 generation, const LoadOutcome& outcome);
