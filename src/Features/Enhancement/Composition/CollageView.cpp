@@ -98,19 +98,9 @@ QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 
 CollageView::CollageView(QWidget* parent) : CollageView(nullptr, parent) {}
 
-ProcessingResultCard* CollageView::resultCard() const
+CollageView::CollageView(CollageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    return m_resultSlot->card();
-}
-
-CollageView::CollageView(CollageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
-{
-    setObjectName(QStringLiteral("collage-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("tool.collage.title")));
-    build();
-    connect(m_model, &CollageModel::stateChanged, this, &CollageView::render);
-    render();
+    present(QStringLiteral("collage-view"), QStringLiteral("tool.collage.title"));
 }
 
 void CollageView::build()
@@ -295,5 +285,5 @@ void CollageView::render()
                               if (model)
                                   model->render();
                           });
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

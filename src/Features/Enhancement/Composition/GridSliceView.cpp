@@ -106,19 +106,9 @@ void GridSlicePreview::paintEvent(QPaintEvent*)
 
 GridSliceView::GridSliceView(QWidget* parent) : GridSliceView(nullptr, parent) {}
 
-ProcessingResultCard* GridSliceView::resultCard() const
+GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    return m_resultSlot->card();
-}
-
-GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent)
-    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
-{
-    setObjectName(QStringLiteral("grid-slice-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("多宫格切图")));
-    build();
-    connect(m_model, &GridSliceModel::stateChanged, this, &GridSliceView::render);
-    render();
+    present(QStringLiteral("grid-slice-view"), QStringLiteral("多宫格切图"));
 }
 
 void GridSliceView::build()
@@ -227,5 +217,5 @@ void GridSliceView::render()
         if (model)
             model->process();
     });
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

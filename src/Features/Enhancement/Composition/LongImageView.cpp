@@ -23,19 +23,9 @@
 
 LongImageView::LongImageView(QWidget* parent) : LongImageView(nullptr, parent) {}
 
-ProcessingResultCard* LongImageView::resultCard() const
+LongImageView::LongImageView(LongImageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    return m_resultSlot->card();
-}
-
-LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
-{
-    setObjectName(QStringLiteral("long-image-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("长图拼接")));
-    build();
-    connect(m_model, &LongImageModel::stateChanged, this, &LongImageView::render);
-    render();
+    present(QStringLiteral("long-image-view"), QStringLiteral("长图拼接"));
 }
 
 void LongImageView::build()
@@ -280,5 +270,5 @@ void LongImageView::render()
                                   model->stitch();
                           });
 
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

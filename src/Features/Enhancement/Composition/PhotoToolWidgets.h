@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class PrimaryToolActionButton;
 class QHBoxLayout;
@@ -21,12 +22,13 @@ class QWidget;
 namespace PhotoToolWidgets {
 
 // The model a screen shows: the caller's (tests) or a live one that picks through the file
-// dialog; either way the screen owns it.
-template <typename Model>
-Model* ownedModel(Model* given, QWidget* screen)
+// dialog, given `extra` before its parent; either way the screen owns it.
+template <typename Model, typename... Extra>
+Model* ownedModel(Model* given, QWidget* screen, Extra&&... extra)
 {
-    Model* model =
-        given ? given : new Model(std::make_shared<FileDialogPhotoPicker>(screen), Model::Environment::live(), screen);
+    Model* model = given ? given
+                         : new Model(std::make_shared<FileDialogPhotoPicker>(screen), Model::Environment::live(),
+                                     std::forward<Extra>(extra)..., screen);
     model->setParent(screen);
     return model;
 }

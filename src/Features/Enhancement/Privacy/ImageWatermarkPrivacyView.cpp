@@ -96,18 +96,9 @@ void showSliderValue(QSlider* slider, double value)
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
-    : QWidget(parent), m_model(PhotoToolWidgets::ownedModel(model, this))
+    : PhotoToolView(model, parent)
 {
-    setObjectName(QStringLiteral("image-watermark-privacy-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("image-watermark.nav.title")));
-    build();
-    connect(m_model, &ImageWatermarkModel::stateChanged, this, &ImageWatermarkPrivacyView::render);
-    render();
-}
-
-ProcessingResultCard* ImageWatermarkPrivacyView::resultCard() const
-{
-    return m_resultSlot->card();
+    present(QStringLiteral("image-watermark-privacy-view"), QStringLiteral("image-watermark.nav.title"));
 }
 
 void ImageWatermarkPrivacyView::build()
@@ -418,5 +409,5 @@ void ImageWatermarkPrivacyView::render()
                 model->exportAll();
         },
         QStringLiteral("image-watermark-result"));
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -30,31 +30,15 @@ QPushButton* redactionButton(const QString& key, const QString& objectName, QWid
 } // namespace
 
 PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent), m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                         PrivacyRedactionModel::Environment::live(), inputPath, this))
+    : PhotoToolView(nullptr, parent, inputPath)
 {
-    present();
+    present(QStringLiteral("privacy-redaction-view"), QStringLiteral("截图隐私打码"));
 }
 
 PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : PhotoToolView(model, parent, QString())
 {
-    m_model->setParent(this);
-    present();
-}
-
-void PrivacyRedactionView::present()
-{
-    setObjectName(QStringLiteral("privacy-redaction-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
-    build();
-    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
-    render();
-}
-
-ProcessingResultCard* PrivacyRedactionView::resultCard() const
-{
-    return m_resultSlot->card();
+    present(QStringLiteral("privacy-redaction-view"), QStringLiteral("截图隐私打码"));
 }
 
 void PrivacyRedactionView::showEvent(QShowEvent* event)
@@ -272,5 +256,5 @@ void PrivacyRedactionView::render()
                 model->exportImage();
         },
         QStringLiteral("privacy-redaction-result"));
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
