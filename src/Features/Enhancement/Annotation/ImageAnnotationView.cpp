@@ -20,16 +20,15 @@
 #include <QBoxLayout>
 
 ImageAnnotationView::ImageAnnotationView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent), m_model(new ImageAnnotationModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                        ImageAnnotationModel::Environment::live(), inputPath, this))
+    : PhotoToolView(nullptr, parent, inputPath)
 {
-    build();
+    present(QStringLiteral("image-annotation-view"), QStringLiteral("图片标注"));
 }
 
-ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent)
+    : PhotoToolView(model, parent, QString())
 {
-    m_model->setParent(this);
-    build();
+    present(QStringLiteral("image-annotation-view"), QStringLiteral("图片标注"));
 }
 
 AnnotationFullScreenEditor* ImageAnnotationView::fullScreenEditor() const
@@ -39,8 +38,6 @@ AnnotationFullScreenEditor* ImageAnnotationView::fullScreenEditor() const
 
 void ImageAnnotationView::build()
 {
-    setObjectName(QStringLiteral("image-annotation-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片标注")));
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-annotation-scroll"));
     m_column = WidgetStyle::columnLayout(content, 16, QMargins(20, 20, 20, 120));
     m_column->addWidget(new ToolScreenHero(
@@ -67,18 +64,15 @@ void ImageAnnotationView::build()
     editing->addWidget(m_palette);
     m_column->addWidget(m_editing);
 
-    m_export = PhotoToolWidgets::actionButton(
+    m_action = PhotoToolWidgets::actionButton(
         QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"), QStringLiteral("annotation-export"),
         [this] { m_model->exportImage(); }, content);
-    m_column->addWidget(m_export);
+    m_column->addWidget(m_action);
 
-    m_results =
+    m_resultSlot =
         new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides, content);
-    m_column->addWidget(m_results);
+    m_column->addWidget(m_resultSlot);
     m_column->addStretch(1);
-
-    connect(m_model, &ImageAnnotationModel::stateChanged, this, &ImageAnnotationView::render);
-    render();
 }
 
 void ImageAnnotationView::resizeEvent(QResizeEvent* event)
@@ -118,16 +112,16 @@ void ImageAnnotationView::render()
     m_section->setEnabled(!busy);
     m_toolPanel->setEnabled(!busy);
     m_palette->setEnabled(!busy);
-    m_export->setVisible(editing && !s.history.layers.isEmpty());
-    m_export->setTitleText(m_model->exportTitle());
-    m_export->setActionDisabled(busy);
+    m_action->setVisible(editing && !s.history.layers.isEmpty());
+    m_action->setTitleText(m_model->exportTitle());
+    m_action->setActionDisabled(busy);
 
-    m_results->present(s.resultPath, QStringLiteral("标注图片已生成"), s.resultInputPath,
-                       [model = QPointer<ImageAnnotationModel>(m_model)] {
-                           if (model)
-                               model->exportImage();
-                       });
+    m_resultSlot->present(s.resultPath, QStringLiteral("标注图片已生成"), s.resultInputPath,
+                          [model = QPointer<ImageAnnotationModel>(m_model)] {
+                              if (model)
+                                  model->exportImage();
+                          });
     if (s.isFullScreen && !m_editor && editing)
         presentFullScreen();
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -15,9 +15,9 @@ class PrimaryToolActionButton;
 class ProcessingResultCard;
 class ProcessingResultSlot;
 
-// What every photo tool screen (collage, long image, grid slice, watermark, redaction) holds
-// alike: the photo picker, the run button, the slot its result card appears in, and the error
-// card that follows the model's error.
+// What every photo tool screen (collage, long image, grid slice, watermark, redaction,
+// annotation) holds alike: the photo picker, the run button, the slot its result card appears
+// in, and the error card that follows the model's error.
 class PhotoToolScreen : public QWidget {
 public:
     // The card of the last result, when one is shown.
