@@ -29,8 +29,7 @@ double evenSliderStep(double value, double maximum)
 } // namespace
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -150,12 +149,6 @@ void CollageModel::render()
             return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
         }),
         [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
-}
-
-void CollageModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
 }
 
 QString CollageModel::pickerTitle() const

@@ -36,8 +36,7 @@ const QList<GridSliceModel::Preset>& GridSliceModel::grids()
 }
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -95,12 +94,6 @@ void GridSliceModel::process()
             return tiles;
         },
         [this](const QStringList& tiles) { m_state.outputs = tiles; }, [this] { changed(); });
-}
-
-void GridSliceModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
 }
 
 QString GridSliceModel::pickerTitle() const

@@ -63,8 +63,7 @@ const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 }
 
 LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -214,12 +213,6 @@ void LongImageModel::stitch()
                 return LongImageService(exporter).stitch(paths, seams, layout);
             }),
         [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
-}
-
-void LongImageModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
 }
 
 QString LongImageModel::pickerTitle() const

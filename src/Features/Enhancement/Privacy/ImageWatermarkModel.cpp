@@ -54,17 +54,16 @@ struct ImageWatermarkModel::LoadOutcome {
     QSize previewFullSize;
 };
 
-ImageWatermarkModel::Environment ImageWatermarkModel::Environment::live()
+ImageWatermarkEnvironment ImageWatermarkEnvironment::live()
 {
-    Environment environment;
+    ImageWatermarkEnvironment environment;
     static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.today = &QDate::currentDate;
     return environment;
 }
 
 ImageWatermarkModel::ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -358,14 +357,6 @@ void ImageWatermarkModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void ImageWatermarkModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
 }
 
 void ImageWatermarkModel::dismissPickerNotice()
