@@ -64,14 +64,11 @@ void ImageAnnotationView::build()
     editing->addWidget(m_palette);
     m_column->addWidget(m_editing);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"), QStringLiteral("annotation-export"),
-        [this] { m_model->exportImage(); }, content);
-    m_column->addWidget(m_action);
+    addActionButton(
+        m_column, QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"),
+        QStringLiteral("annotation-export"), [this] { m_model->exportImage(); }, content);
 
-    m_resultSlot =
-        new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides, content);
-    m_column->addWidget(m_resultSlot);
+    addResultSlot(m_column, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("annotation-results"));
     m_column->addStretch(1);
 }
 

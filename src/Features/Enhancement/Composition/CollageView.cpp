@@ -169,13 +169,11 @@ void CollageView::build()
     controls->addWidget(m_hint);
     column->addWidget(m_controls);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"), QStringLiteral("collage-action"),
+    addActionButton(
+        column, QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"), QStringLiteral("collage-action"),
         [this] { m_model->render(); }, content);
-    column->addWidget(m_action);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Hides, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addStretch(1);
 }
 

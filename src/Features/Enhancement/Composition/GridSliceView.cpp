@@ -165,10 +165,9 @@ void GridSliceView::build()
     settingsColumn->addWidget(footnote);
     loaded->addWidget(settings);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"), QStringLiteral("grid-slice-action"),
-        [this] { m_model->process(); }, m_loaded);
-    loaded->addWidget(m_action);
+    addActionButton(
+        loaded, QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"),
+        QStringLiteral("grid-slice-action"), [this] { m_model->process(); }, m_loaded);
     column->addWidget(m_loaded);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("grid-slice-results"), content);
@@ -181,8 +180,7 @@ void GridSliceView::build()
     m_resultNote->setWordWrap(true);
     note->addWidget(m_resultNote, 1);
     results->addLayout(note);
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, m_results);
-    results->addWidget(m_resultSlot);
+    addResultSlot(results, ProcessingResultSlot::WhenEmpty::Stays, m_results);
     column->addWidget(m_results);
     column->addStretch(1);
 }

@@ -103,16 +103,14 @@ void LongImageView::build()
     m_seamCards->setSpacing(12);
     options->addLayout(m_seamCards);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("long-image.action"), QStringLiteral("rectangle.portrait.on.rectangle.portrait"),
+    addActionButton(
+        options, QStringLiteral("long-image.action"), QStringLiteral("rectangle.portrait.on.rectangle.portrait"),
         QStringLiteral("long-image-action"), [this] { m_model->stitch(); }, m_options);
-    options->addWidget(m_action);
     column->addWidget(m_options);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("long-image-results"), content);
     m_resultsLayout = WidgetStyle::columnLayout(m_results, 16);
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, m_results);
-    m_resultsLayout->addWidget(m_resultSlot);
+    addResultSlot(m_resultsLayout, ProcessingResultSlot::WhenEmpty::Stays, m_results);
     m_resultsLayout->addWidget(buildFollowUps());
     column->addWidget(m_results);
     column->addStretch(1);

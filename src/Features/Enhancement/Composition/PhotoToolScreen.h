@@ -3,17 +3,19 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 
 class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingResultCard;
-class ProcessingResultSlot;
+class QBoxLayout;
 
 // What every photo tool screen (collage, long image, grid slice, watermark, redaction,
 // annotation) holds alike: the photo picker, the run button, the slot its result card appears
@@ -25,6 +27,14 @@ public:
 
 protected:
     using QWidget::QWidget;
+
+    // The run button (the localised `titleKey` beside `symbol`, named `name`, running `action`),
+    // made in `parent` and added to `column`.
+    void addActionButton(QBoxLayout* column, const QString& titleKey, const QString& symbol, const QString& name,
+                         std::function<void()> action, QWidget* parent);
+    // The slot the result card appears in, made in `parent` and added to `column`.
+    void addResultSlot(QBoxLayout* column, ProcessingResultSlot::WhenEmpty whenEmpty, QWidget* parent,
+                       const QString& name = {});
 
     PhotoPickerCard* m_picker = nullptr;
     PrimaryToolActionButton* m_action = nullptr;

@@ -124,10 +124,9 @@ void ImageWatermarkPrivacyView::build()
     m_controls = buildControls(content);
     column->addWidget(m_controls);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
+    addActionButton(
+        column, QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
         QStringLiteral("image-watermark-export"), [this] { m_model->exportAll(); }, content);
-    column->addWidget(m_action);
 
     m_progressRow = WidgetStyle::namedWidget(QStringLiteral("image-watermark-progress"), content);
     auto* progress = new QHBoxLayout(m_progressRow);
@@ -144,8 +143,7 @@ void ImageWatermarkPrivacyView::build()
     progress->addWidget(cancel);
     column->addWidget(m_progressRow);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Stays, content);
     column->addStretch(1);
 }
 

@@ -107,10 +107,9 @@ void PrivacyRedactionView::build()
     buttons->addStretch(1);
     editing->addLayout(buttons);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"), QStringLiteral("privacy-redaction-export"),
-        [this] { m_model->exportImage(); }, m_editing);
-    editing->addWidget(m_action);
+    addActionButton(
+        editing, QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"),
+        QStringLiteral("privacy-redaction-export"), [this] { m_model->exportImage(); }, m_editing);
     m_exportHint = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_editing);
@@ -119,8 +118,7 @@ void PrivacyRedactionView::build()
     editing->addWidget(m_exportHint);
     column->addWidget(m_editing);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Stays, content);
     column->addStretch(1);
 }
 
