@@ -17,7 +17,7 @@
 #include <optional>
 
 // What the collage screen draws from.
-struct CollageState {
+struct CollageState : PhotoToolPicksState {
     QStringList inputPaths; // working copies, in collage order
     QStringList inputNames;
     QList<QImage> previews; // the photos scaled to the canvas, same order
@@ -26,11 +26,6 @@ struct CollageState {
     double spacing = 12;
     double cornerRadius = 14;
     std::optional<QString> resultPath;
-    std::optional<ProcessingError> error;
-    std::optional<MediaImportFeedback> importFeedback;
-    std::optional<QString> pickerNotice;
-    bool isProcessing = false;
-    bool isLoading = false;
 };
 
 // The collage screen without its widgets: up to nine picked photos (private working copies,

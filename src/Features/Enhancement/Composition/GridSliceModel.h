@@ -27,16 +27,13 @@ struct GridPreviewGeometry {
 };
 
 // What the grid-slice screen draws from.
-struct GridSliceState {
+struct GridSliceState : PhotoToolState {
     std::optional<QString> inputPath; // the working copy
     QString inputName;
     QImage previewImage;
     QString gridName = QStringLiteral("9 格 (3×3)");
     bool cropToSquare = true;
     QStringList outputs;
-    std::optional<ProcessingError> error;
-    bool isProcessing = false;
-    bool isLoading = false;
 };
 
 // The grid-slice screen without its widgets: one picked photo (a private working copy and a

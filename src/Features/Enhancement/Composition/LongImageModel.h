@@ -32,18 +32,13 @@ QString directionTextKey(StitchMode m); // "long-image.top-to-bottom", "long-ima
 } // namespace StitchModes
 
 // What the long-image screen draws from.
-struct LongImageState {
+struct LongImageState : PhotoToolPicksState {
     QStringList imagePaths; // working copies, in stitching order
     QStringList imageNames; // the picked photos' own names, entry i for imagePaths[i]
     QList<SeamChoice> seamChoices;
     QList<double> seamOffsets;
     StitchMode stitchMode = StitchMode::Vertical;
     std::optional<QString> resultPath;
-    std::optional<ProcessingError> error;
-    std::optional<MediaImportFeedback> importFeedback;
-    std::optional<QString> pickerNotice;
-    bool isProcessing = false;
-    bool isLoading = false;
 };
 
 // The long-image screen without its widgets: up to 30 picked photos (private working copies)

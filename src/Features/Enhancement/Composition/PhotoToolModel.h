@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
@@ -9,7 +10,23 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+// What every photo tool's state has, and what the shared steps read and set: the error card's
+// error, and whether a pick is being copied in or a run goes.
+struct PhotoToolState {
+    std::optional<ProcessingError> error;
+    bool isProcessing = false;
+    bool isLoading = false;
+};
+
+// The state of a tool that takes several photos in one pick: beside the above, the notice of a
+// pick that brought fewer photos than asked for, and the picker's refusal.
+struct PhotoToolPicksState : PhotoToolState {
+    std::optional<MediaImportFeedback> importFeedback;
+    std::optional<QString> pickerNotice;
+};
 
 // What a photo tool's screen listens to: every change of its model's state.
 class PhotoToolModelSignals : public QObject {

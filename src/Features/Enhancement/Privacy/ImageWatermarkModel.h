@@ -37,7 +37,7 @@ struct ImageWatermarkEnvironment : ToolEnvironment {
 };
 
 // What the watermark screen draws from.
-struct ImageWatermarkState {
+struct ImageWatermarkState : PhotoToolState {
     QStringList inputPaths; // working copies, in pick order
     QImage previewSource;   // the first photo that decodes, at preview size
     QSize previewFullSize;  // that photo's own upright size
@@ -52,11 +52,8 @@ struct ImageWatermarkState {
     bool removesMetadata = true;
     QStringList resultPaths;
     QString resultInputPath;
-    bool isLoading = false;
-    bool isProcessing = false;
     int progressNumber = 0; // the photo being marked, 1-based; 0 before the first
     int progressTotal = 0;
-    std::optional<ProcessingError> error;
     std::optional<QString> pickerNotice; // a refused pick
 };
 
