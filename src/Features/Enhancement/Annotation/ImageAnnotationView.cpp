@@ -44,13 +44,9 @@ void ImageAnnotationView::build()
         QStringLiteral("图片标注"), QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
         QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement, std::nullopt, ImageAnnotationModel::toolID,
         content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("annotation-picker"));
-    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageAnnotationModel::pickPhoto);
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isExporting; });
-    m_column->addWidget(m_picker);
+    addPicker(m_column, QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
+              &ImageAnnotationModel::pickPhoto, content, QStringLiteral("annotation-picker"));
+    takeDrops(&ImageAnnotationModel::State::isExporting);
 
     m_editing = new QWidget(content);
     auto* editing = WidgetStyle::columnLayout(m_editing, 16);

@@ -109,9 +109,7 @@ void CollageView::build()
         ToolScreenColumn::make(this, QStringLiteral("collage-scroll"),
                                {QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
                                 QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, CollageModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("collage.select"), QString(), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &CollageModel::pickPhotos);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("collage.select"), QString(), &CollageModel::pickPhotos, content);
     m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("collage-picker-notice"), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);

@@ -117,10 +117,8 @@ void GridSliceView::build()
         this, QStringLiteral("grid-slice-scroll"),
         {QStringLiteral("多宫格切图"), QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
          QStringLiteral("square.grid.3x3"), ToolCategory::Enhancement, GridSliceModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                   QStringLiteral("原图不会被改动，完全在本机处理"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &GridSliceModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被改动，完全在本机处理"),
+              &GridSliceModel::pickPhoto, content);
 
     m_loaded = new QWidget(content);
     auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);

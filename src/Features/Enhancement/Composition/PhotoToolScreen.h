@@ -2,20 +2,23 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Composition/PhotoToolWidgets.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultSlot.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <utility>
 
-class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingResultCard;
-class QBoxLayout;
 
 // What every photo tool screen (collage, long image, grid slice, watermark, redaction,
 // annotation) holds alike: the photo picker, the run button, the slot its result card appears
@@ -67,6 +70,25 @@ protected:
         build();
         connect(m_model, &Model::stateChanged, this, &PhotoToolView::render);
         render();
+    }
+
+    // The photo picker card (the localised `titleKey` over `subtitleKey`, named `name` when one is
+    // given), added to `column`; pressing it asks the model to `pick`.
+    void addPicker(QBoxLayout* column, const QString& titleKey, const QString& subtitleKey, void (Model::*pick)(),
+                   QWidget* parent, const QString& name = {})
+    {
+        m_picker = new PhotoPickerCard(titleKey, subtitleKey, AppTheme::teal(), parent);
+        if (!name.isEmpty())
+            m_picker->setObjectName(name);
+        connect(m_picker, &QAbstractButton::clicked, m_model, pick);
+        column->addWidget(m_picker);
+    }
+
+    // Files dropped on the picker go to the model, except while `busy` is set in its state.
+    void takeDrops(bool Model::State::*busy)
+    {
+        m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
+                                  [this, busy] { return !(m_model->state().*busy); });
     }
 
     // Shows the model's error on the error card once; closing the card dismisses it.

@@ -109,13 +109,9 @@ void ImageWatermarkPrivacyView::build()
          QStringLiteral("eye.slash"), ToolCategory::Enhancement, ImageWatermarkModel::toolID});
     content->setObjectName(QStringLiteral("image-watermark-content"));
 
-    m_picker = new PhotoPickerCard(QStringLiteral("image-watermark.picker.idle"),
-                                   QStringLiteral("image-watermark.picker.subtitle"), AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("image-watermark-picker"));
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isProcessing; });
-    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageWatermarkModel::pickPhotos);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-watermark.picker.idle"), QStringLiteral("image-watermark.picker.subtitle"),
+              &ImageWatermarkModel::pickPhotos, content, QStringLiteral("image-watermark-picker"));
+    takeDrops(&ImageWatermarkModel::State::isProcessing);
     m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("image-watermark-picker-notice"), content);
     column->addWidget(m_pickerNotice);
 

@@ -55,14 +55,9 @@ void PrivacyRedactionView::build()
                                 QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"),
                                 QStringLiteral("eye.slash"), ToolCategory::Enhancement, PrivacyRedactionModel::toolID});
     content->setObjectName(QStringLiteral("privacy-redaction-content"));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择截图"),
-                                   QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"), AppTheme::teal(),
-                                   content);
-    m_picker->setObjectName(QStringLiteral("privacy-redaction-picker"));
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isExporting; });
-    connect(m_picker, &QAbstractButton::clicked, m_model, &PrivacyRedactionModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("选择截图"), QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"),
+              &PrivacyRedactionModel::pickPhoto, content, QStringLiteral("privacy-redaction-picker"));
+    takeDrops(&PrivacyRedactionModel::State::isExporting);
 
     m_editing = WidgetStyle::namedWidget(QStringLiteral("privacy-redaction-editing"), content);
     auto* editing = WidgetStyle::columnLayout(m_editing, 20);
