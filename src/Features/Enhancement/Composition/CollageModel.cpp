@@ -37,9 +37,7 @@ CollageModel::~CollageModel() = default;
 
 void CollageModel::pickPhotos()
 {
-    PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount,
-        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
+    pickUpTo(maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); });
 }
 
 void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -77,21 +75,21 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
 
 void CollageModel::setTemplate(CollageTemplate canvas)
 {
-    if (PhotoToolSteps::assign(m_state.canvas, canvas, [this] { changed(); }))
+    if (assign(m_state.canvas, canvas))
         updateLivePreview();
 }
 
 void CollageModel::setSpacing(double spacing)
 {
     const double value = evenSliderStep(spacing, 40);
-    if (PhotoToolSteps::assign(m_state.spacing, value, [this] { changed(); }))
+    if (assign(m_state.spacing, value))
         updateLivePreview();
 }
 
 void CollageModel::setCornerRadius(double radius)
 {
     const double value = evenSliderStep(radius, 36);
-    if (PhotoToolSteps::assign(m_state.cornerRadius, value, [this] { changed(); }))
+    if (assign(m_state.cornerRadius, value))
         updateLivePreview();
 }
 
@@ -142,13 +140,12 @@ void CollageModel::render()
 {
     if (m_state.inputPaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
         return;
-    PhotoToolSteps::run(
-        this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
-        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
-                                    radius = m_state.cornerRadius](const FileExportService& exporter) {
-            return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
-        }),
-        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
+    runTool(toolID, m_state.inputPaths, m_state.inputNames,
+            PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
+                                        radius = m_state.cornerRadius](const FileExportService& exporter) {
+                return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
+            }),
+            [this](const QString& output) { m_state.resultPath = output; });
 }
 
 QString CollageModel::pickerTitle() const

@@ -71,9 +71,7 @@ LongImageModel::~LongImageModel() = default;
 
 void LongImageModel::pickPhotos()
 {
-    PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount,
-        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
+    pickUpTo(maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); });
 }
 
 void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -113,7 +111,7 @@ void LongImageModel::resetSeams()
 
 void LongImageModel::setStitchMode(StitchMode mode)
 {
-    PhotoToolSteps::assign(m_state.stitchMode, mode, [this] { changed(); });
+    assign(m_state.stitchMode, mode);
 }
 
 void LongImageModel::moveUp(int index)
@@ -206,13 +204,12 @@ void LongImageModel::stitch()
                                                 ? LongImageService::Layout::Horizontal
                                                 : LongImageService::Layout::Vertical;
     // The message of an error names the photo the user picked, not its working copy.
-    PhotoToolSteps::run(
-        this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
-        PhotoToolSteps::writingOne(
-            [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
-                return LongImageService(exporter).stitch(paths, seams, layout);
-            }),
-        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
+    runTool(toolID, m_state.imagePaths, m_state.imageNames,
+            PhotoToolSteps::writingOne(
+                [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
+                    return LongImageService(exporter).stitch(paths, seams, layout);
+                }),
+            [this](const QString& output) { m_state.resultPath = output; });
 }
 
 QString LongImageModel::pickerTitle() const

@@ -6,9 +6,12 @@
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,6 +65,36 @@ protected:
     }
 
     void changed() { emit stateChanged(); }
+
+    // Sets one field of the state and tells the screen; an unchanged value tells nothing and
+    // gives false.
+    template <typename T>
+    bool assign(T& field, const T& value)
+    {
+        return PhotoToolSteps::assign(field, value, [this] { changed(); });
+    }
+
+    // Asks the picker for one photo for `load`; its refusal lands on the error card.
+    void pickOne(std::function<void(const PhotoPickerItemPtr&)> load)
+    {
+        PhotoToolSteps::pickOne(m_picker.get(), this, m_state, std::move(load), [this] { changed(); });
+    }
+
+    // Asks the picker for up to `maximum` photos for `load`, not while a pick is being copied in;
+    // its refusal is shown as a notice.
+    void pickUpTo(int maximum, std::function<void(const QList<PhotoPickerItemPtr>&)> load)
+    {
+        PhotoToolSteps::pickMany(m_picker.get(), this, m_state, maximum, std::move(load), [this] { changed(); });
+    }
+
+    // Runs `work` for the screen, recorded under `toolID`, holding the working folder while it
+    // goes; `land` takes its result. An error about copies[i] is told with names[i].
+    template <typename Work, typename Land>
+    void runTool(const QString& toolID, const QStringList& copies, const QStringList& names, Work work, Land land)
+    {
+        PhotoToolSteps::run(this, m_environment, m_state, toolID, m_import.folder(), copies, names, std::move(work),
+                            std::move(land), [this] { changed(); });
+    }
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
