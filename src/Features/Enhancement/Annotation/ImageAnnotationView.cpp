@@ -9,7 +9,6 @@
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
 #include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
