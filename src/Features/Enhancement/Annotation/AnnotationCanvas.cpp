@@ -159,30 +159,28 @@ void AnnotationCanvas::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+bool AnnotationCanvas::followSpace(QKeyEvent* event, bool held)
+{
+    if (event->key() != Qt::Key_Space)
+        return false;
+    if (!event->isAutoRepeat()) {
+        m_spaceHeld = held;
+        updateCursor();
+    }
+    event->accept();
+    return true;
+}
+
 void AnnotationCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space) {
-        if (!event->isAutoRepeat()) {
-            m_spaceHeld = true;
-            updateCursor();
-        }
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
+    if (!followSpace(event, true))
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void AnnotationCanvas::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space) {
-        if (!event->isAutoRepeat()) {
-            m_spaceHeld = false;
-            updateCursor();
-        }
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyReleaseEvent(event);
+    if (!followSpace(event, false))
+        QAbstractScrollArea::keyReleaseEvent(event);
 }
 
 void AnnotationCanvas::focusOutEvent(QFocusEvent* event)

@@ -38,6 +38,9 @@ private:
     void pushScreenState();
     void canvasChanged();
     void updateCursor();
+    // The space bar held down turns a drag into a pan: its press and release (not its repeats)
+    // are taken here and go no further; false for any other key.
+    bool followSpace(QKeyEvent* event, bool held);
 
     ImageAnnotationModel* m_screen;
     AnnotationCanvasModel* m_canvas;

@@ -41,9 +41,7 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("annotation-canvas-section"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* layout = WidgetStyle::columnLayout(this, 10);
 
     auto* header = new QHBoxLayout;
     QPushButton* fit =
@@ -62,12 +60,9 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
     layout->addLayout(header);
 
     // The mode picker: one segment per mode, labelled with the mode's own key.
-    auto* picker = new QWidget(this);
-    picker->setObjectName(QStringLiteral("annotation-mode"));
+    auto* picker = WidgetStyle::namedWidget(QStringLiteral("annotation-mode"), this);
     picker->setAccessibleName(AppLocalization::string(QStringLiteral("操作模式")));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    auto* segments = WidgetStyle::rowLayout(picker, 0);
     for (const AnnotationCanvasMode mode : AnnotationCanvasModes::allCases()) {
         const QString title = AppLocalization::string(AnnotationCanvasModes::rawValue(mode));
         auto* segment = new QPushButton(ButtonText::escaped(title), picker);

@@ -1,19 +1,29 @@
 #include "Features/Enhancement/Annotation/AnnotationControlStyle.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
+#include <QBoxLayout>
 #include <QPushButton>
 
 namespace AnnotationControlStyle {
 
 QColor accent()
 {
-    return AppTheme::accent(ToolCategory::Enhancement);
+    return PhotoToolWidgets::accent();
+}
+
+QWidget* card(const QString& objectName, int padding, QWidget* parent)
+{
+    QWidget* card = PhotoToolWidgets::surfaceCard(objectName, parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(padding, padding, padding, padding);
+    return card;
 }
 
 QPushButton* chip(const QString& text, const QString& symbol, const QString& objectName, double fill, QWidget* parent)

@@ -10,6 +10,9 @@ class QWidget;
 // plain bordered buttons that turn the accent colour when they show the current value.
 namespace AnnotationControlStyle {
 QColor accent();
+// A card on the tool surface named `objectName` (empty: unnamed) whose column, `padding` in from
+// every edge, takes the card's content through layout().
+QWidget* card(const QString& objectName, int padding, QWidget* parent);
 // A capsule chip (`fill` is the accent's opacity while current).
 QPushButton* chip(const QString& text, const QString& symbol, const QString& objectName, double fill, QWidget* parent);
 void setChipCurrent(QPushButton* chip, bool current, double fill);

@@ -7,7 +7,6 @@
 #include "Features/Enhancement/Annotation/AnnotationToolPanel.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -25,9 +24,7 @@ AnnotationFullScreenEditor::AnnotationFullScreenEditor(ImageAnnotationModel* mod
     background.setColor(QPalette::Window, AppTheme::canvas());
     setPalette(background);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = WidgetStyle::columnLayout(this, 0);
     layout->addWidget(WidgetStyle::sheetTopBar(this, title, AppLocalization::string(QStringLiteral("完成")),
                                                QStringLiteral("annotation-fullscreen-done")));
     auto* body = new QVBoxLayout;
@@ -38,24 +35,14 @@ AnnotationFullScreenEditor::AnnotationFullScreenEditor(ImageAnnotationModel* mod
 
     // The tool panel and the palette, as on the screen, in a scrolling area under the canvas.
     auto* tools = new QWidget;
-    auto* toolsLayout = new QVBoxLayout(tools);
-    toolsLayout->setContentsMargins(4, 4, 4, 4);
-    toolsLayout->setSpacing(12);
-    auto* panelCard = new QWidget(tools);
-    ToolSurface::apply(panelCard, AnnotationControlStyle::accent());
-    auto* panelLayout = new QVBoxLayout(panelCard);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
-    panelLayout->addWidget(new AnnotationToolPanel(m_model, panelCard));
-    toolsLayout->addWidget(panelCard);
-    auto* paletteCard = new QWidget(tools);
-    ToolSurface::apply(paletteCard, AnnotationControlStyle::accent());
-    auto* paletteLayout = new QVBoxLayout(paletteCard);
-    paletteLayout->setContentsMargins(12, 12, 12, 12);
-    paletteLayout->addWidget(new AnnotationPalette(m_model, paletteCard));
-    toolsLayout->addWidget(paletteCard);
+    auto* toolsLayout = WidgetStyle::columnLayout(tools, 12, QMargins(4, 4, 4, 4));
+    m_toolPanel = AnnotationControlStyle::card({}, 16, tools);
+    m_toolPanel->layout()->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
+    toolsLayout->addWidget(m_toolPanel);
+    m_palette = AnnotationControlStyle::card({}, 12, tools);
+    m_palette->layout()->addWidget(new AnnotationPalette(m_model, m_palette));
+    toolsLayout->addWidget(m_palette);
     toolsLayout->addStretch(1);
-    m_toolPanel = panelCard;
-    m_palette = paletteCard;
     m_tools = new QScrollArea(this);
     m_tools->setObjectName(QStringLiteral("annotation-fullscreen-tools"));
     m_tools->setWidget(tools);

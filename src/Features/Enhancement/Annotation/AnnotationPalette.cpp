@@ -52,9 +52,7 @@ private:
 AnnotationPalette::AnnotationPalette(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("annotation-palette"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::rowLayout(this, 12);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("颜色")),
                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
                                              this));

@@ -4,6 +4,7 @@
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -12,9 +13,7 @@ AnnotationSelectedLayerRow::AnnotationSelectedLayerRow(ImageAnnotationModel* mod
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("annotation-selected-layer"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::rowLayout(this, 12);
     QPushButton* rotate = AnnotationControlStyle::button(QStringLiteral("旋转"), QStringLiteral("rotate.right"),
                                                          QStringLiteral("annotation-rotate"), false, this);
     rotate->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));

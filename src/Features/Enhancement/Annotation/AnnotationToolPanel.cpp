@@ -34,14 +34,23 @@ QLabel* annotationOptionTitle(const QString& key, QWidget* parent)
                                   AppTheme::ink(), parent);
 }
 
+// A checkable button of one value in a row of them (a lens size, a stroke), spoken as its text.
+QPushButton* annotationValueButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 } // namespace
 
 AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("annotation-tool-panel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = WidgetStyle::columnLayout(this, 12);
 
     auto* header = new QHBoxLayout;
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("标注工具")),
@@ -54,9 +63,7 @@ AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* p
     layout->addLayout(header);
 
     auto* chips = new QWidget(this);
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    auto* chipRow = WidgetStyle::rowLayout(chips, 8);
     for (const AnnotationTool tool : AnnotationTools::allCases()) {
         QPushButton* chip = AnnotationControlStyle::chip(
             AppLocalization::string(AnnotationTools::titleKey(tool)), AnnotationTools::symbolName(tool),
@@ -102,9 +109,7 @@ QWidget* AnnotationToolPanel::buildTextOptions()
 QWidget* AnnotationToolPanel::buildMagnifierOptions()
 {
     auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = WidgetStyle::columnLayout(page, 10);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(8);
     zoomRow->addWidget(annotationOptionTitle(QStringLiteral("放大倍率"), page));
@@ -123,11 +128,7 @@ QWidget* AnnotationToolPanel::buildMagnifierOptions()
     for (const double radius : ImageAnnotationModel::magnifierRadii()) {
         // The share of the shorter side the lens spans, whole percent.
         const QString label = QStringLiteral("%1%").arg(int(std::trunc(200 * radius)));
-        auto* button = new QPushButton(label, page);
-        button->setObjectName(QStringLiteral("annotation-lens-size-%1").arg(radius));
-        button->setAccessibleName(label);
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton* button = annotationValueButton(label, QStringLiteral("annotation-lens-size-%1").arg(radius), page);
         connect(button, &QPushButton::clicked, this, [this, radius] { m_model->chooseMagnifierRadius(radius); });
         sizeRow->addWidget(button, 1);
         m_sizeButtons.append({radius, button});
@@ -139,17 +140,12 @@ QWidget* AnnotationToolPanel::buildMagnifierOptions()
 QWidget* AnnotationToolPanel::buildStrokeOptions()
 {
     auto* page = new QWidget(this);
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = WidgetStyle::rowLayout(page, 8);
     row->addWidget(annotationOptionTitle(QStringLiteral("线条粗细"), page));
     row->addStretch(1);
     for (const double scale : ImageAnnotationModel::strokeScales()) {
-        auto* button = new QPushButton(annotationFactorText(scale), page);
-        button->setObjectName(QStringLiteral("annotation-stroke-%1").arg(scale));
-        button->setAccessibleName(button->text());
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton* button =
+            annotationValueButton(annotationFactorText(scale), QStringLiteral("annotation-stroke-%1").arg(scale), page);
         connect(button, &QPushButton::clicked, this, [this, scale] { m_model->chooseStrokeScale(scale); });
         row->addWidget(button);
         m_strokeButtons.append({scale, button});
@@ -160,9 +156,7 @@ QWidget* AnnotationToolPanel::buildStrokeOptions()
 QWidget* AnnotationToolPanel::buildActions()
 {
     auto* actions = new QWidget(this);
-    auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = WidgetStyle::rowLayout(actions, 12);
     QPushButton* add = AnnotationControlStyle::button(QStringLiteral("添加到中央"), QStringLiteral("plus.circle"),
                                                       QStringLiteral("annotation-add-center"), true, actions);
     connect(add, &QPushButton::clicked, this, [this] { m_model->addLayer({0.5, 0.5}); });

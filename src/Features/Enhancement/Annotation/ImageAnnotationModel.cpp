@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 
@@ -84,10 +85,7 @@ void ImageAnnotationModel::showPicked(AnnotationPicture picture)
 
 void ImageAnnotationModel::setCanvasMode(AnnotationCanvasMode mode)
 {
-    if (m_state.canvasMode == mode)
-        return;
-    m_state.canvasMode = mode;
-    changed();
+    PhotoToolSteps::assign(m_state.canvasMode, mode, [this] { changed(); });
 }
 
 void ImageAnnotationModel::fitCanvas()
@@ -98,10 +96,7 @@ void ImageAnnotationModel::fitCanvas()
 
 void ImageAnnotationModel::setFullScreen(bool fullScreen)
 {
-    if (m_state.isFullScreen == fullScreen)
-        return;
-    m_state.isFullScreen = fullScreen;
-    changed();
+    PhotoToolSteps::assign(m_state.isFullScreen, fullScreen, [this] { changed(); });
 }
 
 void ImageAnnotationModel::exportImage()
@@ -222,10 +217,7 @@ void ImageAnnotationModel::chooseColor(AnnotationColorChoice choice)
 
 void ImageAnnotationModel::setText(const QString& text)
 {
-    if (m_state.text == text)
-        return;
-    m_state.text = text;
-    changed();
+    PhotoToolSteps::assign(m_state.text, text, [this] { changed(); });
 }
 
 bool ImageAnnotationModel::textButtonUpdates() const
@@ -420,24 +412,20 @@ void ImageAnnotationModel::updateSelectedLayerColor(const QColor& color)
 
 void ImageAnnotationModel::undo()
 {
-    AnnotationHistory next = m_state.history;
-    if (!next.undoStack.isEmpty()) {
-        next.redoStack.append(next.layers);
-        next.layers = next.undoStack.takeLast();
-    }
-    setLayers(std::move(next));
-    const int count = int(m_state.history.layers.size());
-    setSelectedLayerIndex(count == 0 ? std::nullopt : std::optional<int>(count - 1));
-    m_state.resultPath.clear();
-    changed();
+    stepHistory(&AnnotationHistory::undoStack, &AnnotationHistory::redoStack);
 }
 
 void ImageAnnotationModel::redoLast()
 {
+    stepHistory(&AnnotationHistory::redoStack, &AnnotationHistory::undoStack);
+}
+
+void ImageAnnotationModel::stepHistory(HistoryStack from, HistoryStack to)
+{
     AnnotationHistory next = m_state.history;
-    if (!next.redoStack.isEmpty()) {
-        next.undoStack.append(next.layers);
-        next.layers = next.redoStack.takeLast();
+    if (!(next.*from).isEmpty()) {
+        (next.*to).append(next.layers);
+        next.layers = (next.*from).takeLast();
     }
     setLayers(std::move(next));
     const int count = int(m_state.history.layers.size());

@@ -131,6 +131,10 @@ private:
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();
     void setLayers(AnnotationHistory history);
+    // Undo and redo: the newest layers of `from` become the current ones, which go onto `to`;
+    // the top layer is selected.
+    using HistoryStack = QList<QList<AnnotationLayer>> AnnotationHistory::*;
+    void stepHistory(HistoryStack from, HistoryStack to);
     void recordEdit(QList<AnnotationLayer> layers);
     bool selectionIsValid() const;
     // Rebuilds the selected layer's plain form when it is one of the accepted kinds, keeping

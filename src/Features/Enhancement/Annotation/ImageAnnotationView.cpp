@@ -7,29 +7,27 @@
 #include "Features/Enhancement/Annotation/AnnotationPalette.h"
 #include "Features/Enhancement/Annotation/AnnotationToolPanel.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 
 ImageAnnotationView::ImageAnnotationView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent), m_model(new ImageAnnotationModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                        ImageAnnotationModel::Environment::live(), inputPath, this))
+    : PhotoToolView(nullptr, parent, inputPath)
 {
-    build();
+    present(QStringLiteral("image-annotation-view"), QStringLiteral("图片标注"));
 }
 
-ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent)
+    : PhotoToolView(model, parent, QString())
 {
-    m_model->setParent(this);
-    build();
+    present(QStringLiteral("image-annotation-view"), QStringLiteral("图片标注"));
 }
 
 AnnotationFullScreenEditor* ImageAnnotationView::fullScreenEditor() const
@@ -39,59 +37,34 @@ AnnotationFullScreenEditor* ImageAnnotationView::fullScreenEditor() const
 
 void ImageAnnotationView::build()
 {
-    setObjectName(QStringLiteral("image-annotation-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片标注")));
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-annotation-scroll"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 120);
-    m_column->setSpacing(16);
+    m_column = WidgetStyle::columnLayout(content, 16, QMargins(20, 20, 20, 120));
     m_column->addWidget(new ToolScreenHero(
         QStringLiteral("图片标注"), QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
         QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement, std::nullopt, ImageAnnotationModel::toolID,
         content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
-                                   AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("annotation-picker"));
-    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageAnnotationModel::pickPhoto);
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isExporting; });
-    m_column->addWidget(m_picker);
+    addPicker(m_column, QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
+              &ImageAnnotationModel::pickPhoto, content, QStringLiteral("annotation-picker"));
+    takeDrops(&ImageAnnotationModel::State::isExporting);
 
     m_editing = new QWidget(content);
-    auto* editing = new QVBoxLayout(m_editing);
-    editing->setContentsMargins(0, 0, 0, 0);
-    editing->setSpacing(16);
+    auto* editing = WidgetStyle::columnLayout(m_editing, 16);
     m_section = new AnnotationCanvasSection(m_model, false, m_editing);
     editing->addWidget(m_section);
-    m_toolPanel = new QWidget(m_editing);
-    m_toolPanel->setObjectName(QStringLiteral("annotation-tool-card"));
-    ToolSurface::apply(m_toolPanel, AnnotationControlStyle::accent());
-    auto* panelLayout = new QVBoxLayout(m_toolPanel);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
-    panelLayout->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
+    m_toolPanel = AnnotationControlStyle::card(QStringLiteral("annotation-tool-card"), 16, m_editing);
+    m_toolPanel->layout()->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
     editing->addWidget(m_toolPanel);
-    m_palette = new QWidget(m_editing);
-    m_palette->setObjectName(QStringLiteral("annotation-palette-card"));
-    ToolSurface::apply(m_palette, AnnotationControlStyle::accent());
-    auto* paletteLayout = new QVBoxLayout(m_palette);
-    paletteLayout->setContentsMargins(12, 12, 12, 12);
-    paletteLayout->addWidget(new AnnotationPalette(m_model, m_palette));
+    m_palette = AnnotationControlStyle::card(QStringLiteral("annotation-palette-card"), 12, m_editing);
+    m_palette->layout()->addWidget(new AnnotationPalette(m_model, m_palette));
     editing->addWidget(m_palette);
     m_column->addWidget(m_editing);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"),
-                                           AppTheme::teal(), content);
-    m_export->setObjectName(QStringLiteral("annotation-export"));
-    m_export->setAction([this] { m_model->exportImage(); });
-    m_column->addWidget(m_export);
+    addActionButton(
+        m_column, QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"),
+        QStringLiteral("annotation-export"), [this] { m_model->exportImage(); }, content);
 
-    m_results =
-        new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides, content);
-    m_column->addWidget(m_results);
+    addResultSlot(m_column, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("annotation-results"));
     m_column->addStretch(1);
-
-    connect(m_model, &ImageAnnotationModel::stateChanged, this, &ImageAnnotationView::render);
-    render();
 }
 
 void ImageAnnotationView::resizeEvent(QResizeEvent* event)
@@ -131,16 +104,16 @@ void ImageAnnotationView::render()
     m_section->setEnabled(!busy);
     m_toolPanel->setEnabled(!busy);
     m_palette->setEnabled(!busy);
-    m_export->setVisible(editing && !s.history.layers.isEmpty());
-    m_export->setTitleText(m_model->exportTitle());
-    m_export->setActionDisabled(busy);
+    m_action->setVisible(editing && !s.history.layers.isEmpty());
+    m_action->setTitleText(m_model->exportTitle());
+    m_action->setActionDisabled(busy);
 
-    m_results->present(s.resultPath, QStringLiteral("标注图片已生成"), s.resultInputPath,
-                       [model = QPointer<ImageAnnotationModel>(m_model)] {
-                           if (model)
-                               model->exportImage();
-                       });
+    m_resultSlot->present(s.resultPath, QStringLiteral("标注图片已生成"), s.resultInputPath,
+                          [model = QPointer<ImageAnnotationModel>(m_model)] {
+                              if (model)
+                                  model->exportImage();
+                          });
     if (s.isFullScreen && !m_editor && editing)
         presentFullScreen();
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -1,30 +1,26 @@
 #pragma once
 
+#include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class AnnotationCanvasSection;
 class AnnotationFullScreenEditor;
-class ImageAnnotationModel;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultSlot;
 class QVBoxLayout;
 
 // The screen of the "image-annotation" tool: pick one photo (or start with a file handed in),
 // place arrows, boxes, marker strokes, texts, lenses, mosaics and numbered badges on a zoomable
 // canvas with undo and redo, and export a flattened JPEG at full size. A thin view over
 // ImageAnnotationModel: widgets only turn events into model calls and redraw from its state.
-class ImageAnnotationView : public QWidget {
+class ImageAnnotationView : public PhotoToolView<ImageAnnotationModel> {
     Q_OBJECT
 public:
     explicit ImageAnnotationView(const QString& inputPath = {}, QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent = nullptr);
 
-    ImageAnnotationModel* model() const { return m_model; }
     AnnotationCanvasSection* canvasSection() const { return m_section; }
     // The full-screen editor while it is open.
     AnnotationFullScreenEditor* fullScreenEditor() const;
@@ -33,20 +29,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
     void fitCanvasHeight();
     void presentFullScreen();
 
-    ImageAnnotationModel* m_model;
     QVBoxLayout* m_column = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_editing = nullptr;
     AnnotationCanvasSection* m_section = nullptr;
     QWidget* m_toolPanel = nullptr;
     QWidget* m_palette = nullptr;
-    PrimaryToolActionButton* m_export = nullptr;
-    ProcessingResultSlot* m_results = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<AnnotationFullScreenEditor> m_editor;
 };

@@ -9,6 +9,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -91,10 +92,7 @@ void AppIconGeneratorModel::showImporterError(const QString& message)
 
 void AppIconGeneratorModel::setOptions(const IconGenerationOptions& options)
 {
-    if (m_state.options == options)
-        return;
-    m_state.options = options;
-    changed();
+    PhotoToolSteps::assign(m_state.options, options, [this] { changed(); });
 }
 
 void AppIconGeneratorModel::generateIcons()

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Composition/AppIconGeneratorView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -35,9 +36,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(AppLocalization::string(QStringLiteral("拖拽或点击选择高清图标原图")));
         setFlat(true);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 40, 16, 40);
-        column->setSpacing(0);
+        auto* column = WidgetStyle::columnLayout(this, 0, QMargins(16, 40, 16, 40));
         auto* circle = new QLabel(this);
         QImage badge(128, 128, QImage::Format_ARGB32_Premultiplied);
         badge.fill(Qt::transparent);
@@ -157,9 +156,7 @@ void AppIconGeneratorView::build()
     column->addWidget(m_dropZone);
 
     m_loaded = new QWidget(content);
-    auto* loaded = new QVBoxLayout(m_loaded);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    loaded->setSpacing(20);
+    auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
     // The source card.
     auto* source = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_loaded);
     source->setObjectName(QStringLiteral("app-icon-source"));
@@ -233,10 +230,9 @@ void AppIconGeneratorView::build()
     }
     loaded->addWidget(options);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"),
-                                           AppTheme::teal(), m_loaded);
-    m_action->setObjectName(QStringLiteral("app-icon-action"));
-    m_action->setAction([this] { m_model->generateIcons(); });
+    m_action = PhotoToolWidgets::actionButton(
+        QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"), QStringLiteral("app-icon-action"),
+        [this] { m_model->generateIcons(); }, m_loaded);
     loaded->addWidget(m_action);
     column->addWidget(m_loaded);
 

@@ -29,8 +29,7 @@ double evenSliderStep(double value, double maximum)
 } // namespace
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -38,9 +37,7 @@ CollageModel::~CollageModel() = default;
 
 void CollageModel::pickPhotos()
 {
-    PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount,
-        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
+    pickUpTo(maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); });
 }
 
 void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -68,11 +65,7 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
                 m_state.inputNames.append(copy.name);
                 m_state.previews.append(copy.preview);
             }
-            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
-            if (feedback.message())
-                m_state.importFeedback = feedback;
-            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
-                m_state.error = ProcessingError::mediaNotAvailable();
+            PhotoToolSteps::tellImport(m_state, outcome);
             m_state.resultPath.reset();
             changed();
             updateLivePreview();
@@ -82,31 +75,22 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
 
 void CollageModel::setTemplate(CollageTemplate canvas)
 {
-    if (m_state.canvas == canvas)
-        return;
-    m_state.canvas = canvas;
-    changed();
-    updateLivePreview();
+    if (assign(m_state.canvas, canvas))
+        updateLivePreview();
 }
 
 void CollageModel::setSpacing(double spacing)
 {
     const double value = evenSliderStep(spacing, 40);
-    if (m_state.spacing == value)
-        return;
-    m_state.spacing = value;
-    changed();
-    updateLivePreview();
+    if (assign(m_state.spacing, value))
+        updateLivePreview();
 }
 
 void CollageModel::setCornerRadius(double radius)
 {
     const double value = evenSliderStep(radius, 36);
-    if (m_state.cornerRadius == value)
-        return;
-    m_state.cornerRadius = value;
-    changed();
-    updateLivePreview();
+    if (assign(m_state.cornerRadius, value))
+        updateLivePreview();
 }
 
 void CollageModel::moveToFront(int index)
@@ -156,19 +140,12 @@ void CollageModel::render()
 {
     if (m_state.inputPaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
         return;
-    PhotoToolSteps::run(
-        this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
-        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
-                                    radius = m_state.cornerRadius](const FileExportService& exporter) {
-            return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
-        }),
-        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
-}
-
-void CollageModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
+    runTool(toolID, m_state.inputPaths, m_state.inputNames,
+            PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
+                                        radius = m_state.cornerRadius](const FileExportService& exporter) {
+                return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
+            }),
+            [this](const QString& output) { m_state.resultPath = output; });
 }
 
 QString CollageModel::pickerTitle() const

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Composition/CollageService.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
@@ -12,34 +13,29 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+constexpr EnumText<CollageTemplate> collageTemplateRaws[] = {
+    {CollageTemplate::Square, u"square"},
+    {CollageTemplate::Landscape, u"landscape"},
+    {CollageTemplate::Portrait, u"portrait"},
+    {CollageTemplate::Poster, u"poster"},
+};
+} // namespace
+
 namespace CollageTemplates {
 QString rawValue(CollageTemplate t)
 {
-    switch (t) {
-    case CollageTemplate::Square:
-        return QStringLiteral("square");
-    case CollageTemplate::Landscape:
-        return QStringLiteral("landscape");
-    case CollageTemplate::Portrait:
-        return QStringLiteral("portrait");
-    case CollageTemplate::Poster:
-        return QStringLiteral("poster");
-    }
-    return {};
+    return EnumTexts::text(collageTemplateRaws, t);
 }
 
 std::optional<CollageTemplate> fromRawValue(QStringView raw)
 {
-    for (CollageTemplate t : allCases())
-        if (rawValue(t) == raw)
-            return t;
-    return std::nullopt;
+    return EnumTexts::find(collageTemplateRaws, raw);
 }
 
 const QList<CollageTemplate>& allCases()
 {
-    static const QList<CollageTemplate> cases{CollageTemplate::Square, CollageTemplate::Landscape,
-                                              CollageTemplate::Portrait, CollageTemplate::Poster};
+    static const QList<CollageTemplate> cases = EnumTexts::cases(collageTemplateRaws);
     return cases;
 }
 

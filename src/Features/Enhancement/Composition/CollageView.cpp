@@ -1,17 +1,16 @@
 #include "Features/Enhancement/Composition/CollageView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolScreenColumn.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -25,11 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor collageAccent()
-{
-    return AppTheme::accent(ToolCategory::Enhancement);
-}
 
 // A picture fitted into the widget, in a rounded outline; `maxHeight` caps the height taken.
 class CollagePreviewPicture : public QWidget {
@@ -82,15 +76,13 @@ private:
     double m_radius;
 };
 
-QWidget* collageCard(const QString& name, QWidget* parent, QVBoxLayout** layout)
+// A card of the screen under its heading, the localised `titleKey`; `layout` gets its column.
+QWidget* collageSection(const QString& name, const QString& titleKey, QWidget* parent, QVBoxLayout** layout)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
-    ToolSurface::apply(card, collageAccent());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    *layout = column;
+    QWidget* card = PhotoToolWidgets::card(name, parent, 16, 12, layout);
+    (*layout)->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey),
+                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                                card));
     return card;
 }
 
@@ -106,17 +98,9 @@ QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 
 CollageView::CollageView(QWidget* parent) : CollageView(nullptr, parent) {}
 
-CollageView::CollageView(CollageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new CollageModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                        CollageModel::Environment::live(), this))
+CollageView::CollageView(CollageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("collage-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("tool.collage.title")));
-    build();
-    connect(m_model, &CollageModel::stateChanged, this, &CollageView::render);
-    render();
+    present(QStringLiteral("collage-view"), QStringLiteral("tool.collage.title"));
 }
 
 void CollageView::build()
@@ -125,29 +109,17 @@ void CollageView::build()
         ToolScreenColumn::make(this, QStringLiteral("collage-scroll"),
                                {QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
                                 QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, CollageModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("collage.select"), QString(), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &CollageModel::pickPhotos);
-    column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("collage-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
+    addPicker(column, QStringLiteral("collage.select"), QString(), &CollageModel::pickPhotos, content);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("collage-picker-notice"), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
     column->addWidget(m_feedback);
 
     // The live preview.
-    m_live = new QWidget(content);
-    m_live->setObjectName(QStringLiteral("collage-live"));
-    auto* live = new QVBoxLayout(m_live);
-    live->setContentsMargins(0, 0, 0, 0);
-    live->setSpacing(8);
-    auto* liveHead = new QHBoxLayout;
-    liveHead->setSpacing(4);
-    liveHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, collageAccent(), m_live));
-    liveHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.live.title")),
-                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), collageAccent(),
-                                               m_live));
-    liveHead->addStretch(1);
+    m_live = WidgetStyle::namedWidget(QStringLiteral("collage-live"), content);
+    auto* live = WidgetStyle::columnLayout(m_live, 8);
+    QHBoxLayout* liveHead =
+        PhotoToolWidgets::previewHead(QStringLiteral("sparkles"), L10N_KEY("collage.live.title"), m_live);
     m_templateTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_live);
     m_templateTitle->setObjectName(QStringLiteral("collage-template-title"));
     liveHead->addWidget(m_templateTitle);
@@ -159,24 +131,17 @@ void CollageView::build()
 
     // The order strip.
     QVBoxLayout* strip = nullptr;
-    m_strip = collageCard(QStringLiteral("collage-reorder"), content, &strip);
-    strip->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.reorder.title")),
-                                            AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_strip));
+    m_strip = collageSection(QStringLiteral("collage-reorder"), L10N_KEY("collage.reorder.title"), content, &strip);
     auto* cells = new QWidget(m_strip);
-    m_stripCells = new QHBoxLayout(cells);
-    m_stripCells->setContentsMargins(0, 0, 0, 0);
-    m_stripCells->setSpacing(10);
+    m_stripCells = WidgetStyle::rowLayout(cells, 10);
     m_stripScroll = WidgetStyle::sidewaysStrip(cells, QStringLiteral("collage-reorder-strip"), m_strip);
     strip->addWidget(m_stripScroll);
     column->addWidget(m_strip);
 
     // The options.
     QVBoxLayout* controls = nullptr;
-    m_controls = collageCard(QStringLiteral("collage-controls"), content, &controls);
-    controls->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.template.section")),
-                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                               m_controls));
+    m_controls =
+        collageSection(QStringLiteral("collage-controls"), L10N_KEY("collage.template.section"), content, &controls);
     QStringList titles;
     for (CollageTemplate t : CollageTemplates::allCases())
         titles << CollageTemplates::title(t);
@@ -202,14 +167,11 @@ void CollageView::build()
     controls->addWidget(m_hint);
     column->addWidget(m_controls);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("collage-action"));
-    m_action->setAction([this] { m_model->render(); });
-    column->addWidget(m_action);
+    addActionButton(
+        column, QStringLiteral("collage.action"), QStringLiteral("square.grid.2x2"), QStringLiteral("collage-action"),
+        [this] { m_model->render(); }, content);
 
-    m_resultsLayout = new QVBoxLayout;
-    column->addLayout(m_resultsLayout);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addStretch(1);
 }
 
@@ -221,9 +183,7 @@ void CollageView::rebuildStrip()
     for (int i = 0; i < n; ++i) {
         auto* cell = new QWidget;
         cell->setObjectName(QStringLiteral("collage-cell-%1").arg(i));
-        auto* cellColumn = new QVBoxLayout(cell);
-        cellColumn->setContentsMargins(0, 0, 0, 0);
-        cellColumn->setSpacing(4);
+        auto* cellColumn = WidgetStyle::columnLayout(cell, 4);
         // The thumbnail fills its square; the badge gives the position.
         QImage thumb = s.previews[i].scaled(116, 116, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         thumb = thumb.copy((thumb.width() - 116) / 2, (thumb.height() - 116) / 2, 116, 116);
@@ -255,16 +215,16 @@ void CollageView::rebuildStrip()
         buttons->setSpacing(2);
         if (i > 0) {
             QPushButton* front =
-                WidgetStyle::iconButton(QStringLiteral("chevron.left"), collageAccent(), QStringLiteral("上移"),
-                                        QStringLiteral("collage-move-front-%1").arg(i), cell);
+                WidgetStyle::iconButton(QStringLiteral("chevron.left"), PhotoToolWidgets::accent(),
+                                        QStringLiteral("上移"), QStringLiteral("collage-move-front-%1").arg(i), cell);
             connect(front, &QPushButton::clicked, this, [this, i] { m_model->moveToFront(i); });
             buttons->addWidget(front);
         }
         buttons->addStretch(1);
         if (i + 1 < n) {
             QPushButton* back =
-                WidgetStyle::iconButton(QStringLiteral("chevron.right"), collageAccent(), QStringLiteral("下移"),
-                                        QStringLiteral("collage-move-back-%1").arg(i), cell);
+                WidgetStyle::iconButton(QStringLiteral("chevron.right"), PhotoToolWidgets::accent(),
+                                        QStringLiteral("下移"), QStringLiteral("collage-move-back-%1").arg(i), cell);
             connect(back, &QPushButton::clicked, this, [this, i] { m_model->moveToBack(i); });
             buttons->addWidget(back);
         }
@@ -316,25 +276,10 @@ void CollageView::render()
     m_action->setTitle(s.isProcessing ? QStringLiteral("collage.processing") : QStringLiteral("collage.action"));
     m_action->setActionDisabled(s.isProcessing || s.isLoading);
 
-    if (s.resultPath.value_or(QString()) != m_shownResult) {
-        m_shownResult = s.resultPath.value_or(QString());
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard(
-                {*s.resultPath}, QStringLiteral("collage.result-title"), std::nullopt,
-                [model = QPointer<CollageModel>(m_model)] {
-                    if (model)
-                        model->render();
-                },
-                this);
-            m_resultsLayout->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<CollageModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_resultSlot->present(s.resultPath.value_or(QString()), QStringLiteral("collage.result-title"), std::nullopt,
+                          [model = QPointer<CollageModel>(m_model)] {
+                              if (model)
+                                  model->render();
+                          });
+    followError();
 }

@@ -1,41 +1,29 @@
 #pragma once
 
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/Composition/CollageModel.h"
 
-#include <QPointer>
-#include <QWidget>
-
 class MediaImportFeedbackBanner;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSlider;
-class QVBoxLayout;
 class SegmentedControl;
 
 // The screen of the "collage" tool: pick up to nine photos, see the collage live while the
 // template, spacing, corners and order change, and export one JPEG. A thin view over CollageModel.
-class CollageView : public QWidget {
+class CollageView : public PhotoToolView<CollageModel> {
     Q_OBJECT
 public:
     explicit CollageView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit CollageView(CollageModel* model, QWidget* parent = nullptr);
 
-    CollageModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
-
 private:
-    void build();
+    void build() override;
     void rebuildStrip();
-    void render();
+    void render() override;
 
-    CollageModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;
     QWidget* m_live = nullptr;
@@ -51,10 +39,5 @@ private:
     QLabel* m_cornerLabel = nullptr;
     QSlider* m_cornerSlider = nullptr;
     QLabel* m_hint = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
     QStringList m_shownStrip;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -36,8 +36,7 @@ const QList<GridSliceModel::Preset>& GridSliceModel::grids()
 }
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -53,8 +52,7 @@ std::pair<int, int> GridSliceModel::currentGrid() const
 
 void GridSliceModel::pickPhoto()
 {
-    PhotoToolSteps::pickOne(
-        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); }, [this] { changed(); });
+    pickOne([this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
@@ -74,18 +72,12 @@ void GridSliceModel::load(const PhotoPickerItemPtr& item)
 
 void GridSliceModel::setGridName(const QString& label)
 {
-    if (m_state.gridName == label)
-        return;
-    m_state.gridName = label;
-    changed();
+    assign(m_state.gridName, label);
 }
 
 void GridSliceModel::setCropToSquare(bool crop)
 {
-    if (m_state.cropToSquare == crop)
-        return;
-    m_state.cropToSquare = crop;
-    changed();
+    assign(m_state.cropToSquare, crop);
 }
 
 void GridSliceModel::process()
@@ -93,20 +85,14 @@ void GridSliceModel::process()
     if (!m_state.inputPath || m_state.isProcessing)
         return;
     // One record per tile with one time, one review count for the run.
-    PhotoToolSteps::run(
-        this, m_environment, m_state, toolID, m_import.folder(), {}, {m_state.inputName},
+    runTool(
+        toolID, {}, {m_state.inputName},
         [path = *m_state.inputPath, grid = currentGrid(), square = m_state.cropToSquare](const ToolRun::Context& run) {
             const QStringList tiles = GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
             run.addOutputs(tiles);
             return tiles;
         },
-        [this](const QStringList& tiles) { m_state.outputs = tiles; }, [this] { changed(); });
-}
-
-void GridSliceModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
+        [this](const QStringList& tiles) { m_state.outputs = tiles; });
 }
 
 QString GridSliceModel::pickerTitle() const

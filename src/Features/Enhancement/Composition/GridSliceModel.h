@@ -3,6 +3,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/Composition/PhotoToolModel.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
@@ -25,10 +26,20 @@ struct GridPreviewGeometry {
     static GridPreviewGeometry make(const QRectF& area, int columns, int rows);
 };
 
+// What the grid-slice screen draws from.
+struct GridSliceState : PhotoToolState {
+    std::optional<QString> inputPath; // the working copy
+    QString inputName;
+    QImage previewImage;
+    QString gridName = QStringLiteral("9 格 (3×3)");
+    bool cropToSquare = true;
+    QStringList outputs;
+};
+
 // The grid-slice screen without its widgets: one picked photo (a private working copy and a
 // preview), the preset and the square switch, the run with its tiles and records. Lives on
 // the GUI thread; every change ends with stateChanged().
-class GridSliceModel : public QObject {
+class GridSliceModel : public PhotoToolModel<GridSliceState> {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("grid-slice");
@@ -41,25 +52,13 @@ public:
     };
     static const QList<Preset>& grids();
 
-    struct State {
-        std::optional<QString> inputPath; // the working copy
-        QString inputName;
-        QImage previewImage;
-        QString gridName = QStringLiteral("9 格 (3×3)");
-        bool cropToSquare = true;
-        QStringList outputs;
-        std::optional<ProcessingError> error;
-        bool isProcessing = false;
-        bool isLoading = false;
-    };
+    using State = GridSliceState;
 
     using Environment = ToolEnvironment;
 
     GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~GridSliceModel() override;
 
-    const State& state() const { return m_state; }
-    QString workingFolderPath() const { return m_import.folderPath(); }
     // The preset named by gridName, else 3 × 3.
     std::pair<int, int> currentGrid() const;
 
@@ -70,22 +69,12 @@ public:
     void setCropToSquare(bool crop);
     // Starts a run; ignored while one runs (the result card's retry included) or without a photo.
     void process();
-    void dismissError();
 
     QString pickerTitle() const;
     QString actionTitle() const;
     QString resultNote() const;
     QString resultTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
-
-    std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import;
     bool m_importing = false;
-    State m_state;
 };

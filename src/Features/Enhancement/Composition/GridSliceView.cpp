@@ -1,16 +1,14 @@
 #include "Features/Enhancement/Composition/GridSliceView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ButtonText.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenColumn.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -20,13 +18,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-
-namespace {
-QColor gridSliceAccent()
-{
-    return AppTheme::accent(ToolCategory::Enhancement);
-}
-} // namespace
 
 GridSlicePreview::GridSlicePreview(QWidget* parent) : QWidget(parent)
 {
@@ -115,17 +106,9 @@ void GridSlicePreview::paintEvent(QPaintEvent*)
 
 GridSliceView::GridSliceView(QWidget* parent) : GridSliceView(nullptr, parent) {}
 
-GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new GridSliceModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                          GridSliceModel::Environment::live(), this))
+GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("grid-slice-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("多宫格切图")));
-    build();
-    connect(m_model, &GridSliceModel::stateChanged, this, &GridSliceView::render);
-    render();
+    present(QStringLiteral("grid-slice-view"), QStringLiteral("多宫格切图"));
 }
 
 void GridSliceView::build()
@@ -134,24 +117,15 @@ void GridSliceView::build()
         this, QStringLiteral("grid-slice-scroll"),
         {QStringLiteral("多宫格切图"), QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
          QStringLiteral("square.grid.3x3"), ToolCategory::Enhancement, GridSliceModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                   QStringLiteral("原图不会被改动，完全在本机处理"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &GridSliceModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被改动，完全在本机处理"),
+              &GridSliceModel::pickPhoto, content);
 
     m_loaded = new QWidget(content);
-    auto* loaded = new QVBoxLayout(m_loaded);
-    loaded->setContentsMargins(0, 0, 0, 0);
-    loaded->setSpacing(20);
+    auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
     auto* previewSection = new QVBoxLayout;
     previewSection->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(4);
-    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("grid"), 12, gridSliceAccent(), m_loaded));
-    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分参考线与发布顺序")),
-                                           AppFont::font(AppFont::kCaption, QFont::DemiBold), gridSliceAccent(),
-                                           m_loaded));
-    head->addStretch(1);
+    QHBoxLayout* head =
+        PhotoToolWidgets::previewHead(QStringLiteral("grid"), QStringLiteral("切分参考线与发布顺序"), m_loaded);
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("序号即发圈推荐顺序")),
                                            AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_loaded));
     previewSection->addLayout(head);
@@ -159,25 +133,18 @@ void GridSliceView::build()
     previewSection->addWidget(m_preview);
     loaded->addLayout(previewSection);
 
-    auto* settings = new QWidget(m_loaded);
-    settings->setObjectName(QStringLiteral("grid-slice-settings"));
-    ToolSurface::apply(settings, gridSliceAccent());
-    auto* settingsColumn = new QVBoxLayout(settings);
-    settingsColumn->setContentsMargins(16, 16, 16, 16);
-    settingsColumn->setSpacing(14);
+    QVBoxLayout* settingsColumn = nullptr;
+    QWidget* settings =
+        PhotoToolWidgets::card(QStringLiteral("grid-slice-settings"), m_loaded, 16, 14, &settingsColumn);
     settingsColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分规格")),
                                                      AppFont::font(AppFont::kHeadline, QFont::DemiBold),
                                                      AppTheme::ink(), settings));
     auto* presetRow = new QWidget(settings);
-    auto* presets = new QHBoxLayout(presetRow);
-    presets->setContentsMargins(0, 0, 0, 0);
-    presets->setSpacing(8);
+    auto* presets = WidgetStyle::rowLayout(presetRow, 8);
     for (int i = 0; i < GridSliceModel::grids().size(); ++i) {
         const GridSliceModel::Preset& preset = GridSliceModel::grids()[i];
-        auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(preset.label)), presetRow);
-        button->setObjectName(QStringLiteral("grid-slice-preset-%1").arg(i));
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton* button = PhotoToolWidgets::captionButton(
+            preset.label, QStringLiteral("grid-slice-preset-%1").arg(i), QFont::DemiBold, presetRow);
         connect(button, &QPushButton::clicked, this, [this, label = preset.label] { m_model->setGridName(label); });
         m_presets << button;
         presets->addWidget(button);
@@ -196,18 +163,13 @@ void GridSliceView::build()
     settingsColumn->addWidget(footnote);
     loaded->addWidget(settings);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"),
-                                           AppTheme::teal(), m_loaded);
-    m_action->setObjectName(QStringLiteral("grid-slice-action"));
-    m_action->setAction([this] { m_model->process(); });
-    loaded->addWidget(m_action);
+    addActionButton(
+        loaded, QStringLiteral("grid-slice.action"), QStringLiteral("square.grid.3x3"),
+        QStringLiteral("grid-slice-action"), [this] { m_model->process(); }, m_loaded);
     column->addWidget(m_loaded);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("grid-slice-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(8);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("grid-slice-results"), content);
+    auto* results = WidgetStyle::columnLayout(m_results, 8);
     auto* note = new QHBoxLayout;
     note->setSpacing(4);
     note->addWidget(WidgetStyle::symbolLabel(QStringLiteral("info.circle"), 12, AppTheme::mutedInk(), m_results));
@@ -215,7 +177,8 @@ void GridSliceView::build()
     m_resultNote->setObjectName(QStringLiteral("grid-slice-result-note"));
     m_resultNote->setWordWrap(true);
     note->addWidget(m_resultNote, 1);
-    m_resultsLayout->addLayout(note);
+    results->addLayout(note);
+    addResultSlot(results, ProcessingResultSlot::WhenEmpty::Stays, m_results);
     column->addWidget(m_results);
     column->addStretch(1);
 }
@@ -234,8 +197,8 @@ void GridSliceView::render()
         m_presets[i]->setStyleSheet(
             QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 6px; background: %1;"
                            " color: %2; border: 1px solid %2; }")
-                .arg(WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk(), 0.12),
-                     WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk())));
+                .arg(WidgetStyle::rgba(chosen ? PhotoToolWidgets::accent() : AppTheme::mutedInk(), 0.12),
+                     WidgetStyle::rgba(chosen ? PhotoToolWidgets::accent() : AppTheme::mutedInk())));
     }
     if (m_square->isChecked() != s.cropToSquare) {
         const QSignalBlocker blocker(m_square);
@@ -246,25 +209,9 @@ void GridSliceView::render()
 
     m_results->setVisible(!s.outputs.isEmpty());
     m_resultNote->setText(m_model->resultNote());
-    if (m_shownOutputs != s.outputs) {
-        m_shownOutputs = s.outputs;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.outputs.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(
-                s.outputs, m_model->resultTitle(), std::nullopt,
-                [model = QPointer<GridSliceModel>(m_model)] {
-                    if (model)
-                        model->process();
-                },
-                m_results);
-            m_resultsLayout->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<GridSliceModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_resultSlot->present(s.outputs, m_model->resultTitle(), std::nullopt, [model = QPointer<GridSliceModel>(m_model)] {
+        if (model)
+            model->process();
+    });
+    followError();
 }

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/Composition/GridSliceModel.h"
 
-#include <QPointer>
-#include <QWidget>
-
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // The photo with the cut lines and posting numbers of a grid drawn over it.
 class GridSlicePreview : public QWidget {
@@ -39,32 +32,23 @@ private:
 
 // The screen of the "grid-slice" tool: pick one photo, choose one of six grids and the square
 // cut, see where it will be cut, and write numbered JPEG tiles. A thin view over GridSliceModel.
-class GridSliceView : public QWidget {
+class GridSliceView : public PhotoToolView<GridSliceModel> {
     Q_OBJECT
 public:
     explicit GridSliceView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit GridSliceView(GridSliceModel* model, QWidget* parent = nullptr);
 
-    GridSliceModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
     GridSlicePreview* preview() const { return m_preview; }
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
 
-    GridSliceModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_loaded = nullptr;
     GridSlicePreview* m_preview = nullptr;
     QList<QPushButton*> m_presets;
     QCheckBox* m_square = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
     QLabel* m_resultNote = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownOutputs;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -1,27 +1,28 @@
 #include "Features/Enhancement/Composition/LongImageModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+constexpr EnumText<SeamChoice> seamChoiceRaws[] = {
+    {SeamChoice::Automatic, u"智能"},
+    {SeamChoice::Preserve, u"保留"},
+    {SeamChoice::Manual, u"手动"},
+};
+} // namespace
+
 namespace SeamChoices {
 QString rawValue(SeamChoice c)
 {
-    switch (c) {
-    case SeamChoice::Automatic:
-        return QStringLiteral("智能");
-    case SeamChoice::Preserve:
-        return QStringLiteral("保留");
-    case SeamChoice::Manual:
-        return QStringLiteral("手动");
-    }
-    return {};
+    return EnumTexts::text(seamChoiceRaws, c);
 }
 const QList<SeamChoice>& allCases()
 {
-    static const QList<SeamChoice> cases{SeamChoice::Automatic, SeamChoice::Preserve, SeamChoice::Manual};
+    static const QList<SeamChoice> cases = EnumTexts::cases(seamChoiceRaws);
     return cases;
 }
 QString titleKey(SeamChoice c)
@@ -62,8 +63,7 @@ const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 }
 
 LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
 }
 
@@ -71,9 +71,7 @@ LongImageModel::~LongImageModel() = default;
 
 void LongImageModel::pickPhotos()
 {
-    PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount,
-        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
+    pickUpTo(maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); });
 }
 
 void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -95,13 +93,9 @@ void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
                 m_state.imageNames.append(copy.name);
             }
             m_state.resultPath.reset();
-            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
             m_state.importFeedback.reset();
-            if (feedback.message())
-                m_state.importFeedback = feedback;
             m_state.error.reset();
-            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
-                m_state.error = ProcessingError::mediaNotAvailable();
+            PhotoToolSteps::tellImport(m_state, outcome);
             resetSeams();
             changed();
         },
@@ -117,10 +111,7 @@ void LongImageModel::resetSeams()
 
 void LongImageModel::setStitchMode(StitchMode mode)
 {
-    if (m_state.stitchMode == mode)
-        return;
-    m_state.stitchMode = mode;
-    changed();
+    assign(m_state.stitchMode, mode);
 }
 
 void LongImageModel::moveUp(int index)
@@ -213,19 +204,12 @@ void LongImageModel::stitch()
                                                 ? LongImageService::Layout::Horizontal
                                                 : LongImageService::Layout::Vertical;
     // The message of an error names the photo the user picked, not its working copy.
-    PhotoToolSteps::run(
-        this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
-        PhotoToolSteps::writingOne(
-            [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
-                return LongImageService(exporter).stitch(paths, seams, layout);
-            }),
-        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
-}
-
-void LongImageModel::dismissError()
-{
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
+    runTool(toolID, m_state.imagePaths, m_state.imageNames,
+            PhotoToolSteps::writingOne(
+                [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
+                    return LongImageService(exporter).stitch(paths, seams, layout);
+                }),
+            [this](const QString& output) { m_state.resultPath = output; });
 }
 
 QString LongImageModel::pickerTitle() const

@@ -3,6 +3,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/Composition/PhotoToolModel.h"
 #include "Features/Enhancement/Composition/LongImageService.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -30,29 +31,27 @@ QString titleKey(StitchMode m);         // "long-image.mode.<raw value>"
 QString directionTextKey(StitchMode m); // "long-image.top-to-bottom", "long-image.left-to-right"
 } // namespace StitchModes
 
+// What the long-image screen draws from.
+struct LongImageState : PhotoToolPicksState {
+    QStringList imagePaths; // working copies, in stitching order
+    QStringList imageNames; // the picked photos' own names, entry i for imagePaths[i]
+    QList<SeamChoice> seamChoices;
+    QList<double> seamOffsets;
+    StitchMode stitchMode = StitchMode::Vertical;
+    std::optional<QString> resultPath;
+};
+
 // The long-image screen without its widgets: up to 30 picked photos (private working copies)
 // in stitching order, one seam setting per joint, the direction, the run and its result.
 // Lives on the GUI thread; every change ends with stateChanged().
-class LongImageModel : public QObject {
+class LongImageModel : public PhotoToolModel<LongImageState> {
     Q_OBJECT
 public:
     static constexpr int maximumPhotoCount = 30;
     static constexpr int stripStatusBarPixels = 120;
     inline static const QString toolID = QStringLiteral("long-image");
 
-    struct State {
-        QStringList imagePaths; // working copies, in stitching order
-        QStringList imageNames; // the picked photos' own names, entry i for imagePaths[i]
-        QList<SeamChoice> seamChoices;
-        QList<double> seamOffsets;
-        StitchMode stitchMode = StitchMode::Vertical;
-        std::optional<QString> resultPath;
-        std::optional<ProcessingError> error;
-        std::optional<MediaImportFeedback> importFeedback;
-        std::optional<QString> pickerNotice;
-        bool isProcessing = false;
-        bool isLoading = false;
-    };
+    using State = LongImageState;
 
     using Environment = ToolEnvironment;
 
@@ -66,9 +65,6 @@ public:
 
     LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~LongImageModel() override;
-
-    const State& state() const { return m_state; }
-    QString workingFolderPath() const { return m_import.folderPath(); }
 
     void pickPhotos();
     // A new pick replaces the list; an empty one changes nothing.
@@ -87,21 +83,11 @@ public:
     QList<LongImageService::SeamMode> seamModes() const;
     // Starts a run; ignored while one runs (the result card's retry included) or without photos.
     void stitch();
-    void dismissError();
 
     QString pickerTitle() const;
     QString listHeader() const;
     QString actionTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
     void resetSeams();
-    void changed() { emit stateChanged(); }
-
-    std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import;
-    State m_state;
 };

@@ -1,21 +1,19 @@
 #include "Features/Enhancement/Composition/LongImageView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DetailNavigation.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Shared/Components/ToolScreenColumn.h"
-#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -23,49 +21,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-namespace {
-
-QColor longImageAccent()
-{
-    return AppTheme::accent(ToolCategory::Enhancement);
-}
-
-QWidget* longImageCard(const QString& name, QWidget* parent, int padding, QVBoxLayout** layout, int spacing)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(name);
-    ToolSurface::apply(card, longImageAccent());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
-    *layout = column;
-    return card;
-}
-
-QPushButton* longImageButton(const QString& key, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), parent);
-    button->setObjectName(name);
-    button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 LongImageView::LongImageView(QWidget* parent) : LongImageView(nullptr, parent) {}
 
-LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new LongImageModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                          LongImageModel::Environment::live(), this))
+LongImageView::LongImageView(LongImageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("long-image-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("长图拼接")));
-    build();
-    connect(m_model, &LongImageModel::stateChanged, this, &LongImageView::render);
-    render();
+    present(QStringLiteral("long-image-view"), QStringLiteral("长图拼接"));
 }
 
 void LongImageView::build()
@@ -77,23 +37,21 @@ void LongImageView::build()
                                 QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
                                 LongImageModel::toolID});
 
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), longImageAccent(), content);
+    m_picker =
+        new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), PhotoToolWidgets::accent(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);
     column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("long-image-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("long-image-picker-notice"), content);
     column->addWidget(m_pickerNotice);
     m_feedback = new MediaImportFeedbackBanner({}, content);
     column->addWidget(m_feedback);
 
     m_options = new QWidget(content);
-    auto* options = new QVBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    options->setSpacing(20);
+    auto* options = WidgetStyle::columnLayout(m_options, 20);
 
     QVBoxLayout* directionLayout = nullptr;
-    options->addWidget(longImageCard(QStringLiteral("long-image-direction"), m_options, 14, &directionLayout, 8));
+    options->addWidget(
+        PhotoToolWidgets::card(QStringLiteral("long-image-direction"), m_options, 14, 8, &directionLayout));
     QStringList modes;
     for (StitchMode m : StitchModes::allCases())
         modes << AppLocalization::string(StitchModes::titleKey(m));
@@ -104,7 +62,7 @@ void LongImageView::build()
     directionLayout->addWidget(m_direction);
 
     QVBoxLayout* listLayout = nullptr;
-    options->addWidget(longImageCard(QStringLiteral("long-image-list"), m_options, 16, &listLayout, 10));
+    options->addWidget(PhotoToolWidgets::card(QStringLiteral("long-image-list"), m_options, 16, 10, &listLayout));
     auto* header = new QHBoxLayout;
     m_listHeader =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
@@ -119,20 +77,21 @@ void LongImageView::build()
     listLayout->addLayout(m_listRows);
 
     QVBoxLayout* shortcutLayout = nullptr;
-    options->addWidget(longImageCard(QStringLiteral("long-image-shortcuts"), m_options, 12, &shortcutLayout, 8));
+    options->addWidget(
+        PhotoToolWidgets::card(QStringLiteral("long-image-shortcuts"), m_options, 12, 8, &shortcutLayout));
     shortcutLayout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("快速接缝预设")),
                                                      AppFont::font(AppFont::kCaption, QFont::DemiBold),
                                                      AppTheme::mutedInk(), m_options));
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
-    QPushButton* allAutomatic =
-        longImageButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
+    QPushButton* allAutomatic = PhotoToolWidgets::captionButton(
+        QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), QFont::Medium, m_options);
     connect(allAutomatic, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Automatic); });
-    QPushButton* allPreserve =
-        longImageButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
+    QPushButton* allPreserve = PhotoToolWidgets::captionButton(
+        QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), QFont::Medium, m_options);
     connect(allPreserve, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Preserve); });
-    QPushButton* strip =
-        longImageButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
+    QPushButton* strip = PhotoToolWidgets::captionButton(
+        QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), QFont::Medium, m_options);
     connect(strip, &QPushButton::clicked, m_model, &LongImageModel::stripStatusBars);
     shortcuts->addWidget(allAutomatic);
     shortcuts->addWidget(allPreserve);
@@ -144,19 +103,14 @@ void LongImageView::build()
     m_seamCards->setSpacing(12);
     options->addLayout(m_seamCards);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("long-image.action"),
-                                           QStringLiteral("rectangle.portrait.on.rectangle.portrait"), AppTheme::teal(),
-                                           m_options);
-    m_action->setObjectName(QStringLiteral("long-image-action"));
-    m_action->setAction([this] { m_model->stitch(); });
-    options->addWidget(m_action);
+    addActionButton(
+        options, QStringLiteral("long-image.action"), QStringLiteral("rectangle.portrait.on.rectangle.portrait"),
+        QStringLiteral("long-image-action"), [this] { m_model->stitch(); }, m_options);
     column->addWidget(m_options);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("long-image-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(16);
+    m_results = WidgetStyle::namedWidget(QStringLiteral("long-image-results"), content);
+    m_resultsLayout = WidgetStyle::columnLayout(m_results, 16);
+    addResultSlot(m_resultsLayout, ProcessingResultSlot::WhenEmpty::Stays, m_results);
     m_resultsLayout->addWidget(buildFollowUps());
     column->addWidget(m_results);
     column->addStretch(1);
@@ -165,7 +119,7 @@ void LongImageView::build()
 QWidget* LongImageView::buildFollowUps()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* card = longImageCard(QStringLiteral("long-image-follow-ups"), m_results, 16, &layout, 10);
+    QWidget* card = PhotoToolWidgets::card(QStringLiteral("long-image-follow-ups"), m_results, 16, 10, &layout);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("继续处理长图")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                              card));
@@ -174,8 +128,8 @@ QWidget* LongImageView::buildFollowUps()
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const LongImageModel::FollowUp& tool : LongImageModel::followUps()) {
-        QPushButton* button =
-            longImageButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
+        QPushButton* button = PhotoToolWidgets::captionButton(
+            tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, QFont::Medium, card);
         button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
         button->setIcon(WidgetStyle::symbolWithGap(tool.systemImage, 14, 4, AppTheme::teal(), devicePixelRatioF()));
         connect(button, &QPushButton::clicked, this, [this, id = tool.toolID] {
@@ -195,17 +149,14 @@ void LongImageView::rebuildList()
     WidgetStyle::clearLayout(m_listRows);
     const int n = int(s.imagePaths.size());
     for (int i = 0; i < n; ++i) {
-        auto* row = new QWidget(m_options);
-        row->setObjectName(QStringLiteral("long-image-row-%1").arg(i));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        line->setSpacing(10);
+        auto* row = WidgetStyle::namedWidget(QStringLiteral("long-image-row-%1").arg(i), m_options);
+        auto* line = WidgetStyle::rowLayout(row, 10, QMargins(0, 2, 0, 2));
         auto* thumbnail = new TappableImagePreview(s.imagePaths[i], TappableImagePreview::ContentMode::Fill, row);
         thumbnail->setFixedSize(42, 56);
         thumbnail->setCornerRadius(8);
         line->addWidget(thumbnail);
         line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold),
-                                               longImageAccent(), row));
+                                               PhotoToolWidgets::accent(), row));
         line->addWidget(WidgetStyle::textLabel(
             AppLocalization::format(QStringLiteral("long-image.image-number.format"), {qlonglong(i + 1)}),
             AppFont::font(AppFont::kSubheadline), AppTheme::ink(), row));
@@ -244,7 +195,7 @@ void LongImageView::rebuildSeams()
         choices << AppLocalization::string(SeamChoices::titleKey(c));
     for (int i = 0; i < s.seamChoices.size(); ++i) {
         QVBoxLayout* layout = nullptr;
-        QWidget* card = longImageCard(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, &layout, 7);
+        QWidget* card = PhotoToolWidgets::card(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, 7, &layout);
         auto* head = new QHBoxLayout;
         head->addWidget(
             WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),
@@ -311,26 +262,11 @@ void LongImageView::render()
     m_action->setActionDisabled(s.isProcessing || s.isLoading);
 
     m_results->setVisible(s.resultPath.has_value());
-    if (s.resultPath.value_or(QString()) != m_shownResult) {
-        m_shownResult = s.resultPath.value_or(QString());
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (s.resultPath) {
-            m_resultCard = new ProcessingResultCard(
-                {*s.resultPath}, QStringLiteral("long-image.result-title"), std::nullopt,
-                [model = QPointer<LongImageModel>(m_model)] {
-                    if (model)
-                        model->stitch();
-                },
-                m_results);
-            m_resultsLayout->insertWidget(0, m_resultCard);
-        }
-    }
+    m_resultSlot->present(s.resultPath.value_or(QString()), QStringLiteral("long-image.result-title"), std::nullopt,
+                          [model = QPointer<LongImageModel>(m_model)] {
+                              if (model)
+                                  model->stitch();
+                          });
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<LongImageModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    followError();
 }

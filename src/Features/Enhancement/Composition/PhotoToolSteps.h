@@ -58,6 +58,18 @@ void loadMany(QObject* receiver, WorkingCopyImport& import, State& state, const 
     changed();
 }
 
+// What a pick that landed tells beside its photos: a notice when fewer came than were asked for,
+// and "media not available" when none did.
+template <typename State>
+void tellImport(State& state, const PickedCopies& outcome)
+{
+    const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
+    if (feedback.message())
+        state.importFeedback = feedback;
+    if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
+        state.error = ProcessingError::mediaNotAvailable();
+}
+
 // One picked photo replaces `current`, the copy loaded so far (removed unless a run still reads
 // it); `landed(copy)` updates the rest. A photo that cannot be had or decoded keeps what was
 // loaded and shows "media not available". `importing` is this import's own flag; the screen
@@ -119,6 +131,18 @@ void pickMany(PhotoPicker* picker, QObject* receiver, State& state, int maximum,
                                                          state.pickerNotice = refusal;
                                                          changed();
                                                      }});
+}
+
+// Sets one field of a screen's state and tells the screen; an unchanged value tells nothing and
+// gives false.
+template <typename T>
+bool assign(T& field, const T& value, const std::function<void()>& changed)
+{
+    if (field == value)
+        return false;
+    field = value;
+    changed();
+    return true;
 }
 
 template <typename State>

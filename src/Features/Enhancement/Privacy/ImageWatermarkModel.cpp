@@ -1,8 +1,11 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+#include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 
@@ -15,26 +18,26 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+// Every case, in the order the screen offers them.
+constexpr EnumText<WatermarkContentSource> watermarkSourceRaws[] = {
+    {WatermarkContentSource::presets, u"presets"},
+    {WatermarkContentSource::custom, u"custom"},
+    {WatermarkContentSource::date, u"date"},
+};
+} // namespace
+
 namespace WatermarkContentSources {
 
 const QList<WatermarkContentSource>& allCases()
 {
-    static const QList<WatermarkContentSource> cases{WatermarkContentSource::presets, WatermarkContentSource::custom,
-                                                     WatermarkContentSource::date};
+    static const QList<WatermarkContentSource> cases = EnumTexts::cases(watermarkSourceRaws);
     return cases;
 }
 
 QString rawValue(WatermarkContentSource source)
 {
-    switch (source) {
-    case WatermarkContentSource::presets:
-        return QStringLiteral("presets");
-    case WatermarkContentSource::custom:
-        return QStringLiteral("custom");
-    case WatermarkContentSource::date:
-        break;
-    }
-    return QStringLiteral("date");
+    return PrivacyEnumText::textOrLast(watermarkSourceRaws, source);
 }
 
 QString titleKey(WatermarkContentSource source)
@@ -51,17 +54,16 @@ struct ImageWatermarkModel::LoadOutcome {
     QSize previewFullSize;
 };
 
-ImageWatermarkModel::Environment ImageWatermarkModel::Environment::live()
+ImageWatermarkEnvironment ImageWatermarkEnvironment::live()
 {
-    Environment environment;
+    ImageWatermarkEnvironment environment;
     static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.today = &QDate::currentDate;
     return environment;
 }
 
 ImageWatermarkModel::ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : PhotoToolModel(std::move(picker), std::move(environment), parent)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -132,10 +134,7 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    if (m_state.source == source)
-        return;
-    m_state.source = source;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.source, source, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -147,42 +146,27 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    if (m_state.customText == text)
-        return;
-    m_state.customText = text;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.customText, text, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    if (m_state.corner == corner)
-        return;
-    m_state.corner = corner;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.corner, corner, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    if (m_state.color == color)
-        return;
-    m_state.color = color;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.color, color, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    if (m_state.opacity == opacity)
-        return;
-    m_state.opacity = opacity;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.opacity, opacity, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    if (m_state.density == density)
-        return;
-    m_state.density = density;
-    settingsChanged();
+    PhotoToolSteps::assign(m_state.density, density, [this] { settingsChanged(); });
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)
@@ -373,14 +357,6 @@ void ImageWatermarkModel::cancel()
 {
     if (m_state.isProcessing)
         m_runCancel.cancel();
-}
-
-void ImageWatermarkModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
 }
 
 void ImageWatermarkModel::dismissPickerNotice()

@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/Composition/PhotoToolModel.h"
 #include "Features/Enhancement/CoalescedRender.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -29,12 +30,39 @@ QString rawValue(WatermarkContentSource source);
 QString titleKey(WatermarkContentSource source); // "image-watermark.source.<raw>"
 } // namespace WatermarkContentSources
 
+// Where the watermark's runs write and record, and the clock (the system's by default).
+struct ImageWatermarkEnvironment : ToolEnvironment {
+    std::function<QDate()> today;
+    static ImageWatermarkEnvironment live();
+};
+
+// What the watermark screen draws from.
+struct ImageWatermarkState : PhotoToolState {
+    QStringList inputPaths; // working copies, in pick order
+    QImage previewSource;   // the first photo that decodes, at preview size
+    QSize previewFullSize;  // that photo's own upright size
+    QImage preview;         // previewSource with the current mark
+    WatermarkContentSource source = WatermarkContentSource::presets;
+    QString selectedPreset; // the text of the chip tapped last, not its key
+    QString customText;
+    ImageWatermarkCorner corner = ImageWatermarkCorner::tiled;
+    ImageWatermarkColor color = ImageWatermarkColor::white;
+    double opacity = 0.85;
+    double density = 1.0;
+    bool removesMetadata = true;
+    QStringList resultPaths;
+    QString resultInputPath;
+    int progressNumber = 0; // the photo being marked, 1-based; 0 before the first
+    int progressTotal = 0;
+    std::optional<QString> pickerNotice; // a refused pick
+};
+
 // The watermark screen without its widgets: up to 30 picked photos (copied into a private working
 // folder that goes with the screen), the mark's text, placement, colour, opacity and density, a
 // live preview of the first photo, and the batch export with its "n / N" progress, cancel and
 // history records. Loads, previews and the export run off the GUI thread; the newest pick and
 // the newest setting win. Lives on the GUI thread; every change ends with stateChanged().
-class ImageWatermarkModel : public QObject {
+class ImageWatermarkModel : public PhotoToolModel<ImageWatermarkState, ImageWatermarkEnvironment> {
     Q_OBJECT
 public:
     static constexpr int maximumPhotoCount = 30;
@@ -42,40 +70,12 @@ public:
     static constexpr double previewMaxSide = 1400;
     inline static const QString toolID = QStringLiteral("image-watermark-privacy");
 
-    struct State {
-        QStringList inputPaths; // working copies, in pick order
-        QImage previewSource;   // the first photo that decodes, at preview size
-        QSize previewFullSize;  // that photo's own upright size
-        QImage preview;         // previewSource with the current mark
-        WatermarkContentSource source = WatermarkContentSource::presets;
-        QString selectedPreset; // the text of the chip tapped last, not its key
-        QString customText;
-        ImageWatermarkCorner corner = ImageWatermarkCorner::tiled;
-        ImageWatermarkColor color = ImageWatermarkColor::white;
-        double opacity = 0.85;
-        double density = 1.0;
-        bool removesMetadata = true;
-        QStringList resultPaths;
-        QString resultInputPath;
-        bool isLoading = false;
-        bool isProcessing = false;
-        int progressNumber = 0; // the photo being marked, 1-based; 0 before the first
-        int progressTotal = 0;
-        std::optional<ProcessingError> error;
-        std::optional<QString> pickerNotice; // a refused pick
-    };
+    using State = ImageWatermarkState;
 
-    // Where runs write and record, and the clock (the system's by default).
-    struct Environment : ToolEnvironment {
-        std::function<QDate()> today;
-        static Environment live();
-    };
+    using Environment = ImageWatermarkEnvironment;
 
     ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~ImageWatermarkModel() override;
-
-    const State& state() const { return m_state; }
-    QString workingFolderPath() const { return m_import.folderPath(); }
 
     // The preset texts, looked up anew at each call.
     static QStringList antiTheftPresets();
@@ -107,7 +107,6 @@ public:
     void exportAll();
     // Stops the run between photos; it then leaves no output and no record.
     void cancel();
-    void dismissError();
     void dismissPickerNotice();
 
     // Texts, already looked up.
@@ -121,12 +120,8 @@ public:
     QString todayText() const;
     QString progressText() const; // "n / N"
 
-signals:
-    void stateChanged();
-
 private:
     struct LoadOutcome;
-    void changed() { emit stateChanged(); }
     void settingsChanged();
     PhotoPickerHandlers pickerHandlers();
     void startPreview();
@@ -135,10 +130,6 @@ private:
                    const QStringList& inputs);
     void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
 
-    std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import; // the working folder of the picks
-    State m_state;
     QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
     quint64 m_loadGeneration = 0;
     CoalescedRender m_preview;

@@ -2,16 +2,15 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Privacy/FittedImageView.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultSlot.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -29,11 +28,6 @@
 
 namespace {
 
-QColor watermarkAccent()
-{
-    return AppTheme::accent(ToolCategory::Enhancement);
-}
-
 // Sliders move in steps of 0.05.
 constexpr double kWatermarkSliderStep = 0.05;
 int watermarkSliderValue(double value)
@@ -43,12 +37,12 @@ int watermarkSliderValue(double value)
 
 QString watermarkChipStyle(bool selected)
 {
-    const QColor tint = selected ? watermarkAccent() : AppTheme::mutedInk();
+    const QColor tint = selected ? PhotoToolWidgets::accent() : AppTheme::mutedInk();
     return QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 8px; border: 1px solid %1; color: %2;"
                           " background: %3; }"
                           "QPushButton:focus { border: 2px solid %4; }")
         .arg(WidgetStyle::rgba(tint, 0.5), WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, selected ? 0.1 : 0.0),
-             WidgetStyle::rgba(watermarkAccent()));
+             WidgetStyle::rgba(PhotoToolWidgets::accent()));
 }
 
 // Style sheets are parsed again on every set: only a real change is applied, so a dragged
@@ -81,65 +75,56 @@ QLabel* watermarkHeading(const QString& key, QWidget* parent)
                                   AppTheme::ink(), parent);
 }
 
+// A titled group of the controls card, its rows 8 apart.
+QVBoxLayout* watermarkSection(const QString& key, QWidget* card)
+{
+    auto* section = new QVBoxLayout;
+    section->setSpacing(8);
+    section->addWidget(watermarkHeading(key, card));
+    return section;
+}
+
+// A slider's value shown without moving the model again.
+void showSliderValue(QSlider* slider, double value)
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(watermarkSliderValue(value));
+}
+
 } // namespace
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
 
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new ImageWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                               ImageWatermarkModel::Environment::live(), this))
+    : PhotoToolView(model, parent)
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-watermark-privacy-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("image-watermark.nav.title")));
-    build();
-    connect(m_model, &ImageWatermarkModel::stateChanged, this, &ImageWatermarkPrivacyView::render);
-    render();
-}
-
-ProcessingResultCard* ImageWatermarkPrivacyView::resultCard() const
-{
-    return m_resultSlot->card();
+    present(QStringLiteral("image-watermark-privacy-view"), QStringLiteral("image-watermark.nav.title"));
 }
 
 void ImageWatermarkPrivacyView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-watermark-scroll"));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("image-watermark-scroll"),
+        {QStringLiteral("tool.image-watermark-privacy.title"), QStringLiteral("image-watermark.hero.subtitle"),
+         QStringLiteral("eye.slash"), ToolCategory::Enhancement, ImageWatermarkModel::toolID});
     content->setObjectName(QStringLiteral("image-watermark-content"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(20, 20, 20, 100);
-    m_column->setSpacing(20);
 
-    m_column->addWidget(new ToolScreenHero(
-        QStringLiteral("tool.image-watermark-privacy.title"), QStringLiteral("image-watermark.hero.subtitle"),
-        QStringLiteral("eye.slash"), ToolCategory::Enhancement, std::nullopt, ImageWatermarkModel::toolID, content));
-
-    m_picker = new PhotoPickerCard(QStringLiteral("image-watermark.picker.idle"),
-                                   QStringLiteral("image-watermark.picker.subtitle"), AppTheme::teal(), content);
-    m_picker->setObjectName(QStringLiteral("image-watermark-picker"));
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isProcessing; });
-    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageWatermarkModel::pickPhotos);
-    m_column->addWidget(m_picker);
-    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
-    m_pickerNotice->setObjectName(QStringLiteral("image-watermark-picker-notice"));
-    m_pickerNotice->setWordWrap(true);
-    m_column->addWidget(m_pickerNotice);
+    addPicker(column, QStringLiteral("image-watermark.picker.idle"), QStringLiteral("image-watermark.picker.subtitle"),
+              &ImageWatermarkModel::pickPhotos, content, QStringLiteral("image-watermark-picker"));
+    takeDrops(&ImageWatermarkModel::State::isProcessing);
+    m_pickerNotice = PhotoToolWidgets::pickerNotice(QStringLiteral("image-watermark-picker-notice"), content);
+    column->addWidget(m_pickerNotice);
 
     m_previewSection = buildPreview(content);
-    m_column->addWidget(m_previewSection);
+    column->addWidget(m_previewSection);
     m_controls = buildControls(content);
-    m_column->addWidget(m_controls);
+    column->addWidget(m_controls);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
-                                           AppTheme::teal(), content);
-    m_action->setObjectName(QStringLiteral("image-watermark-export"));
-    m_action->setAction([this] { m_model->exportAll(); });
-    m_column->addWidget(m_action);
+    addActionButton(
+        column, QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
+        QStringLiteral("image-watermark-export"), [this] { m_model->exportAll(); }, content);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("image-watermark-progress"));
+    m_progressRow = WidgetStyle::namedWidget(QStringLiteral("image-watermark-progress"), content);
     auto* progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
     m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
@@ -152,67 +137,43 @@ void ImageWatermarkPrivacyView::build()
     cancel->setAccessibleName(cancel->text());
     connect(cancel, &QPushButton::clicked, m_model, &ImageWatermarkModel::cancel);
     progress->addWidget(cancel);
-    m_column->addWidget(m_progressRow);
+    column->addWidget(m_progressRow);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
-    m_column->addWidget(m_resultSlot);
-    m_column->addStretch(1);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Stays, content);
+    column->addStretch(1);
 }
 
 QWidget* ImageWatermarkPrivacyView::buildPreview(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("image-watermark-preview-section"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(4);
-    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, watermarkAccent(), section));
-    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.preview.title")),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), watermarkAccent(),
-                                             section));
-    header->addStretch(1);
-    m_previewCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
+    const PhotoToolWidgets::PreviewSection section =
+        PhotoToolWidgets::previewSection(QStringLiteral("image-watermark-preview-section"), QStringLiteral("sparkles"),
+                                         L10N_KEY("image-watermark.preview.title"), parent);
+    section.head->addStretch(1);
+    m_previewCount =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section.widget);
     m_previewCount->setObjectName(QStringLiteral("image-watermark-preview-count"));
-    header->addWidget(m_previewCount);
-    column->addLayout(header);
-    m_preview = new FittedImageView(260, 16, section);
+    section.head->addWidget(m_previewCount);
+    m_preview = new FittedImageView(260, 16, section.widget);
     m_preview->setObjectName(QStringLiteral("image-watermark-preview"));
     m_preview->setAccessibleName(AppLocalization::string(QStringLiteral("image-watermark.preview.title")));
-    column->addWidget(m_preview);
-    return section;
-}
-
-QPushButton* ImageWatermarkPrivacyView::chip(const QString& text, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(text);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    section.column->addWidget(m_preview);
+    return section.widget;
 }
 
 QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
 {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("image-watermark-controls"));
-    ToolSurface::apply(card, watermarkAccent());
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    QWidget* card = PhotoToolWidgets::surfaceCard(QStringLiteral("image-watermark-controls"), parent);
+    auto* column = WidgetStyle::columnLayout(card, 16, QMargins(16, 16, 16, 16));
 
     // Content: presets, an own text or today's date.
-    auto* contentSection = new QVBoxLayout;
-    contentSection->setSpacing(8);
-    contentSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.content"), card));
+    QVBoxLayout* contentSection = watermarkSection(L10N_KEY("image-watermark.section.content"), card);
     m_sourceGroup = new QButtonGroup(card);
     auto* sources = new QHBoxLayout;
     sources->setSpacing(0);
     const QList<WatermarkContentSource>& sourceCases = WatermarkContentSources::allCases();
     for (int i = 0; i < sourceCases.size(); ++i) {
         const QString title = AppLocalization::string(WatermarkContentSources::titleKey(sourceCases[i]));
-        QPushButton* segment = chip(
+        QPushButton* segment = PhotoToolWidgets::spokenButton(
             title, QStringLiteral("image-watermark-source-%1").arg(WatermarkContentSources::rawValue(sourceCases[i])),
             card);
         segment->setCheckable(true);
@@ -225,16 +186,12 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     contentSection->addLayout(sources);
 
     m_presetSection = new QWidget(card);
-    auto* presets = new QVBoxLayout(m_presetSection);
-    presets->setContentsMargins(0, 0, 0, 0);
-    presets->setSpacing(6);
+    auto* presets = WidgetStyle::columnLayout(m_presetSection, 6);
     presets->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.presets.quickpick")),
                                AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_presetSection));
     m_presetRow = new QWidget(m_presetSection);
-    auto* presetRow = new QHBoxLayout(m_presetRow);
-    presetRow->setContentsMargins(0, 0, 0, 0);
-    presetRow->setSpacing(8);
+    auto* presetRow = WidgetStyle::rowLayout(m_presetRow, 8);
     presetRow->addStretch(1);
     // The strip takes the chips' height, so they are there before it is made.
     fillPresetChips();
@@ -254,17 +211,13 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     column->addLayout(contentSection);
 
     // Placement.
-    auto* layoutSection = new QVBoxLayout;
-    layoutSection->setSpacing(8);
-    layoutSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.layout"), card));
+    QVBoxLayout* layoutSection = watermarkSection(L10N_KEY("image-watermark.section.layout"), card);
     auto* cornerRow = new QWidget(card);
-    auto* corners = new QHBoxLayout(cornerRow);
-    corners->setContentsMargins(0, 0, 0, 0);
-    corners->setSpacing(8);
+    auto* corners = WidgetStyle::rowLayout(cornerRow, 8);
     for (const ImageWatermarkCorner corner : ImageWatermarkCorners::allCases()) {
-        QPushButton* button =
-            chip(ImageWatermarkCorners::title(corner),
-                 QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
+        QPushButton* button = PhotoToolWidgets::spokenButton(
+            ImageWatermarkCorners::title(corner),
+            QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
         connect(button, &QPushButton::clicked, this, [this, corner] { m_model->setCorner(corner); });
         corners->addWidget(button);
@@ -276,9 +229,7 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
 
     // Density, for the tiled placement only.
     m_densitySection = new QWidget(card);
-    auto* density = new QVBoxLayout(m_densitySection);
-    density->setContentsMargins(0, 0, 0, 0);
-    density->setSpacing(6);
+    auto* density = WidgetStyle::columnLayout(m_densitySection, 6);
     auto* densityHead = new QHBoxLayout;
     m_densityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(),
                                            m_densitySection);
@@ -295,11 +246,8 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     densityRow->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.sparse")),
                                AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
-    m_densitySlider = new QSlider(Qt::Horizontal, m_densitySection);
-    m_densitySlider->setObjectName(QStringLiteral("image-watermark-density"));
-    m_densitySlider->setRange(watermarkSliderValue(0.5), watermarkSliderValue(2.0));
-    connect(m_densitySlider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
+    m_densitySlider = stepSlider(QStringLiteral("image-watermark-density"), 0.5, 2.0, &ImageWatermarkModel::setDensity,
+                                 m_densitySection);
     densityRow->addWidget(m_densitySlider, 1);
     densityRow->addWidget(
         WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
@@ -313,9 +261,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     colorRow->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.color"), card));
     colorRow->addStretch(1);
     for (const ImageWatermarkColor color : ImageWatermarkColors::allCases()) {
-        QPushButton* button =
-            chip(ImageWatermarkColors::title(color),
-                 QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
+        QPushButton* button = PhotoToolWidgets::spokenButton(
+            ImageWatermarkColors::title(color),
+            QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
         button->setIcon(watermarkColorDot(ImageWatermarkColors::textColor(color)));
         button->setIconSize(QSize(14, 14));
         button->setFont(AppFont::font(AppFont::kCaption));
@@ -333,11 +281,8 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
     m_opacityText->setObjectName(QStringLiteral("image-watermark-opacity-text"));
     opacity->addWidget(m_opacityText);
-    m_opacitySlider = new QSlider(Qt::Horizontal, card);
-    m_opacitySlider->setObjectName(QStringLiteral("image-watermark-opacity"));
-    m_opacitySlider->setRange(watermarkSliderValue(0.15), watermarkSliderValue(1.0));
-    connect(m_opacitySlider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setOpacity(value * kWatermarkSliderStep); });
+    m_opacitySlider =
+        stepSlider(QStringLiteral("image-watermark-opacity"), 0.15, 1.0, &ImageWatermarkModel::setOpacity, card);
     opacity->addWidget(m_opacitySlider);
     column->addLayout(opacity);
 
@@ -354,6 +299,17 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     return card;
 }
 
+QSlider* ImageWatermarkPrivacyView::stepSlider(const QString& name, double from, double to,
+                                               void (ImageWatermarkModel::*set)(double), QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setRange(watermarkSliderValue(from), watermarkSliderValue(to));
+    connect(slider, &QSlider::valueChanged, this,
+            [this, set](int value) { (m_model->*set)(value * kWatermarkSliderStep); });
+    return slider;
+}
+
 void ImageWatermarkPrivacyView::fillPresetChips()
 {
     const QStringList presets = ImageWatermarkModel::antiTheftPresets();
@@ -365,7 +321,8 @@ void ImageWatermarkPrivacyView::fillPresetChips()
     m_shownPresets = presets;
     auto* row = static_cast<QHBoxLayout*>(m_presetRow->layout());
     for (int i = 0; i < presets.size(); ++i) {
-        QPushButton* button = chip(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
+        QPushButton* button =
+            PhotoToolWidgets::spokenButton(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         button->setStyleSheet(watermarkChipStyle(false));
         connect(button, &QPushButton::clicked, this, [this, text = presets[i]] { m_model->choosePreset(text); });
@@ -413,25 +370,19 @@ void ImageWatermarkPrivacyView::render()
     m_densityText->setText(m_model->densityText());
     m_densitySlider->setAccessibleName(m_model->densityText());
     m_densityHint->setText(m_model->densityHint());
-    {
-        const QSignalBlocker block(m_densitySlider);
-        m_densitySlider->setValue(watermarkSliderValue(s.density));
-    }
+    showSliderValue(m_densitySlider, s.density);
     for (int i = 0; i < m_colorButtons.size(); ++i) {
         const bool selected = ImageWatermarkColors::allCases()[i] == s.color;
         restyleWatermarkChip(
             m_colorButtons[i],
             QStringLiteral("QPushButton { padding: 4px 8px; border-radius: 11px; border: none; background: %1; }"
                            "QPushButton:focus { border: 2px solid %2; }")
-                .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0),
-                     WidgetStyle::rgba(watermarkAccent())));
+                .arg(WidgetStyle::rgba(PhotoToolWidgets::accent(), selected ? 0.12 : 0.0),
+                     WidgetStyle::rgba(PhotoToolWidgets::accent())));
     }
     m_opacityText->setText(m_model->opacityText());
     m_opacitySlider->setAccessibleName(m_model->opacityText());
-    {
-        const QSignalBlocker block(m_opacitySlider);
-        m_opacitySlider->setValue(watermarkSliderValue(s.opacity));
-    }
+    showSliderValue(m_opacitySlider, s.opacity);
     {
         const QSignalBlocker block(m_metadataSwitch);
         m_metadataSwitch->setChecked(s.removesMetadata);
@@ -452,5 +403,5 @@ void ImageWatermarkPrivacyView::render()
                 model->exportAll();
         },
         QStringLiteral("image-watermark-result"));
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -1,49 +1,38 @@
 #pragma once
 
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 class FittedImageView;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
-class ProcessingResultSlot;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QVBoxLayout;
 
 // The screen of the "image-watermark-privacy" tool: pick up to 30 photos, choose the mark's
 // text, placement, density, colour and opacity, see it on the first photo, and mark them all. A
 // thin view over ImageWatermarkModel; it owns the model and redraws whenever the model changes.
-class ImageWatermarkPrivacyView : public QWidget {
+class ImageWatermarkPrivacyView : public PhotoToolView<ImageWatermarkModel> {
     Q_OBJECT
 public:
     explicit ImageWatermarkPrivacyView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent = nullptr);
 
-    ImageWatermarkModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const;
-
 private:
-    void build();
+    void build() override;
     QWidget* buildPreview(QWidget* parent);
     QWidget* buildControls(QWidget* parent);
-    QPushButton* chip(const QString& text, const QString& objectName, QWidget* parent);
+    // A slider over `from`…`to` in the screen's steps that sets its value through `set`.
+    QSlider* stepSlider(const QString& name, double from, double to, void (ImageWatermarkModel::*set)(double),
+                        QWidget* parent);
     void fillPresetChips();
-    void render();
+    void render() override;
 
-    ImageWatermarkModel* m_model;
-    QVBoxLayout* m_column = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     QWidget* m_previewSection = nullptr;
     QLabel* m_previewCount = nullptr;
@@ -66,9 +55,6 @@ private:
     QSlider* m_opacitySlider = nullptr;
     QCheckBox* m_metadataSwitch = nullptr;
     QLabel* m_metadataNote = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_progressRow = nullptr;
     QLabel* m_progressText = nullptr;
-    ProcessingResultSlot* m_resultSlot = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -2,35 +2,40 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
+#include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Shared/AppTheme.h"
+
+namespace {
+
+constexpr EnumText<ImageWatermarkCorner> watermarkCornerRaws[] = {
+    {ImageWatermarkCorner::topLeading, u"topLeading"},
+    {ImageWatermarkCorner::topTrailing, u"topTrailing"},
+    {ImageWatermarkCorner::bottomLeading, u"bottomLeading"},
+    {ImageWatermarkCorner::bottomTrailing, u"bottomTrailing"},
+    {ImageWatermarkCorner::center, u"center"},
+    {ImageWatermarkCorner::tiled, u"tiled"},
+};
+
+constexpr EnumText<ImageWatermarkColor> watermarkColorRaws[] = {
+    {ImageWatermarkColor::white, u"white"},
+    {ImageWatermarkColor::black, u"black"},
+    {ImageWatermarkColor::red, u"red"},
+    {ImageWatermarkColor::gray, u"gray"},
+};
+
+} // namespace
 
 namespace ImageWatermarkCorners {
 
 const QList<ImageWatermarkCorner>& allCases()
 {
-    using C = ImageWatermarkCorner;
-    static const QList<C> cases{C::topLeading,     C::topTrailing, C::bottomLeading,
-                                C::bottomTrailing, C::center,      C::tiled};
+    static const QList<ImageWatermarkCorner> cases = EnumTexts::cases(watermarkCornerRaws);
     return cases;
 }
 
 QString rawValue(ImageWatermarkCorner corner)
 {
-    switch (corner) {
-    case ImageWatermarkCorner::topLeading:
-        return QStringLiteral("topLeading");
-    case ImageWatermarkCorner::topTrailing:
-        return QStringLiteral("topTrailing");
-    case ImageWatermarkCorner::bottomLeading:
-        return QStringLiteral("bottomLeading");
-    case ImageWatermarkCorner::bottomTrailing:
-        return QStringLiteral("bottomTrailing");
-    case ImageWatermarkCorner::center:
-        return QStringLiteral("center");
-    case ImageWatermarkCorner::tiled:
-        break;
-    }
-    return QStringLiteral("tiled");
+    return PrivacyEnumText::textOrLast(watermarkCornerRaws, corner);
 }
 
 std::optional<ImageWatermarkCorner> fromRawValue(QStringView raw)
@@ -54,24 +59,13 @@ namespace ImageWatermarkColors {
 
 const QList<ImageWatermarkColor>& allCases()
 {
-    using C = ImageWatermarkColor;
-    static const QList<C> cases{C::white, C::black, C::red, C::gray};
+    static const QList<ImageWatermarkColor> cases = EnumTexts::cases(watermarkColorRaws);
     return cases;
 }
 
 QString rawValue(ImageWatermarkColor color)
 {
-    switch (color) {
-    case ImageWatermarkColor::white:
-        return QStringLiteral("white");
-    case ImageWatermarkColor::black:
-        return QStringLiteral("black");
-    case ImageWatermarkColor::red:
-        return QStringLiteral("red");
-    case ImageWatermarkColor::gray:
-        break;
-    }
-    return QStringLiteral("gray");
+    return PrivacyEnumText::textOrLast(watermarkColorRaws, color);
 }
 
 std::optional<ImageWatermarkColor> fromRawValue(QStringView raw)

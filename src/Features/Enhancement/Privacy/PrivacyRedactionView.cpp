@@ -1,17 +1,16 @@
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Composition/PhotoToolWidgets.h"
 #include "Features/Enhancement/Privacy/RedactionCanvas.h"
 #include "Shared/Components/JunkActivitySpinner.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultSlot.h"
-#include "Shared/Components/ToolScreenHero.h"
-#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -22,56 +21,23 @@
 
 namespace {
 
-QColor redactionAccent()
-{
-    return AppTheme::accent(ToolCategory::Enhancement);
-}
-
-QWidget* redactionCard(const QString& name, QWidget* parent)
-{
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(name);
-    ToolSurface::apply(widget, redactionAccent());
-    return widget;
-}
-
 QPushButton* redactionButton(const QString& key, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QPushButton(AppLocalization::string(key), parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(button->text());
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return PhotoToolWidgets::spokenButton(AppLocalization::string(key), objectName, parent);
 }
 
 } // namespace
 
 PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* parent)
-    : QWidget(parent), m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                         PrivacyRedactionModel::Environment::live(), inputPath, this))
+    : PhotoToolView(nullptr, parent, inputPath)
 {
-    present();
+    present(QStringLiteral("privacy-redaction-view"), QStringLiteral("截图隐私打码"));
 }
 
 PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : PhotoToolView(model, parent, QString())
 {
-    m_model->setParent(this);
-    present();
-}
-
-void PrivacyRedactionView::present()
-{
-    setObjectName(QStringLiteral("privacy-redaction-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
-    build();
-    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
-    render();
-}
-
-ProcessingResultCard* PrivacyRedactionView::resultCard() const
-{
-    return m_resultSlot->card();
+    present(QStringLiteral("privacy-redaction-view"), QStringLiteral("截图隐私打码"));
 }
 
 void PrivacyRedactionView::showEvent(QShowEvent* event)
@@ -82,39 +48,25 @@ void PrivacyRedactionView::showEvent(QShowEvent* event)
 
 void PrivacyRedactionView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("privacy-redaction-scroll"));
+    const auto [content, column] =
+        ToolScreenColumn::make(this, QStringLiteral("privacy-redaction-scroll"),
+                               {QStringLiteral("截图隐私打码"),
+                                QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"),
+                                QStringLiteral("eye.slash"), ToolCategory::Enhancement, PrivacyRedactionModel::toolID});
     content->setObjectName(QStringLiteral("privacy-redaction-content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    addPicker(column, QStringLiteral("选择截图"), QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"),
+              &PrivacyRedactionModel::pickPhoto, content, QStringLiteral("privacy-redaction-picker"));
+    takeDrops(&PrivacyRedactionModel::State::isExporting);
 
-    column->addWidget(new ToolScreenHero(
-        QStringLiteral("截图隐私打码"),
-        QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"), QStringLiteral("eye.slash"),
-        ToolCategory::Enhancement, std::nullopt, PrivacyRedactionModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择截图"),
-                                   QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"), AppTheme::teal(),
-                                   content);
-    m_picker->setObjectName(QStringLiteral("privacy-redaction-picker"));
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isExporting; });
-    connect(m_picker, &QAbstractButton::clicked, m_model, &PrivacyRedactionModel::pickPhoto);
-    column->addWidget(m_picker);
-
-    m_editing = new QWidget(content);
-    m_editing->setObjectName(QStringLiteral("privacy-redaction-editing"));
-    auto* editing = new QVBoxLayout(m_editing);
-    editing->setContentsMargins(0, 0, 0, 0);
-    editing->setSpacing(20);
+    m_editing = WidgetStyle::namedWidget(QStringLiteral("privacy-redaction-editing"), content);
+    auto* editing = WidgetStyle::columnLayout(m_editing, 20);
     m_canvasSection = buildCanvasSection(m_editing);
     editing->addWidget(m_canvasSection);
     editing->addWidget(buildStyleCard(m_editing));
 
-    m_detectingRow = redactionCard(QStringLiteral("privacy-redaction-detecting"), m_editing);
-    auto* detecting = new QHBoxLayout(m_detectingRow);
-    detecting->setContentsMargins(14, 14, 14, 14);
-    detecting->setSpacing(10);
-    detecting->addWidget(new JunkActivitySpinner(16, redactionAccent(), m_detectingRow));
+    m_detectingRow = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-detecting"), m_editing);
+    auto* detecting = WidgetStyle::rowLayout(m_detectingRow, 10, QMargins(14, 14, 14, 14));
+    detecting->addWidget(new JunkActivitySpinner(16, PhotoToolWidgets::accent(), m_detectingRow));
     QLabel* detectingText = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("正在智能识别敏感信息（手机号/身份证/卡号/人脸）…")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_detectingRow);
@@ -149,11 +101,9 @@ void PrivacyRedactionView::build()
     buttons->addStretch(1);
     editing->addLayout(buttons);
 
-    m_action = new PrimaryToolActionButton(QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"),
-                                           AppTheme::teal(), m_editing);
-    m_action->setObjectName(QStringLiteral("privacy-redaction-export"));
-    m_action->setAction([this] { m_model->exportImage(); });
-    editing->addWidget(m_action);
+    addActionButton(
+        editing, QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"),
+        QStringLiteral("privacy-redaction-export"), [this] { m_model->exportImage(); }, m_editing);
     m_exportHint = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_editing);
@@ -162,29 +112,19 @@ void PrivacyRedactionView::build()
     editing->addWidget(m_exportHint);
     column->addWidget(m_editing);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Stays, content);
     column->addStretch(1);
 }
 
 QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
 {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("privacy-redaction-canvas-section"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(4);
-    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("eye.slash.fill"), 12, redactionAccent(), section));
-    QLabel* title = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral("打码实时预览（拖动圆点调节大小，拖动方框调整位置）")),
-        AppFont::font(AppFont::kCaption, QFont::DemiBold), redactionAccent(), section);
-    title->setWordWrap(true);
-    header->addWidget(title, 1);
-    column->addLayout(header);
-    m_canvas = new RedactionCanvas(section);
-    m_canvas->setAccessibleName(title->text());
+    const PhotoToolWidgets::PreviewSection section = PhotoToolWidgets::previewSection(
+        QStringLiteral("privacy-redaction-canvas-section"), QStringLiteral("eye.slash.fill"),
+        QStringLiteral("打码实时预览（拖动圆点调节大小，拖动方框调整位置）"), parent);
+    section.title->setWordWrap(true);
+    section.head->setStretchFactor(section.title, 1);
+    m_canvas = new RedactionCanvas(section.widget);
+    m_canvas->setAccessibleName(section.title->text());
     m_canvas->setDragHandler(
         [this](const QUuid& id, RedactionCanvas::Part part, const QPointF& pointer, const QSizeF& size) {
             if (part == RedactionCanvas::Part::outline)
@@ -192,16 +132,14 @@ QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
             else
                 m_model->resize(id, pointer, size);
         });
-    column->addWidget(m_canvas);
-    return section;
+    section.column->addWidget(m_canvas);
+    return section.widget;
 }
 
 QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
 {
-    QWidget* styleCard = redactionCard(QStringLiteral("privacy-redaction-style"), parent);
-    auto* column = new QVBoxLayout(styleCard);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(8);
+    QWidget* styleCard = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-style"), parent);
+    auto* column = WidgetStyle::columnLayout(styleCard, 8, QMargins(14, 14, 14, 14));
     column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("遮盖样式")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
                                              styleCard));
@@ -219,7 +157,7 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
             QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 6px 10px; }"
                            "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
                            "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                .arg(WidgetStyle::rgba(redactionAccent())));
+                .arg(WidgetStyle::rgba(PhotoToolWidgets::accent())));
         m_styleGroup->addButton(segment, i);
         segments->addWidget(segment, 1);
     }
@@ -231,10 +169,8 @@ QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
 
 QWidget* PrivacyRedactionView::buildListCard(QWidget* parent)
 {
-    QWidget* listCard = redactionCard(QStringLiteral("privacy-redaction-list"), parent);
-    auto* column = new QVBoxLayout(listCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QWidget* listCard = PhotoToolWidgets::surfaceCard(QStringLiteral("privacy-redaction-list"), parent);
+    auto* column = WidgetStyle::columnLayout(listCard, 10, QMargins(16, 16, 16, 16));
     auto* header = new QHBoxLayout;
     m_listTitle =
         WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), listCard);
@@ -312,5 +248,5 @@ void PrivacyRedactionView::render()
                 model->exportImage();
         },
         QStringLiteral("privacy-redaction-result"));
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionModel.h"
 
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
-class ProcessingResultSlot;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -21,7 +15,7 @@ class RedactionCanvas;
 // and sensitive text lines, confirm, add, move and resize boxes on the live canvas, choose how
 // they are covered and export a covered copy. A thin view over PrivacyRedactionModel; it owns the
 // model and redraws whenever the model changes.
-class PrivacyRedactionView : public QWidget {
+class PrivacyRedactionView : public PhotoToolView<PrivacyRedactionModel> {
     Q_OBJECT
 public:
     // With `inputPath`, the screen starts with that picture and detects in it once shown.
@@ -29,25 +23,19 @@ public:
     // A model of the caller's (tests); the view takes ownership.
     explicit PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent = nullptr);
 
-    PrivacyRedactionModel* model() const { return m_model; }
     RedactionCanvas* canvas() const { return m_canvas; }
-    ProcessingResultCard* resultCard() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Names the screen, builds it and shows the model's state.
-    void present();
-    void build();
+    void build() override;
     QWidget* buildCanvasSection(QWidget* parent);
     QWidget* buildStyleCard(QWidget* parent);
     QWidget* buildListCard(QWidget* parent);
-    void render();
+    void render() override;
     void renderRows();
 
-    PrivacyRedactionModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_editing = nullptr;
     QWidget* m_canvasSection = nullptr;
     RedactionCanvas* m_canvas = nullptr;
@@ -60,8 +48,5 @@ private:
     QList<RedactionCandidate> m_shownRows;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_clearSelection = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QLabel* m_exportHint = nullptr;
-    ProcessingResultSlot* m_resultSlot = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
 };

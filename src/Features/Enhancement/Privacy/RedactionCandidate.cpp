@@ -2,29 +2,36 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
+#include "Features/Enhancement/Privacy/PrivacyEnumText.h"
+
+namespace {
+
+constexpr EnumText<RedactionKind> redactionKindRaws[] = {
+    {RedactionKind::face, u"face"},
+    {RedactionKind::text, u"text"},
+    {RedactionKind::qrCode, u"qrCode"},
+    {RedactionKind::manual, u"manual"},
+};
+
+constexpr EnumText<RedactionStyle> redactionStyleRaws[] = {
+    {RedactionStyle::mosaic, u"像素马赛克"},
+    {RedactionStyle::blur, u"高斯模糊"},
+    {RedactionStyle::blackBar, u"黑色遮盖条"},
+};
+
+} // namespace
 
 namespace RedactionKinds {
 
 const QList<RedactionKind>& allCases()
 {
-    static const QList<RedactionKind> cases{RedactionKind::face, RedactionKind::text, RedactionKind::qrCode,
-                                            RedactionKind::manual};
+    static const QList<RedactionKind> cases = EnumTexts::cases(redactionKindRaws);
     return cases;
 }
 
 QString rawValue(RedactionKind kind)
 {
-    switch (kind) {
-    case RedactionKind::face:
-        return QStringLiteral("face");
-    case RedactionKind::text:
-        return QStringLiteral("text");
-    case RedactionKind::qrCode:
-        return QStringLiteral("qrCode");
-    case RedactionKind::manual:
-        break;
-    }
-    return QStringLiteral("manual");
+    return PrivacyEnumText::textOrLast(redactionKindRaws, kind);
 }
 
 std::optional<RedactionKind> fromRawValue(QStringView raw)
@@ -57,21 +64,13 @@ namespace RedactionStyles {
 
 const QList<RedactionStyle>& allCases()
 {
-    static const QList<RedactionStyle> cases{RedactionStyle::mosaic, RedactionStyle::blur, RedactionStyle::blackBar};
+    static const QList<RedactionStyle> cases = EnumTexts::cases(redactionStyleRaws);
     return cases;
 }
 
 QString rawValue(RedactionStyle style)
 {
-    switch (style) {
-    case RedactionStyle::mosaic:
-        return QStringLiteral("像素马赛克");
-    case RedactionStyle::blur:
-        return QStringLiteral("高斯模糊");
-    case RedactionStyle::blackBar:
-        break;
-    }
-    return QStringLiteral("黑色遮盖条");
+    return PrivacyEnumText::textOrLast(redactionStyleRaws, style);
 }
 
 std::optional<RedactionStyle> fromRawValue(QStringView raw)
