@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
@@ -31,21 +32,11 @@ struct PhotoToolPicksState : PhotoToolState {
     std::optional<QString> pickerNotice;
 };
 
-// What a photo tool's screen listens to: every change of its model's state.
-class PhotoToolModelSignals : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-signals:
-    void stateChanged();
-};
-
 // A photo tool's screen without its widgets (collage, long image, grid slice, watermark): the
 // picker it asks, where runs write and record, the working folder its picks are copied into, and
 // the `State` the screen draws from. Every change ends with stateChanged().
 template <typename State, typename Environment = ToolEnvironment>
-class PhotoToolModel : public PhotoToolModelSignals {
+class PhotoToolModel : public ToolStateModel {
 public:
     const State& state() const { return m_state; }
     QString workingFolderPath() const { return m_import.folderPath(); }
@@ -59,12 +50,10 @@ public:
 
 protected:
     PhotoToolModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-        : PhotoToolModelSignals(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+        : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
           m_import(m_environment.workingRoot)
     {
     }
-
-    void changed() { emit stateChanged(); }
 
     // Sets one field of the state and tells the screen; an unchanged value tells nothing and
     // gives false.
