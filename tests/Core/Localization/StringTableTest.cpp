@@ -240,6 +240,36 @@ TEST(StringTables, EveryUsedKeyIsInEveryTable)
     }
 }
 
+// Texts of enumeration tables (`{Case, u"text"}` rows) that read as a key or a symbol name (dotted,
+// no space): the tables hand them to the lookup or the symbol loader, so each must be one of the
+// two.
+TEST(StringTables, DottedEnumTableTextsAreKeysOrSymbols)
+{
+    QFile symbolFile(QStringLiteral(TOLVANE_SOURCE_DIR "/resources/symbols/symbols.json"));
+    ASSERT_TRUE(symbolFile.open(QIODevice::ReadOnly));
+    const QJsonObject symbols = QJsonDocument::fromJson(symbolFile.readAll()).object();
+    ASSERT_FALSE(symbols.isEmpty());
+    const QJsonObject english = table(QStringLiteral("en"));
+    static const QRegularExpression row(QStringLiteral(R"re(\{[\w:]+, u"([^"\s]+\.[^"\s]+)"\})re"));
+    QStringList strays;
+    int seen = 0;
+    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (auto m = row.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString text = m.next().captured(1);
+            ++seen;
+            if (!english.contains(text) && !symbols.contains(text))
+                strays << text;
+        }
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(u", ").toStdString();
+}
+
 TEST(StringTables, SourceLiteralsAreReadAsTheCompilerJoinsThem)
 {
     const QList<SourceLiteral> literals =
