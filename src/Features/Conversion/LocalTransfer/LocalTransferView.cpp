@@ -128,15 +128,14 @@ LocalTransferView::LocalTransferView(QWidget* parent) : LocalTransferView(nullpt
 
 LocalTransferView::LocalTransferView(LocalTransferModel* model, std::shared_ptr<PhotoPicker> photoPicker,
                                      FilePicker filePicker, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new LocalTransferModel(LocalTransferModel::Environment::live(), this)),
+    : ToolScreenView(
+        model, parent,
+        [](QWidget* screen) { return new LocalTransferModel(LocalTransferModel::Environment::live(), screen); }),
       m_photoPicker(photoPicker
                         ? std::move(photoPicker)
                         : std::make_shared<FileDialogPhotoPicker>(this, FileDialogPhotoPicker::Media::ImagesAndVideos)),
       m_filePicker(std::move(filePicker))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("local-transfer-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("局域网互传")));
     if (!m_filePicker) {
         m_filePicker = [](QWidget* owner, std::function<void(const QStringList&)> done) {
             // Opens where the tools' results are: what people most often pass on.
@@ -152,9 +151,7 @@ LocalTransferView::LocalTransferView(LocalTransferModel* model, std::shared_ptr<
             dialog->open();
         };
     }
-    build();
-    connect(m_model, &LocalTransferModel::stateChanged, this, &LocalTransferView::render);
-    render();
+    present(QStringLiteral("local-transfer-view"), QStringLiteral("局域网互传"));
 }
 
 LocalTransferView::~LocalTransferView()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/PhotoPicker/PhotoPicker.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 // The LAN transfer screen: the server switch, the address with its QR code, the share box
 // and the files received. Leaving the screen stops the server.
-class LocalTransferView : public QWidget {
+class LocalTransferView : public ToolScreenView<LocalTransferModel> {
     Q_OBJECT
 public:
     // Asks for documents to add and answers with their paths (empty when cancelled).
@@ -31,21 +31,18 @@ public:
                       QWidget* parent = nullptr);
     ~LocalTransferView() override;
 
-    LocalTransferModel* model() const { return m_model; }
-
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
     void renderRows();
     void renderDialogs();
     void pickPhotos();
     void pickFiles();
     QWidget* fileRow(const QString& path, const QString& name, qint64 size, bool received, QWidget* parent);
 
-    LocalTransferModel* m_model;
     std::shared_ptr<PhotoPicker> m_photoPicker;
     FilePicker m_filePicker;
 

@@ -24,18 +24,12 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-AppUninstallerView::AppUninstallerView(QWidget* parent) : AppUninstallerView(new AppUninstallerScreenModel(), parent) {}
+AppUninstallerView::AppUninstallerView(QWidget* parent) : AppUninstallerView(nullptr, parent) {}
 
 AppUninstallerView::AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new AppUninstallerScreenModel(screen); })
 {
-    if (!m_model->parent())
-        m_model->setParent(this);
-    setObjectName(QStringLiteral("mac-app-uninstaller-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("app-uninstaller.title")));
-    build();
-    connect(m_model, &AppUninstallerScreenModel::stateChanged, this, &AppUninstallerView::render);
-    render();
+    present(QStringLiteral("mac-app-uninstaller-view"), QStringLiteral("app-uninstaller.title"));
 }
 
 void AppUninstallerView::showEvent(QShowEvent* event)

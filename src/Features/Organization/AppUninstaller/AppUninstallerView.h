@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Shared/Components/ToolScreen.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class AppUninstallerScreenModel;
 class AppUninstallProgressOverlay;
@@ -16,13 +17,12 @@ class QVBoxLayout;
 // The app uninstaller screen: the list of applications with their leftovers, the search,
 // the order and the totals; the confirmations, the progress overlay and the result modal.
 // It draws its model's state and hands every action to the model.
-class AppUninstallerView : public QWidget {
+class AppUninstallerView : public ToolScreenView<AppUninstallerScreenModel> {
     Q_OBJECT
 public:
     explicit AppUninstallerView(QWidget* parent = nullptr);
     explicit AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent = nullptr);
 
-    AppUninstallerScreenModel* model() const { return m_model; }
     JunkCleanConfirmationDialog* openConfirmation() const { return m_confirmation; }
 
 protected:
@@ -30,13 +30,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildSummary(QWidget* parent);
-    void render();
+    void render() override;
     void renderList();
     void syncDialogs();
 
-    AppUninstallerScreenModel* m_model;
     bool m_loadedOnce = false;
     QString m_listSignature;
     QWidget* m_loadingCard = nullptr;

@@ -33,15 +33,9 @@ DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(QObject* parent)
 }
 
 DiskDuplicateFinderScreenModel::DiskDuplicateFinderScreenModel(DiskDuplicateJobs jobs, QObject* parent)
-    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_progress(std::make_shared<DiskToolSupport::ProgressSlot>()),
-      m_self(std::make_shared<DiskDuplicateFinderScreenModel*>(this))
+    : DiskScanScreenModel(parent), m_jobs(std::move(jobs)),
+      m_progress(std::make_shared<DiskToolSupport::ProgressSlot>())
 {
-}
-
-DiskDuplicateFinderScreenModel::~DiskDuplicateFinderScreenModel()
-{
-    *m_self = nullptr;
-    m_scanCancel.cancel();
 }
 
 void DiskDuplicateFinderScreenModel::selectFolder(const QString& folder)
@@ -77,10 +71,8 @@ void DiskDuplicateFinderScreenModel::handlePickerError(const QString& message)
 void DiskDuplicateFinderScreenModel::startScan(const QString& folder)
 {
     // The older scan stops; whatever it still reports carries an old generation.
-    m_scanCancel.cancel();
-    m_scanCancel = CancellationToken();
+    const int generation = beginScan();
     m_progress = std::make_shared<DiskToolSupport::ProgressSlot>();
-    const int generation = ++m_scanGeneration;
     m_state.isScanning = true;
     m_state.scanProgress = 0;
     m_state.scanStatus = AppLocalization::string(QStringLiteral("duplicate.scanning"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
+#include "Features/Organization/DiskTools/DiskScanScreenModel.h"
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
 
 #include <QList>
@@ -32,7 +32,7 @@ struct DiskDuplicateJobs {
 // The duplicate finder screen without its widgets. Every change happens on the GUI thread and
 // ends with stateChanged(). A newer scan cancels the older one, whose late reports and result
 // are dropped; a scan still running when the model goes is cancelled, a trash run finishes.
-class DiskDuplicateFinderScreenModel : public ToolStateModel {
+class DiskDuplicateFinderScreenModel : public DiskScanScreenModel<DiskDuplicateFinderScreenModel> {
     Q_OBJECT
 public:
     struct State {
@@ -53,7 +53,6 @@ public:
 
     explicit DiskDuplicateFinderScreenModel(QObject* parent = nullptr);
     explicit DiskDuplicateFinderScreenModel(DiskDuplicateJobs jobs, QObject* parent = nullptr);
-    ~DiskDuplicateFinderScreenModel() override;
 
     const State& state() const { return m_state; }
 
@@ -97,8 +96,5 @@ private:
 
     DiskDuplicateJobs m_jobs;
     State m_state;
-    int m_scanGeneration = 0;
-    CancellationToken m_scanCancel;
     std::shared_ptr<DiskToolSupport::ProgressSlot> m_progress;
-    std::shared_ptr<DiskDuplicateFinderScreenModel*> m_self;
 };

@@ -114,17 +114,11 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(QWidget* parent) : DiskDuplicat
 
 DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker,
                                                  Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new DiskDuplicateFinderScreenModel(this)),
-      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("duplicate.select-dir"))),
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new DiskDuplicateFinderScreenModel(screen); }),
+      m_folderPicker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("duplicate.select-dir"))),
       m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
-    if (!m_model->parent())
-        m_model->setParent(this);
-    setObjectName(QStringLiteral("disk-duplicate-finder-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("tool.disk-duplicate-finder.title")));
-    build();
-    connect(m_model, &DiskDuplicateFinderScreenModel::stateChanged, this, &DiskDuplicateFinderView::render);
-    render();
+    present(QStringLiteral("disk-duplicate-finder-view"), QStringLiteral("tool.disk-duplicate-finder.title"));
 }
 
 void DiskDuplicateFinderView::build()
@@ -180,7 +174,7 @@ void DiskDuplicateFinderView::build()
                 chooseStandardFolder(location);
                 return;
             }
-            const QString folder = m_picker(this);
+            const QString folder = m_folderPicker(this);
             if (!folder.isEmpty())
                 m_model->selectFolder(folder);
         });

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Features/Organization/DiskTools/DiskToolConfirmation.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QHash>
-#include <QWidget>
 
 class DiskDuplicateFinderScreenModel;
 class JunkPressableArea;
@@ -15,7 +15,7 @@ class QVBoxLayout;
 // The duplicate finder screen: folder card (quick folders, picker, drops), progress, summary,
 // keep strategies, group cards with their files, the trash button and the result messages.
 // A thin view over DiskDuplicateFinderScreenModel.
-class DiskDuplicateFinderView : public QWidget {
+class DiskDuplicateFinderView : public ToolScreenView<DiskDuplicateFinderScreenModel> {
     Q_OBJECT
 public:
     using FolderPicker = DiskToolFolderPicker;
@@ -25,20 +25,17 @@ public:
     DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker, Confirm confirm,
                             QWidget* parent = nullptr);
 
-    DiskDuplicateFinderScreenModel* model() const { return m_model; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
     void rebuildGroups();
     void requestTrash();
     void chooseStandardFolder(int location);
 
-    DiskDuplicateFinderScreenModel* m_model;
-    FolderPicker m_picker;
+    FolderPicker m_folderPicker;
     Confirm m_confirm;
     QWidget* m_folderCard = nullptr;
     QLabel* m_folderPath = nullptr;

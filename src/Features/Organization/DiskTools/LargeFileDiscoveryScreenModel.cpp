@@ -32,14 +32,8 @@ LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(QObject* parent)
 }
 
 LargeFileDiscoveryScreenModel::LargeFileDiscoveryScreenModel(LargeFileJobs jobs, QObject* parent)
-    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_self(std::make_shared<LargeFileDiscoveryScreenModel*>(this))
+    : DiskScanScreenModel(parent), m_jobs(std::move(jobs))
 {
-}
-
-LargeFileDiscoveryScreenModel::~LargeFileDiscoveryScreenModel()
-{
-    *m_self = nullptr;
-    m_scanCancel.cancel();
 }
 
 void LargeFileDiscoveryScreenModel::chooseFolder(const QString& folder)
@@ -72,9 +66,7 @@ void LargeFileDiscoveryScreenModel::handlePickerError(const QString& message)
 
 void LargeFileDiscoveryScreenModel::startScan(const QString& folder)
 {
-    m_scanCancel.cancel();
-    m_scanCancel = CancellationToken();
-    const int generation = ++m_scanGeneration;
+    const int generation = beginScan();
     m_state.isScanning = true;
     changed();
     auto batch = [self = m_self, generation](const QList<FileSpaceItem>& files, int found) {

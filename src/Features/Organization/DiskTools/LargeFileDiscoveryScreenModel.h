@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
+#include "Features/Organization/DiskTools/DiskScanScreenModel.h"
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
 #include "Features/Organization/DiskTools/LargeFileScanner.h"
 
@@ -37,7 +37,7 @@ struct LargeFileJobs {
 // second confirmation and message. Every change happens on the GUI thread and ends with
 // stateChanged(). A newer scan cancels the older one and its late batches are dropped; Stop
 // keeps what the scan found, its last batch included.
-class LargeFileDiscoveryScreenModel : public ToolStateModel {
+class LargeFileDiscoveryScreenModel : public DiskScanScreenModel<LargeFileDiscoveryScreenModel> {
     Q_OBJECT
 public:
     struct State {
@@ -59,7 +59,6 @@ public:
 
     explicit LargeFileDiscoveryScreenModel(QObject* parent = nullptr);
     explicit LargeFileDiscoveryScreenModel(LargeFileJobs jobs, QObject* parent = nullptr);
-    ~LargeFileDiscoveryScreenModel() override;
 
     const State& state() const { return m_state; }
 
@@ -101,10 +100,7 @@ private:
 
     LargeFileJobs m_jobs;
     State m_state;
-    int m_scanGeneration = 0;
-    CancellationToken m_scanCancel;
     // What the deletion under way has done so far, over its Trash and permanent steps.
     int m_runDeleted = 0;
     QStringList m_runFailed;
-    std::shared_ptr<LargeFileDiscoveryScreenModel*> m_self;
 };

@@ -74,17 +74,11 @@ LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent) : LargeFileDisco
 
 LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker,
                                                Confirm confirm, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new LargeFileDiscoveryScreenModel(this)),
-      m_picker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("large-file.select-folder"))),
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new LargeFileDiscoveryScreenModel(screen); }),
+      m_folderPicker(picker ? std::move(picker) : diskToolFolderDialog(QStringLiteral("large-file.select-folder"))),
       m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
-    if (!m_model->parent())
-        m_model->setParent(this);
-    setObjectName(QStringLiteral("large-file-discovery-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("tool.large-file-discovery.title")));
-    build();
-    connect(m_model, &LargeFileDiscoveryScreenModel::stateChanged, this, &LargeFileDiscoveryView::render);
-    render();
+    present(QStringLiteral("large-file-discovery-view"), QStringLiteral("tool.large-file-discovery.title"));
 }
 
 void LargeFileDiscoveryView::build()
@@ -293,7 +287,7 @@ void LargeFileDiscoveryView::build()
 
 void LargeFileDiscoveryView::pickFolder()
 {
-    const QString folder = m_picker(this);
+    const QString folder = m_folderPicker(this);
     if (!folder.isEmpty())
         m_model->chooseFolder(folder);
 }

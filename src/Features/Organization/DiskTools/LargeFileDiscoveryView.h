@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Features/Organization/DiskTools/DiskToolConfirmation.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QStringList>
-#include <QWidget>
 
 class JunkPressableArea;
 class LargeFileDiscoveryScreenModel;
@@ -15,7 +15,7 @@ class QVBoxLayout;
 // The large-file finder screen: folder card with quick targets, the scanning card with Stop,
 // summary figures, kind/size/age chips, the file list, the delete bar, the success banner and
 // the message line. A thin view over LargeFileDiscoveryScreenModel.
-class LargeFileDiscoveryView : public QWidget {
+class LargeFileDiscoveryView : public ToolScreenView<LargeFileDiscoveryScreenModel> {
     Q_OBJECT
 public:
     using FolderPicker = DiskToolFolderPicker;
@@ -25,14 +25,12 @@ public:
     LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* model, FolderPicker picker, Confirm confirm,
                            QWidget* parent = nullptr);
 
-    LargeFileDiscoveryScreenModel* model() const { return m_model; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
     void rebuildChips();
     void rebuildList();
     void pickFolder();
@@ -40,8 +38,7 @@ private:
     void askPermanent();
     void placeBanner();
 
-    LargeFileDiscoveryScreenModel* m_model;
-    FolderPicker m_picker;
+    FolderPicker m_folderPicker;
     Confirm m_confirm;
     QLabel* m_folderIcon = nullptr;
     QLabel* m_folderTitle = nullptr;

@@ -84,22 +84,17 @@ QColor faint()
 JunkCleanerView::JunkCleanerView(QWidget* parent) : JunkCleanerView(nullptr, {}, parent) {}
 
 JunkCleanerView::JunkCleanerView(JunkCleanerScreenModel* model, FolderPicker picker, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new JunkCleanerScreenModel(this)), m_picker(std::move(picker))
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new JunkCleanerScreenModel(screen); }),
+      m_folderPicker(std::move(picker))
 {
-    if (!m_model->parent())
-        m_model->setParent(this);
-    if (!m_picker) {
-        m_picker = [](QWidget* owner) {
+    if (!m_folderPicker) {
+        m_folderPicker = [](QWidget* owner) {
             return QFileDialog::getExistingDirectory(
                 owner, AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…")), QDir::homePath());
         };
     }
-    setObjectName(QStringLiteral("mac-junk-cleaner-view"));
     // The page's navigation title; the tool page shows it in its bar.
-    setWindowTitle(AppLocalization::string(QStringLiteral("junk.nav.title")));
-    build();
-    connect(m_model, &JunkCleanerScreenModel::stateChanged, this, &JunkCleanerView::render);
-    render();
+    present(QStringLiteral("mac-junk-cleaner-view"), QStringLiteral("junk.nav.title"));
 }
 
 void JunkCleanerView::showEvent(QShowEvent* event)
@@ -379,7 +374,7 @@ void JunkCleanerView::pickFolder()
 {
     if (m_model->isBusy())
         return;
-    const QString folder = m_picker(this);
+    const QString folder = m_folderPicker(this);
     if (!folder.isEmpty())
         m_model->handlePickedFolders({folder});
 }

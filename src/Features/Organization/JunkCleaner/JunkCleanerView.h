@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Shared/Components/JunkCleanConfirmationDialog.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -24,7 +24,7 @@ class QVBoxLayout;
 // user picks, lists what it found by category with safety badges, and cleans the selection
 // after a confirmation that can list every path. The model holds all state and runs the
 // jobs; this widget draws it.
-class JunkCleanerView : public QWidget {
+class JunkCleanerView : public ToolScreenView<JunkCleanerScreenModel> {
     Q_OBJECT
 public:
     // Asks the user for a folder; an empty text means cancelled.
@@ -34,7 +34,6 @@ public:
     // A model of the caller's (tests) and a folder picker (default: the desktop's dialog).
     JunkCleanerView(JunkCleanerScreenModel* model, FolderPicker picker, QWidget* parent = nullptr);
 
-    JunkCleanerScreenModel* model() const { return m_model; }
     // The scope menu's folder entry.
     void pickFolder();
     JunkCleanConfirmationDialog* confirmationDialog() const { return m_dialog; }
@@ -45,19 +44,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildScopeCard();
     QWidget* buildScanningCard();
     QWidget* buildCleaningCard();
     QWidget* buildSummary();
     QWidget* buildToolbar();
-    void render();
+    void render() override;
     void renderScope();
     void renderGroups();
     void syncDialog();
 
-    JunkCleanerScreenModel* m_model;
-    FolderPicker m_picker;
+    FolderPicker m_folderPicker;
     QPointer<JunkCleanConfirmationDialog> m_dialog;
     int m_shownGeneration = -1;
 

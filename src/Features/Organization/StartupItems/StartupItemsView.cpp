@@ -41,17 +41,12 @@ QLabel* startupText(const QString& text, double size, QFont::Weight weight, cons
 }
 } // namespace
 
-StartupItemsView::StartupItemsView(QWidget* parent) : StartupItemsView(new StartupItemsScreenModel(), parent) {}
+StartupItemsView::StartupItemsView(QWidget* parent) : StartupItemsView(nullptr, parent) {}
 
-StartupItemsView::StartupItemsView(StartupItemsScreenModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+StartupItemsView::StartupItemsView(StartupItemsScreenModel* model, QWidget* parent)
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new StartupItemsScreenModel(screen); })
 {
-    if (!m_model->parent())
-        m_model->setParent(this);
-    setObjectName(QStringLiteral("mac-startup-items-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("startup-items.title")));
-    build();
-    connect(m_model, &StartupItemsScreenModel::stateChanged, this, &StartupItemsView::render);
-    render();
+    present(QStringLiteral("mac-startup-items-view"), QStringLiteral("startup-items.title"));
 }
 
 void StartupItemsView::showEvent(QShowEvent* event)

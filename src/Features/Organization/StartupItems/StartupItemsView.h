@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Shared/Components/ToolScreen.h"
+
 #include <QHash>
 #include <QString>
-#include <QWidget>
 
 class JunkFeedbackCard;
 class QButtonGroup;
@@ -15,14 +16,13 @@ class StartupItemsScreenModel;
 
 // The startup items screen: what starts with the session, a count with a tip, a filter and a
 // search, and one switch per row. The model holds the state and runs the work; this draws it.
-class StartupItemsView : public QWidget {
+class StartupItemsView : public ToolScreenView<StartupItemsScreenModel> {
     Q_OBJECT
 public:
     explicit StartupItemsView(QWidget* parent = nullptr);
     // A model of the caller's (tests).
     explicit StartupItemsView(StartupItemsScreenModel* model, QWidget* parent = nullptr);
 
-    StartupItemsScreenModel* model() const { return m_model; }
     // The row switch of an item, by its id.
     QCheckBox* rowSwitch(const QString& itemId) const { return m_switches.value(itemId); }
 
@@ -30,13 +30,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildSummary(QWidget* parent);
     QWidget* buildFilterBar(QWidget* parent);
-    void render();
+    void render() override;
     void renderRows();
 
-    StartupItemsScreenModel* m_model;
     bool m_loadedOnce = false;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_loadingCard = nullptr;

@@ -147,18 +147,15 @@ SystemMonitorView::SystemMonitorView(QWidget* parent)
 }
 
 SystemMonitorView::SystemMonitorView(MonitorDataSource source, QWidget* parent)
-    : QWidget(parent), m_model(new SystemMonitorScreenModel(std::move(source), this))
+    : ToolScreenView(nullptr, parent,
+                     [&source](QWidget* screen) { return new SystemMonitorScreenModel(std::move(source), screen); })
 {
-    setObjectName(QStringLiteral("mac-system-monitor"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("mac.system-monitor.title")));
-    connect(m_model, &SystemMonitorScreenModel::stateChanged, this, &SystemMonitorView::render);
     // No samples while the page cannot be seen, even when shown (a covered or unmapped window).
     MonitorPoller* poller = m_model->poller();
     auto* exposure = new PageExposure(this);
     poller->setExposureRule([exposure] { return exposure->isExposed(); });
     connect(exposure, &PageExposure::changed, poller, &MonitorPoller::exposureChanged);
-    build();
-    render();
+    present(QStringLiteral("mac-system-monitor"), QStringLiteral("mac.system-monitor.title"));
 }
 
 SystemMonitorView::~SystemMonitorView()

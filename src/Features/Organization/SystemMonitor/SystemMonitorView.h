@@ -4,10 +4,10 @@
 #include "Platform/SystemMonitor/MonitorDataSource.h"
 #include "Platform/SystemMonitor/SystemResourceSnapshot.h"
 #include "Shared/MonitorDisplay.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -25,7 +25,7 @@ class SegmentedUsageBar;
 // while the page can be seen: the status bar, the rings, the network and memory cards, and
 // either the process ranking or the hardware tiles. The boost and the jump to the junk cleaner
 // sit behind confirmations the user may switch off.
-class SystemMonitorView : public QWidget {
+class SystemMonitorView : public ToolScreenView<SystemMonitorScreenModel> {
     Q_OBJECT
 public:
     using State = SystemMonitorScreenModel::State;
@@ -64,7 +64,7 @@ private:
         QPushButton* action = nullptr;
     };
 
-    void build();
+    void build() override;
     QWidget* buildLoadingCard();
     QWidget* buildStatusBar();
     QWidget* buildRingCard(RingCardWidgets& widgets, const QString& name);
@@ -75,7 +75,7 @@ private:
     QWidget* buildHardwareSection();
     QWidget* buildFeedbackCard();
 
-    void render();
+    void render() override;
     void renderStatusBar(const SystemResourceSnapshot& snapshot);
     void renderRings(const SystemResourceSnapshot& snapshot);
     void renderRingCard(RingCardWidgets& widgets, const MonitorDisplay::RingCard& card);
@@ -88,7 +88,6 @@ private:
     void request(MonitorActionConfirmationType type);
     void openConfirmation(MonitorActionConfirmationType type);
 
-    SystemMonitorScreenModel* m_model;
     QPointer<MonitorConfirmationDialog> m_dialog;
 
     QWidget* m_loadingCard = nullptr;
