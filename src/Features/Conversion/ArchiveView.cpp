@@ -28,10 +28,10 @@
 #include <QScrollArea>
 
 ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new ArchiveModel(ArchiveModel::Environment::live(), this))
+    : ToolScreenView(model, parent,
+                     [](QWidget* screen) { return new ArchiveModel(ArchiveModel::Environment::live(), screen); })
 {
-    ConversionScreenParts::present(this, m_model, QStringLiteral("zip-tool-view"), QStringLiteral("ZIP 工具"),
-                                   &ArchiveView::build, &ArchiveView::render);
+    present(QStringLiteral("zip-tool-view"), QStringLiteral("ZIP 工具"));
 }
 
 void ArchiveView::build()
@@ -172,7 +172,7 @@ void ArchiveView::render()
     m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
     renderInputs();
     renderResult();
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
 
 void ArchiveView::renderInputs()

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "Features/Conversion/ArchiveModel.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
@@ -16,36 +13,32 @@ class QVBoxLayout;
 
 // The screen of the "zip-tool" tool: pick files and pack them into a new ZIP, or pick one ZIP
 // and extract it into a new folder. A thin view over ArchiveModel, redrawn on every change.
-class ArchiveView : public QWidget {
+class ArchiveView : public ToolScreenView<ArchiveModel> {
     Q_OBJECT
 public:
     explicit ArchiveView(QWidget* parent = nullptr) : ArchiveView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ArchiveView(ArchiveModel* model, QWidget* parent = nullptr);
 
-    ArchiveModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     void pickFiles();
-    void render();
+    void render() override;
     void renderInputs();
     void renderResult();
 
-    ArchiveModel* m_model;
     QButtonGroup* m_modeGroup = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_selected = nullptr;
     QLabel* m_selectedCount = nullptr;
     QLabel* m_totalSize = nullptr;
     QVBoxLayout* m_inputRows = nullptr;
     QStringList m_shownInputs;
     QLineEdit* m_nameField = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_progressRow = nullptr;
     QLabel* m_progressText = nullptr;
     QWidget* m_results = nullptr;
@@ -54,5 +47,4 @@ private:
     QLabel* m_resultDescription = nullptr;
     QWidget* m_extractedList = nullptr;
     std::optional<QString> m_shownResult;
-    QPointer<ProcessingErrorView> m_errorView;
 };

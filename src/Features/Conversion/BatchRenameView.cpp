@@ -43,11 +43,12 @@ QLabel* renameNote(const QString& key, QWidget* parent)
 } // namespace
 
 BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new BatchRenameModel(BatchRenameModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new BatchRenameModel(BatchRenameModel::Environment::live(), screen);
+      })
 {
     setAcceptDrops(true);
-    ConversionScreenParts::present(this, m_model, QStringLiteral("batch-rename-view"), QStringLiteral("批量重命名"),
-                                   &BatchRenameView::build, &BatchRenameView::render);
+    present(QStringLiteral("batch-rename-view"), QStringLiteral("批量重命名"));
 }
 
 void BatchRenameView::dragEnterEvent(QDragEnterEvent* event)
@@ -152,8 +153,7 @@ void BatchRenameView::build()
     m_progressRow = new ProgressCancelRow(QStringLiteral("batch-rename"), content);
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &BatchRenameModel::cancel);
     column->addWidget(m_progressRow);
-    m_resultSlot = new QVBoxLayout;
-    column->addLayout(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addStretch(1);
 }
 
@@ -359,19 +359,10 @@ void BatchRenameView::render()
     m_progressRow->setVisible(s.isProcessing);
     m_progressRow->setProgress(s.progress);
 
-    if (s.results != m_shownResults) {
-        m_shownResults = s.results;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.results.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(
-                s.results,
-                AppLocalization::formatCount(s.results.size(), QStringLiteral("batch-rename.result-count.one.format"),
-                                             QStringLiteral("batch-rename.result-count.format"),
-                                             {qlonglong(s.results.size())}),
-                std::nullopt, ConversionScreenParts::rerun(m_model, &BatchRenameModel::rename), this);
-            m_resultSlot->addWidget(m_resultCard);
-        }
-    }
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    m_resultSlot->present(
+        s.results,
+        AppLocalization::formatCount(s.results.size(), QStringLiteral("batch-rename.result-count.one.format"),
+                                     QStringLiteral("batch-rename.result-count.format"), {qlonglong(s.results.size())}),
+        std::nullopt, ConversionScreenParts::rerun(m_model, &BatchRenameModel::rename));
+    followError();
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Features/Conversion/BatchRenameModel.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class PrimaryToolActionButton;
 class ProgressCancelRow;
-class ProcessingErrorView;
-class ProcessingResultCard;
 class QButtonGroup;
 class QBoxLayout;
 class QCheckBox;
@@ -22,22 +20,19 @@ class QVBoxLayout;
 // watch the names of the first files (names two files would share are flagged) and write
 // copies under the new names, with progress and cancel. A thin view over
 // BatchRenameModel, redrawn on every change.
-class BatchRenameView : public QWidget {
+class BatchRenameView : public ToolScreenView<BatchRenameModel> {
     Q_OBJECT
 public:
     explicit BatchRenameView(QWidget* parent = nullptr) : BatchRenameView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit BatchRenameView(BatchRenameModel* model, QWidget* parent = nullptr);
 
-    BatchRenameModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
-
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildFilesCard(QWidget* parent);
     QWidget* buildRuleCard(QWidget* parent);
     QLineEdit* field(const QString& name, const QString& placeholder, QWidget* parent);
@@ -48,9 +43,8 @@ private:
                             QBoxLayout* column);
     QCheckBox* settingBox(const QString& name, const QString& key, bool BatchRenameConfiguration::*setting,
                           QBoxLayout* column);
-    void render();
+    void render() override;
 
-    BatchRenameModel* m_model;
     PrimaryToolActionButton* m_select = nullptr;
     QLabel* m_hint = nullptr;
     QWidget* m_filesCard = nullptr;
@@ -76,9 +70,4 @@ private:
     QVBoxLayout* m_previewRows = nullptr;
     QLabel* m_clashNote = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    QVBoxLayout* m_resultSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownResults;
-    QPointer<ProcessingErrorView> m_errorView;
 };

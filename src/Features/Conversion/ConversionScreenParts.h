@@ -21,24 +21,9 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the conversion and file-tool screens build the same way: the screen's set-up,
-// cards, segmented pickers, headings, labels, actions, result retries and the running job's line.
+// The pieces the conversion and file-tool screens build the same way: cards, segmented pickers,
+// headings, labels, actions, result retries and the running job's line.
 namespace ConversionScreenParts {
-
-// Makes `view` the screen named `name`, titled with the text of `titleKey`, and hands it
-// `model`: the view lays itself out with `build`, then draws with `render` now and on every
-// change of the model.
-template <typename View, typename Model>
-void present(View* view, Model* model, const QString& name, const QString& titleKey, void (View::*build)(),
-             void (View::*render)())
-{
-    model->setParent(view);
-    view->setObjectName(name);
-    view->setWindowTitle(AppLocalization::string(titleKey));
-    (view->*build)();
-    QObject::connect(model, &Model::stateChanged, view, render);
-    (view->*render)();
-}
 
 // The text `textOf` gives each of `cases`, in their order.
 template <typename Enum, typename TextOf>

@@ -56,12 +56,10 @@ QHBoxLayout* hashCardHeader(const QString& symbol, const QString& key, QWidget* 
 } // namespace
 
 FileHashView::FileHashView(FileHashModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new FileHashModel({}, this))
+    : ToolScreenView(model, parent, [](QWidget* screen) { return new FileHashModel({}, screen); })
 {
     setAcceptDrops(true);
-    ConversionScreenParts::present(this, m_model, QStringLiteral("file-hash-view"),
-                                   QStringLiteral("file-tools.文件哈希校验"), &FileHashView::build,
-                                   &FileHashView::render);
+    present(QStringLiteral("file-hash-view"), QStringLiteral("file-tools.文件哈希校验"));
 }
 
 void FileHashView::build()
@@ -307,7 +305,7 @@ void FileHashView::render()
     m_share->setVisible(s.reportPath.has_value());
     renderRows();
 
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
 
 void FileHashView::renderRows()

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Features/Conversion/FileHashModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class PrimaryToolActionButton;
-class ProcessingErrorView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -16,14 +15,12 @@ class QPushButton;
 // The screen of the "file-hash" tool: pick one file, watch its four digests being computed,
 // compare a pasted digest, copy the digests and export a report to share. A thin view over
 // FileHashModel.
-class FileHashView : public QWidget {
+class FileHashView : public ToolScreenView<FileHashModel> {
     Q_OBJECT
 public:
     explicit FileHashView(QWidget* parent = nullptr) : FileHashView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit FileHashView(FileHashModel* model, QWidget* parent = nullptr);
-
-    FileHashModel* model() const { return m_model; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -40,15 +37,14 @@ private:
         QLabel* digest;
     };
 
-    void build();
+    void build() override;
     QWidget* buildComparison(QWidget* parent);
     QWidget* buildDigests(QWidget* parent);
     QWidget* buildReportActions(QWidget* parent);
     void pickFile();
-    void render();
+    void render() override;
     void renderRows();
 
-    FileHashModel* m_model;
     PrimaryToolActionButton* m_pick = nullptr;
     QWidget* m_fileCard = nullptr;
     QLabel* m_fileName = nullptr;
@@ -66,5 +62,4 @@ private:
     QList<DigestRow> m_rows;
     QWidget* m_reportActions = nullptr;
     QPushButton* m_share = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -53,13 +53,12 @@ QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessi
 } // namespace
 
 FileSplitterMergerView::FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new FileSplitterMergerModel(FileSplitterMergerModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new FileSplitterMergerModel(FileSplitterMergerModel::Environment::live(), screen);
+      })
 {
     setAcceptDrops(true);
-    ConversionScreenParts::present(this, m_model, QStringLiteral("file-splitter-merger-view"),
-                                   QStringLiteral("file-tools.文件切分与合并"), &FileSplitterMergerView::build,
-                                   &FileSplitterMergerView::render);
+    present(QStringLiteral("file-splitter-merger-view"), QStringLiteral("file-tools.文件切分与合并"));
 }
 
 void FileSplitterMergerView::build()
@@ -94,8 +93,7 @@ void FileSplitterMergerView::build()
     finishLane(m_merge, QStringLiteral("merge"), QStringLiteral("square.and.arrow.down.on.square"),
                [this] { m_model->executeMerge(); });
     column->addWidget(m_merge.section);
-    m_resultSlot = new QVBoxLayout;
-    column->addLayout(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addStretch(1);
 }
 
@@ -266,7 +264,7 @@ void FileSplitterMergerView::render()
     renderMergeList();
     renderResult();
 
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
 
 void FileSplitterMergerView::renderLane(const Lane& lane, bool picked)
@@ -319,18 +317,9 @@ void FileSplitterMergerView::renderResult()
         paths = {*s.mergedResult};
         title = QStringLiteral("file-tools.分卷合并完成");
     }
-    if (paths == m_shownResult)
-        return;
-    m_shownResult = paths;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (paths.isEmpty())
-        return;
     // A retry runs the job the card came from.
     const auto run =
         s.tab == Tab::Split ? &FileSplitterMergerModel::executeSplit : &FileSplitterMergerModel::executeMerge;
-    m_resultCard =
-        new ProcessingResultCard(paths, title, std::nullopt, ConversionScreenParts::rerun(m_model, run), this);
-    m_resultCard->setObjectName(QStringLiteral("file-splitter-merger-result"));
-    m_resultSlot->addWidget(m_resultCard);
+    m_resultSlot->present(paths, title, std::nullopt, ConversionScreenParts::rerun(m_model, run),
+                          QStringLiteral("file-splitter-merger-result"));
 }

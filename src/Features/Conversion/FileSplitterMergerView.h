@@ -1,15 +1,13 @@
 #pragma once
 
 #include "Features/Conversion/FileSplitterMergerModel.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -18,22 +16,19 @@ class QVBoxLayout;
 
 // The screen of the "file-splitter-merger" tool: cut a large file into parts of a chosen
 // size, or join picked parts back into one file. A thin view over FileSplitterMergerModel.
-class FileSplitterMergerView : public QWidget {
+class FileSplitterMergerView : public ToolScreenView<FileSplitterMergerModel> {
     Q_OBJECT
 public:
     explicit FileSplitterMergerView(QWidget* parent = nullptr) : FileSplitterMergerView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent = nullptr);
 
-    FileSplitterMergerModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
-
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     // One side of the screen, split or merge: the button that picks its files, the details
     // shown once there are some (the side's own cards, the progress card and the run's action)
     // and the keys of the titles those buttons switch between.
@@ -64,11 +59,10 @@ private:
     void buildMergeCards();
     void pickSplitSource();
     void pickMergeSources();
-    void render();
+    void render() override;
     void renderMergeList();
     void renderResult();
 
-    FileSplitterMergerModel* m_model;
     QButtonGroup* m_tabs = nullptr;
     Lane m_split;
     Lane m_merge;
@@ -81,8 +75,4 @@ private:
     QLabel* m_mergeCount = nullptr;
     QVBoxLayout* m_mergeRows = nullptr;
     QStringList m_shownParts;
-    QVBoxLayout* m_resultSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownResult;
-    QPointer<ProcessingErrorView> m_errorView;
 };

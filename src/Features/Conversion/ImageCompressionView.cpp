@@ -33,12 +33,12 @@ const QString segmentStyle =
 } // namespace
 
 ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                                 ImageCompressionModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(screen),
+                                           ImageCompressionModel::Environment::live(), screen);
+      })
 {
-    ConversionScreenParts::present(this, m_model, QStringLiteral("image-compress-view"), QStringLiteral("图片压缩"),
-                                   &ImageCompressionView::build, &ImageCompressionView::render);
+    present(QStringLiteral("image-compress-view"), QStringLiteral("图片压缩"));
 }
 
 void ImageCompressionView::build()
@@ -324,7 +324,7 @@ void ImageCompressionView::render()
 
     renderResults();
 
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
 
 void ImageCompressionView::renderResults()

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "Features/Conversion/ImageCompressionModel.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class ImageComparisonSlider;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QComboBox;
@@ -25,19 +22,18 @@ class TappableImagePreview;
 // The screen of the "image-compress" tool: pick up to 50 photos, choose a level or a maximum
 // size, compress them, and compare a result with its source. A thin view over
 // ImageCompressionModel; it owns the model and redraws whenever the model changes.
-class ImageCompressionView : public QWidget {
+class ImageCompressionView : public ToolScreenView<ImageCompressionModel> {
     Q_OBJECT
 public:
     explicit ImageCompressionView(QWidget* parent = nullptr) : ImageCompressionView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageCompressionView(ImageCompressionModel* model, QWidget* parent = nullptr);
 
-    ImageCompressionModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     ImageComparisonSlider* comparisonSlider() const { return m_slider; }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildOverviewCard();
     QWidget* buildOptionsCard();
     QWidget* buildResultSection();
@@ -46,11 +42,9 @@ private:
     QButtonGroup* addSegments(QHBoxLayout* row, QObject* owner, const QString& namePattern, const QStringList& keys,
                               std::function<void(int)> chosen);
     QPushButton* sizeChip(const ImageCompressionModel::SizeChip& chip, int index);
-    void render();
+    void render() override;
     void renderResults();
 
-    ImageCompressionModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     QWidget* m_overview = nullptr;
     QLabel* m_overviewTitle = nullptr;
@@ -67,7 +61,6 @@ private:
     QButtonGroup* m_unitGroup = nullptr;
     QList<QPushButton*> m_chips;
     QWidget* m_targetWarning = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_progressRow = nullptr;
     QLabel* m_progressText = nullptr;
     QWidget* m_results = nullptr;
@@ -79,5 +72,4 @@ private:
     ImageComparisonSlider* m_slider = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     QStringList m_shownResults;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -69,13 +69,12 @@ AdaptiveGridLayout* tileGrid(const QString& name, int minimumWidth, QWidget* par
 } // namespace
 
 ImageFormatConversionView::ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model
-                    : new ImageFormatConversionModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                     ImageFormatConversionModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new ImageFormatConversionModel(std::make_shared<FileDialogPhotoPicker>(screen),
+                                                ImageFormatConversionModel::Environment::live(), screen);
+      })
 {
-    ConversionScreenParts::present(this, m_model, QStringLiteral("image-format-view"), QStringLiteral("图片格式转换"),
-                                   &ImageFormatConversionView::build, &ImageFormatConversionView::render);
+    present(QStringLiteral("image-format-view"), QStringLiteral("图片格式转换"));
 }
 
 void ImageFormatConversionView::build()
@@ -262,7 +261,7 @@ void ImageFormatConversionView::render()
 
     renderResults();
 
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }
 
 void ImageFormatConversionView::renderInputs()

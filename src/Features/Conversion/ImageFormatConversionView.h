@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/ImageFormatConversionModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -8,9 +9,6 @@
 
 class AdaptiveGridLayout;
 class MediaImportFeedbackBanner;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
@@ -20,14 +18,13 @@ class QVBoxLayout;
 // convert them one by one, and see the result card, a tile per converted file and a row per
 // photo that failed. A thin view over ImageFormatConversionModel; it owns the model and
 // redraws whenever the model changes.
-class ImageFormatConversionView : public QWidget {
+class ImageFormatConversionView : public ToolScreenView<ImageFormatConversionModel> {
     Q_OBJECT
 public:
     explicit ImageFormatConversionView(QWidget* parent = nullptr) : ImageFormatConversionView(nullptr, parent) {}
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent = nullptr);
 
-    ImageFormatConversionModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     // The images-to-PDF window the merge link opened last, while it is open.
     QWidget* mergeWindow() const { return m_mergeWindow; }
@@ -36,17 +33,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     void openMergedPDF();
     QWidget* buildSummaryCard(QWidget* parent);
     QWidget* buildFormatCard(QWidget* parent);
     QWidget* buildResultSection(QWidget* parent);
-    void render();
+    void render() override;
     void renderInputs();
     void renderResults();
 
-    ImageFormatConversionModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QLabel* m_pickerNotice = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;
     QWidget* m_summary = nullptr;
@@ -58,7 +53,6 @@ private:
     QButtonGroup* m_formatGroup = nullptr;
     QLabel* m_formatDescription = nullptr;
     QLabel* m_formatReasons = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_cancelRow = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
@@ -67,5 +61,4 @@ private:
     QWidget* m_failureRows = nullptr;
     QStringList m_shownInputs;
     QStringList m_shownResults;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -29,14 +29,13 @@ QString audioViewText(const char* key)
 } // namespace
 
 VideoToAudioView::VideoToAudioView(VideoToAudioModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model
-                                     : new VideoToAudioModel(std::make_shared<FileDialogPhotoPicker>(
-                                                                 this, FileDialogPhotoPicker::Media::Videos),
-                                                             VideoToAudioModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new VideoToAudioModel(
+              std::make_shared<FileDialogPhotoPicker>(screen, FileDialogPhotoPicker::Media::Videos),
+              VideoToAudioModel::Environment::live(), screen);
+      })
 {
-    ConversionScreenParts::present(this, m_model, QStringLiteral("video-to-audio-view"),
-                                   QStringLiteral("file-tools.视频提取音频"), &VideoToAudioView::build,
-                                   &VideoToAudioView::render);
+    present(QStringLiteral("video-to-audio-view"), QStringLiteral("file-tools.视频提取音频"));
 }
 
 void VideoToAudioView::build()
@@ -120,8 +119,7 @@ void VideoToAudioView::build()
         QStringLiteral("waveform"), [this] { m_model->extract(); }, content);
     column->addWidget(m_action);
 
-    m_resultSlot = new QVBoxLayout;
-    column->addLayout(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
     column->addStretch(1);
 }
 
@@ -157,17 +155,8 @@ void VideoToAudioView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 
-    if (m_shownResult != s.resultPath) {
-        m_shownResult = s.resultPath;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (s.resultPath) {
-            m_resultCard =
-                new ProcessingResultCard({*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
-                                         ConversionScreenParts::rerun(m_model, &VideoToAudioModel::extract), this);
-            m_resultCard->setObjectName(QStringLiteral("video-to-audio-result"));
-            m_resultSlot->addWidget(m_resultCard);
-        }
-    }
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    m_resultSlot->present(s.resultPath.value_or(QString()), QStringLiteral("file-tools.音频提取成功"), std::nullopt,
+                          ConversionScreenParts::rerun(m_model, &VideoToAudioModel::extract),
+                          QStringLiteral("video-to-audio-result"));
+    followError();
 }

@@ -33,13 +33,10 @@ QColor barcodeAccent()
 } // namespace
 
 BarcodeGeneratorView::BarcodeGeneratorView(QWidget* parent, BarcodeGeneratorModel::Environment environment)
-    : QWidget(parent), m_model(new BarcodeGeneratorModel(std::move(environment), this))
+    : ToolScreenView(nullptr, parent,
+                     [&](QWidget* screen) { return new BarcodeGeneratorModel(std::move(environment), screen); })
 {
-    setObjectName(QStringLiteral("barcode-generator-view"));
-    setWindowTitle(barcodeText(QStringLiteral("file-tools.条形码生成器")));
-    build();
-    connect(m_model, &BarcodeGeneratorModel::stateChanged, this, &BarcodeGeneratorView::render);
-    render();
+    present(QStringLiteral("barcode-generator-view"), QStringLiteral("file-tools.条形码生成器"));
 }
 
 void BarcodeGeneratorView::build()
@@ -52,15 +49,15 @@ void BarcodeGeneratorView::build()
     column->addWidget(buildInputSection(content));
     column->addWidget(buildSampleChipsSection(content));
     column->addWidget(buildSettingsSection(content));
-    m_generateButton = new PrimaryToolActionButton(QStringLiteral("file-tools.生成条形码"), QStringLiteral("barcode"),
-                                                   AppTheme::teal(), content);
-    m_generateButton->setObjectName(QStringLiteral("barcode-generate-button"));
-    m_generateButton->setAction([this] { generate(); });
-    column->addWidget(m_generateButton);
-    m_resultSlot = new ResultCardSlot(
+    m_action = new PrimaryToolActionButton(QStringLiteral("file-tools.生成条形码"), QStringLiteral("barcode"),
+                                           AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("barcode-generate-button"));
+    m_action->setAction([this] { generate(); });
+    column->addWidget(m_action);
+    m_cardSlot = new ResultCardSlot(
         QStringLiteral("barcode-result-slot"), QStringLiteral("file-tools.条形码已生成"),
         QStringLiteral("barcode-result-card"), [this] { generate(); }, content);
-    column->addWidget(m_resultSlot);
+    column->addWidget(m_cardSlot);
     column->addStretch(1);
 }
 
@@ -187,11 +184,11 @@ void BarcodeGeneratorView::render()
         m_includeText->setChecked(state.includeText);
     for (qsizetype k = 0; k < m_paletteButtons.size(); ++k)
         m_paletteButtons[k]->setChecked(BarcodePalettes::allCases().at(k) == state.palette);
-    m_generateButton->setTitle(state.isGenerating ? QStringLiteral("file-tools.正在生成…")
-                                                  : QStringLiteral("file-tools.生成条形码"));
-    m_generateButton->setActionDisabled(m_model->isGenerateDisabled());
+    m_action->setTitle(state.isGenerating ? QStringLiteral("file-tools.正在生成…")
+                                          : QStringLiteral("file-tools.生成条形码"));
+    m_action->setActionDisabled(m_model->isGenerateDisabled());
 
-    m_resultSlot->follow(state.resultPath);
+    m_cardSlot->follow(state.resultPath);
 
     ProcessingErrorView::follow(m_errorView, this, state.error, m_model, true);
 }

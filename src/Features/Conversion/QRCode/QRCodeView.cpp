@@ -117,21 +117,18 @@ QLabel* qrSelectableValue(const QString& text, const QFont& font, const QColor& 
 } // namespace
 
 QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRCodeModel::Environment environment)
-    : QWidget(parent),
-      m_model(new QRCodeModel(picker ? std::move(picker) : std::make_shared<FileDialogPhotoPicker>(this),
-                              std::move(environment), this))
+    : ToolScreenView(nullptr, parent, [&](QWidget* screen) {
+          return new QRCodeModel(picker ? std::move(picker) : std::make_shared<FileDialogPhotoPicker>(screen),
+                                 std::move(environment), screen);
+      })
 {
-    setObjectName(QStringLiteral("qr-code-view"));
-    setWindowTitle(qrText(QStringLiteral("二维码工具")));
     m_filePicker = [](QWidget* owner) {
         return QFileDialog::getOpenFileName(owner, qrText(QStringLiteral("从访达选择")), QDir::homePath(),
                                             qrText(QStringLiteral("qr.image-files")) + QStringLiteral(" (")
                                                 + PhotoPicker::imageNameFilters().join(u' ') + u')');
     };
     m_sharer = [](QWidget* anchor, const QString& text) { ShareSheet::presentText(anchor, text); };
-    build();
-    connect(m_model, &QRCodeModel::stateChanged, this, &QRCodeView::render);
-    render();
+    present(QStringLiteral("qr-code-view"), QStringLiteral("二维码工具"));
 }
 
 void QRCodeView::build()
@@ -224,16 +221,16 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
         qrNote(qrText(QStringLiteral("密码仅写入二维码内容，不会联网验证或上传。")), AppFont::kFootnote, m_wifiBox));
     layout->addWidget(m_wifiBox);
 
-    m_generateButton =
+    m_action =
         new PrimaryToolActionButton(QStringLiteral("生成二维码"), QStringLiteral("qrcode"), AppTheme::teal(), card);
-    m_generateButton->setObjectName(QStringLiteral("qr-generate-button"));
-    m_generateButton->setAction([this] { generate(); });
-    layout->addWidget(m_generateButton);
+    m_action->setObjectName(QStringLiteral("qr-generate-button"));
+    m_action->setAction([this] { generate(); });
+    layout->addWidget(m_action);
 
-    m_resultSlot = new ResultCardSlot(
+    m_cardSlot = new ResultCardSlot(
         QStringLiteral("qr-result-slot"), QStringLiteral("qr.result-title"), QStringLiteral("qr-result-card"),
         [this] { generate(); }, card);
-    layout->addWidget(m_resultSlot);
+    layout->addWidget(m_cardSlot);
     return card;
 }
 
@@ -435,7 +432,7 @@ void QRCodeView::render()
     m_logoPick->setText(ButtonText::escaped(pickText));
     m_logoPick->setAccessibleName(pickText);
 
-    m_resultSlot->follow(state.resultPath);
+    m_cardSlot->follow(state.resultPath);
 
     m_scanMessage->setVisible(state.scanMessage.has_value());
     m_scanMessage->setText(state.scanMessage.value_or(QString()));

@@ -2,6 +2,7 @@
 
 #include "Features/Conversion/QRCode/QRCodeModel.h"
 #include "Features/Conversion/QRCode/ResultCardSlot.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +20,7 @@ class QVBoxLayout;
 
 // The QR toolbox: a generator card (type, colour, centre picture, input, result) and a scanner
 // card (pick a picture, read its codes, act on each). All logic lives in QRCodeModel.
-class QRCodeView : public QWidget {
+class QRCodeView : public ToolScreenView<QRCodeModel> {
     Q_OBJECT
 public:
     // Returns the chosen image file; empty when the dialog was cancelled.
@@ -32,26 +31,24 @@ public:
     explicit QRCodeView(QWidget* parent = nullptr, std::shared_ptr<PhotoPicker> picker = nullptr,
                         QRCodeModel::Environment environment = QRCodeModel::Environment::live());
 
-    QRCodeModel* model() const { return m_model; }
     void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     void setTextSharer(TextSharer sharer) { m_sharer = std::move(sharer); }
     void setResultCardServices(ProcessingResultCard::Services services)
     {
-        m_resultSlot->setServices(std::move(services));
+        m_cardSlot->setServices(std::move(services));
     }
-    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
+    ProcessingResultCard* resultCard() const { return m_cardSlot->card(); }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildGeneratorCard(QWidget* parent);
     QWidget* buildLogoBox(QWidget* parent);
     QWidget* buildScannerCard(QWidget* parent);
     QWidget* decodedRow(int index, const QString& payload, QWidget* parent);
     void pickScanFile();
     void generate();
-    void render();
+    void render() override;
 
-    QRCodeModel* m_model;
     FilePicker m_filePicker;
     TextSharer m_sharer;
 
@@ -67,13 +64,11 @@ private:
     QWidget* m_wifiBox = nullptr;
     QLineEdit* m_ssid = nullptr;
     QLineEdit* m_password = nullptr;
-    PrimaryToolActionButton* m_generateButton = nullptr;
-    ResultCardSlot* m_resultSlot = nullptr;
+    ResultCardSlot* m_cardSlot = nullptr;
 
     QLabel* m_scanMessage = nullptr;
     QLabel* m_actionMessage = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QStringList m_shownRows;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<QRCodeCameraScannerSheet> m_cameraSheet;
 };

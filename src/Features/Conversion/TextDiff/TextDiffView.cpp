@@ -68,10 +68,14 @@ QPushButton* diffSideButton(const QString& objectName, const QColor& tint, QWidg
 
 } // namespace
 
-TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextDiffScreenModel(this))
+TextDiffView::TextDiffView(QWidget* parent)
+    : ToolScreenView(nullptr, parent, [](QWidget* screen) { return new TextDiffScreenModel(screen); })
 {
-    setObjectName(QStringLiteral("text-diff-view"));
-    setWindowTitle(diffText(QStringLiteral("text-diff.title")));
+    present(QStringLiteral("text-diff-view"), QStringLiteral("text-diff.title"));
+}
+
+void TextDiffView::build()
+{
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("text-diff-scroll"));
     content->setObjectName(QStringLiteral("text-diff-content"));
     QVBoxLayout* column = WidgetStyle::columnLayout(content, 20, {20, 20, 20, 80});
@@ -88,12 +92,12 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    m_compareButton =
+    m_action =
         new PrimaryToolActionButton(QStringLiteral("text-diff.start-diff"),
                                     QStringLiteral("arrow.left.and.right.text.vertical"), AppTheme::teal(), content);
-    m_compareButton->setObjectName(QStringLiteral("text-diff-compare-button"));
-    m_compareButton->setAction([this] { m_model->compare(); });
-    actions->addWidget(m_compareButton, 1);
+    m_action->setObjectName(QStringLiteral("text-diff-compare-button"));
+    m_action->setAction([this] { m_model->compare(); });
+    actions->addWidget(m_action, 1);
     // A long comparison can be stopped; a new one needs the button free again.
     m_cancelButton = diffSideButton(QStringLiteral("text-diff-cancel-button"), AppTheme::mutedInk(), content);
     m_cancelButton->setText(ButtonText::escaped(diffText(QStringLiteral("common.cancel"))));
@@ -136,9 +140,6 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     result->addWidget(listCard);
     column->addWidget(m_resultSection);
     column->addStretch(1);
-
-    connect(m_model, &TextDiffScreenModel::stateChanged, this, &TextDiffView::render);
-    render();
 }
 
 QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
@@ -326,8 +327,8 @@ void TextDiffView::render()
         }
         p.clear->setVisible(!text.isEmpty());
     }
-    m_compareButton->setActionDisabled(!m_model->canCompare());
-    m_compareButton->setLoading(state.isComparing);
+    m_action->setActionDisabled(!m_model->canCompare());
+    m_action->setLoading(state.isComparing);
     m_cancelButton->setVisible(state.isComparing);
 
     m_copyButton->setVisible(state.diffSummary != nullptr);

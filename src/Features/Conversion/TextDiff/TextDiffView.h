@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Features/Conversion/TextDiff/TextDiffScreenModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QWidget>
 
-class PrimaryToolActionButton;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
@@ -14,12 +14,10 @@ class TextDiffLineListModel;
 // The text comparison screen: two editors that take typed, pasted or dropped text, the
 // compare button, the counts with the view-mode switch and the line list. All logic lives
 // in TextDiffScreenModel; the view renders its state.
-class TextDiffView : public QWidget {
+class TextDiffView : public ToolScreenView<TextDiffScreenModel> {
     Q_OBJECT
 public:
     explicit TextDiffView(QWidget* parent = nullptr);
-
-    TextDiffScreenModel* model() const { return m_model; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,12 +39,11 @@ private:
         return m_panels[side == TextDiffScreenModel::Side::Original ? 0 : 1];
     }
     void styleEditor(Panel& panel);
-    void render();
+    void build() override;
+    void render() override;
 
-    TextDiffScreenModel* m_model;
     TextDiffLineListModel* m_lines;
     Panel m_panels[2];
-    PrimaryToolActionButton* m_compareButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_copyButton = nullptr;
     QLabel* m_message = nullptr;

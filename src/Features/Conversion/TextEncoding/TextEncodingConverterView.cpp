@@ -59,17 +59,14 @@ ToolSurfaceCard* encodingCard(const QString& objectName, int spacing, QWidget* p
 
 TextEncodingConverterView::TextEncodingConverterView(QWidget* parent,
                                                      TextEncodingConverterModel::Environment environment)
-    : QWidget(parent), m_model(new TextEncodingConverterModel(this, std::move(environment)))
+    : ToolScreenView(nullptr, parent,
+                     [&](QWidget* screen) { return new TextEncodingConverterModel(screen, std::move(environment)); })
 {
-    setObjectName(QStringLiteral("text-encoding-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("file-tools.文本编码转换")));
-    m_picker = [](QWidget* owner) {
+    m_filePicker = [](QWidget* owner) {
         return QFileDialog::getOpenFileName(owner, AppLocalization::string(QStringLiteral("file-tools.选择文本文件")),
                                             QDir::homePath());
     };
-    build();
-    connect(m_model, &TextEncodingConverterModel::stateChanged, this, &TextEncodingConverterView::render);
-    render();
+    present(QStringLiteral("text-encoding-view"), QStringLiteral("file-tools.文本编码转换"));
 }
 
 void TextEncodingConverterView::setResultCardServices(ProcessingResultCard::Services services)
@@ -102,18 +99,18 @@ void TextEncodingConverterView::build()
     section->addWidget(buildSamplesSection());
     section->addWidget(buildControlsCard());
     section->addWidget(buildPreviewCard());
-    m_convertButton =
+    m_action =
         new PrimaryToolActionButton(QStringLiteral("file-tools.正在转换…"),
                                     QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(), m_fileSection);
-    m_convertButton->setObjectName(QStringLiteral("text-encoding-convert-button"));
-    m_convertButton->setAction([this] { m_model->convert(); });
-    section->addWidget(m_convertButton);
+    m_action->setObjectName(QStringLiteral("text-encoding-convert-button"));
+    m_action->setAction([this] { m_model->convert(); });
+    section->addWidget(m_action);
     m_column->addWidget(m_fileSection);
 
-    m_resultSlot = WidgetStyle::namedWidget(QStringLiteral("text-encoding-result-slot"), content);
-    auto* slot = new QVBoxLayout(m_resultSlot);
+    m_resultHolder = WidgetStyle::namedWidget(QStringLiteral("text-encoding-result-slot"), content);
+    auto* slot = new QVBoxLayout(m_resultHolder);
     slot->setContentsMargins(0, 0, 0, 0);
-    m_column->addWidget(m_resultSlot);
+    m_column->addWidget(m_resultHolder);
     m_column->addStretch(1);
 }
 
@@ -241,7 +238,7 @@ QWidget* TextEncodingConverterView::buildPreviewCard()
 
 void TextEncodingConverterView::pickFile()
 {
-    const QString path = m_picker ? m_picker(this) : QString();
+    const QString path = m_filePicker ? m_filePicker(this) : QString();
     if (path.isEmpty()) {
         m_model->pickerCancelled();
         return;
@@ -287,12 +284,12 @@ void TextEncodingConverterView::render()
     m_previewNote->setVisible(state.previewText.isEmpty() && !state.isReadingFile && !state.isNotText);
 
     if (state.isProcessing)
-        m_convertButton->setTitle(QStringLiteral("file-tools.正在转换…"));
+        m_action->setTitle(QStringLiteral("file-tools.正在转换…"));
     else
-        m_convertButton->setTitleText(AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
-                                                              {SupportedEncodings::displayName(state.targetEncoding)}));
-    m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText
-                                       || state.awaitsSourceChoice);
+        m_action->setTitleText(AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
+                                                       {SupportedEncodings::displayName(state.targetEncoding)}));
+    m_action->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText
+                                || state.awaitsSourceChoice);
 
     if (state.resultPath != m_shownResult) {
         WidgetStyle::discard(m_resultCard);
@@ -300,11 +297,11 @@ void TextEncodingConverterView::render()
         if (state.resultPath) {
             m_resultCard = new ProcessingResultCard(
                 {*state.resultPath}, QStringLiteral("file-tools.编码转换完成"), std::nullopt,
-                [this] { m_model->convert(); }, m_resultSlot);
+                [this] { m_model->convert(); }, m_resultHolder);
             m_resultCard->setObjectName(QStringLiteral("text-encoding-result-card"));
             if (m_cardServices)
                 m_resultCard->setServices(*m_cardServices);
-            m_resultSlot->layout()->addWidget(m_resultCard);
+            m_resultHolder->layout()->addWidget(m_resultCard);
         }
         m_shownResult = state.resultPath;
     }

@@ -2,15 +2,14 @@
 
 #include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class EncodingSampleCard;
 class PrimaryToolActionButton;
-class ProcessingErrorView;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -21,7 +20,7 @@ class QVBoxLayout;
 // The encoding converter screen: pick a text file, compare its sample readings, check the
 // preview, choose source and target and write a converted copy. All logic lives in
 // TextEncodingConverterModel; the view renders its state.
-class TextEncodingConverterView : public QWidget {
+class TextEncodingConverterView : public ToolScreenView<TextEncodingConverterModel> {
     Q_OBJECT
 public:
     // Returns the picked path; empty when the picker was cancelled.
@@ -30,23 +29,21 @@ public:
     explicit TextEncodingConverterView(QWidget* parent = nullptr, TextEncodingConverterModel::Environment environment =
                                                                       TextEncodingConverterModel::Environment::live());
 
-    TextEncodingConverterModel* model() const { return m_model; }
-    void setFilePicker(FilePicker picker) { m_picker = std::move(picker); }
+    void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     // What the result card's actions call (tests replace the real file manager and menus).
     void setResultCardServices(ProcessingResultCard::Services services);
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildFileCard();
     QWidget* buildSamplesSection();
     QWidget* buildControlsCard();
     QWidget* buildPreviewCard();
     void pickFile();
-    void render();
+    void render() override;
 
-    TextEncodingConverterModel* m_model;
-    FilePicker m_picker;
+    FilePicker m_filePicker;
     std::optional<ProcessingResultCard::Services> m_cardServices;
     QVBoxLayout* m_column = nullptr;
     PrimaryToolActionButton* m_pickButton = nullptr;
@@ -61,9 +58,7 @@ private:
     QList<QPushButton*> m_targetButtons;
     QPlainTextEdit* m_preview = nullptr;
     QLabel* m_previewNote = nullptr;
-    PrimaryToolActionButton* m_convertButton = nullptr;
-    QWidget* m_resultSlot = nullptr;
+    QWidget* m_resultHolder = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     std::optional<QString> m_shownResult;
-    QPointer<ProcessingErrorView> m_errorView;
 };
