@@ -109,11 +109,9 @@ QPixmap enhanceTilePicture(const QImage& picture, bool selected, qreal dpr)
 ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementView(nullptr, parent) {}
 
 ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+    : ToolScreenView(model, parent, EnhancementScreen::liveModel<ImageEnhancementModel>)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-enhance-view"),
-                             AppLocalization::string(QStringLiteral("图片增强")), &ImageEnhancementView::build,
-                             &ImageEnhancementView::render);
+    present(QStringLiteral("image-enhance-view"), QStringLiteral("图片增强"));
 }
 
 void ImageEnhancementView::build()
@@ -215,9 +213,7 @@ QWidget* ImageEnhancementView::buildWorkbench()
         QStringLiteral("image-enhance-action"), QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"),
         [this] { m_model->enhance(); }, content);
     stack->addWidget(m_action);
-    m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"),
-                                         ProcessingResultSlot::WhenEmpty::Hides, content);
-    stack->addWidget(m_results);
+    addResultSlot(stack, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("image-enhance-results"));
     stack->addStretch(1);
     controls->addWidget(scroll, 1);
     column->addWidget(m_controls, 1);
@@ -505,10 +501,10 @@ void ImageEnhancementView::render()
 
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
-    m_results->present(s.resultPath, QStringLiteral("增强图片已生成"), s.resultInputPath,
-                       [model = QPointer<ImageEnhancementModel>(m_model)] {
-                           if (model)
-                               model->enhance();
-                       });
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    m_resultSlot->present(s.resultPath, QStringLiteral("增强图片已生成"), s.resultInputPath,
+                          [model = QPointer<ImageEnhancementModel>(m_model)] {
+                              if (model)
+                                  model->enhance();
+                          });
+    followError();
 }

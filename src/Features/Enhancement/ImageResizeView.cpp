@@ -84,11 +84,9 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
 
 ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+    : ToolScreenView(model, parent, EnhancementScreen::liveModel<CropModel>)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-resize-view"),
-                             AppLocalization::string(QStringLiteral("图片裁剪与尺寸")), &ImageResizeView::build,
-                             &ImageResizeView::render);
+    present(QStringLiteral("image-resize-view"), QStringLiteral("图片裁剪与尺寸"));
 }
 
 void ImageResizeView::build()
@@ -119,9 +117,7 @@ void ImageResizeView::build()
     editing->addWidget(m_action);
     m_column->addWidget(m_editing);
 
-    m_results = new ProcessingResultSlot(QStringLiteral("image-resize-results"), ProcessingResultSlot::WhenEmpty::Hides,
-                                         content);
-    m_column->addWidget(m_results);
+    addResultSlot(m_column, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("image-resize-results"));
     m_column->addStretch(1);
 }
 
@@ -514,16 +510,16 @@ void ImageResizeView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 
-    m_results->present(s.resultPath, QStringLiteral("image-resize.complete"), s.resultInputPath,
-                       [model = QPointer<CropModel>(m_model)] {
-                           if (model)
-                               model->resize();
-                       });
+    m_resultSlot->present(s.resultPath, QStringLiteral("image-resize.complete"), s.resultInputPath,
+                          [model = QPointer<CropModel>(m_model)] {
+                              if (model)
+                                  model->resize();
+                          });
     if (shapeLayoutChanged)
         settlePageLayout();
     if (s.isFullScreenCropPresented && !m_editor && loaded)
         presentEditor();
     if (s.isGuideSheetPresented && !m_guide)
         presentGuide();
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

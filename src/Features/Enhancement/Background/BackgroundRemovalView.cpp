@@ -30,11 +30,9 @@ constexpr int kRemovalPreviewHeight = 260;
 BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
 
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+    : ToolScreenView(model, parent, EnhancementScreen::liveModel<BackgroundRemovalModel>)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-background-removal-view"),
-                             AppLocalization::string(QStringLiteral("图片去背景")), &BackgroundRemovalView::build,
-                             &BackgroundRemovalView::render);
+    present(QStringLiteral("image-background-removal-view"), QStringLiteral("图片去背景"));
 }
 
 void BackgroundRemovalView::build()
@@ -105,9 +103,8 @@ void BackgroundRemovalView::build()
     m_cutout->setOutline(outline, 1);
     m_cutout->setFixedHeight(kRemovalPreviewHeight);
     results->addWidget(m_cutout);
-    m_resultSlot = new ProcessingResultSlot(QStringLiteral("image-background-removal-result-slot"),
-                                            ProcessingResultSlot::WhenEmpty::Stays, m_results);
-    results->addWidget(m_resultSlot);
+    addResultSlot(results, ProcessingResultSlot::WhenEmpty::Stays, m_results,
+                  QStringLiteral("image-background-removal-result-slot"));
     auto* link = new QPushButton(m_results);
     link->setObjectName(QStringLiteral("image-background-removal-replace-link"));
     link->setText(AppLocalization::string(QStringLiteral("需要为抠出的主体替换底色或背景？前往“抠图换背景”")));
@@ -154,10 +151,5 @@ void BackgroundRemovalView::render()
                               if (model)
                                   model->process();
                           });
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundRemovalModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    followError();
 }

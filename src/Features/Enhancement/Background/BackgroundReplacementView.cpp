@@ -143,25 +143,33 @@ void BackgroundLivePreview::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
-    : QWidget(parent), m_model(new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                              BackgroundReplacementModel::Environment::live(),
-                                                              std::move(preloadedCutout), this))
+namespace {
+// How the screen makes its live model: one that starts from `preloadedCutout` when the removal
+// screen hands its cut-out over.
+auto liveReplacement(std::optional<QString> preloadedCutout)
 {
-    build();
+    return [cutout = std::move(preloadedCutout)](QWidget* screen) mutable {
+        return new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(screen),
+                                              BackgroundReplacementModel::Environment::live(), std::move(cutout),
+                                              screen);
+    };
+}
+} // namespace
+
+BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
+    : ToolScreenView(nullptr, parent, liveReplacement(std::move(preloadedCutout)))
+{
+    present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
 
 BackgroundReplacementView::BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : ToolScreenView(model, parent, liveReplacement(std::nullopt))
 {
-    m_model->setParent(this);
-    build();
+    present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
 
 void BackgroundReplacementView::build()
 {
-    setObjectName(QStringLiteral("background-replacement-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("抠图换背景")));
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("background-replacement-scroll"),
         {QStringLiteral("抠图换背景"),
@@ -196,13 +204,9 @@ void BackgroundReplacementView::build()
 
     m_controls = buildControls(content);
     column->addWidget(m_controls);
-    m_resultSlot = new ProcessingResultSlot(QStringLiteral("background-replacement-result-slot"),
-                                            ProcessingResultSlot::WhenEmpty::Hides, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content,
+                  QStringLiteral("background-replacement-result-slot"));
     column->addStretch(1);
-
-    connect(m_model, &BackgroundReplacementModel::stateChanged, this, &BackgroundReplacementView::render);
-    render();
 }
 
 QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
@@ -318,11 +322,5 @@ void BackgroundReplacementView::render()
                               if (model)
                                   model->exportResult();
                           });
-    if (s.error && !m_errorView) {
-        m_errorView =
-            ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {
-                if (model)
-                    model->dismissError();
-            });
-    }
+    followError();
 }
