@@ -1,12 +1,9 @@
 #pragma once
 
-#include "Shared/Components/FileDialogPhotoPicker.h"
-
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class PhotoPickerCard;
 class PrimaryToolActionButton;
@@ -16,16 +13,8 @@ class QLabel;
 class QWidget;
 class ToolSurfaceCard;
 
-// What the screens of these tools share: the live model of those that pick photos, and the
-// parts they are built from.
+// The parts the screens of these tools are built from.
 namespace EnhancementScreen {
-// The live model of `screen`, picking its photos through a `Picker` over the screen.
-template <typename Model, typename Picker = FileDialogPhotoPicker>
-Model* liveModel(QWidget* screen)
-{
-    return new Model(std::make_shared<Picker>(screen), Model::Environment::live(), screen);
-}
-
 // The card that picks the screen's photos, in teal, named `objectName`: `title` over `subtitle`.
 PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent);
 

@@ -3,7 +3,7 @@
 #include "Features/Enhancement/EnhancementAdjustment.h"
 #include "Features/Enhancement/EnhancementControlTab.h"
 #include "Features/Enhancement/ImageEnhancementModel.h"
-#include "Shared/Components/ToolScreen.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,7 +20,7 @@ class QVBoxLayout;
 // while the preview follows, hold or lock the compare badge to see the original, export one
 // enhanced JPEG. A thin view over ImageEnhancementModel: widgets only turn events into model
 // calls and redraw from its state.
-class ImageEnhancementView : public ToolScreenView<ImageEnhancementModel> {
+class ImageEnhancementView : public PhotoToolView<ImageEnhancementModel> {
     Q_OBJECT
 public:
     explicit ImageEnhancementView(QWidget* parent = nullptr);

@@ -83,8 +83,7 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
 
-ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, EnhancementScreen::liveModel<CropModel>)
+ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("image-resize-view"), QStringLiteral("图片裁剪与尺寸"));
 }
@@ -99,11 +98,9 @@ void ImageResizeView::build()
                                            QStringLiteral("支持旋转校正、自由交互裁切框与社交常用预设，本地高效导出。"),
                                            QStringLiteral("crop"), ToolCategory::Enhancement, std::nullopt,
                                            CropModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"),
-                                   QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &CropModel::pickPhoto);
+    addPicker(m_column, QStringLiteral("选择一张图片"), QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"),
+              &CropModel::pickPhoto, content);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
-    m_column->addWidget(m_picker);
 
     m_editing = new QWidget(content);
     auto* editing = WidgetStyle::columnLayout(m_editing, 20);
@@ -111,10 +108,9 @@ void ImageResizeView::build()
     editing->addWidget(buildRotationRow(m_editing));
     editing->addWidget(buildPresetSection(m_editing));
     editing->addWidget(buildSizeSection(m_editing));
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("image-resize-action"), QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"),
+    addActionButton(
+        editing, QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"), QStringLiteral("image-resize-action"),
         [this] { m_model->resize(); }, m_editing);
-    editing->addWidget(m_action);
     m_column->addWidget(m_editing);
 
     addResultSlot(m_column, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("image-resize-results"));

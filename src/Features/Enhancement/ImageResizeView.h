@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/CropModel.h"
-#include "Shared/Components/ToolScreen.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/CropPresetsGuideSheet.h"
 #include "Features/Enhancement/ImageFullScreenCropView.h"
 
@@ -20,7 +20,7 @@ class QVBoxLayout;
 // The screen of the "image-resize" tool: pick one photo, frame the crop, choose a preset or a
 // size and export one JPEG of exactly that size. A thin view over CropModel: widgets only turn
 // events into model calls and redraw from its state.
-class ImageResizeView : public ToolScreenView<CropModel> {
+class ImageResizeView : public PhotoToolView<CropModel> {
     Q_OBJECT
 public:
     explicit ImageResizeView(QWidget* parent = nullptr);

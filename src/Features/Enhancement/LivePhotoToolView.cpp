@@ -20,6 +20,7 @@
 #include <QSlider>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -46,7 +47,11 @@ QWidget* hintRow(const QString& text, QWidget* parent)
 LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullptr, parent) {}
 
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, EnhancementScreen::liveModel<LivePhotoToolModel, LivePhotoLibraryPicker>)
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          // Live Photos come from the photo library, not the file dialog.
+          return new LivePhotoToolModel(std::make_shared<LivePhotoLibraryPicker>(screen),
+                                        LivePhotoToolModel::Environment::live(), screen);
+      })
 {
     present(QStringLiteral("live-photo-view"), QStringLiteral("实况照片工具"));
 }

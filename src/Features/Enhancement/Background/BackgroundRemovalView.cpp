@@ -30,7 +30,7 @@ constexpr int kRemovalPreviewHeight = 260;
 BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
 
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, EnhancementScreen::liveModel<BackgroundRemovalModel>)
+    : PhotoToolView(model, parent)
 {
     present(QStringLiteral("image-background-removal-view"), QStringLiteral("图片去背景"));
 }
@@ -42,10 +42,8 @@ void BackgroundRemovalView::build()
         {QStringLiteral("图片去背景"),
          QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
          QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, BackgroundRemovalModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                   QStringLiteral("图片完全在设备本地处理，绝不上传"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundRemovalModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("图片完全在设备本地处理，绝不上传"),
+              &BackgroundRemovalModel::pickPhoto, content);
 
     m_loaded = new QWidget(content);
     auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
@@ -77,10 +75,9 @@ void BackgroundRemovalView::build()
     progressRow->addWidget(progressText, 1);
     loaded->addWidget(m_progress);
 
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("image-background-removal-action"), QStringLiteral("background-removal.action"),
-        QStringLiteral("person.crop.rectangle"), [this] { m_model->process(); }, m_loaded);
-    loaded->addWidget(m_action);
+    addActionButton(
+        loaded, QStringLiteral("background-removal.action"), QStringLiteral("person.crop.rectangle"),
+        QStringLiteral("image-background-removal-action"), [this] { m_model->process(); }, m_loaded);
     column->addWidget(m_loaded);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("image-background-removal-results"), content);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/Background/BackgroundRemovalModel.h"
-#include "Shared/Components/ToolScreen.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QWidget>
 
@@ -11,7 +11,7 @@ class TappableImagePreview;
 // The screen of the "image-background-removal" tool: pick one photo, cut its subjects out, see
 // them over a checkerboard, share or save the PNG, or carry it into background replacement.
 // A thin view over BackgroundRemovalModel.
-class BackgroundRemovalView : public ToolScreenView<BackgroundRemovalModel> {
+class BackgroundRemovalView : public PhotoToolView<BackgroundRemovalModel> {
     Q_OBJECT
 public:
     explicit BackgroundRemovalView(QWidget* parent = nullptr);

@@ -7,7 +7,6 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ChoiceGroup.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -143,27 +142,14 @@ void BackgroundLivePreview::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-namespace {
-// How the screen makes its live model: one that starts from `preloadedCutout` when the removal
-// screen hands its cut-out over.
-auto liveReplacement(std::optional<QString> preloadedCutout)
-{
-    return [cutout = std::move(preloadedCutout)](QWidget* screen) mutable {
-        return new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(screen),
-                                              BackgroundReplacementModel::Environment::live(), std::move(cutout),
-                                              screen);
-    };
-}
-} // namespace
-
 BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
-    : ToolScreenView(nullptr, parent, liveReplacement(std::move(preloadedCutout)))
+    : PhotoToolView(nullptr, parent, std::move(preloadedCutout))
 {
     present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
 
 BackgroundReplacementView::BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, liveReplacement(std::nullopt))
+    : PhotoToolView(model, parent, std::optional<QString>())
 {
     present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
@@ -178,11 +164,8 @@ void BackgroundReplacementView::build()
 
     m_subject = new QWidget(content);
     auto* subject = WidgetStyle::columnLayout(m_subject, 20);
-    m_picker = EnhancementScreen::pickerCard(QStringLiteral("background-replacement-picker"),
-                                             QStringLiteral("image-compress.select"),
-                                             QStringLiteral("原图不会被覆盖或上传"), m_subject);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundReplacementModel::pickPhoto);
-    subject->addWidget(m_picker);
+    addPicker(subject, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被覆盖或上传"),
+              &BackgroundReplacementModel::pickPhoto, m_subject, QStringLiteral("background-replacement-picker"));
     m_loaded = new QWidget(m_subject);
     auto* loaded = WidgetStyle::columnLayout(m_loaded, 12);
     m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);

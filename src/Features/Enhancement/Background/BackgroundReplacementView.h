@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/Background/BackgroundReplacementModel.h"
-#include "Shared/Components/ToolScreen.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QWidget>
 
@@ -36,7 +36,7 @@ private:
 // The screen of the "background-replacement" tool: pick a photo and cut its subject out (or
 // start from a cut-out handed over by background removal), choose one of six backgrounds with a
 // live preview, and export. A thin view over BackgroundReplacementModel.
-class BackgroundReplacementView : public ToolScreenView<BackgroundReplacementModel> {
+class BackgroundReplacementView : public PhotoToolView<BackgroundReplacementModel> {
     Q_OBJECT
 public:
     explicit BackgroundReplacementView(std::optional<QString> preloadedCutout = std::nullopt,

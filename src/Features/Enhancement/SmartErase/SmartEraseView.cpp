@@ -129,8 +129,7 @@ private:
 
 SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent) {}
 
-SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, EnhancementScreen::liveModel<SmartEraseModel>)
+SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("smart-erase-view"), QStringLiteral("智能消除"));
 }
@@ -153,12 +152,9 @@ void SmartEraseView::build()
                                 SmartEraseModel::toolID, content);
     column->addWidget(m_hero);
 
-    m_picker = EnhancementScreen::pickerCard(QStringLiteral("选择图片"), QStringLiteral("image-compress.select"),
-                                             QStringLiteral("原图不会被修改，也不会上传"), content);
-    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                              [this] { return !m_model->state().isProcessing; });
-    connect(m_picker, &QAbstractButton::clicked, m_model, &SmartEraseModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被修改，也不会上传"),
+              &SmartEraseModel::pickPhoto, content, QStringLiteral("选择图片"));
+    takeDrops(&SmartEraseModel::State::isProcessing);
     m_replace = eraseButton(QStringLiteral("更换图片"), QStringLiteral("image-compress.replace"), content);
     m_replace->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
@@ -183,10 +179,9 @@ void SmartEraseView::build()
     progress->addStretch(1);
     editor->addWidget(m_progress);
 
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("smart-erase-start"), QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
-        [this] { m_model->beginProcessing(); }, m_editor);
-    editor->addWidget(m_action);
+    addActionButton(
+        editor, QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
+        QStringLiteral("smart-erase-start"), [this] { m_model->beginProcessing(); }, m_editor);
     column->addWidget(m_editor);
 
     m_result = buildResult(content);

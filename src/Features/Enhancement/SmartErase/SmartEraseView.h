@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/SmartErase/SmartEraseModel.h"
-#include "Shared/Components/ToolScreen.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class SmartEraseCanvas;
 // The screen of the "smart-erase" tool: pick a photo, paint over what should go, erase, compare
 // the result with the photo (a switch and a press-and-hold control), continue on the result,
 // share it or save it to the photo library. A thin view over SmartEraseModel.
-class SmartEraseView : public ToolScreenView<SmartEraseModel> {
+class SmartEraseView : public PhotoToolView<SmartEraseModel> {
     Q_OBJECT
 public:
     explicit SmartEraseView(QWidget* parent = nullptr);
