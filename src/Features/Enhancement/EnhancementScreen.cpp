@@ -13,13 +13,6 @@
 
 namespace EnhancementScreen {
 
-void adopt(QWidget* screen, QObject* model, const QString& objectName, const QString& title)
-{
-    model->setParent(screen);
-    screen->setObjectName(objectName);
-    screen->setWindowTitle(title);
-}
-
 PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent)
 {
     auto* picker = new PhotoPickerCard(title, subtitle, AppTheme::teal(), parent);

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "Shared/Components/FileDialogPhotoPicker.h"
-
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class PhotoPickerCard;
 class PrimaryToolActionButton;
@@ -16,33 +13,8 @@ class QLabel;
 class QWidget;
 class ToolSurfaceCard;
 
-// What the screens of these tools share: how each takes its model, and the parts it is built
-// from.
+// The parts the screens of these tools are built from.
 namespace EnhancementScreen {
-// The model `screen` runs on: `given` (a caller's, in tests) or a live one that picks its photos
-// through a `Picker` over the screen.
-template <typename Model, typename Picker = FileDialogPhotoPicker>
-Model* givenOrLive(Model* given, QWidget* screen)
-{
-    return given ? given : new Model(std::make_shared<Picker>(screen), Model::Environment::live(), screen);
-}
-
-// `screen` becomes the owner of `model` (the caller's in tests, else its own), takes
-// `objectName` and shows `title` (already localised) as its window title.
-void adopt(QWidget* screen, QObject* model, const QString& objectName, const QString& title);
-
-// adopt(), then the screen's `build`, then its `render` now and after every change of the
-// model's state.
-template <typename Screen, typename Model>
-void start(Screen* screen, Model* model, const QString& objectName, const QString& title, void (Screen::*build)(),
-           void (Screen::*render)())
-{
-    adopt(screen, model, objectName, title);
-    (screen->*build)();
-    QObject::connect(model, &Model::stateChanged, screen, render);
-    (screen->*render)();
-}
-
 // The card that picks the screen's photos, in teal, named `objectName`: `title` over `subtitle`.
 PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent);
 

@@ -108,12 +108,9 @@ QPixmap enhanceTilePicture(const QImage& picture, bool selected, qreal dpr)
 
 ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementView(nullptr, parent) {}
 
-ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-enhance-view"),
-                             AppLocalization::string(QStringLiteral("图片增强")), &ImageEnhancementView::build,
-                             &ImageEnhancementView::render);
+    present(QStringLiteral("image-enhance-view"), QStringLiteral("图片增强"));
 }
 
 void ImageEnhancementView::build()
@@ -135,11 +132,9 @@ QWidget* ImageEnhancementView::buildWelcome()
                                          QStringLiteral("光影、色彩、阴影提亮与高光抑制，支持双指放大与长按对比。"),
                                          QStringLiteral("wand.and.stars"), ToolCategory::Enhancement, std::nullopt,
                                          ImageEnhancementModel::toolID, content));
-    m_picker = EnhancementScreen::pickerCard(QStringLiteral("image-enhance-picker"), QStringLiteral("选择一张图片"),
-                                             QStringLiteral("不上传照片，只在设备内安全调整"), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageEnhancementModel::pickPhoto);
+    addPicker(column, QStringLiteral("选择一张图片"), QStringLiteral("不上传照片，只在设备内安全调整"),
+              &ImageEnhancementModel::pickPhoto, content, QStringLiteral("image-enhance-picker"));
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
-    column->addWidget(m_picker);
     column->addStretch(1);
     return page;
 }
@@ -211,13 +206,10 @@ QWidget* ImageEnhancementView::buildWorkbench()
                        QStringLiteral("waveform.path.ecg"), EnhancementAdjustments::textureAndDetail(), true, content);
     for (QWidget* card : {m_lightCard, m_colorCard, m_textureCard})
         stack->addWidget(card);
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("image-enhance-action"), QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"),
+    addActionButton(
+        stack, QStringLiteral("生成增强图片"), QStringLiteral("wand.and.stars"), QStringLiteral("image-enhance-action"),
         [this] { m_model->enhance(); }, content);
-    stack->addWidget(m_action);
-    m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"),
-                                         ProcessingResultSlot::WhenEmpty::Hides, content);
-    stack->addWidget(m_results);
+    addResultSlot(stack, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("image-enhance-results"));
     stack->addStretch(1);
     controls->addWidget(scroll, 1);
     column->addWidget(m_controls, 1);
@@ -505,10 +497,10 @@ void ImageEnhancementView::render()
 
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
-    m_results->present(s.resultPath, QStringLiteral("增强图片已生成"), s.resultInputPath,
-                       [model = QPointer<ImageEnhancementModel>(m_model)] {
-                           if (model)
-                               model->enhance();
-                       });
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    m_resultSlot->present(s.resultPath, QStringLiteral("增强图片已生成"), s.resultInputPath,
+                          [model = QPointer<ImageEnhancementModel>(m_model)] {
+                              if (model)
+                                  model->enhance();
+                          });
+    followError();
 }

@@ -3,16 +3,12 @@
 #include "Features/Enhancement/EnhancementAdjustment.h"
 #include "Features/Enhancement/EnhancementControlTab.h"
 #include "Features/Enhancement/ImageEnhancementModel.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class EnhancementPreviewCanvas;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultSlot;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -24,14 +20,13 @@ class QVBoxLayout;
 // while the preview follows, hold or lock the compare badge to see the original, export one
 // enhanced JPEG. A thin view over ImageEnhancementModel: widgets only turn events into model
 // calls and redraw from its state.
-class ImageEnhancementView : public QWidget {
+class ImageEnhancementView : public PhotoToolView<ImageEnhancementModel> {
     Q_OBJECT
 public:
     explicit ImageEnhancementView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent = nullptr);
 
-    ImageEnhancementModel* model() const { return m_model; }
     EnhancementPreviewCanvas* canvas() const { return m_canvas; }
 
 protected:
@@ -51,7 +46,7 @@ private:
         qint64 pictureKey = -1;
         bool selected = false;
     };
-    void build();
+    void build() override;
     QWidget* buildWelcome();
     QWidget* buildWorkbench();
     QWidget* buildHeaderBar(QWidget* parent);
@@ -61,14 +56,12 @@ private:
                             const QList<EnhancementAdjustment>& rows, bool withResetAll, QWidget* parent);
     QWidget* buildSliderRow(EnhancementAdjustment adjustment, QWidget* parent);
     void renderTiles();
-    void render();
+    void render() override;
 
-    ImageEnhancementModel* m_model;
     QStackedLayout* m_faces = nullptr;
     QWidget* m_welcome = nullptr;
     QWidget* m_workbench = nullptr;
     QVBoxLayout* m_workbenchColumn = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QPushButton* m_collapseToggle = nullptr;
     EnhancementPreviewCanvas* m_canvas = nullptr;
     QWidget* m_previewSection = nullptr;
@@ -81,8 +74,5 @@ private:
     QWidget* m_textureCard = nullptr;
     QList<SliderRow> m_rows;
     QList<PresetTile> m_tiles;
-    PrimaryToolActionButton* m_action = nullptr;
-    ProcessingResultSlot* m_results = nullptr;
     int m_shownCollapsed = -1;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -83,12 +83,9 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
 
-ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-resize-view"),
-                             AppLocalization::string(QStringLiteral("图片裁剪与尺寸")), &ImageResizeView::build,
-                             &ImageResizeView::render);
+    present(QStringLiteral("image-resize-view"), QStringLiteral("图片裁剪与尺寸"));
 }
 
 void ImageResizeView::build()
@@ -101,11 +98,9 @@ void ImageResizeView::build()
                                            QStringLiteral("支持旋转校正、自由交互裁切框与社交常用预设，本地高效导出。"),
                                            QStringLiteral("crop"), ToolCategory::Enhancement, std::nullopt,
                                            CropModel::toolID, content));
-    m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"),
-                                   QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &CropModel::pickPhoto);
+    addPicker(m_column, QStringLiteral("选择一张图片"), QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"),
+              &CropModel::pickPhoto, content);
     m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
-    m_column->addWidget(m_picker);
 
     m_editing = new QWidget(content);
     auto* editing = WidgetStyle::columnLayout(m_editing, 20);
@@ -113,15 +108,12 @@ void ImageResizeView::build()
     editing->addWidget(buildRotationRow(m_editing));
     editing->addWidget(buildPresetSection(m_editing));
     editing->addWidget(buildSizeSection(m_editing));
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("image-resize-action"), QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"),
+    addActionButton(
+        editing, QStringLiteral("裁剪并导出 JPG"), QStringLiteral("crop"), QStringLiteral("image-resize-action"),
         [this] { m_model->resize(); }, m_editing);
-    editing->addWidget(m_action);
     m_column->addWidget(m_editing);
 
-    m_results = new ProcessingResultSlot(QStringLiteral("image-resize-results"), ProcessingResultSlot::WhenEmpty::Hides,
-                                         content);
-    m_column->addWidget(m_results);
+    addResultSlot(m_column, ProcessingResultSlot::WhenEmpty::Hides, content, QStringLiteral("image-resize-results"));
     m_column->addStretch(1);
 }
 
@@ -514,16 +506,16 @@ void ImageResizeView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 
-    m_results->present(s.resultPath, QStringLiteral("image-resize.complete"), s.resultInputPath,
-                       [model = QPointer<CropModel>(m_model)] {
-                           if (model)
-                               model->resize();
-                       });
+    m_resultSlot->present(s.resultPath, QStringLiteral("image-resize.complete"), s.resultInputPath,
+                          [model = QPointer<CropModel>(m_model)] {
+                              if (model)
+                                  model->resize();
+                          });
     if (shapeLayoutChanged)
         settlePageLayout();
     if (s.isFullScreenCropPresented && !m_editor && loaded)
         presentEditor();
     if (s.isGuideSheetPresented && !m_guide)
         presentGuide();
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

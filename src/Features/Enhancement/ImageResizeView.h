@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/CropModel.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 #include "Features/Enhancement/CropPresetsGuideSheet.h"
 #include "Features/Enhancement/ImageFullScreenCropView.h"
 
@@ -9,10 +10,6 @@
 #include <QWidget>
 
 class CropCanvas;
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultSlot;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,21 +20,20 @@ class QVBoxLayout;
 // The screen of the "image-resize" tool: pick one photo, frame the crop, choose a preset or a
 // size and export one JPEG of exactly that size. A thin view over CropModel: widgets only turn
 // events into model calls and redraw from its state.
-class ImageResizeView : public QWidget {
+class ImageResizeView : public PhotoToolView<CropModel> {
     Q_OBJECT
 public:
     explicit ImageResizeView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageResizeView(CropModel* model, QWidget* parent = nullptr);
 
-    CropModel* model() const { return m_model; }
     CropCanvas* canvas() const { return m_canvas; }
     // The open editor and guide, while they are shown.
     ImageFullScreenCropView* editor() const { return m_editor; }
     CropPresetsGuideSheet* guide() const { return m_guide; }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildPreviewSection(QWidget* parent);
     QWidget* buildRotationRow(QWidget* parent);
     QWidget* buildPresetSection(QWidget* parent);
@@ -55,13 +51,11 @@ private:
     PresetCard buildPresetCard(SocialCropPreset preset, QWidget* parent);
     void presentEditor();
     void presentGuide();
-    void render();
+    void render() override;
     void settlePageLayout();
 
-    CropModel* m_model;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_editing = nullptr;
     CropCanvas* m_canvas = nullptr;
     QPushButton* m_freeChip = nullptr;
@@ -77,9 +71,6 @@ private:
     QLineEdit* m_heightField = nullptr;
     QCheckBox* m_lock = nullptr;
     QLabel* m_lockNote = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    ProcessingResultSlot* m_results = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<ImageFullScreenCropView> m_editor;
     QPointer<CropPresetsGuideSheet> m_guide;
 };

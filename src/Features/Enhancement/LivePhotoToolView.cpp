@@ -20,6 +20,7 @@
 #include <QSlider>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -46,10 +47,13 @@ QWidget* hintRow(const QString& text, QWidget* parent)
 LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullptr, parent) {}
 
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive<LivePhotoToolModel, LivePhotoLibraryPicker>(model, this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          // Live Photos come from the photo library, not the file dialog.
+          return new LivePhotoToolModel(std::make_shared<LivePhotoLibraryPicker>(screen),
+                                        LivePhotoToolModel::Environment::live(), screen);
+      })
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("live-photo-view"), liveText("实况照片工具"),
-                             &LivePhotoToolView::build, &LivePhotoToolView::render);
+    present(QStringLiteral("live-photo-view"), QStringLiteral("实况照片工具"));
 }
 
 void LivePhotoToolView::build()
@@ -146,8 +150,7 @@ void LivePhotoToolView::build()
     controls->addWidget(m_action);
     column->addWidget(m_controls);
 
-    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Hides, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);
 
     auto* hintCard = WidgetStyle::namedWidget(QStringLiteral("live-photo-format-hint"), content);
     ToolSurface::apply(hintCard, accent);
@@ -208,5 +211,5 @@ void LivePhotoToolView::render()
                 model->exportAll();
         },
         QStringLiteral("live-photo-result"));
-    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
+    followError();
 }

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "Features/Enhancement/LivePhotoToolModel.h"
+#include "Shared/Components/ToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class PhotoPickerCard;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultSlot;
 class QLabel;
 class QSlider;
 class QVBoxLayout;
@@ -17,21 +13,17 @@ class SegmentedControl;
 // The screen of the "live-photo" tool: pick up to 20 Live Photos (or drop their folders or
 // movies), see their sizes and an estimate, and export them all as movies, GIFs or one frame
 // each. A thin view over LivePhotoToolModel; it redraws whenever the model changes.
-class LivePhotoToolView : public QWidget {
+class LivePhotoToolView : public ToolScreenView<LivePhotoToolModel> {
     Q_OBJECT
 public:
     explicit LivePhotoToolView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent = nullptr);
 
-    LivePhotoToolModel* model() const { return m_model; }
-
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
 
-    LivePhotoToolModel* m_model;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_accessHint = nullptr;
     QWidget* m_preparing = nullptr;
     QWidget* m_sourceCard = nullptr;
@@ -45,7 +37,4 @@ private:
     QWidget* m_frameRow = nullptr;
     QSlider* m_frameSlider = nullptr;
     QLabel* m_frameTime = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    ProcessingResultSlot* m_resultSlot = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
 };

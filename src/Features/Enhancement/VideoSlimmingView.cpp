@@ -53,10 +53,11 @@ QString slimmingNameFilter()
 VideoSlimmingView::VideoSlimmingView(QWidget* parent) : VideoSlimmingView(nullptr, parent) {}
 
 VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), screen);
+      })
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("video-slimming-view"), slimmingKey("mac-videoslim.nav"),
-                             &VideoSlimmingView::build, &VideoSlimmingView::render);
+    present(QStringLiteral("video-slimming-view"), QStringLiteral("mac-videoslim.nav"));
 }
 
 void VideoSlimmingView::build()

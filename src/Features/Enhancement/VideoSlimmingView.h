@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/VideoSlimmingModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QHash>
 #include <QUuid>
@@ -19,23 +20,20 @@ class QVBoxLayout;
 // The screen of the "video-slimming" tool: a queue of videos (dropped or imported), quality,
 // mute and lanes, a batch with per-row progress and cancel, and a summary that reveals the
 // first output. A thin view over VideoSlimmingModel; it redraws whenever the model changes.
-class VideoSlimmingView : public QWidget {
+class VideoSlimmingView : public ToolScreenView<VideoSlimmingModel> {
     Q_OBJECT
 public:
     explicit VideoSlimmingView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent = nullptr);
 
-    VideoSlimmingModel* model() const { return m_model; }
-
 private:
-    void build();
+    void build() override;
     QWidget* buildControlCard(QWidget* parent);
     QWidget* buildQueueCard(QWidget* parent);
     void importFiles();
-    void render();
+    void render() override;
 
-    VideoSlimmingModel* m_model;
     QButtonGroup* m_qualityGroup = nullptr;
     QCheckBox* m_mute = nullptr;
     BatchQueueCard* m_queueCard = nullptr;

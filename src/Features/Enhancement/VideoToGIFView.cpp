@@ -119,10 +119,10 @@ ToolSurfaceCard* gifTitledCard(const QString& name, const QString& title, int sp
 VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
 
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
+    : ToolScreenView(model, parent,
+                     [](QWidget* screen) { return new VideoToGIFModel(VideoToGIFModel::Environment::live(), screen); })
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("video-to-gif-view"), gifText("视频转 GIF"),
-                             &VideoToGIFView::build, &VideoToGIFView::render);
+    present(QStringLiteral("video-to-gif-view"), QStringLiteral("视频转 GIF"));
 }
 
 void VideoToGIFView::build()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/VideoToGIFModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QWidget>
 
@@ -16,29 +17,26 @@ class QSlider;
 // The screen of the "video-to-gif" tool: drop or pick one video, choose a clip of up to 15
 // seconds, a preset or a custom rate and size and a loop mode, and make an animated GIF. A thin
 // view over VideoToGIFModel; it redraws whenever the model changes.
-class VideoToGIFView : public QWidget {
+class VideoToGIFView : public ToolScreenView<VideoToGIFModel> {
     Q_OBJECT
 public:
     explicit VideoToGIFView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit VideoToGIFView(VideoToGIFModel* model, QWidget* parent = nullptr);
 
-    VideoToGIFModel* model() const { return m_model; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildSourceCard(QWidget* parent);
     QWidget* buildTrimCard(QWidget* parent);
     QWidget* buildPresetCard(QWidget* parent);
     QWidget* buildResultCard(QWidget* parent);
     void importFile();
     void copyResult();
-    void render();
+    void render() override;
 
-    VideoToGIFModel* m_model;
     QAbstractButton* m_dropZone = nullptr;
     QWidget* m_sourceCard = nullptr;
     QLabel* m_title = nullptr;
@@ -56,7 +54,6 @@ private:
     QLabel* m_pixelLabel = nullptr;
     QSlider* m_pixelSlider = nullptr;
     QComboBox* m_loop = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_progressCard = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_resultCard = nullptr;

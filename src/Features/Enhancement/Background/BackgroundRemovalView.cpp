@@ -30,11 +30,9 @@ constexpr int kRemovalPreviewHeight = 260;
 BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
 
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+    : PhotoToolView(model, parent)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("image-background-removal-view"),
-                             AppLocalization::string(QStringLiteral("图片去背景")), &BackgroundRemovalView::build,
-                             &BackgroundRemovalView::render);
+    present(QStringLiteral("image-background-removal-view"), QStringLiteral("图片去背景"));
 }
 
 void BackgroundRemovalView::build()
@@ -44,10 +42,8 @@ void BackgroundRemovalView::build()
         {QStringLiteral("图片去背景"),
          QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
          QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, BackgroundRemovalModel::toolID});
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"),
-                                   QStringLiteral("图片完全在设备本地处理，绝不上传"), AppTheme::teal(), content);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundRemovalModel::pickPhoto);
-    column->addWidget(m_picker);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("图片完全在设备本地处理，绝不上传"),
+              &BackgroundRemovalModel::pickPhoto, content);
 
     m_loaded = new QWidget(content);
     auto* loaded = WidgetStyle::columnLayout(m_loaded, 20);
@@ -79,10 +75,9 @@ void BackgroundRemovalView::build()
     progressRow->addWidget(progressText, 1);
     loaded->addWidget(m_progress);
 
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("image-background-removal-action"), QStringLiteral("background-removal.action"),
-        QStringLiteral("person.crop.rectangle"), [this] { m_model->process(); }, m_loaded);
-    loaded->addWidget(m_action);
+    addActionButton(
+        loaded, QStringLiteral("background-removal.action"), QStringLiteral("person.crop.rectangle"),
+        QStringLiteral("image-background-removal-action"), [this] { m_model->process(); }, m_loaded);
     column->addWidget(m_loaded);
 
     m_results = WidgetStyle::namedWidget(QStringLiteral("image-background-removal-results"), content);
@@ -105,9 +100,8 @@ void BackgroundRemovalView::build()
     m_cutout->setOutline(outline, 1);
     m_cutout->setFixedHeight(kRemovalPreviewHeight);
     results->addWidget(m_cutout);
-    m_resultSlot = new ProcessingResultSlot(QStringLiteral("image-background-removal-result-slot"),
-                                            ProcessingResultSlot::WhenEmpty::Stays, m_results);
-    results->addWidget(m_resultSlot);
+    addResultSlot(results, ProcessingResultSlot::WhenEmpty::Stays, m_results,
+                  QStringLiteral("image-background-removal-result-slot"));
     auto* link = new QPushButton(m_results);
     link->setObjectName(QStringLiteral("image-background-removal-replace-link"));
     link->setText(AppLocalization::string(QStringLiteral("需要为抠出的主体替换底色或背景？前往“抠图换背景”")));
@@ -154,10 +148,5 @@ void BackgroundRemovalView::render()
                               if (model)
                                   model->process();
                           });
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundRemovalModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    followError();
 }

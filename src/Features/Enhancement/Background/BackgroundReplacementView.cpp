@@ -7,7 +7,6 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ChoiceGroup.h"
-#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -144,24 +143,19 @@ void BackgroundLivePreview::paintEvent(QPaintEvent*)
 }
 
 BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
-    : QWidget(parent), m_model(new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                              BackgroundReplacementModel::Environment::live(),
-                                                              std::move(preloadedCutout), this))
+    : PhotoToolView(nullptr, parent, std::move(preloadedCutout))
 {
-    build();
+    present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
 
 BackgroundReplacementView::BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : PhotoToolView(model, parent, std::optional<QString>())
 {
-    m_model->setParent(this);
-    build();
+    present(QStringLiteral("background-replacement-view"), QStringLiteral("抠图换背景"));
 }
 
 void BackgroundReplacementView::build()
 {
-    setObjectName(QStringLiteral("background-replacement-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("抠图换背景")));
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("background-replacement-scroll"),
         {QStringLiteral("抠图换背景"),
@@ -170,11 +164,8 @@ void BackgroundReplacementView::build()
 
     m_subject = new QWidget(content);
     auto* subject = WidgetStyle::columnLayout(m_subject, 20);
-    m_picker = EnhancementScreen::pickerCard(QStringLiteral("background-replacement-picker"),
-                                             QStringLiteral("image-compress.select"),
-                                             QStringLiteral("原图不会被覆盖或上传"), m_subject);
-    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundReplacementModel::pickPhoto);
-    subject->addWidget(m_picker);
+    addPicker(subject, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被覆盖或上传"),
+              &BackgroundReplacementModel::pickPhoto, m_subject, QStringLiteral("background-replacement-picker"));
     m_loaded = new QWidget(m_subject);
     auto* loaded = WidgetStyle::columnLayout(m_loaded, 12);
     m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);
@@ -196,13 +187,9 @@ void BackgroundReplacementView::build()
 
     m_controls = buildControls(content);
     column->addWidget(m_controls);
-    m_resultSlot = new ProcessingResultSlot(QStringLiteral("background-replacement-result-slot"),
-                                            ProcessingResultSlot::WhenEmpty::Hides, content);
-    column->addWidget(m_resultSlot);
+    addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content,
+                  QStringLiteral("background-replacement-result-slot"));
     column->addStretch(1);
-
-    connect(m_model, &BackgroundReplacementModel::stateChanged, this, &BackgroundReplacementView::render);
-    render();
 }
 
 QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
@@ -318,11 +305,5 @@ void BackgroundReplacementView::render()
                               if (model)
                                   model->exportResult();
                           });
-    if (s.error && !m_errorView) {
-        m_errorView =
-            ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {
-                if (model)
-                    model->dismissError();
-            });
-    }
+    followError();
 }

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "Features/Enhancement/Background/BackgroundReplacementModel.h"
-#include "Shared/Components/ProcessingResultSlot.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class PhotoPickerCard;
 class PrimaryToolActionButton;
-class ProcessingErrorView;
-class ProcessingResultCard;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
@@ -40,7 +36,7 @@ private:
 // The screen of the "background-replacement" tool: pick a photo and cut its subject out (or
 // start from a cut-out handed over by background removal), choose one of six backgrounds with a
 // live preview, and export. A thin view over BackgroundReplacementModel.
-class BackgroundReplacementView : public QWidget {
+class BackgroundReplacementView : public PhotoToolView<BackgroundReplacementModel> {
     Q_OBJECT
 public:
     explicit BackgroundReplacementView(std::optional<QString> preloadedCutout = std::nullopt,
@@ -48,17 +44,12 @@ public:
     // A model of the caller's (tests); the view takes ownership.
     explicit BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent = nullptr);
 
-    BackgroundReplacementModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultSlot->card(); }
-
 private:
-    void build();
+    void build() override;
     QWidget* buildControls(QWidget* parent);
-    void render();
+    void render() override;
 
-    BackgroundReplacementModel* m_model;
     QWidget* m_subject = nullptr;
-    PhotoPickerCard* m_picker = nullptr;
     QWidget* m_loaded = nullptr;
     TappableImagePreview* m_input = nullptr;
     PrimaryToolActionButton* m_cutoutAction = nullptr;
@@ -68,6 +59,4 @@ private:
     QPushButton* m_backgroundPicker = nullptr;
     QLabel* m_note = nullptr;
     PrimaryToolActionButton* m_export = nullptr;
-    ProcessingResultSlot* m_resultSlot = nullptr;
-    QPointer<ProcessingErrorView> m_errorView;
 };

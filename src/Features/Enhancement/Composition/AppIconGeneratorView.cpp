@@ -129,17 +129,13 @@ AppIconGeneratorView::Services AppIconGeneratorView::Services::platform()
 AppIconGeneratorView::AppIconGeneratorView(QWidget* parent) : AppIconGeneratorView(nullptr, parent) {}
 
 AppIconGeneratorView::AppIconGeneratorView(AppIconGeneratorModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new AppIconGeneratorModel(AppIconGeneratorModel::Environment::live(), this)),
+    : ToolScreenView(
+        model, parent,
+        [](QWidget* screen) { return new AppIconGeneratorModel(AppIconGeneratorModel::Environment::live(), screen); }),
       m_services(Services::platform())
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("app-icon-generator-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图标生成器")));
     setAcceptDrops(true);
-    build();
-    connect(m_model, &AppIconGeneratorModel::stateChanged, this, &AppIconGeneratorView::render);
-    render();
+    present(QStringLiteral("app-icon-generator-view"), QStringLiteral("图标生成器"));
 }
 
 void AppIconGeneratorView::build()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Features/Enhancement/Composition/AppIconGeneratorModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class PrimaryToolActionButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -14,7 +14,7 @@ class QPushButton;
 // The screen of the "app-icon-generator" tool: bring in one picture (drop or file dialog),
 // choose the platform sets and write an icon package folder, then reveal or share it. It shows
 // its own result and error cards. A thin view over AppIconGeneratorModel.
-class AppIconGeneratorView : public QWidget {
+class AppIconGeneratorView : public ToolScreenView<AppIconGeneratorModel> {
     Q_OBJECT
 public:
     // What the result card's buttons call; tests replace them.
@@ -28,7 +28,6 @@ public:
     // A model of the caller's (tests); the view takes ownership.
     explicit AppIconGeneratorView(AppIconGeneratorModel* model, QWidget* parent = nullptr);
 
-    AppIconGeneratorModel* model() const { return m_model; }
     void setServices(Services services) { m_services = std::move(services); }
     // Opens the file dialog (the drop zone and "更换图标").
     void chooseFile();
@@ -39,10 +38,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void build();
-    void render();
+    void build() override;
+    void render() override;
 
-    AppIconGeneratorModel* m_model;
     Services m_services;
     bool m_dropTargeted = false;
     QWidget* m_dropZone = nullptr;
@@ -52,7 +50,6 @@ private:
     QLabel* m_resolution = nullptr;
     QLabel* m_warning = nullptr;
     QList<QCheckBox*> m_switches;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_result = nullptr;
     QWidget* m_error = nullptr;
     QLabel* m_errorText = nullptr;

@@ -129,12 +129,9 @@ private:
 
 SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent) {}
 
-SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent)
-    : QWidget(parent), m_model(EnhancementScreen::givenOrLive(model, this))
+SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
-    EnhancementScreen::start(this, m_model, QStringLiteral("smart-erase-view"),
-                             AppLocalization::string(QStringLiteral("智能消除")), &SmartEraseView::build,
-                             &SmartEraseView::render);
+    present(QStringLiteral("smart-erase-view"), QStringLiteral("智能消除"));
 }
 
 void SmartEraseView::showEvent(QShowEvent* event)
@@ -155,12 +152,9 @@ void SmartEraseView::build()
                                 SmartEraseModel::toolID, content);
     column->addWidget(m_hero);
 
-    m_pickerCard = EnhancementScreen::pickerCard(QStringLiteral("选择图片"), QStringLiteral("image-compress.select"),
-                                                 QStringLiteral("原图不会被修改，也不会上传"), content);
-    m_pickerCard->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
-                                  [this] { return !m_model->state().isProcessing; });
-    connect(m_pickerCard, &QAbstractButton::clicked, m_model, &SmartEraseModel::pickPhoto);
-    column->addWidget(m_pickerCard);
+    addPicker(column, QStringLiteral("image-compress.select"), QStringLiteral("原图不会被修改，也不会上传"),
+              &SmartEraseModel::pickPhoto, content, QStringLiteral("选择图片"));
+    takeDrops(&SmartEraseModel::State::isProcessing);
     m_replace = eraseButton(QStringLiteral("更换图片"), QStringLiteral("image-compress.replace"), content);
     m_replace->setIcon(
         WidgetStyle::symbolWithGap(QStringLiteral("photo"), 16, 4, AppTheme::teal(), devicePixelRatioF()));
@@ -185,10 +179,9 @@ void SmartEraseView::build()
     progress->addStretch(1);
     editor->addWidget(m_progress);
 
-    m_start = EnhancementScreen::actionButton(
-        QStringLiteral("smart-erase-start"), QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
-        [this] { m_model->beginProcessing(); }, m_editor);
-    editor->addWidget(m_start);
+    addActionButton(
+        editor, QStringLiteral("smart-erase.start"), QStringLiteral("eraser.line.dashed"),
+        QStringLiteral("smart-erase-start"), [this] { m_model->beginProcessing(); }, m_editor);
     column->addWidget(m_editor);
 
     m_result = buildResult(content);
@@ -259,17 +252,17 @@ void SmartEraseView::render()
     const SmartEraseModel::State& s = m_model->state();
     const bool hasPhoto = !s.inputImage.isNull();
     m_hero->setVisible(!hasPhoto);
-    m_pickerCard->setVisible(!hasPhoto);
+    m_picker->setVisible(!hasPhoto);
     m_replace->setVisible(hasPhoto);
-    m_pickerCard->setEnabled(!s.isProcessing);
+    m_picker->setEnabled(!s.isProcessing);
     m_replace->setEnabled(!s.isProcessing);
 
     m_editor->setVisible(hasPhoto);
     m_canvas->setState(s.inputImage, s.photoID, s.mask, s.brushWidth);
     m_canvas->setEnabled(!s.isProcessing);
     m_progress->setVisible(s.isProcessing);
-    m_start->setTitleText(m_model->startTitle());
-    m_start->setActionDisabled(s.isProcessing || s.mask.strokes.isEmpty() || s.isLoading);
+    m_action->setTitleText(m_model->startTitle());
+    m_action->setActionDisabled(s.isProcessing || s.mask.strokes.isEmpty() || s.isLoading);
 
     m_result->setVisible(!s.resultPath.isEmpty());
     m_comparison->setCurrentIndex(s.comparison == SmartEraseModel::Comparison::original ? 0 : 1);

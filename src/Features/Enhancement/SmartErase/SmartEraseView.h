@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Features/Enhancement/SmartErase/SmartEraseModel.h"
+#include "Features/Enhancement/Composition/PhotoToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class PhotoPickerCard;
 class PrimaryToolActionButton;
 class QLabel;
 class QMessageBox;
@@ -17,14 +17,13 @@ class SmartEraseCanvas;
 // The screen of the "smart-erase" tool: pick a photo, paint over what should go, erase, compare
 // the result with the photo (a switch and a press-and-hold control), continue on the result,
 // share it or save it to the photo library. A thin view over SmartEraseModel.
-class SmartEraseView : public QWidget {
+class SmartEraseView : public PhotoToolView<SmartEraseModel> {
     Q_OBJECT
 public:
     explicit SmartEraseView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit SmartEraseView(SmartEraseModel* model, QWidget* parent = nullptr);
 
-    SmartEraseModel* model() const { return m_model; }
     SmartEraseCanvas* canvas() const { return m_canvas; }
     QMessageBox* alert() const { return m_alert; }
 
@@ -32,21 +31,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildResult(QWidget* parent);
-    void render();
+    void render() override;
     void renderAlert();
     void scrollTo(QWidget* anchor);
 
-    SmartEraseModel* m_model;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_hero = nullptr;
-    PhotoPickerCard* m_pickerCard = nullptr;
     QPushButton* m_replace = nullptr;
     QWidget* m_editor = nullptr;
     SmartEraseCanvas* m_canvas = nullptr;
     QWidget* m_progress = nullptr;
-    PrimaryToolActionButton* m_start = nullptr;
     QWidget* m_result = nullptr;
     QWidget* m_comparisonCard = nullptr;
     SegmentedControl* m_comparison = nullptr;
