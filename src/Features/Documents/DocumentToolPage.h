@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Core/Services/ProcessingError.h"
-#include "Shared/Components/ProcessingErrorView.h"
-
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -115,21 +112,6 @@ void syncPagePreview(QWidget* view, QPointer<PDFPagePreviewDialog>& shown, const
                      std::optional<qint64> page, int quarterTurns, QObject* context,
                      const std::function<void()>& closed);
 
-// A screen takes its model (which goes with it) and its name and window title (a key).
-void adoptModel(QWidget* view, QObject* model, const QString& objectName, const QString& titleKey);
-
-// The usual start of a screen: it adopts its model, builds itself, and renders now and on every
-// change of the model's state.
-template <typename View, typename Model>
-void present(View* view, Model* model, const QString& objectName, const QString& titleKey, void (View::*build)(),
-             void (View::*render)())
-{
-    adoptModel(view, model, objectName, titleKey);
-    (view->*build)();
-    QObject::connect(model, &Model::stateChanged, view, render);
-    (view->*render)();
-}
-
 // The scrolling column a screen lays its cards in: 20 points at the sides and top, `bottom`
 // below (room for what floats over the end), `spacing` between cards. The column's widget is
 // the page's content.
@@ -188,16 +170,6 @@ std::function<void()> guarded(Model* model, void (Owner::*action)())
         if (model)
             (model->*action)();
     };
-}
-
-// Presents the model's error while none is shown; closing it dismisses the error on the model.
-template <typename Model>
-void showError(QWidget* view, QPointer<ProcessingErrorView>& shown, Model* model,
-               const std::optional<ProcessingError>& error)
-{
-    if (!error || shown)
-        return;
-    shown = ProcessingErrorView::present(view, *error, guarded(model, &Model::dismissError));
 }
 
 } // namespace DocumentToolPage

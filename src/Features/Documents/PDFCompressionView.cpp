@@ -73,10 +73,11 @@ private:
 PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nullptr, parent) {}
 
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new PDFCompressionModel(PDFCompressionModel::Environment::live(), screen);
+      })
 {
-    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"),
-                              &PDFCompressionView::build, &PDFCompressionView::render);
+    present(QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
 }
 
 void PDFCompressionView::build()
@@ -241,7 +242,7 @@ void PDFCompressionView::render()
         else
             m_model->closePreview();
     }
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFCompressionView::renderResult()

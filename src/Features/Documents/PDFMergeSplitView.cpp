@@ -29,10 +29,11 @@
 PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
 
 PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), screen);
+      })
 {
-    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"),
-                              &PDFMergeSplitView::build, &PDFMergeSplitView::render);
+    present(QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
 }
 
 PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
@@ -224,7 +225,7 @@ void PDFMergeSplitView::render()
     renderResults();
     renderPreview();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFMergeSplitView::renderFiles()
