@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Components/ToolScreen.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -173,3 +175,14 @@ std::function<void()> guarded(Model* model, void (Owner::*action)())
 }
 
 } // namespace DocumentToolPage
+
+// A documents screen over its `Model`, whose live model works in the live environment.
+template <typename Model>
+class DocumentToolView : public ToolScreenView<Model> {
+protected:
+    DocumentToolView(Model* given, QWidget* parent)
+        : ToolScreenView<Model>(given, parent,
+                                [](QWidget* screen) { return new Model(Model::Environment::live(), screen); })
+    {
+    }
+};

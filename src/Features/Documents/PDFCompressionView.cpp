@@ -72,10 +72,7 @@ private:
 
 PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nullptr, parent) {}
 
-PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, [](QWidget* screen) {
-          return new PDFCompressionModel(PDFCompressionModel::Environment::live(), screen);
-      })
+PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
 }

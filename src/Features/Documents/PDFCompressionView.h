@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFCompressionModel.h"
-#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class QVBoxLayout;
 // The screen of the "pdf-compress" tool: pick a PDF, choose a level or a scene preset, compress
 // with a page counter, and see the result with its savings. A thin view over
 // PDFCompressionModel, redrawn on every change.
-class PDFCompressionView : public ToolScreenView<PDFCompressionModel> {
+class PDFCompressionView : public DocumentToolView<PDFCompressionModel> {
     Q_OBJECT
 public:
     explicit PDFCompressionView(QWidget* parent = nullptr);

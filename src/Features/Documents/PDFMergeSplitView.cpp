@@ -28,10 +28,7 @@
 
 PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
 
-PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, [](QWidget* screen) {
-          return new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), screen);
-      })
+PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
 }

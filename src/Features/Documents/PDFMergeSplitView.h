@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFMergeSplitModel.h"
-#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +22,7 @@ class QVBoxLayout;
 // The screen of the "pdf-merge-split" tool: merge picked PDFs in list order, or split one PDF
 // by page ranges chosen on its page strip or typed, and pack the split outputs into a ZIP.
 // A thin view over PDFMergeSplitModel, redrawn on every change.
-class PDFMergeSplitView : public ToolScreenView<PDFMergeSplitModel> {
+class PDFMergeSplitView : public DocumentToolView<PDFMergeSplitModel> {
     Q_OBJECT
 public:
     explicit PDFMergeSplitView(QWidget* parent = nullptr);

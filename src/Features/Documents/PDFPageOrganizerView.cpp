@@ -51,9 +51,7 @@ QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
 
 PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent) : PDFPageOrganizerView(nullptr, parent) {}
 
-PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
-    : ToolScreenView(model, parent,
-                     [](QWidget* screen) { return new OrganizerModel(OrganizerModel::Environment::live(), screen); })
+PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
 }

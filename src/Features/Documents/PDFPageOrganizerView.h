@@ -2,7 +2,6 @@
 
 #include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/OrganizerModel.h"
-#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +19,7 @@ class QScrollArea;
 // The screen of the "pdf-page-organizer" tool: one PDF's pages reordered, turned, duplicated
 // and deleted (with a one-step undo) as a grid or a list, and exported as a new PDF. A thin view
 // over OrganizerModel, redrawn on every change.
-class PDFPageOrganizerView : public ToolScreenView<OrganizerModel> {
+class PDFPageOrganizerView : public DocumentToolView<OrganizerModel> {
     Q_OBJECT
 public:
     explicit PDFPageOrganizerView(QWidget* parent = nullptr);

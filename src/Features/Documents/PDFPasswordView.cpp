@@ -103,10 +103,7 @@ QWidget* passwordFieldRow(const QString& placeholder, const QString& name, QLine
 
 PDFPasswordView::PDFPasswordView(QWidget* parent) : PDFPasswordView(nullptr, parent) {}
 
-PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, [](QWidget* screen) {
-          return new PDFPasswordModel(PDFPasswordModel::Environment::live(), screen);
-      })
+PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));
     // The paste button follows the clipboard, read when it changes rather than on every redraw.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFPasswordModel.h"
-#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +19,7 @@ class QVBoxLayout;
 // the password (twice, with a strength meter, when protecting) or paste it, and get the
 // protected or unlocked copy. A thin view over PDFPasswordModel, redrawn on every change; it
 // feeds the model the clipboard's text whenever the clipboard changes.
-class PDFPasswordView : public ToolScreenView<PDFPasswordModel> {
+class PDFPasswordView : public DocumentToolView<PDFPasswordModel> {
     Q_OBJECT
 public:
     explicit PDFPasswordView(QWidget* parent = nullptr);

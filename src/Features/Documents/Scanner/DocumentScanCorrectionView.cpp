@@ -33,9 +33,7 @@ QString scanCorrectionEscaped(QString text)
 DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : DocumentScanCorrectionView(nullptr, parent) {}
 
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
-    : ToolScreenView(model, parent, [](QWidget* screen) {
-          return new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), screen);
-      })
+    : DocumentToolView(model, parent)
 {
     present(QStringLiteral("scan-correct-view"), QStringLiteral("tool.scan-correct.title"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
-#include "Shared/Components/ToolScreen.h"
 
 #include <QWidget>
 
@@ -16,7 +16,7 @@ class QPushButton;
 // lanes and an output folder, a run with per-row progress and cancel, and a summary that reveals
 // the first output. A thin view over DocumentScanCorrectionModel; it redraws whenever the model
 // changes.
-class DocumentScanCorrectionView : public ToolScreenView<DocumentScanCorrectionModel> {
+class DocumentScanCorrectionView : public DocumentToolView<DocumentScanCorrectionModel> {
     Q_OBJECT
 public:
     explicit DocumentScanCorrectionView(QWidget* parent = nullptr);
