@@ -156,13 +156,6 @@ QLabel* DocumentToolPage::addTitledHeader(QVBoxLayout* layout, const QString& ti
     return caption;
 }
 
-void DocumentToolPage::adoptModel(QWidget* view, QObject* model, const QString& objectName, const QString& titleKey)
-{
-    model->setParent(view);
-    view->setObjectName(objectName);
-    view->setWindowTitle(AppLocalization::string(titleKey));
-}
-
 QVBoxLayout* DocumentToolPage::column(QWidget* view, const QString& scrollName, int bottom, int spacing)
 {
     return WidgetStyle::columnLayout(WidgetStyle::canvasScrollPage(view, scrollName), spacing,

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Core/Services/ProcessingError.h"
-#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QString>
@@ -115,21 +114,6 @@ void syncPagePreview(QWidget* view, QPointer<PDFPagePreviewDialog>& shown, const
                      std::optional<qint64> page, int quarterTurns, QObject* context,
                      const std::function<void()>& closed);
 
-// A screen takes its model (which goes with it) and its name and window title (a key).
-void adoptModel(QWidget* view, QObject* model, const QString& objectName, const QString& titleKey);
-
-// The usual start of a screen: it adopts its model, builds itself, and renders now and on every
-// change of the model's state.
-template <typename View, typename Model>
-void present(View* view, Model* model, const QString& objectName, const QString& titleKey, void (View::*build)(),
-             void (View::*render)())
-{
-    adoptModel(view, model, objectName, titleKey);
-    (view->*build)();
-    QObject::connect(model, &Model::stateChanged, view, render);
-    (view->*render)();
-}
-
 // The scrolling column a screen lays its cards in: 20 points at the sides and top, `bottom`
 // below (room for what floats over the end), `spacing` between cards. The column's widget is
 // the page's content.
@@ -190,14 +174,15 @@ std::function<void()> guarded(Model* model, void (Owner::*action)())
     };
 }
 
-// Presents the model's error while none is shown; closing it dismisses the error on the model.
-template <typename Model>
-void showError(QWidget* view, QPointer<ProcessingErrorView>& shown, Model* model,
-               const std::optional<ProcessingError>& error)
-{
-    if (!error || shown)
-        return;
-    shown = ProcessingErrorView::present(view, *error, guarded(model, &Model::dismissError));
-}
-
 } // namespace DocumentToolPage
+
+// A documents screen over its `Model`, whose live model works in the live environment.
+template <typename Model>
+class DocumentToolView : public ToolScreenView<Model> {
+protected:
+    DocumentToolView(Model* given, QWidget* parent)
+        : ToolScreenView<Model>(given, parent,
+                                [](QWidget* screen) { return new Model(Model::Environment::live(), screen); })
+    {
+    }
+};

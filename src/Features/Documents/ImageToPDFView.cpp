@@ -82,31 +82,26 @@ QPixmap imageToPDFRowPicture(const QImage& image, qreal ratio)
 
 ImageToPDFView::ImageToPDFView(const QList<PickedFile>& initialImages, QWidget* parent,
                                std::shared_ptr<void> handedFilesOwner)
-    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
+    : ToolScreenView(nullptr, parent,
+                     [&](QWidget* screen) {
+                         // The picker opens its dialog over this screen, so it is made once the screen exists.
+                         return new ImageToPDFModel(initialImages, std::make_shared<FileDialogPhotoPicker>(screen),
+                                                    ImageToPDFModel::Environment::live(), std::move(handedFilesOwner));
+                     }),
+      m_thumbnails(new FileThumbnailLoader(this))
 {
-    // The picker opens its dialog over this screen, so it is made once the screen exists.
-    setUp(new ImageToPDFModel(initialImages, std::make_shared<FileDialogPhotoPicker>(this),
-                              ImageToPDFModel::Environment::live(), std::move(handedFilesOwner)));
+    present(QStringLiteral("image-to-pdf-view"), QStringLiteral("图片转 PDF"));
 }
 
 ImageToPDFView::ImageToPDFView(ImageToPDFModel* model, QWidget* parent)
-    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
+    : ToolScreenView(model, parent,
+                     [](QWidget* screen) {
+                         return new ImageToPDFModel({}, std::make_shared<FileDialogPhotoPicker>(screen),
+                                                    ImageToPDFModel::Environment::live());
+                     }),
+      m_thumbnails(new FileThumbnailLoader(this))
 {
-    setUp(model);
-}
-
-void ImageToPDFView::setUp(ImageToPDFModel* model)
-{
-    m_model = model;
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("image-to-pdf-view"), QStringLiteral("图片转 PDF"));
-    build();
-    connect(m_model, &ImageToPDFModel::stateChanged, this, &ImageToPDFView::render);
-    connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {
-        for (int i = 0; i < m_shownRows.size(); ++i)
-            if (m_shownRows[i].path == path)
-                showThumbnail(i);
-    });
-    render();
+    present(QStringLiteral("image-to-pdf-view"), QStringLiteral("图片转 PDF"));
 }
 
 void ImageToPDFView::build()
@@ -166,11 +161,16 @@ void ImageToPDFView::build()
     const DocumentToolPage::RunFooter footer =
         DocumentToolPage::addRunFooter(column, QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"),
                                        QStringLiteral("image-to-pdf-generate"), QStringLiteral("image-to-pdf"));
-    m_generate = footer.action;
-    m_generate->setAction([this] { m_model->generatePDF(); });
+    m_action = footer.action;
+    m_action->setAction([this] { m_model->generatePDF(); });
     m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
     m_result.host = footer.resultHost;
+    connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {
+        for (int i = 0; i < m_shownRows.size(); ++i)
+            if (m_shownRows[i].path == path)
+                showThumbnail(i);
+    });
 }
 
 QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
@@ -306,14 +306,14 @@ void ImageToPDFView::render()
     renderRows();
     renderOptions();
 
-    m_generate->setVisible(hasImages);
-    m_generate->setTitleText(m_model->generateTitle());
-    m_generate->setLoading(s.isProcessing);
+    m_action->setVisible(hasImages);
+    m_action->setTitleText(m_model->generateTitle());
+    m_action->setLoading(s.isProcessing);
     m_progressRow->setVisible(s.isProcessing);
     m_progressRow->setProgress(s.progress);
     renderResult();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void ImageToPDFView::renderRows()

@@ -2,15 +2,14 @@
 
 #include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/ImageToPDFModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class FileThumbnailLoader;
 class MediaImportFeedbackBanner;
-class PrimaryToolActionButton;
 class ProgressCancelRow;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
@@ -20,7 +19,7 @@ class QVBoxLayout;
 // The screen of the "image-to-pdf" tool: photos and image files gathered in order, the paper,
 // margin and quality chosen, and one PDF made of them. Also opened by the screens that hand
 // over their images (used where they are). A thin view over ImageToPDFModel.
-class ImageToPDFView : public QWidget {
+class ImageToPDFView : public ToolScreenView<ImageToPDFModel> {
     Q_OBJECT
 public:
     // `handedFilesOwner` keeps the handing screen's files while this screen and its runs need them.
@@ -29,22 +28,19 @@ public:
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageToPDFView(ImageToPDFModel* model, QWidget* parent = nullptr);
 
-    ImageToPDFModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_result.card; }
 
 private:
-    void setUp(ImageToPDFModel* model);
-    void build();
+    void build() override;
     QWidget* buildOrderCard(QWidget* parent);
     QWidget* buildOptionsCard(QWidget* parent);
     void pickFiles();
-    void render();
+    void render() override;
     void renderRows();
     void renderOptions();
     void renderResult();
     void showThumbnail(int row);
 
-    ImageToPDFModel* m_model = nullptr;
     FileThumbnailLoader* m_thumbnails;
     QPushButton* m_pickPhotos = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;
@@ -62,8 +58,6 @@ private:
     QWidget* m_marginRow = nullptr;
     QButtonGroup* m_margin = nullptr;
     QLabel* m_paperDescription = nullptr;
-    PrimaryToolActionButton* m_generate = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
     DocumentToolPage::ResultPlace m_result;
-    QPointer<ProcessingErrorView> m_errorView;
 };

@@ -72,11 +72,9 @@ private:
 
 PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nullptr, parent) {}
 
-PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
+PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"),
-                              &PDFCompressionView::build, &PDFCompressionView::render);
+    present(QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
 }
 
 void PDFCompressionView::build()
@@ -241,7 +239,7 @@ void PDFCompressionView::render()
         else
             m_model->closePreview();
     }
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFCompressionView::renderResult()

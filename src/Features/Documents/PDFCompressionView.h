@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class DocumentImportActionButton;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
@@ -18,26 +17,24 @@ class QVBoxLayout;
 // The screen of the "pdf-compress" tool: pick a PDF, choose a level or a scene preset, compress
 // with a page counter, and see the result with its savings. A thin view over
 // PDFCompressionModel, redrawn on every change.
-class PDFCompressionView : public QWidget {
+class PDFCompressionView : public DocumentToolView<PDFCompressionModel> {
     Q_OBJECT
 public:
     explicit PDFCompressionView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit PDFCompressionView(PDFCompressionModel* model, QWidget* parent = nullptr);
 
-    PDFCompressionModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     QWidget* previewWindow() const { return m_preview; }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildOptions(QWidget* parent);
     QWidget* buildProgress(QWidget* parent);
-    void render();
+    void render() override;
     void renderResult();
     QWidget* buildSavingsPanel(const PDFCompressionResult& result, QWidget* parent);
 
-    PDFCompressionModel* m_model;
     DocumentImportActionButton* m_import = nullptr;
     QWidget* m_selection = nullptr;
     QLabel* m_fileName = nullptr;
@@ -48,11 +45,9 @@ private:
     QWidget* m_progress = nullptr;
     QLabel* m_pageCounter = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     std::optional<PDFCompressionResult> m_shownResult;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<QWidget> m_preview;
 };

@@ -28,11 +28,9 @@
 
 PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
 
-PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
+PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"),
-                              &PDFMergeSplitView::build, &PDFMergeSplitView::render);
+    present(QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
 }
 
 PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
@@ -224,7 +222,7 @@ void PDFMergeSplitView::render()
     renderResults();
     renderPreview();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFMergeSplitView::renderFiles()

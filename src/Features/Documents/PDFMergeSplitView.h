@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFMergeSplitModel.h"
 
 #include <QPointer>
@@ -9,8 +10,6 @@ class DocumentImportActionButton;
 class MediaImportFeedbackBanner;
 class PDFPagePreviewDialog;
 class PDFPageStrip;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class ProgressCancelRow;
 class QButtonGroup;
@@ -23,29 +22,27 @@ class QVBoxLayout;
 // The screen of the "pdf-merge-split" tool: merge picked PDFs in list order, or split one PDF
 // by page ranges chosen on its page strip or typed, and pack the split outputs into a ZIP.
 // A thin view over PDFMergeSplitModel, redrawn on every change.
-class PDFMergeSplitView : public QWidget {
+class PDFMergeSplitView : public DocumentToolView<PDFMergeSplitModel> {
     Q_OBJECT
 public:
     explicit PDFMergeSplitView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent = nullptr);
 
-    PDFMergeSplitModel* model() const { return m_model; }
     PDFPageStrip* pageStrip() const { return m_strip; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     PDFPagePreviewDialog* previewDialog() const;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildSplitSection(QWidget* parent);
     void pickFiles();
-    void render();
+    void render() override;
     void renderFiles();
     void renderSplitSection();
     void renderResults();
     void renderPreview();
 
-    PDFMergeSplitModel* m_model;
     QButtonGroup* m_modeGroup = nullptr;
     DocumentImportActionButton* m_import = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;
@@ -63,7 +60,6 @@ private:
     QString m_shownStripPath;
     QLineEdit* m_rangesField = nullptr;
     QLabel* m_rangeValidation = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
@@ -74,6 +70,5 @@ private:
     ProgressCancelRow* m_zipProgressRow = nullptr;
     ProcessingResultCard* m_zipCard = nullptr;
     std::optional<QString> m_shownZip;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<PDFPagePreviewDialog> m_preview;
 };

@@ -51,11 +51,9 @@ QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
 
 PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent) : PDFPageOrganizerView(nullptr, parent) {}
 
-PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
+PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    DocumentToolPage::present(this, m_model, QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"),
-                              &PDFPageOrganizerView::build, &PDFPageOrganizerView::render);
+    present(QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
 }
 
 PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
@@ -93,8 +91,8 @@ void PDFPageOrganizerView::build()
     const DocumentToolPage::RunFooter footer = DocumentToolPage::addRunFooter(
         column, QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
         QStringLiteral("pdf-organizer-export"), QStringLiteral("pdf-organizer"));
-    m_export = footer.action;
-    m_export->setAction([this] { m_model->exportPDF(); });
+    m_action = footer.action;
+    m_action->setAction([this] { m_model->exportPDF(); });
     m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
     m_result.host = footer.resultHost;
@@ -238,15 +236,15 @@ void PDFPageOrganizerView::render()
         renderToolbar();
     }
 
-    m_export->setVisible(loaded);
-    m_export->setTitleText(m_model->exportTitle());
-    m_export->setLoading(s.isProcessing);
+    m_action->setVisible(loaded);
+    m_action->setTitleText(m_model->exportTitle());
+    m_action->setLoading(s.isProcessing);
     m_progressRow->setVisible(s.isProcessing);
     m_progressRow->setProgress(s.progress);
     renderResult();
     renderPreview();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFPageOrganizerView::renderToolbar()

@@ -9,9 +9,7 @@
 class DocumentImportActionButton;
 class PDFPageOrganizerList;
 class PDFPagePreviewDialog;
-class PrimaryToolActionButton;
 class ProgressCancelRow;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QHBoxLayout;
 class QLabel;
@@ -21,28 +19,26 @@ class QScrollArea;
 // The screen of the "pdf-page-organizer" tool: one PDF's pages reordered, turned, duplicated
 // and deleted (with a one-step undo) as a grid or a list, and exported as a new PDF. A thin view
 // over OrganizerModel, redrawn on every change.
-class PDFPageOrganizerView : public QWidget {
+class PDFPageOrganizerView : public DocumentToolView<OrganizerModel> {
     Q_OBJECT
 public:
     explicit PDFPageOrganizerView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit PDFPageOrganizerView(OrganizerModel* model, QWidget* parent = nullptr);
 
-    OrganizerModel* model() const { return m_model; }
     PDFPageOrganizerList* pageList() const { return m_pages; }
     ProcessingResultCard* resultCard() const { return m_result.card; }
     PDFPagePreviewDialog* previewDialog() const;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildPageSection(QWidget* parent);
     void pickFile();
-    void render();
+    void render() override;
     void renderToolbar();
     void renderResult();
     void renderPreview();
 
-    OrganizerModel* m_model;
     DocumentImportActionButton* m_import = nullptr;
     QWidget* m_fileSection = nullptr;
     QLabel* m_fileName = nullptr;
@@ -62,9 +58,7 @@ private:
     QLabel* m_keepOneNote = nullptr;
     QPushButton* m_undo = nullptr;
     PDFPageOrganizerList* m_pages = nullptr;
-    PrimaryToolActionButton* m_export = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;
     DocumentToolPage::ResultPlace m_result;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<PDFPagePreviewDialog> m_preview;
 };

@@ -103,12 +103,9 @@ QWidget* passwordFieldRow(const QString& placeholder, const QString& name, QLine
 
 PDFPasswordView::PDFPasswordView(QWidget* parent) : PDFPasswordView(nullptr, parent) {}
 
-PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new PDFPasswordModel(PDFPasswordModel::Environment::live(), this))
+PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));
-    build();
-    connect(m_model, &PDFPasswordModel::stateChanged, this, &PDFPasswordView::render);
+    present(QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));
     // The paste button follows the clipboard, read when it changes rather than on every redraw.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         const auto readClipboard = [this, clipboard] { m_model->setClipboardText(clipboard->text()); };
@@ -120,7 +117,6 @@ PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
         m_model->setMode(PDFPasswordMode::Unlock);
         m_model->importPDF(*handed);
     }
-    render();
 }
 
 void PDFPasswordView::build()
@@ -285,7 +281,7 @@ void PDFPasswordView::render()
     m_action->setSystemImage(PDFPasswordModes::actionSymbol(s.mode));
     m_action->setLoading(s.isProcessing);
     renderResult();
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFPasswordView::renderPasswordCard()

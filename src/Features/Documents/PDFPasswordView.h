@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFPasswordModel.h"
 
 #include <QPointer>
@@ -7,8 +8,6 @@
 
 class DocumentImportActionButton;
 class PDFPreview;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QLabel;
@@ -20,24 +19,22 @@ class QVBoxLayout;
 // the password (twice, with a strength meter, when protecting) or paste it, and get the
 // protected or unlocked copy. A thin view over PDFPasswordModel, redrawn on every change; it
 // feeds the model the clipboard's text whenever the clipboard changes.
-class PDFPasswordView : public QWidget {
+class PDFPasswordView : public DocumentToolView<PDFPasswordModel> {
     Q_OBJECT
 public:
     explicit PDFPasswordView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit PDFPasswordView(PDFPasswordModel* model, QWidget* parent = nullptr);
 
-    PDFPasswordModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 
 private:
-    void build();
+    void build() override;
     QWidget* buildPasswordCard(QWidget* parent);
-    void render();
+    void render() override;
     void renderPasswordCard();
     void renderResult();
 
-    PDFPasswordModel* m_model;
     QButtonGroup* m_modes = nullptr;
     DocumentImportActionButton* m_import = nullptr;
     QWidget* m_selection = nullptr;
@@ -56,11 +53,9 @@ private:
     QPushButton* m_confirmationEye = nullptr;
     QWidget* m_validation = nullptr;
     QLabel* m_validationText = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     std::optional<QString> m_shownResult;
     PDFPasswordMode m_shownResultMode = PDFPasswordMode::Protect;
-    QPointer<ProcessingErrorView> m_errorView;
 };

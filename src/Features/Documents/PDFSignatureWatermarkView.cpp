@@ -93,24 +93,20 @@ PDFSignatureWatermarkView::PDFSignatureWatermarkView(QWidget* parent) : PDFSigna
 
 PDFSignatureWatermarkView::PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model,
                                                      std::function<QString(QWidget*)> filePicker, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model
-                    : new PDFSignatureWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
-                                                     PDFSignatureWatermarkModel::Environment::live(), this)),
+    : ToolScreenView(model, parent,
+                     [](QWidget* screen) {
+                         return new PDFSignatureWatermarkModel(std::make_shared<FileDialogPhotoPicker>(screen),
+                                                               PDFSignatureWatermarkModel::Environment::live(), screen);
+                     }),
       m_filePicker(std::move(filePicker))
 {
-    m_model->setParent(this);
     if (!m_filePicker) {
         m_filePicker = [](QWidget* owner) {
             return QFileDialog::getOpenFileName(owner, stampText(QStringLiteral("pdf-compression.select-pdf")), {},
                                                 QStringLiteral("PDF (*.pdf *.PDF)"));
         };
     }
-    setObjectName(QStringLiteral("pdf-signature-watermark-view"));
-    setWindowTitle(stampText(QStringLiteral("PDF 签名与水印")));
-    build();
-    connect(m_model, &PDFSignatureWatermarkModel::stateChanged, this, &PDFSignatureWatermarkView::render);
-    render();
+    present(QStringLiteral("pdf-signature-watermark-view"), QStringLiteral("PDF 签名与水印"));
 }
 
 SignaturePad* PDFSignatureWatermarkView::signaturePad() const
@@ -147,7 +143,7 @@ void PDFSignatureWatermarkView::build()
     m_signatureCard = buildSignatureCard(m_working);
     working->addWidget(m_signatureCard);
 
-    m_export = DocumentToolPage::addActionButton(
+    m_action = DocumentToolPage::addActionButton(
         working, QStringLiteral("pdf-signature-watermark-export"), QStringLiteral("pdf-stamp.export"),
         QStringLiteral("square.and.arrow.up"), AppTheme::teal(), [this] { m_model->process(); }, m_working);
     m_progress =
@@ -408,15 +404,15 @@ void PDFSignatureWatermarkView::render()
     renderOptions();
     renderSignature();
 
-    m_export->setTitle(m_model->exportTitle());
-    m_export->setLoading(s.isProcessing);
-    m_export->setActionDisabled(s.isImporting);
+    m_action->setTitle(m_model->exportTitle());
+    m_action->setLoading(s.isProcessing);
+    m_action->setActionDisabled(s.isImporting);
     m_progress->setVisible(s.isProcessing && s.pagesTotal > 0);
     m_progress->setText(
         AppLocalization::format(QStringLiteral("pdf-stamp.progress.format"), {s.pagesDone, s.pagesTotal}));
     renderResult();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void PDFSignatureWatermarkView::renderChips()

@@ -2,6 +2,7 @@
 
 #include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/PDFSignatureWatermarkModel.h"
+#include "Shared/Components/ToolScreen.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,8 +13,6 @@
 
 class DocumentImportActionButton;
 class PDFWatermarkLivePreview;
-class PrimaryToolActionButton;
-class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
 class QCheckBox;
@@ -26,7 +25,7 @@ class SignaturePad;
 // The screen of the "pdf-signature-watermark" tool: import a PDF, type a watermark with its
 // options, add a drawn, picked or saved signature, place it on the live preview and export a
 // stamped copy. A thin view over PDFSignatureWatermarkModel, redrawn on every change.
-class PDFSignatureWatermarkView : public QWidget {
+class PDFSignatureWatermarkView : public ToolScreenView<PDFSignatureWatermarkModel> {
     Q_OBJECT
 public:
     explicit PDFSignatureWatermarkView(QWidget* parent = nullptr);
@@ -35,26 +34,24 @@ public:
     PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model, std::function<QString(QWidget*)> filePicker,
                               QWidget* parent = nullptr);
 
-    PDFSignatureWatermarkModel* model() const { return m_model; }
     PDFWatermarkLivePreview* preview() const { return m_preview; }
     ProcessingResultCard* resultCard() const { return m_result.card; }
     SignaturePad* signaturePad() const;
 
 private:
-    void build();
+    void build() override;
     QWidget* buildWatermarkSection(QWidget* parent);
     QWidget* buildOptionsCard(QWidget* parent);
     QWidget* buildSignatureButtons(QWidget* parent);
     QWidget* buildSignatureCard(QWidget* parent);
     void pickFile();
     void openPad();
-    void render();
+    void render() override;
     void renderChips();
     void renderOptions();
     void renderSignature();
     void renderResult();
 
-    PDFSignatureWatermarkModel* m_model;
     std::function<QString(QWidget*)> m_filePicker;
     DocumentImportActionButton* m_import = nullptr;
     QWidget* m_working = nullptr;
@@ -76,10 +73,8 @@ private:
     QLabel* m_thumbnail = nullptr;
     QWidget* m_customRow = nullptr;
     QCheckBox* m_lastPageOnly = nullptr;
-    PrimaryToolActionButton* m_export = nullptr;
     QLabel* m_progress = nullptr;
     QWidget* m_results = nullptr;
     DocumentToolPage::ResultPlace m_result;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<SignaturePad> m_pad;
 };

@@ -204,16 +204,15 @@ void setCardAction(QPushButton* button, const QString& key, const QString& symbo
 
 } // namespace
 
-ScanAndOCRToolView::ScanAndOCRToolView(QWidget* parent) : QWidget(parent)
-{
-    m_model = new ScanOCRModel(std::make_shared<FileDialogPhotoPicker>(this), ScanOCRModel::Environment::live(), this);
-    build();
-}
+ScanAndOCRToolView::ScanAndOCRToolView(QWidget* parent) : ScanAndOCRToolView(nullptr, parent) {}
 
-ScanAndOCRToolView::ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ScanAndOCRToolView::ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent)
+    : ToolScreenView(model, parent, [](QWidget* screen) {
+          return new ScanOCRModel(std::make_shared<FileDialogPhotoPicker>(screen), ScanOCRModel::Environment::live(),
+                                  screen);
+      })
 {
-    m_model->setParent(this);
-    build();
+    present(QStringLiteral("scan-ocr-view"), QStringLiteral("扫描与文字识别"));
 }
 
 ScanAndOCRToolView::~ScanAndOCRToolView()
@@ -227,8 +226,6 @@ ScanAndOCRToolView::~ScanAndOCRToolView()
 
 void ScanAndOCRToolView::build()
 {
-    setObjectName(QStringLiteral("scan-ocr-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("扫描与文字识别")));
     auto* column =
         DocumentToolPage::heroColumn(this, QStringLiteral("scan-ocr-scroll"), QStringLiteral("扫描纸质文件，提取文字"),
                                      QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
@@ -325,9 +322,6 @@ void ScanAndOCRToolView::build()
     m_result.host->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_result.host);
     column->addStretch(1);
-
-    connect(m_model, &ScanOCRModel::stateChanged, this, &ScanAndOCRToolView::render);
-    render();
 }
 
 QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
@@ -676,7 +670,7 @@ void ScanAndOCRToolView::render()
     renderResult();
     renderPresentations();
 
-    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
+    followError();
 }
 
 void ScanAndOCRToolView::renderPages()

@@ -3,6 +3,7 @@
 #include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/ScanOCRModel.h"
+#include "Shared/Components/ToolScreen.h"
 #include "Features/Documents/Scanner/LiveCameraScannerView.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
 
@@ -19,7 +20,6 @@
 class CameraSession;
 class MediaImportFeedbackBanner;
 class PrimaryToolActionButton;
-class ProcessingErrorView;
 class QHBoxLayout;
 class QLineEdit;
 class QSlider;
@@ -33,7 +33,7 @@ class QToolButton;
 // The screen of the "scan-ocr" tool: photos and files become pages that can be ordered, turned
 // and corrected in the corner editor; their text is read after every change and can be edited,
 // copied and saved; the pages become one PDF. A thin view over ScanOCRModel.
-class ScanAndOCRToolView : public QWidget {
+class ScanAndOCRToolView : public ToolScreenView<ScanOCRModel> {
     Q_OBJECT
 public:
     explicit ScanAndOCRToolView(QWidget* parent = nullptr);
@@ -45,7 +45,6 @@ public:
     using CameraFactory = std::function<std::unique_ptr<CameraSession>()>;
     void setCameraFactory(CameraFactory factory) { m_cameraFactory = std::move(factory); }
 
-    ScanOCRModel* model() const { return m_model; }
     // The import sheet while it is open.
     DocumentScannerView* scanner() const { return m_scanner; }
     // The camera scanner while it is open.
@@ -59,7 +58,7 @@ public:
     void scanWithCamera();
 
 private:
-    void build();
+    void build() override;
     QWidget* buildPageCard(QWidget* parent);
     QWidget* buildTextCard(QWidget* parent);
     QWidget* buildIDCard(QWidget* parent);
@@ -71,13 +70,12 @@ private:
     void closeScanner();
     void openCamera();
     void closeCamera();
-    void render();
+    void render() override;
     void renderPages();
     void renderText();
     void renderResult();
     void renderPresentations();
 
-    ScanOCRModel* m_model = nullptr;
     SegmentedControl* m_modeSwitch = nullptr;
     QWidget* m_documentBox = nullptr;
     QWidget* m_idCard = nullptr;
@@ -110,7 +108,6 @@ private:
     QWidget* m_editorBox = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     DocumentToolPage::ResultPlace m_result;
-    QPointer<ProcessingErrorView> m_errorView;
     QPointer<QMessageBox> m_replaceConfirmation;
     QPointer<DocumentScannerView> m_scanner;
     QPointer<LiveCameraScannerView> m_camera;

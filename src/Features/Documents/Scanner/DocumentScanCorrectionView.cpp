@@ -1,7 +1,6 @@
 #include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Documents/DocumentToolPage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
@@ -34,15 +33,9 @@ QString scanCorrectionEscaped(QString text)
 DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : DocumentScanCorrectionView(nullptr, parent) {}
 
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
-    : QWidget(parent),
-      m_model(model ? model : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this))
+    : DocumentToolView(model, parent)
 {
-    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("scan-correct-view"),
-                                 QStringLiteral("tool.scan-correct.title"));
-    build();
-
-    connect(m_model, &DocumentScanCorrectionModel::stateChanged, this, &DocumentScanCorrectionView::render);
-    render();
+    present(QStringLiteral("scan-correct-view"), QStringLiteral("tool.scan-correct.title"));
 }
 
 QString DocumentScanCorrectionView::imageNameFilter()

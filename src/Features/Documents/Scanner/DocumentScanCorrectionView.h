@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Documents/DocumentToolPage.h"
 #include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
 
 #include <QWidget>
@@ -15,20 +16,18 @@ class QPushButton;
 // lanes and an output folder, a run with per-row progress and cancel, and a summary that reveals
 // the first output. A thin view over DocumentScanCorrectionModel; it redraws whenever the model
 // changes.
-class DocumentScanCorrectionView : public QWidget {
+class DocumentScanCorrectionView : public DocumentToolView<DocumentScanCorrectionModel> {
     Q_OBJECT
 public:
     explicit DocumentScanCorrectionView(QWidget* parent = nullptr);
     // A model of the caller's (tests); the view takes ownership.
     explicit DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent = nullptr);
 
-    DocumentScanCorrectionModel* model() const { return m_model; }
-
     // The name filter of the image chooser: the eight accepted extensions in both cases.
     static QString imageNameFilter();
 
 private:
-    void build();
+    void build() override;
     QWidget* buildControlCard(QWidget* parent);
     // The paths picked in a file dialog named `objectName` (a folder, or images), or none while
     // a run goes on or when the dialog is closed.
@@ -36,9 +35,8 @@ private:
     void chooseImages();
     void chooseOutputDirectory();
 
-    void render();
+    void render() override;
 
-    DocumentScanCorrectionModel* m_model;
     QButtonGroup* m_filterGroup = nullptr;
     QPushButton* m_outputButton = nullptr;
     BatchQueueCard* m_queueCard = nullptr;
