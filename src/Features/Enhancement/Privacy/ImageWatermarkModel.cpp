@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
+#include "Core/Models/StateField.h"
 #include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
@@ -134,7 +135,8 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    PhotoToolSteps::assign(m_state.source, source, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.source, source))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -146,27 +148,32 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    PhotoToolSteps::assign(m_state.customText, text, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.customText, text))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    PhotoToolSteps::assign(m_state.corner, corner, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.corner, corner))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    PhotoToolSteps::assign(m_state.color, color, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.color, color))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    PhotoToolSteps::assign(m_state.opacity, opacity, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.opacity, opacity))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    PhotoToolSteps::assign(m_state.density, density, [this] { settingsChanged(); });
+    if (StateField::assign(m_state.density, density))
+        settingsChanged();
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)
@@ -361,10 +368,7 @@ void ImageWatermarkModel::cancel()
 
 void ImageWatermarkModel::dismissPickerNotice()
 {
-    if (!m_state.pickerNotice)
-        return;
-    m_state.pickerNotice.reset();
-    changed();
+    clear(m_state.pickerNotice);
 }
 
 QString ImageWatermarkModel::pickerTitle() const
