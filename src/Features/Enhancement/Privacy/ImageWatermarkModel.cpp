@@ -2,7 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
-#include "Core/Models/StateField.h"
 #include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
@@ -135,8 +134,7 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    if (StateField::assign(m_state.source, source))
-        settingsChanged();
+    assignSetting(m_state.source, source);
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -148,32 +146,27 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    if (StateField::assign(m_state.customText, text))
-        settingsChanged();
+    assignSetting(m_state.customText, text);
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    if (StateField::assign(m_state.corner, corner))
-        settingsChanged();
+    assignSetting(m_state.corner, corner);
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    if (StateField::assign(m_state.color, color))
-        settingsChanged();
+    assignSetting(m_state.color, color);
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    if (StateField::assign(m_state.opacity, opacity))
-        settingsChanged();
+    assignSetting(m_state.opacity, opacity);
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    if (StateField::assign(m_state.density, density))
-        settingsChanged();
+    assignSetting(m_state.density, density);
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)
