@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Features/Enhancement/CropGeometry.h"
 #include "Features/Enhancement/SocialCropPreset.h"
 
@@ -22,10 +23,10 @@ struct CropSpring {
 // What the crop canvas draws and where its gestures go: the crop screen and its full-screen
 // editor each keep their own box, zoom and pan behind this one face. The gesture, zoom and pan
 // rules are the same for both, so they live here and work on the fields the model lends them.
-class CropCanvasModel : public QObject {
+class CropCanvasModel : public ToolStateModel {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using ToolStateModel::ToolStateModel;
 
     // The upright preview picture, the quarter turns clockwise it is drawn with, and the full
     // pixel size of the turned picture it stands for. The canvas turns it while drawing, so a
@@ -67,7 +68,6 @@ public:
 signals:
     // Emitted just before a change that a button made, so a view can ease it in.
     void springRequested(CropSpring spring);
-    void stateChanged();
 
 protected:
     // The model's own state fields the shared rules read and write.
@@ -98,7 +98,7 @@ protected:
     void act(Action action)
     {
         action();
-        emit stateChanged();
+        changed();
     }
     template <typename Action>
     void actWithSpring(CropSpring spring, Action action)

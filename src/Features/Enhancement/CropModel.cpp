@@ -62,7 +62,7 @@ void CropModel::act(Action action)
         fieldChanged(SizeField::Width);
     if (m_state.height != height)
         fieldChanged(SizeField::Height);
-    emit stateChanged();
+    changed();
 }
 
 template <typename Action>
@@ -226,7 +226,7 @@ void CropModel::scheduleGuardClear()
             if (!m_state.isUpdatingDimensionsFromCrop)
                 return;
             m_state.isUpdatingDimensionsFromCrop = false;
-            emit stateChanged();
+            changed();
         },
         Qt::QueuedConnection);
 }

@@ -4,7 +4,6 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
-#include "Core/Models/StateField.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,7 +64,7 @@ ImageEnhancementModel::Environment ImageEnhancementModel::Environment::live()
 
 ImageEnhancementModel::ImageEnhancementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot), m_canvas(new EnhancementPreviewCanvasModel(m_environment.clock, this))
 {
     if (!m_environment.exporter)
@@ -396,8 +395,7 @@ void ImageEnhancementModel::releaseCopy(const QString& path)
 
 void ImageEnhancementModel::dismissError()
 {
-    if (StateField::assign(m_state.error, std::nullopt))
-        changed();
+    clear(m_state.error);
 }
 
 QString ImageEnhancementModel::actionTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/ToolRun.h"
@@ -29,7 +30,7 @@
 // The preview is coalesced: one render runs at a time; changes made meanwhile only replace the
 // settings waiting for the next one, so the last picture shown is always of the newest values.
 // Renders, thumbnails and loads of an earlier photo are dropped when they arrive.
-class ImageEnhancementModel : public QObject {
+class ImageEnhancementModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = ImageEnhancementService::toolID;
@@ -115,9 +116,6 @@ public:
     bool isPreviewRendering() const { return m_previewInFlight; }
     const ImageEnhancementSettings& adjustedPreviewSettings() const { return m_adjustedSettings; }
 
-signals:
-    void stateChanged();
-
 private:
     struct LoadOutcome;
     struct PreviewOutcome;
@@ -131,7 +129,6 @@ private:
     void clearResult();
     // Removes a working copy that nothing shows or reads any more.
     void releaseCopy(const QString& path);
-    void changed() { emit stateChanged(); }
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

@@ -6,7 +6,6 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/LivePhotoPickedItem.h"
-#include "Core/Models/StateField.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Shared/ByteCountFormatter.h"
@@ -110,7 +109,7 @@ LivePhotoToolModel::Environment LivePhotoToolModel::Environment::live()
 }
 
 LivePhotoToolModel::LivePhotoToolModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -240,15 +239,13 @@ void LivePhotoToolModel::publish(const Loaded& loaded, int requested, quint64 ge
 
 void LivePhotoToolModel::setOutput(LivePhotoOutput output)
 {
-    if (StateField::assign(m_state.output, output))
-        changed();
+    assign(m_state.output, output);
 }
 
 void LivePhotoToolModel::setFrameTime(double seconds)
 {
     const double clamped = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, frameTimeLimit());
-    if (StateField::assign(m_state.frameTime, clamped))
-        changed();
+    assign(m_state.frameTime, clamped);
 }
 
 void LivePhotoToolModel::exportAll()
@@ -327,8 +324,7 @@ void LivePhotoToolModel::endRun(std::optional<ProcessingError> error)
 
 void LivePhotoToolModel::dismissError()
 {
-    if (StateField::assign(m_state.error, std::nullopt))
-        changed();
+    clear(m_state.error);
 }
 
 double LivePhotoToolModel::firstDuration() const

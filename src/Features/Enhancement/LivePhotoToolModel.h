@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -33,7 +34,7 @@ LivePhotoExportFormat estimateFormat(LivePhotoOutput output);
 // and export runs that make one output per Live Photo, each recorded in the history at once.
 // Lives on the GUI thread; the splitting and exporting run on workers. Every change ends with
 // stateChanged().
-class LivePhotoToolModel : public QObject {
+class LivePhotoToolModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("live-photo");
@@ -95,9 +96,6 @@ public:
     QString frameTimeText() const;
     QString resultTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct Loaded;
     void startLoad(const QList<PhotoPickerItemPtr>& picks, quint64 generation);
@@ -105,7 +103,6 @@ private:
     void exportStep(const QList<LivePhotoComponents>& items, int index, QStringList outputs,
                     FileExportService exporter);
     void endRun(std::optional<ProcessingError> error);
-    void changed() { emit stateChanged(); }
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 #include "Core/Services/BatchQueueRows.h"
-#include "Core/Models/StateField.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -13,7 +12,7 @@
 #include <cmath>
 
 VideoSlimmingModel::VideoSlimmingModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 
@@ -46,14 +45,14 @@ void VideoSlimmingModel::enqueue(const QStringList& paths)
 
 void VideoSlimmingModel::setQuality(VideoSlimmingQuality quality)
 {
-    if (!m_state.isRunning && StateField::assign(m_state.quality, quality))
-        changed();
+    if (!m_state.isRunning)
+        assign(m_state.quality, quality);
 }
 
 void VideoSlimmingModel::setMuted(bool muted)
 {
-    if (!m_state.isRunning && StateField::assign(m_state.isMuted, muted))
-        changed();
+    if (!m_state.isRunning)
+        assign(m_state.isMuted, muted);
 }
 
 void VideoSlimmingModel::setLaneCount(int count)

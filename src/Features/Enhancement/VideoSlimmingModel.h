@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/BatchQueueRun.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
@@ -17,7 +18,7 @@
 // never copied), quality, mute and lanes, the batch with its per-row progress and cancel, the
 // rows' results and the summary. Lives on the GUI thread; every change ends with
 // stateChanged(). The batch goes on, and records its outputs, after the screen has closed.
-class VideoSlimmingModel : public QObject {
+class VideoSlimmingModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("video-slimming");
@@ -79,12 +80,7 @@ public:
     // "99%" for 0.999.
     static QString percentText(double fraction);
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
-
     Environment m_environment;
     State m_state;
     BatchQueueRun m_run;

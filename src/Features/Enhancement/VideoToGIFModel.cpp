@@ -4,7 +4,6 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolRun.h"
-#include "Core/Models/StateField.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Platform/Media/MediaRefusal.h"
@@ -26,7 +25,7 @@ struct VideoToGIFModel::Measured {
 };
 
 VideoToGIFModel::VideoToGIFModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 
@@ -91,8 +90,7 @@ void VideoToGIFModel::showImportError(const QString& message)
 
 void VideoToGIFModel::setDropTargeted(bool targeted)
 {
-    if (StateField::assign(m_state.isDropTargeted, targeted))
-        changed();
+    assign(m_state.isDropTargeted, targeted);
 }
 
 double VideoToGIFModel::trimStartMaximum() const
@@ -123,8 +121,7 @@ void VideoToGIFModel::setTrimDuration(double seconds)
 
 void VideoToGIFModel::setPreset(GIFQualityPreset preset)
 {
-    if (StateField::assign(m_state.selectedPreset, preset))
-        changed();
+    assign(m_state.selectedPreset, preset);
 }
 
 void VideoToGIFModel::setCustomFPS(int fps)

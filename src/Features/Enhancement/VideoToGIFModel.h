@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/VideoToGIFService.h"
@@ -14,7 +15,7 @@
 // measurements, the clip, the preset or custom rate and size, the loop mode, the run with its
 // progress and cancel, the result and the error text. Lives on the GUI thread; every change
 // ends with stateChanged(). A run still going when the screen closes finishes and is recorded.
-class VideoToGIFModel : public QObject {
+class VideoToGIFModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("video-to-gif");
@@ -74,12 +75,8 @@ public:
     QString startText() const;
     QString lengthText() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct Measured;
-    void changed() { emit stateChanged(); }
 
     Environment m_environment;
     State m_state;

@@ -21,7 +21,7 @@ HomeDashboardModel::HomeDashboardModel(QObject* parent)
 }
 
 HomeDashboardModel::HomeDashboardModel(JunkCleanerJobs jobs, MonitorDataSource monitor, QObject* parent)
-    : QObject(parent), m_jobs(std::move(jobs)), m_monitor(monitor),
+    : ToolStateModel(parent), m_jobs(std::move(jobs)), m_monitor(monitor),
       m_poller(new MonitorPoller(std::move(monitor), this))
 {
     // The folded pulse card shows no processes: its samples need not read them.
@@ -70,11 +70,6 @@ void HomeDashboardModel::exposureChanged()
 bool HomeDashboardModel::isSampling() const
 {
     return m_poller->isSampling();
-}
-
-void HomeDashboardModel::changed()
-{
-    emit stateChanged();
 }
 
 void HomeDashboardModel::setScanning(const QString& stepKey, double progress)

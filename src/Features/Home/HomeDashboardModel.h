@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Models/JunkItem.h"
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/JunkCleanerJobs.h"
 #include "Platform/SystemMonitor/MonitorDataSource.h"
 #include "Platform/SystemMonitor/SystemResourceSnapshot.h"
@@ -47,7 +48,7 @@ struct HomeHealthScanState {
 // the pulse card's expansion and boost, and the health scan and clean. Lives on the GUI
 // thread; every change ends with stateChanged(). Results of jobs reach it through watchers
 // it owns, so a job that outlives the page writes nowhere.
-class HomeDashboardModel : public QObject {
+class HomeDashboardModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct State {
@@ -95,16 +96,12 @@ public:
     void setStepDelayMs(int ms) { m_stepDelayMs = ms; }
     void setFeedbackDurationMs(int ms) { m_feedbackDurationMs = ms; }
 
-signals:
-    void stateChanged();
-
 private:
     void setScanning(const QString& stepKey, double progress);
     void scanJunk();
     void finishJunkScan(const QList<JunkItem>& items, const std::optional<QString>& error);
     void estimateMemory();
     void boostAfterClean();
-    void changed();
 
     JunkCleanerJobs m_jobs;
     MonitorDataSource m_monitor;

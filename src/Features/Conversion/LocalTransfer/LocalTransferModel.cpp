@@ -28,7 +28,7 @@ LocalTransferModel::Environment LocalTransferModel::Environment::live()
 }
 
 LocalTransferModel::LocalTransferModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
     LocalTransferShareBox::Made made = LocalTransferShareBox::create(m_environment.appDataFolder);
     m_temporaryShareBox = made.temporary;
@@ -68,7 +68,7 @@ void LocalTransferModel::serviceChanged()
     }
     m_state.receivedFiles = m_service->receivedFiles();
     m_state.errorMessage = m_service->errorMessage();
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::start()
@@ -97,7 +97,7 @@ void LocalTransferModel::chooseAddress(int index)
         m_service->stop();
         start();
     }
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::copyAddress()
@@ -119,7 +119,7 @@ void LocalTransferModel::setError(const QString& message)
 void LocalTransferModel::refreshShareBox()
 {
     m_state.sharedFiles = m_shareBox ? m_shareBox->list() : QList<LocalTransferShareBox::Entry>{};
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::addFiles(const QStringList& paths)
@@ -171,7 +171,7 @@ void LocalTransferModel::importMedia(const QList<PhotoPickerItemPtr>& items)
 void LocalTransferModel::showImportProgress(qint64 number, qint64 count)
 {
     m_state.importProgressText = L10N_VERBATIM("正在从相册导出 (%1/%2)…").arg(number).arg(count);
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::finishCopies(const std::optional<QList<LocalTransferShareBox::Added>>& added)
@@ -206,13 +206,13 @@ void LocalTransferModel::requestClear()
     if (m_state.sharedFiles.isEmpty())
         return;
     m_state.confirmingClear = true;
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::cancelClear()
 {
     m_state.confirmingClear = false;
-    emit stateChanged();
+    changed();
 }
 
 void LocalTransferModel::confirmClear()

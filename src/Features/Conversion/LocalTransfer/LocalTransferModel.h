@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferLimits.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferShareBox.h"
@@ -24,7 +25,7 @@ class TrashMover;
 // The transfer screen without its widgets: the server switch, the address (a choice when the
 // machine has several) and its QR code, the share box with its adds, imports and removals,
 // and the received files. Copies run on workers; every change ends with stateChanged().
-class LocalTransferModel : public QObject {
+class LocalTransferModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("local-transfer");
@@ -84,7 +85,6 @@ public:
     static QString fileIconName(const QString& path) { return LocalTransferShareBox::iconName(path); }
 
 signals:
-    void stateChanged();
     // A batch of adds or imports has ended (tests wait for it).
     void copiesFinished();
 

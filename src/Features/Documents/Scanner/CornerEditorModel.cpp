@@ -42,7 +42,7 @@ const QList<CornerEditorModel::CornerPosition>& CornerEditorModel::allCorners()
 
 CornerEditorModel::CornerEditorModel(const QImage& rawImage, const std::optional<DocumentQuad>& initialQuad,
                                      DocumentFilterMode initialFilter, const QUuid& pageID, QObject* parent)
-    : QObject(parent), m_rawImage(rawImage), m_displayImage(rawImage),
+    : ToolStateModel(parent), m_rawImage(rawImage), m_displayImage(rawImage),
       m_quad(initialQuad.value_or(DocumentQuad::defaultInset(defaultInset))), m_filter(initialFilter), m_pageID(pageID),
       m_autoDetectOnAppear(!initialQuad),
       m_detector([](const QImage& image) { return DocumentRectangleDetector::detectAsync(image, ScanMode::document); }),
@@ -64,10 +64,7 @@ void CornerEditorModel::setFilter(Filter filter)
 
 void CornerEditorModel::setCanvasSize(const QSizeF& size)
 {
-    if (m_canvas == size)
-        return;
-    m_canvas = size;
-    emit stateChanged();
+    assign(m_canvas, size);
 }
 
 QRectF CornerEditorModel::imageRect(const QSizeF& image, const QSizeF& canvas)
@@ -112,10 +109,10 @@ void CornerEditorModel::updateCorner(CornerPosition position, const QPointF& loc
 {
     if (m_applying || m_detecting)
         return;
-    bool changed = false;
+    bool moves = false;
     if (!m_activeCorner) {
         m_activeCorner = position;
-        changed = true;
+        moves = true;
     }
     const QRectF r = imageRect();
     QPointF n(0, 0);
@@ -126,18 +123,15 @@ void CornerEditorModel::updateCorner(CornerPosition position, const QPointF& loc
     // A position that folds the outline is skipped; the corner waits at its last good place.
     if (moved.isConvex() && !(moved == m_quad)) {
         m_quad = moved;
-        changed = true;
+        moves = true;
     }
-    if (changed)
-        emit stateChanged();
+    if (moves)
+        changed();
 }
 
 void CornerEditorModel::endDrag()
 {
-    if (!m_activeCorner)
-        return;
-    m_activeCorner.reset();
-    emit stateChanged();
+    clear(m_activeCorner);
 }
 
 QPointF CornerEditorModel::loupeCenter(const QPointF& point, const QSizeF& canvas)
@@ -182,14 +176,14 @@ void CornerEditorModel::runAutoDetection()
     if (isBusy() || !m_detector)
         return;
     m_detecting = true;
-    emit stateChanged();
+    changed();
     const quint64 image = m_imageGeneration;
     deliverResult(m_detector(m_rawImage), this, [this, image](const std::optional<DocumentQuad>& found) {
         m_detecting = false;
         // The outline belongs to the picture it was found in.
         if (found && image == m_imageGeneration)
             replaceQuad(*found);
-        emit stateChanged();
+        changed();
     });
 }
 
@@ -198,7 +192,7 @@ void CornerEditorModel::setFullBounds()
     if (isBusy())
         return;
     replaceQuad(DocumentQuad::fullImage());
-    emit stateChanged();
+    changed();
 }
 
 void CornerEditorModel::rotateClockwise()
@@ -214,7 +208,7 @@ void CornerEditorModel::rotateClockwise()
     if (m_previewPending)
         startPreview();
     replaceQuad(m_quad.rotatedClockwise().clamped());
-    emit stateChanged();
+    changed();
 }
 
 void CornerEditorModel::selectFilter(DocumentFilterMode mode)
@@ -223,7 +217,7 @@ void CornerEditorModel::selectFilter(DocumentFilterMode mode)
         return;
     m_filter = mode;
     startPreview();
-    emit stateChanged();
+    changed();
 }
 
 void CornerEditorModel::startPreview()
@@ -247,7 +241,7 @@ void CornerEditorModel::startPreview()
                 return;
             m_displayImage = *preview.result;
             m_previewPending = false;
-            emit stateChanged();
+            changed();
         });
 }
 
@@ -256,7 +250,7 @@ void CornerEditorModel::applyCropAndFinish()
     if (m_applying || m_detecting)
         return;
     m_applying = true;
-    emit stateChanged();
+    changed();
     ToolRun::start(
         this, ToolEnvironment{}, {},
         [filter = m_filterFunction, mode = m_filter, raw = m_rawImage, quad = m_quad](const ToolRun::Context&) {
@@ -265,7 +259,7 @@ void CornerEditorModel::applyCropAndFinish()
         },
         [this, quad = m_quad, mode = m_filter](const ToolRun::Outcome<Finished>& outcome) {
             m_applying = false;
-            emit stateChanged();
+            changed();
             if (!outcome.result)
                 return;
             const Finished& finished = *outcome.result;

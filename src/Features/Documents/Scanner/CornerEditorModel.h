@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Features/Documents/Scanner/DocumentFilterMode.h"
 #include "Features/Documents/Scanner/DocumentQuad.h"
 #include "Features/Documents/Scanner/ScannedDocumentPage.h"
@@ -22,7 +23,7 @@
 // filters the page off the GUI thread and hands it over once. Lives on the GUI thread; every change
 // ends with stateChanged(). Canvas coordinates are device-independent pixels; the picture's
 // pixels count as points.
-class CornerEditorModel : public QObject {
+class CornerEditorModel : public ToolStateModel {
     Q_OBJECT
 public:
     enum class CornerPosition { topLeft, topRight, bottomRight, bottomLeft };
@@ -118,7 +119,6 @@ public:
     void retake();
 
 signals:
-    void stateChanged();
     // The outline jumped (detection, full bounds, a turn): the view may animate the change.
     void quadReplaced(const DocumentQuad& from, const DocumentQuad& to);
 

@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
-#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 
@@ -49,7 +48,7 @@ const QList<double>& ImageAnnotationModel::strokeScales()
 
 ImageAnnotationModel::ImageAnnotationModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                            const QString& inputPath, QObject* parent)
-    : QObject(parent)
+    : ToolStateModel(parent)
       // The photo's bytes as they are; the copy's name always ends in ".png".
       ,
       m_edit(
@@ -85,7 +84,7 @@ void ImageAnnotationModel::showPicked(AnnotationPicture picture)
 
 void ImageAnnotationModel::setCanvasMode(AnnotationCanvasMode mode)
 {
-    PhotoToolSteps::assign(m_state.canvasMode, mode, [this] { changed(); });
+    assign(m_state.canvasMode, mode);
 }
 
 void ImageAnnotationModel::fitCanvas()
@@ -96,7 +95,7 @@ void ImageAnnotationModel::fitCanvas()
 
 void ImageAnnotationModel::setFullScreen(bool fullScreen)
 {
-    PhotoToolSteps::assign(m_state.isFullScreen, fullScreen, [this] { changed(); });
+    assign(m_state.isFullScreen, fullScreen);
 }
 
 void ImageAnnotationModel::exportImage()
@@ -217,7 +216,7 @@ void ImageAnnotationModel::chooseColor(AnnotationColorChoice choice)
 
 void ImageAnnotationModel::setText(const QString& text)
 {
-    PhotoToolSteps::assign(m_state.text, text, [this] { changed(); });
+    assign(m_state.text, text);
 }
 
 bool ImageAnnotationModel::textButtonUpdates() const

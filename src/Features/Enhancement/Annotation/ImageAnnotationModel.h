@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/Annotation/AnnotationChoices.h"
@@ -23,7 +24,7 @@
 // and redo snapshots, the tool presets, the canvas mode and the export with its history record.
 // Every edit replaces the history whole; loads and the export run off the GUI thread and only
 // the newest load lands. Lives on the GUI thread; every change ends with stateChanged().
-class ImageAnnotationModel : public QObject {
+class ImageAnnotationModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("image-annotation");
@@ -122,11 +123,7 @@ public:
     // The height of the full-screen editor's tool area.
     static double fullScreenToolAreaHeight(double availableHeight);
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
     void showPicked(AnnotationPicture picture);
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();

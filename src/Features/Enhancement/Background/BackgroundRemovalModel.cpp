@@ -5,7 +5,7 @@
 
 BackgroundRemovalModel::BackgroundRemovalModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
 {
     if (!m_environment.maskModel)
@@ -51,8 +51,7 @@ void BackgroundRemovalModel::process()
 
 void BackgroundRemovalModel::dismissError()
 {
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
+    clear(m_state.error);
 }
 
 QString BackgroundRemovalModel::pickerTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Background/BackgroundToolEnvironment.h"
@@ -15,7 +16,7 @@
 // the cut-out run and its record. A run goes on when the screen closes and is still recorded;
 // its cut-out is shown only while the photo it was made from is the one loaded. Lives on the
 // GUI thread; every change ends with stateChanged().
-class BackgroundRemovalModel : public QObject {
+class BackgroundRemovalModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("image-background-removal");
@@ -46,12 +47,7 @@ public:
     QString pickerTitle() const;
     QString actionTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
-
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
     WorkingCopyImport m_import;

@@ -5,7 +5,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
-#include "Core/Models/StateField.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,7 @@
 
 BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        std::optional<QString> preloadedCutout, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot)
 {
     if (!m_environment.maskModel)
@@ -124,8 +123,7 @@ void BackgroundReplacementModel::removeBackground()
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
 {
-    if (StateField::assign(m_state.style, style))
-        changed();
+    assign(m_state.style, style);
 }
 
 void BackgroundReplacementModel::reselectSubject()
@@ -172,8 +170,7 @@ void BackgroundReplacementModel::exportResult()
 
 void BackgroundReplacementModel::dismissError()
 {
-    if (PhotoToolSteps::dismissError(m_state))
-        changed();
+    clear(m_state.error);
 }
 
 QString BackgroundReplacementModel::pickerTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Background/BackgroundStyle.h"
@@ -19,7 +20,7 @@
 // Newer picks win over older ones; a cut-out or an export that ends after its subject changed is
 // not shown against the new one (an export is still recorded). Runs go on when the screen closes.
 // Lives on the GUI thread; every change ends with stateChanged().
-class BackgroundReplacementModel : public QObject {
+class BackgroundReplacementModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("background-replacement");
@@ -72,11 +73,7 @@ public:
     QString styleNote() const;
     QString resultTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
     // Decodes a preview of `path` on a worker; it lands only while `path` is still the cut-out's
     // (`cutout`) or the background photo's file.
     void decodePreview(const QString& path, bool cutout);

@@ -9,7 +9,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/ToolRun.h"
-#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -38,7 +37,7 @@ AppIconGeneratorModel::Environment AppIconGeneratorModel::Environment::live()
 }
 
 AppIconGeneratorModel::AppIconGeneratorModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : ToolStateModel(parent), m_environment(std::move(environment))
 {
 }
 
@@ -92,7 +91,7 @@ void AppIconGeneratorModel::showImporterError(const QString& message)
 
 void AppIconGeneratorModel::setOptions(const IconGenerationOptions& options)
 {
-    PhotoToolSteps::assign(m_state.options, options, [this] { changed(); });
+    assign(m_state.options, options);
 }
 
 void AppIconGeneratorModel::generateIcons()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/Composition/AppIconGeneratorService.h"
 
@@ -12,7 +13,7 @@
 // The app-icon screen without its widgets: the source picture (decoded as stored, frame 0),
 // the four platform switches, the package run on a worker and its own result and error cards.
 // Lives on the GUI thread; every change ends with stateChanged().
-class AppIconGeneratorModel : public QObject {
+class AppIconGeneratorModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("app-icon-generator");
@@ -54,12 +55,7 @@ public:
     QString resolutionText() const;
     QString actionTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
-
     Environment m_environment;
     State m_state;
     quint64 m_loadGeneration = 0;

@@ -42,11 +42,7 @@ public:
     QString workingFolderPath() const { return m_import.folderPath(); }
 
     // Closes the error card; without an error nothing changes.
-    void dismissError()
-    {
-        if (PhotoToolSteps::dismissError(m_state))
-            changed();
-    }
+    void dismissError() { clear(m_state.error); }
 
 protected:
     PhotoToolModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
@@ -60,7 +56,10 @@ protected:
     template <typename T>
     bool assign(T& field, const T& value)
     {
-        return PhotoToolSteps::assign(field, value, [this] { changed(); });
+        if (!StateField::assign(field, value))
+            return false;
+        changed();
+        return true;
     }
 
     // Asks the picker for one photo for `load`; its refusal lands on the error card.

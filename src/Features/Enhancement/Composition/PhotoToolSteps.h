@@ -17,8 +17,8 @@
 
 // The steps the photo tools (collage, long image, grid slice, the background tools) share: picks
 // copied into the screen's working folder, a run on the run shape whose error names the photo
-// the user picked, and the error card's dismissal. A `State` has `error`, `isLoading` and
-// `isProcessing`; `changed` tells the screen.
+// the user picked. A `State` has `error`, `isLoading` and `isProcessing`; `changed` tells the
+// screen.
 namespace PhotoToolSteps {
 
 // What a screen keeps of one picked photo.
@@ -131,27 +131,6 @@ void pickMany(PhotoPicker* picker, QObject* receiver, State& state, int maximum,
                                                          state.pickerNotice = refusal;
                                                          changed();
                                                      }});
-}
-
-// Sets one field of a screen's state and tells the screen; an unchanged value tells nothing and
-// gives false.
-template <typename T>
-bool assign(T& field, const T& value, const std::function<void()>& changed)
-{
-    if (field == value)
-        return false;
-    field = value;
-    changed();
-    return true;
-}
-
-template <typename State>
-bool dismissError(State& state)
-{
-    if (!state.error)
-        return false;
-    state.error.reset();
-    return true;
 }
 
 // A run's work that writes one file, `write(exporter)`, and hands it back as the run's output.

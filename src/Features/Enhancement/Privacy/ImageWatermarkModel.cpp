@@ -134,7 +134,7 @@ ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
 
 void ImageWatermarkModel::setSource(WatermarkContentSource source)
 {
-    PhotoToolSteps::assign(m_state.source, source, [this] { settingsChanged(); });
+    assignSetting(m_state.source, source);
 }
 
 void ImageWatermarkModel::choosePreset(const QString& preset)
@@ -146,27 +146,27 @@ void ImageWatermarkModel::choosePreset(const QString& preset)
 
 void ImageWatermarkModel::setCustomText(const QString& text)
 {
-    PhotoToolSteps::assign(m_state.customText, text, [this] { settingsChanged(); });
+    assignSetting(m_state.customText, text);
 }
 
 void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
 {
-    PhotoToolSteps::assign(m_state.corner, corner, [this] { settingsChanged(); });
+    assignSetting(m_state.corner, corner);
 }
 
 void ImageWatermarkModel::setColor(ImageWatermarkColor color)
 {
-    PhotoToolSteps::assign(m_state.color, color, [this] { settingsChanged(); });
+    assignSetting(m_state.color, color);
 }
 
 void ImageWatermarkModel::setOpacity(double opacity)
 {
-    PhotoToolSteps::assign(m_state.opacity, opacity, [this] { settingsChanged(); });
+    assignSetting(m_state.opacity, opacity);
 }
 
 void ImageWatermarkModel::setDensity(double density)
 {
-    PhotoToolSteps::assign(m_state.density, density, [this] { settingsChanged(); });
+    assignSetting(m_state.density, density);
 }
 
 void ImageWatermarkModel::setRemovesMetadata(bool removes)
@@ -361,10 +361,7 @@ void ImageWatermarkModel::cancel()
 
 void ImageWatermarkModel::dismissPickerNotice()
 {
-    if (!m_state.pickerNotice)
-        return;
-    m_state.pickerNotice.reset();
-    changed();
+    clear(m_state.pickerNotice);
 }
 
 QString ImageWatermarkModel::pickerTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/StateField.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
@@ -123,6 +124,13 @@ public:
 private:
     struct LoadOutcome;
     void settingsChanged();
+    // Stores one setting of the mark; only another value redraws the preview and tells the screen.
+    template <typename T>
+    void assignSetting(T& field, const T& value)
+    {
+        if (StateField::assign(field, value))
+            settingsChanged();
+    }
     PhotoPickerHandlers pickerHandlers();
     void startPreview();
     void finishLoad(quint64 generation, const LoadOutcome& outcome);

@@ -43,7 +43,7 @@ PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 
 PrivacyRedactionModel::PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              const QString& inputPath, QObject* parent)
-    : QObject(parent), m_detectors(std::move(environment.detectors))
+    : ToolStateModel(parent), m_detectors(std::move(environment.detectors))
       // The photo's bytes as they are; the copy's name always ends in ".jpg".
       ,
       m_edit(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/CoalescedRender.h"
@@ -26,7 +27,7 @@
 // history record. Loads, detection, previews and the export run off the GUI thread; the newest
 // pick wins and a detection of an earlier picture never lands. Lives on the GUI thread; every
 // change ends with stateChanged().
-class PrivacyRedactionModel : public QObject {
+class PrivacyRedactionModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("privacy-redaction");
@@ -111,11 +112,7 @@ public:
     QString selectedCountText() const;
     QString exportTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
-    void changed() { emit stateChanged(); }
     void showPicture(QImage picture, QImage display);
     void startDetection();
     void boxesChanged();

@@ -9,7 +9,6 @@
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
-#include "Core/Models/StateField.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
 #include <QCoreApplication>
@@ -64,7 +63,7 @@ SmartEraseModel::Environment SmartEraseModel::Environment::live()
 }
 
 SmartEraseModel::SmartEraseModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+    : ToolStateModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
       m_import(m_environment.workingRoot)
 {
     const Environment live = Environment::live();
@@ -177,14 +176,13 @@ void SmartEraseModel::showPhoto(const QString& path, const QString& name, QImage
 
 void SmartEraseModel::setMask(const SmartEraseMask& mask)
 {
-    if (!m_state.isProcessing && StateField::assign(m_state.mask, mask))
-        changed();
+    if (!m_state.isProcessing)
+        assign(m_state.mask, mask);
 }
 
 void SmartEraseModel::setBrushWidth(double width)
 {
-    if (StateField::assign(m_state.brushWidth, width))
-        changed();
+    assign(m_state.brushWidth, width);
 }
 
 bool SmartEraseModel::canStart() const
@@ -278,14 +276,12 @@ void SmartEraseModel::continueOnResult()
 
 void SmartEraseModel::setComparison(Comparison comparison)
 {
-    if (StateField::assign(m_state.comparison, comparison))
-        changed();
+    assign(m_state.comparison, comparison);
 }
 
 void SmartEraseModel::setShowsOriginal(bool shows)
 {
-    if (StateField::assign(m_state.showsOriginal, shows))
-        changed();
+    assign(m_state.showsOriginal, shows);
 }
 
 QImage SmartEraseModel::comparisonImage() const
@@ -332,14 +328,12 @@ void SmartEraseModel::exportResult()
 
 void SmartEraseModel::dismissError()
 {
-    if (StateField::assign(m_state.errorMessage, std::nullopt))
-        changed();
+    clear(m_state.errorMessage);
 }
 
 void SmartEraseModel::dismissExportMessage()
 {
-    if (StateField::assign(m_state.exportMessage, std::nullopt))
-        changed();
+    clear(m_state.exportMessage);
 }
 
 QString SmartEraseModel::pickerTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMask.h"
@@ -19,7 +20,7 @@
 // history records, the before/after comparison and the save to the photo library. The newest
 // pick wins; a run that ends after the photo changed still records its file but does not show
 // it against the new photo. Lives on the GUI thread; every change ends with stateChanged().
-class SmartEraseModel : public QObject {
+class SmartEraseModel : public ToolStateModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("smart-erase");
@@ -86,12 +87,8 @@ public:
     QString startTitle() const;
     QString exportTitle() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct LoadOutcome;
-    void changed() { emit stateChanged(); }
     void showPhoto(const QString& path, const QString& name, QImage image);
 
     std::shared_ptr<PhotoPicker> m_picker;

@@ -20,7 +20,7 @@ AppUninstallerScreenModel::AppUninstallerScreenModel(QObject* parent)
 }
 
 AppUninstallerScreenModel::AppUninstallerScreenModel(std::shared_ptr<AppUninstallerService> service, QObject* parent)
-    : QObject(parent), m_service(std::move(service)),
+    : ToolStateModel(parent), m_service(std::move(service)),
       m_progressText(AppLocalization::string(QStringLiteral("app-uninstaller.scanning"))),
       m_self(std::make_shared<AppUninstallerScreenModel*>(this))
 {
@@ -41,7 +41,7 @@ void AppUninstallerScreenModel::loadInstalledApps()
     m_isLoading = true;
     m_progressRatio = 0;
     m_progressText = AppLocalization::string(QStringLiteral("app-uninstaller.scanning"));
-    emit stateChanged();
+    changed();
 
     // The running list and the applications are asked for in this order; the list shows once both came.
     struct Load {
@@ -84,7 +84,7 @@ void AppUninstallerScreenModel::loadInstalledApps()
         if (ticket != m_loadTicket)
             return;
         m_flatpakAbsent = !present;
-        emit stateChanged();
+        changed();
     });
 }
 
@@ -103,7 +103,7 @@ void AppUninstallerScreenModel::finishLoad(const AppProcessControl::RunningIdent
         m_selectedResidualMap.insert(app.id, ticked);
     }
     ++m_generation;
-    emit stateChanged();
+    changed();
 }
 
 QList<InstalledAppItem> AppUninstallerScreenModel::filteredApps() const
@@ -233,16 +233,13 @@ QStringList AppUninstallerScreenModel::confirmationPaths() const
 
 void AppUninstallerScreenModel::setSearchText(const QString& text)
 {
-    if (text == m_searchText)
-        return;
-    m_searchText = text;
-    emit stateChanged();
+    assign(m_searchText, text);
 }
 
 void AppUninstallerScreenModel::toggleSortOrder()
 {
     m_sortDescendingSize = !m_sortDescendingSize;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::toggleExpanded(const QString& appID)
@@ -251,7 +248,7 @@ void AppUninstallerScreenModel::toggleExpanded(const QString& appID)
         m_expandedAppID.reset();
     else
         m_expandedAppID = appID;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::toggleResidualSelection(const QString& appID, const QString& residualID)
@@ -273,7 +270,7 @@ void AppUninstallerScreenModel::toggleResidualSelection(const QString& appID, co
     else
         selection.insert(residualID);
     m_selectedResidualMap.insert(appID, selection);
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::requestUninstall(const QString& appID)
@@ -290,7 +287,7 @@ void AppUninstallerScreenModel::requestUninstall(const QString& appID)
                     m_running = identifiers;
                     m_askAgainBecauseRunning = false;
                     m_appToUninstall = app;
-                    emit stateChanged();
+                    changed();
                 });
             return;
         }
@@ -301,7 +298,7 @@ void AppUninstallerScreenModel::cancelUninstall()
     ++m_requestTicket;
     m_appToUninstall.reset();
     m_askAgainBecauseRunning = false;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::executeUninstall()
@@ -318,7 +315,7 @@ void AppUninstallerScreenModel::executeUninstall()
     m_isUninstalling = true;
     m_uninstallProgressStep =
         AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
-    emit stateChanged();
+    changed();
     std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
     auto step = [self](const QString& text) {
         const auto alive = self.lock();
@@ -350,7 +347,7 @@ void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const App
         m_startedMeanwhile.insert(app.id);
         m_askAgainBecauseRunning = true;
         m_appToUninstall = app;
-        emit stateChanged();
+        changed();
         return;
     }
     // A card leaves only when its application is gone; otherwise it stays as scanned.
@@ -360,7 +357,7 @@ void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const App
                      m_apps.end());
     m_resultApp = app;
     m_uninstallResult = result;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::failRun(const InstalledAppItem& app, const QString& message)
@@ -373,7 +370,7 @@ void AppUninstallerScreenModel::failRun(const InstalledAppItem& app, const QStri
     m_uninstallingAppTarget.reset();
     m_resultApp = app;
     m_uninstallResult = result;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::dismissResult()
@@ -381,7 +378,7 @@ void AppUninstallerScreenModel::dismissResult()
     m_uninstallResult.reset();
     m_pendingEscalation.reset();
     m_resultApp.reset();
-    emit stateChanged();
+    changed();
 }
 
 QStringList AppUninstallerScreenModel::escalationPaths(Escalation mode) const
@@ -394,13 +391,13 @@ void AppUninstallerScreenModel::requestEscalation(Escalation mode)
     if (escalationPaths(mode).isEmpty() || m_isUninstalling)
         return;
     m_pendingEscalation = mode;
-    emit stateChanged();
+    changed();
 }
 
 void AppUninstallerScreenModel::cancelEscalation()
 {
     m_pendingEscalation.reset();
-    emit stateChanged();
+    changed();
 }
 
 QString AppUninstallerScreenModel::escalationMessage() const
@@ -428,7 +425,7 @@ void AppUninstallerScreenModel::confirmEscalation()
     m_isUninstalling = true;
     m_uninstallProgressStep =
         AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
-    emit stateChanged();
+    changed();
     m_service->escalate(
         app, previous, mode, {}, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
         [this, app](const QString& message) { failRun(app, message); });

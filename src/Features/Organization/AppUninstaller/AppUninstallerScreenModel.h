@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerService.h"
 
@@ -17,7 +18,7 @@
 // leftover ticks, the pending confirmation, the run with its progress, the result and the
 // stronger means offered after it. Every change happens on the GUI thread and ends with
 // stateChanged(); jobs report through watchers the model owns.
-class AppUninstallerScreenModel : public QObject {
+class AppUninstallerScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     using Escalation = AppUninstallEngine::Escalation;
@@ -95,9 +96,6 @@ public:
     void requestEscalation(Escalation mode);
     void cancelEscalation();
     void confirmEscalation();
-
-signals:
-    void stateChanged();
 
 private:
     void finishLoad(const AppProcessControl::RunningIdentifiers& running, const QList<InstalledAppItem>& apps);

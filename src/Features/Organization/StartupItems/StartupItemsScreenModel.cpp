@@ -10,7 +10,7 @@ StartupItemsScreenModel::StartupItemsScreenModel(QObject* parent)
 }
 
 StartupItemsScreenModel::StartupItemsScreenModel(std::shared_ptr<StartupItemsService> service, QObject* parent)
-    : QObject(parent), m_service(std::move(service))
+    : ToolStateModel(parent), m_service(std::move(service))
 {
 }
 
@@ -61,26 +61,26 @@ void StartupItemsScreenModel::loadItems()
 {
     m_isLoading = true;
     ++m_pendingScans;
-    emit stateChanged();
+    changed();
     m_service->scanStartupItems(this, [this](const StartupScanResult& result) {
         m_items = result.items;
         m_unitsUnavailable = result.unitsUnavailable;
         ++m_generation;
         m_isLoading = --m_pendingScans > 0;
-        emit stateChanged();
+        changed();
     });
 }
 
 void StartupItemsScreenModel::setFilter(Filter filter)
 {
     m_filter = filter;
-    emit stateChanged();
+    changed();
 }
 
 void StartupItemsScreenModel::setSearchText(const QString& text)
 {
     m_searchText = text;
-    emit stateChanged();
+    changed();
 }
 
 void StartupItemsScreenModel::toggleItem(const QString& itemId, bool enable)
@@ -131,7 +131,7 @@ void StartupItemsScreenModel::applySwitch(const StartupItem& item, bool enable, 
                                    : QStringLiteral("startup-items.feedback-disabled");
         m_feedback = Feedback{AppLocalization::format(key, {item.displayName}), Feedback::Tone::success};
     }
-    emit stateChanged();
+    changed();
     if (queued && now && now->isEnabled != *queued)
         startSwitch(*now, *queued);
 }

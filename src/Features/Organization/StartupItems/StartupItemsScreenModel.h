@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Features/Organization/StartupItems/StartupItemsService.h"
 #include "Features/Organization/StartupItems/StartupItem.h"
 
@@ -14,7 +15,7 @@
 // The startup items screen without its widgets: the list, the filter and search, the count
 // and tip, and the banner of the last switch. Every change happens on the GUI thread and ends
 // with stateChanged(); a result that ends after the model is gone is dropped.
-class StartupItemsScreenModel : public QObject {
+class StartupItemsScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     enum class Filter { all, userOnly, systemOnly };
@@ -54,9 +55,6 @@ public:
     // A second flip of a row still switching waits for the first and then goes by its result.
     void toggleItem(const QString& itemId, bool enable);
     bool isSwitching(const QString& itemId) const { return m_switching.contains(itemId); }
-
-signals:
-    void stateChanged();
 
 private:
     void startSwitch(const StartupItem& item, bool enable);

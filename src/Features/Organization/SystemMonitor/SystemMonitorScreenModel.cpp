@@ -15,15 +15,15 @@
 #include <utility>
 
 SystemMonitorScreenModel::SystemMonitorScreenModel(MonitorDataSource source, QObject* parent)
-    : QObject(parent), m_source(std::move(source)), m_poller(new MonitorPoller(m_source, this))
+    : ToolStateModel(parent), m_source(std::move(source)), m_poller(new MonitorPoller(m_source, this))
 {
     connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
         m_state.hardwareInfo = info;
-        emit stateChanged();
+        changed();
     });
     connect(m_poller, &MonitorPoller::snapshotArrived, this, [this](const SystemResourceSnapshot& snapshot) {
         m_state.snapshot = snapshot;
-        emit stateChanged();
+        changed();
     });
 }
 
@@ -40,7 +40,7 @@ bool SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType t
 void SystemMonitorScreenModel::setActiveConfirmation(std::optional<MonitorActionConfirmationType> type)
 {
     m_state.activeConfirmation = type;
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::confirm(MonitorActionConfirmationType type, bool rememberChoice)
@@ -48,7 +48,7 @@ void SystemMonitorScreenModel::confirm(MonitorActionConfirmationType type, bool 
     if (rememberChoice)
         SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(type), true);
     perform(type);
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::perform(MonitorActionConfirmationType type)
@@ -64,19 +64,19 @@ void SystemMonitorScreenModel::restoreConfirmations()
     for (MonitorActionConfirmationType type : MonitorActionConfirmation::allCases())
         SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(type), false);
     m_state.boostFeedback = AppLocalization::string(QStringLiteral("已恢复所有操作的确认与安全提示。"));
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::triggerTurboBoost()
 {
     m_state.isBoosting = true;
     m_state.boostFeedback.reset();
-    emit stateChanged();
+    changed();
     // The boost runs to its end even when the screen goes; the result reaches a live model only.
     deliverResult(m_source.executeTurboMemoryBoost(), this, [this](qint64 usedMemoryDrop) {
         m_state.isBoosting = false;
         m_state.boostFeedback = MonitorDisplay::boostResult(usedMemoryDrop);
-        emit stateChanged();
+        changed();
     });
 }
 
@@ -86,45 +86,45 @@ void SystemMonitorScreenModel::runQuickSpeedTest()
         return;
     m_state.isRunningSpeedTest = true;
     m_state.speedTestResult.reset();
-    emit stateChanged();
+    changed();
     deliverResult(QuickSpeedTest::run(QuickSpeedTest::configuredAddress()), this,
                   [this](const std::optional<qint64>& latency) {
                       m_state.isRunningSpeedTest = false;
                       m_state.speedTestResult = SystemMonitorText::speedTestResult(latency);
-                      emit stateChanged();
+                      changed();
                   });
 }
 
 void SystemMonitorScreenModel::dismissFeedback()
 {
     m_state.boostFeedback.reset();
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::selectTab(int index)
 {
     m_state.selectedTab = index;
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::setProcessSortBy(int sortBy)
 {
     m_state.processSortBy = sortBy;
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::showProcessorRanking()
 {
     m_state.selectedTab = 0;
     m_state.processSortBy = 1;
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::toggleProcess(qint32 id)
 {
     if (m_state.expandedProcessID == id) {
         m_state.expandedProcessID.reset();
-        emit stateChanged();
+        changed();
         return;
     }
     m_state.expandedProcessID = id;
@@ -133,7 +133,7 @@ void SystemMonitorScreenModel::toggleProcess(qint32 id)
     for (const ProcessMemoryInfo& row : rows)
         if (row.id == id)
             checkProcessCache(row);
-    emit stateChanged();
+    changed();
 }
 
 void SystemMonitorScreenModel::checkProcessCache(const ProcessMemoryInfo& process)
@@ -149,6 +149,6 @@ void SystemMonitorScreenModel::checkProcessCache(const ProcessMemoryInfo& proces
                       if (generation != m_cacheGeneration)
                           return;
                       m_state.selectedProcessCacheSize = size;
-                      emit stateChanged();
+                      changed();
                   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ToolStateModel.h"
 #include "Features/Organization/SystemMonitor/MonitorActionConfirmationType.h"
 #include "Platform/SystemMonitor/MonitorDataSource.h"
 #include "Platform/SystemMonitor/SystemResourceSnapshot.h"
@@ -16,7 +17,7 @@ class MonitorPoller;
 // and the confirmations the user may switch off (kept in the settings). Lives on the GUI
 // thread; every change ends with stateChanged(). Results of work that ends after the model is
 // gone are dropped.
-class SystemMonitorScreenModel : public QObject {
+class SystemMonitorScreenModel : public ToolStateModel {
     Q_OBJECT
 public:
     struct State {
@@ -60,9 +61,6 @@ public:
     void showProcessorRanking();
     // Expands the process (measuring its cache folder) or folds it when it was expanded.
     void toggleProcess(qint32 id);
-
-signals:
-    void stateChanged();
 
 private:
     void checkProcessCache(const ProcessMemoryInfo& process);
