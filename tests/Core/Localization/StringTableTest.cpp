@@ -31,25 +31,31 @@ QJsonObject table(const QString& code)
     return doc.object();
 }
 
-// Every key literal the sources pass to the lookup or mark with L10N_KEY.
-QSet<QString> keysUsedInSources()
+// Capture `group` of every match of `pattern` in the sources, in file order.
+QStringList sourceCaptures(const QRegularExpression& pattern, int group)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"re((?:AppLocalization::(?:string|format)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
-    QSet<QString> keys;
+    QStringList found;
     QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = pattern.globalMatch(text); m.hasNext();) {
-            const QString key = m.next().captured(1);
-            if (key != u"key" && !key.endsWith(u'.')) // the macro definition; key prefixes
-                keys.insert(key);
-        }
+        for (auto m = pattern.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+            found << m.next().captured(group);
     }
+    return found;
+}
+
+// Every key literal the sources pass to the lookup or mark with L10N_KEY.
+QSet<QString> keysUsedInSources()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re((?:AppLocalization::(?:string|format)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
+    QSet<QString> keys;
+    for (const QString& key : sourceCaptures(pattern, 1))
+        if (key != u"key" && !key.endsWith(u'.')) // the macro definition; key prefixes
+            keys.insert(key);
     return keys;
 }
 
@@ -209,18 +215,8 @@ QSet<QString> countKeysWithASingular()
 {
     static const QRegularExpression call(QStringLiteral(
         R"re(formatCount\((?:[^;"]|"(?:[^"\\]|\\.)*")*?"((?:[^"\\]|\\.)+)"[^;"]*?"((?:[^"\\]|\\.)+)")re"));
-    QSet<QString> keys;
-    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = call.globalMatch(text); m.hasNext();)
-            keys.insert(m.next().captured(2));
-    }
-    return keys;
+    const QStringList keys = sourceCaptures(call, 2);
+    return QSet<QString>(keys.begin(), keys.end());
 }
 
 } // namespace
@@ -251,22 +247,12 @@ TEST(StringTables, DottedEnumTableTextsAreKeysOrSymbols)
     ASSERT_FALSE(symbols.isEmpty());
     const QJsonObject english = table(QStringLiteral("en"));
     static const QRegularExpression row(QStringLiteral(R"re(\{[\w:]+, u"([^"\s]+\.[^"\s]+)"\})re"));
+    const QStringList texts = sourceCaptures(row, 1);
     QStringList strays;
-    int seen = 0;
-    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (auto m = row.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
-            const QString text = m.next().captured(1);
-            ++seen;
-            if (!english.contains(text) && !symbols.contains(text))
-                strays << text;
-        }
-    }
-    EXPECT_GT(seen, 20);
+    for (const QString& text : texts)
+        if (!english.contains(text) && !symbols.contains(text))
+            strays << text;
+    EXPECT_GT(texts.size(), 20);
     EXPECT_TRUE(strays.isEmpty()) << strays.join(u", ").toStdString();
 }
 
