@@ -305,8 +305,10 @@ QSlider* ImageWatermarkPrivacyView::stepSlider(const QString& name, double from,
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
     slider->setRange(watermarkSliderValue(from), watermarkSliderValue(to));
-    connect(slider, &QSlider::valueChanged, this,
-            [this, set](int value) { (m_model->*set)(value * kWatermarkSliderStep); });
+    // The model is the connection's context: the step goes to it for as long as it lives.
+    ImageWatermarkModel* model = m_model;
+    connect(slider, &QSlider::valueChanged, model,
+            [model, set](int value) { (model->*set)(value * kWatermarkSliderStep); });
     return slider;
 }
 
