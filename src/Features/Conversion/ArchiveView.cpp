@@ -87,9 +87,9 @@ void ArchiveView::build()
     connect(m_nameField, &QLineEdit::textEdited, m_model, &ArchiveModel::setArchiveName);
     column->addWidget(m_nameField);
 
-    m_action = ConversionScreenParts::primaryAction(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("zip-tool-action"), QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"),
-        [this] { m_model->process(); }, content);
+        AppTheme::teal(), [this] { m_model->process(); }, content);
     column->addWidget(m_action);
 
     const auto progress = ConversionScreenParts::progressLine(QStringLiteral("zip-tool-progress"), content);

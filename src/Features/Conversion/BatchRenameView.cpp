@@ -146,9 +146,9 @@ void BatchRenameView::build()
     preview->addWidget(m_clashNote);
     column->addWidget(m_previewCard);
 
-    m_action = ConversionScreenParts::primaryAction(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("batch-rename-action"), QStringLiteral("batch-rename.action"), QStringLiteral("doc.on.doc"),
-        [this] { m_model->rename(); }, content);
+        AppTheme::teal(), [this] { m_model->rename(); }, content);
     column->addWidget(m_action);
     m_progressRow = new ProgressCancelRow(QStringLiteral("batch-rename"), content);
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &BatchRenameModel::cancel);

@@ -117,15 +117,6 @@ QLabel* wrappedNote(const QString& name, const QColor& color, QWidget* parent)
     return note;
 }
 
-PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,
-                                       std::function<void()> action, QWidget* parent)
-{
-    auto* button = new PrimaryToolActionButton(titleKey, symbol, AppTheme::teal(), parent);
-    button->setObjectName(name);
-    button->setAction(std::move(action));
-    return button;
-}
-
 ProgressLine progressLine(const QString& name, QWidget* parent)
 {
     ProgressLine line;

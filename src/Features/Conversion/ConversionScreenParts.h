@@ -84,11 +84,6 @@ QLabel* namedLabel(const QString& name, const QFont& font, const QColor& color, 
 // A footnote named `name` in `color` that wraps its lines, empty until the screen draws it.
 QLabel* wrappedNote(const QString& name, const QColor& color, QWidget* parent);
 
-// The screen's teal primary action named `name`, titled with the text of `titleKey`, that runs
-// `action` when clicked.
-PrimaryToolActionButton* primaryAction(const QString& name, const QString& titleKey, const QString& symbol,
-                                       std::function<void()> action, QWidget* parent);
-
 // A running job's line named `name`: its progress text (named `name` + "-text") and a cancel
 // button named "common.cancel"; the screen connects the button.
 struct ProgressLine {

@@ -71,9 +71,9 @@ void FileHashView::build()
          QStringLiteral("checkmark.shield"), ToolCategory::Conversion, FileHashModel::toolID});
     const QColor accent = ConversionScreenParts::accent();
 
-    m_pick = ConversionScreenParts::primaryAction(
+    m_pick = PrimaryToolActionButton::named(
         QStringLiteral("file-hash-pick"), QStringLiteral("file-tools.选择文件"), QStringLiteral("doc.badge.gearshape"),
-        [this] { pickFile(); }, content);
+        AppTheme::teal(), [this] { pickFile(); }, content);
     column->addWidget(m_pick);
 
     m_fileCard = WidgetStyle::namedWidget(QStringLiteral("file-hash-file-card"), content);

@@ -103,8 +103,8 @@ void FileSplitterMergerView::beginLane(Lane& lane, const QString& side, const QS
     const QString name = QStringLiteral("file-splitter-merger-") + side;
     lane.section = WidgetStyle::namedWidget(name, parent);
     auto* layout = WidgetStyle::columnLayout(lane.section, 20);
-    lane.pick = ConversionScreenParts::primaryAction(name + QStringLiteral("-pick"), lane.pickKey, pickSymbol,
-                                                     std::move(pick), lane.section);
+    lane.pick = PrimaryToolActionButton::named(name + QStringLiteral("-pick"), lane.pickKey, pickSymbol,
+                                               AppTheme::teal(), std::move(pick), lane.section);
     layout->addWidget(lane.pick);
     lane.details = new QWidget(lane.section);
     lane.cards = WidgetStyle::columnLayout(lane.details, 20);
@@ -133,8 +133,9 @@ void FileSplitterMergerView::finishLane(Lane& lane, const QString& side, const Q
     lane.bar = ConversionScreenParts::progressBar(accent, QStringLiteral("file-tools.分卷大小"), lane.progress);
     layout->addWidget(lane.bar);
     lane.cards->addWidget(lane.progress);
-    lane.action = ConversionScreenParts::primaryAction(QStringLiteral("file-splitter-merger-%1-action").arg(side),
-                                                       lane.actionKey, actionSymbol, std::move(run), lane.details);
+    lane.action =
+        PrimaryToolActionButton::named(QStringLiteral("file-splitter-merger-%1-action").arg(side), lane.actionKey,
+                                       actionSymbol, AppTheme::teal(), std::move(run), lane.details);
     lane.cards->addWidget(lane.action);
 }
 

@@ -66,9 +66,10 @@ void ImageCompressionView::build()
     for (QWidget* card : {m_overview, m_options})
         column->addWidget(card);
 
-    m_action = ConversionScreenParts::primaryAction(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("image-compress-action"), QStringLiteral("开始压缩"),
-        QStringLiteral("arrow.down.right.and.arrow.up.left"), [this] { m_model->compress(); }, content);
+        QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), [this] { m_model->compress(); },
+        content);
     column->addWidget(m_action);
 
     const auto progress = ConversionScreenParts::progressLine(QStringLiteral("image-compress-progress"), content);

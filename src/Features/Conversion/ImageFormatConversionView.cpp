@@ -102,9 +102,9 @@ void ImageFormatConversionView::build()
     for (QWidget* card : {m_summary, m_formatCard})
         column->addWidget(card);
 
-    m_action = ConversionScreenParts::primaryAction(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("image-format-action"), QString(), QStringLiteral("arrow.triangle.2.circlepath"),
-        [this] { m_model->convert(); }, content);
+        AppTheme::teal(), [this] { m_model->convert(); }, content);
     column->addWidget(m_action);
     m_cancelRow = new QWidget(content);
     auto* cancelRow = new QHBoxLayout(m_cancelRow);

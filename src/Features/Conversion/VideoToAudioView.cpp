@@ -114,9 +114,9 @@ void VideoToAudioView::build()
     settings->addWidget(note);
     column->addWidget(m_settingsCard);
 
-    m_action = ConversionScreenParts::primaryAction(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("video-to-audio-action"), QStringLiteral("file-tools.提取并导出音频"),
-        QStringLiteral("waveform"), [this] { m_model->extract(); }, content);
+        QStringLiteral("waveform"), AppTheme::teal(), [this] { m_model->extract(); }, content);
     column->addWidget(m_action);
 
     addResultSlot(column, ProcessingResultSlot::WhenEmpty::Hides, content);

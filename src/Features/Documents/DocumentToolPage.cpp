@@ -112,9 +112,7 @@ PrimaryToolActionButton* DocumentToolPage::addActionButton(QLayout* layout, cons
                                                            const QString& symbol, const QColor& tint,
                                                            std::function<void()> action, QWidget* parent)
 {
-    auto* button = new PrimaryToolActionButton(title, symbol, tint, parent);
-    button->setObjectName(name);
-    button->setAction(std::move(action));
+    auto* button = PrimaryToolActionButton::named(name, title, symbol, tint, std::move(action), parent);
     layout->addWidget(button);
     return button;
 }

@@ -20,15 +20,6 @@ PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, con
     return picker;
 }
 
-PrimaryToolActionButton* actionButton(const QString& objectName, const QString& titleKey, const QString& symbol,
-                                      std::function<void()> action, QWidget* parent)
-{
-    auto* button = new PrimaryToolActionButton(titleKey, symbol, AppTheme::teal(), parent);
-    button->setObjectName(objectName);
-    button->setAction(std::move(action));
-    return button;
-}
-
 ToolSurfaceCard* card(const QString& objectName, QWidget* parent)
 {
     auto* surface = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);

@@ -18,11 +18,6 @@ namespace EnhancementScreen {
 // The card that picks the screen's photos, in teal, named `objectName`: `title` over `subtitle`.
 PhotoPickerCard* pickerCard(const QString& objectName, const QString& title, const QString& subtitle, QWidget* parent);
 
-// The screen's button that starts its work, in teal: `titleKey` beside `symbol`, named
-// `objectName`, running `action` when pressed.
-PrimaryToolActionButton* actionButton(const QString& objectName, const QString& titleKey, const QString& symbol,
-                                      std::function<void()> action, QWidget* parent);
-
 // A card of the screen, tinted teal, named `objectName`; its rows go into its content layout.
 ToolSurfaceCard* card(const QString& objectName, QWidget* parent);
 

@@ -144,8 +144,8 @@ void LivePhotoToolView::build()
     frame->addWidget(m_frameTime);
     controls->addWidget(m_frameRow);
 
-    m_action = EnhancementScreen::actionButton(
-        QStringLiteral("live-photo-action"), QString(), QStringLiteral("square.and.arrow.down"),
+    m_action = PrimaryToolActionButton::named(
+        QStringLiteral("live-photo-action"), QString(), QStringLiteral("square.and.arrow.down"), AppTheme::teal(),
         [this] { m_model->exportAll(); }, m_controls);
     controls->addWidget(m_action);
     column->addWidget(m_controls);

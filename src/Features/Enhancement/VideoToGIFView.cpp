@@ -145,9 +145,9 @@ void VideoToGIFView::build()
     column->addWidget(buildTrimCard(content));
     column->addWidget(buildPresetCard(content));
 
-    m_action = EnhancementScreen::actionButton(
+    m_action = PrimaryToolActionButton::named(
         QStringLiteral("video-to-gif-action"), QStringLiteral("开始生成 GIF 动图"),
-        QStringLiteral("play.rectangle.on.rectangle"), [this] { m_model->generate(); }, content);
+        QStringLiteral("play.rectangle.on.rectangle"), AppTheme::teal(), [this] { m_model->generate(); }, content);
     column->addWidget(m_action);
 
     auto* progressCard = EnhancementScreen::card(QStringLiteral("video-to-gif-progress"), content);

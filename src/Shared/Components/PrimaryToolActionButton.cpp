@@ -34,6 +34,16 @@ PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QSt
     });
 }
 
+PrimaryToolActionButton* PrimaryToolActionButton::named(const QString& name, const QString& title,
+                                                        const QString& systemImage, const QColor& tint,
+                                                        std::function<void()> action, QWidget* parent)
+{
+    auto* button = new PrimaryToolActionButton(title, systemImage, tint, parent);
+    button->setObjectName(name);
+    button->setAction(std::move(action));
+    return button;
+}
+
 void PrimaryToolActionButton::setTitle(const QString& title)
 {
     m_titleKey = title;

@@ -16,6 +16,10 @@ public:
     // `title` is a localisation key; a text without an entry shows unchanged.
     PrimaryToolActionButton(const QString& title, const QString& systemImage, const QColor& tint,
                             QWidget* parent = nullptr);
+    // A screen's button that starts its work: named `name`, `title` beside `systemImage` in `tint`,
+    // running `action` when pressed.
+    static PrimaryToolActionButton* named(const QString& name, const QString& title, const QString& systemImage,
+                                          const QColor& tint, std::function<void()> action, QWidget* parent);
 
     QString titleKey() const { return m_titleKey; }
     void setTitle(const QString& title);

@@ -178,9 +178,9 @@ void BackgroundReplacementView::build()
                                AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded);
     hint->setWordWrap(true);
     loaded->addWidget(hint);
-    m_cutoutAction = EnhancementScreen::actionButton(
+    m_cutoutAction = PrimaryToolActionButton::named(
         QStringLiteral("background-replacement-cutout-action"), QStringLiteral("background-replacement.start-cutout"),
-        QStringLiteral("person.crop.rectangle"), [this] { m_model->removeBackground(); }, m_loaded);
+        QStringLiteral("person.crop.rectangle"), AppTheme::teal(), [this] { m_model->removeBackground(); }, m_loaded);
     loaded->addWidget(m_cutoutAction);
     subject->addWidget(m_loaded);
     column->addWidget(m_subject);
@@ -259,9 +259,9 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
                                               EnhancementScreen::Lines::Wrapped);
     rows->addWidget(m_note);
 
-    m_export = EnhancementScreen::actionButton(
+    m_export = PrimaryToolActionButton::named(
         QStringLiteral("background-replacement-export"), QStringLiteral("smart-erase.export"),
-        QStringLiteral("square.and.arrow.down"), [this] { m_model->exportResult(); }, controls);
+        QStringLiteral("square.and.arrow.down"), AppTheme::teal(), [this] { m_model->exportResult(); }, controls);
     rows->addWidget(m_export);
     return controls;
 }

@@ -226,9 +226,9 @@ void AppIconGeneratorView::build()
     }
     loaded->addWidget(options);
 
-    m_action = PhotoToolWidgets::actionButton(
-        QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"), QStringLiteral("app-icon-action"),
-        [this] { m_model->generateIcons(); }, m_loaded);
+    m_action = PrimaryToolActionButton::named(
+        QStringLiteral("app-icon-action"), QStringLiteral("一键生成全套图标包"), QStringLiteral("app.badge.checkmark"),
+        AppTheme::teal(), [this] { m_model->generateIcons(); }, m_loaded);
     loaded->addWidget(m_action);
     column->addWidget(m_loaded);
 

@@ -38,7 +38,8 @@ protected:
     void addActionButton(QBoxLayout* column, const QString& titleKey, const QString& symbol, const QString& name,
                          std::function<void()> action, QWidget* parent)
     {
-        this->m_action = PhotoToolWidgets::actionButton(titleKey, symbol, name, std::move(action), parent);
+        this->m_action =
+            PrimaryToolActionButton::named(name, titleKey, symbol, AppTheme::teal(), std::move(action), parent);
         column->addWidget(this->m_action);
     }
 

@@ -85,13 +85,4 @@ QPushButton* spokenButton(const QString& text, const QString& objectName, QWidge
     return button;
 }
 
-PrimaryToolActionButton* actionButton(const QString& titleKey, const QString& symbol, const QString& name,
-                                      std::function<void()> action, QWidget* parent)
-{
-    auto* button = new PrimaryToolActionButton(titleKey, symbol, AppTheme::teal(), parent);
-    button->setObjectName(name);
-    button->setAction(std::move(action));
-    return button;
-}
-
 } // namespace PhotoToolWidgets

@@ -67,9 +67,4 @@ QPushButton* captionButton(const QString& key, const QString& name, QFont::Weigh
 // A button showing `text`, named `objectName` and spoken as its text, with a pointing cursor.
 QPushButton* spokenButton(const QString& text, const QString& objectName, QWidget* parent);
 
-// The screen's run button: the localised `titleKey` beside `symbol` in teal, named `name`, running
-// `action` when pressed.
-PrimaryToolActionButton* actionButton(const QString& titleKey, const QString& symbol, const QString& name,
-                                      std::function<void()> action, QWidget* parent);
-
 } // namespace PhotoToolWidgets

@@ -227,9 +227,9 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     });
     column->addWidget(m_share);
 
-    m_save = EnhancementScreen::actionButton(
+    m_save = PrimaryToolActionButton::named(
         QStringLiteral("smart-erase-save"), QStringLiteral("smart-erase.export"),
-        QStringLiteral("square.and.arrow.down"), [this] { m_model->exportResult(); }, result);
+        QStringLiteral("square.and.arrow.down"), AppTheme::teal(), [this] { m_model->exportResult(); }, result);
     column->addWidget(m_save);
     return result;
 }
