@@ -13,10 +13,7 @@
 template <typename Model>
 class DiskScanScreenModel : public ToolStateModel {
 protected:
-    explicit DiskScanScreenModel(QObject* parent)
-        : ToolStateModel(parent), m_self(std::make_shared<Model*>(static_cast<Model*>(this)))
-    {
-    }
+    explicit DiskScanScreenModel(QObject* parent) : ToolStateModel(parent), m_self(std::make_shared<Model*>(nullptr)) {}
 
     // A scan still running when the model goes is cancelled, and its reports find no model.
     ~DiskScanScreenModel() override
@@ -25,9 +22,11 @@ protected:
         m_scanCancel.cancel();
     }
 
-    // Cancels the scan under way and gives the generation of the next one.
+    // Cancels the scan under way and gives the generation of the next one. The handle points at
+    // the model from here on: only a built model can be named as its own type.
     int beginScan()
     {
+        *m_self = static_cast<Model*>(this);
         m_scanCancel.cancel();
         m_scanCancel = CancellationToken();
         return ++m_scanGeneration;
