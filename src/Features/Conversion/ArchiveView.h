@@ -16,9 +16,8 @@ class QVBoxLayout;
 class ArchiveView : public ToolScreenView<ArchiveModel> {
     Q_OBJECT
 public:
-    explicit ArchiveView(QWidget* parent = nullptr) : ArchiveView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ArchiveView(ArchiveModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ArchiveView(ArchiveModel* model = nullptr, QWidget* parent = nullptr);
 
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 

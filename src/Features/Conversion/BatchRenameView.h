@@ -23,9 +23,8 @@ class QVBoxLayout;
 class BatchRenameView : public ToolScreenView<BatchRenameModel> {
     Q_OBJECT
 public:
-    explicit BatchRenameView(QWidget* parent = nullptr) : BatchRenameView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit BatchRenameView(BatchRenameModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit BatchRenameView(BatchRenameModel* model = nullptr, QWidget* parent = nullptr);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

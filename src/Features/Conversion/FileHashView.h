@@ -18,9 +18,8 @@ class QPushButton;
 class FileHashView : public ToolScreenView<FileHashModel> {
     Q_OBJECT
 public:
-    explicit FileHashView(QWidget* parent = nullptr) : FileHashView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit FileHashView(FileHashModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit FileHashView(FileHashModel* model = nullptr, QWidget* parent = nullptr);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

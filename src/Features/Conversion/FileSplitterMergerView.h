@@ -19,9 +19,8 @@ class QVBoxLayout;
 class FileSplitterMergerView : public ToolScreenView<FileSplitterMergerModel> {
     Q_OBJECT
 public:
-    explicit FileSplitterMergerView(QWidget* parent = nullptr) : FileSplitterMergerView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit FileSplitterMergerView(FileSplitterMergerModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit FileSplitterMergerView(FileSplitterMergerModel* model = nullptr, QWidget* parent = nullptr);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

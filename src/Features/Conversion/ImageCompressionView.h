@@ -25,9 +25,8 @@ class TappableImagePreview;
 class ImageCompressionView : public ToolScreenView<ImageCompressionModel> {
     Q_OBJECT
 public:
-    explicit ImageCompressionView(QWidget* parent = nullptr) : ImageCompressionView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ImageCompressionView(ImageCompressionModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ImageCompressionView(ImageCompressionModel* model = nullptr, QWidget* parent = nullptr);
 
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     ImageComparisonSlider* comparisonSlider() const { return m_slider; }

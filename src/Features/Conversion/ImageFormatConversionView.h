@@ -21,9 +21,8 @@ class QVBoxLayout;
 class ImageFormatConversionView : public ToolScreenView<ImageFormatConversionModel> {
     Q_OBJECT
 public:
-    explicit ImageFormatConversionView(QWidget* parent = nullptr) : ImageFormatConversionView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ImageFormatConversionView(ImageFormatConversionModel* model = nullptr, QWidget* parent = nullptr);
 
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     // The images-to-PDF window the merge link opened last, while it is open.

@@ -15,9 +15,8 @@ class QPushButton;
 class VideoToAudioView : public ToolScreenView<VideoToAudioModel> {
     Q_OBJECT
 public:
-    explicit VideoToAudioView(QWidget* parent = nullptr) : VideoToAudioView(nullptr, parent) {}
-    // A model of the caller's (tests); the view takes ownership.
-    explicit VideoToAudioView(VideoToAudioModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit VideoToAudioView(VideoToAudioModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

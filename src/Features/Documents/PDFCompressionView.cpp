@@ -70,8 +70,6 @@ private:
 
 } // namespace
 
-PDFCompressionView::PDFCompressionView(QWidget* parent) : PDFCompressionView(nullptr, parent) {}
-
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));

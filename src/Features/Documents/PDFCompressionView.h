@@ -20,9 +20,8 @@ class QVBoxLayout;
 class PDFCompressionView : public DocumentToolView<PDFCompressionModel> {
     Q_OBJECT
 public:
-    explicit PDFCompressionView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit PDFCompressionView(PDFCompressionModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit PDFCompressionView(PDFCompressionModel* model = nullptr, QWidget* parent = nullptr);
 
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     QWidget* previewWindow() const { return m_preview; }

@@ -26,8 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-PDFMergeSplitView::PDFMergeSplitView(QWidget* parent) : PDFMergeSplitView(nullptr, parent) {}
-
 PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));

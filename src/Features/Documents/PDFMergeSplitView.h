@@ -25,9 +25,8 @@ class QVBoxLayout;
 class PDFMergeSplitView : public DocumentToolView<PDFMergeSplitModel> {
     Q_OBJECT
 public:
-    explicit PDFMergeSplitView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit PDFMergeSplitView(PDFMergeSplitModel* model = nullptr, QWidget* parent = nullptr);
 
     PDFPageStrip* pageStrip() const { return m_strip; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }

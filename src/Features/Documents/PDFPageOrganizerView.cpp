@@ -49,8 +49,6 @@ QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
 
 } // namespace
 
-PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent) : PDFPageOrganizerView(nullptr, parent) {}
-
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));

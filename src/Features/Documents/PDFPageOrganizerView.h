@@ -22,9 +22,8 @@ class QScrollArea;
 class PDFPageOrganizerView : public DocumentToolView<OrganizerModel> {
     Q_OBJECT
 public:
-    explicit PDFPageOrganizerView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit PDFPageOrganizerView(OrganizerModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit PDFPageOrganizerView(OrganizerModel* model = nullptr, QWidget* parent = nullptr);
 
     PDFPageOrganizerList* pageList() const { return m_pages; }
     ProcessingResultCard* resultCard() const { return m_result.card; }

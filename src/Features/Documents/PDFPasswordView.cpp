@@ -101,8 +101,6 @@ QWidget* passwordFieldRow(const QString& placeholder, const QString& name, QLine
 
 } // namespace
 
-PDFPasswordView::PDFPasswordView(QWidget* parent) : PDFPasswordView(nullptr, parent) {}
-
 PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
     present(QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));

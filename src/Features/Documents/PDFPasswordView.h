@@ -22,9 +22,8 @@ class QVBoxLayout;
 class PDFPasswordView : public DocumentToolView<PDFPasswordModel> {
     Q_OBJECT
 public:
-    explicit PDFPasswordView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit PDFPasswordView(PDFPasswordModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit PDFPasswordView(PDFPasswordModel* model = nullptr, QWidget* parent = nullptr);
 
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 

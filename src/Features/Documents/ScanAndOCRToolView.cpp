@@ -204,8 +204,6 @@ void setCardAction(QPushButton* button, const QString& key, const QString& symbo
 
 } // namespace
 
-ScanAndOCRToolView::ScanAndOCRToolView(QWidget* parent) : ScanAndOCRToolView(nullptr, parent) {}
-
 ScanAndOCRToolView::ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent)
     : ToolScreenView(model, parent, [](QWidget* screen) {
           return new ScanOCRModel(std::make_shared<FileDialogPhotoPicker>(screen), ScanOCRModel::Environment::live(),

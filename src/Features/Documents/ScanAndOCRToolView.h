@@ -36,9 +36,8 @@ class QToolButton;
 class ScanAndOCRToolView : public ToolScreenView<ScanOCRModel> {
     Q_OBJECT
 public:
-    explicit ScanAndOCRToolView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ScanAndOCRToolView(ScanOCRModel* model = nullptr, QWidget* parent = nullptr);
     ~ScanAndOCRToolView() override;
 
     // Makes the camera the scanner uses; none (the default) or a null result: the system's camera.

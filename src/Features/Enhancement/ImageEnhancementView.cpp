@@ -106,8 +106,6 @@ QPixmap enhanceTilePicture(const QImage& picture, bool selected, qreal dpr)
 }
 } // namespace
 
-ImageEnhancementView::ImageEnhancementView(QWidget* parent) : ImageEnhancementView(nullptr, parent) {}
-
 ImageEnhancementView::ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("image-enhance-view"), QStringLiteral("图片增强"));

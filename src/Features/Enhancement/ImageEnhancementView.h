@@ -23,9 +23,8 @@ class QVBoxLayout;
 class ImageEnhancementView : public PhotoToolView<ImageEnhancementModel> {
     Q_OBJECT
 public:
-    explicit ImageEnhancementView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ImageEnhancementView(ImageEnhancementModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ImageEnhancementView(ImageEnhancementModel* model = nullptr, QWidget* parent = nullptr);
 
     EnhancementPreviewCanvas* canvas() const { return m_canvas; }
 

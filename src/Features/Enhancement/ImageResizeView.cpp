@@ -81,8 +81,6 @@ QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QS
 }
 } // namespace
 
-ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
-
 ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("image-resize-view"), QStringLiteral("图片裁剪与尺寸"));

@@ -23,9 +23,8 @@ class QVBoxLayout;
 class ImageResizeView : public PhotoToolView<CropModel> {
     Q_OBJECT
 public:
-    explicit ImageResizeView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ImageResizeView(CropModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ImageResizeView(CropModel* model = nullptr, QWidget* parent = nullptr);
 
     CropCanvas* canvas() const { return m_canvas; }
     // The open editor and guide, while they are shown.

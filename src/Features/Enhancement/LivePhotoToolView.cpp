@@ -44,8 +44,6 @@ QWidget* hintRow(const QString& text, QWidget* parent)
 
 } // namespace
 
-LivePhotoToolView::LivePhotoToolView(QWidget* parent) : LivePhotoToolView(nullptr, parent) {}
-
 LivePhotoToolView::LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent)
     : ToolScreenView(model, parent, [](QWidget* screen) {
           // Live Photos come from the photo library, not the file dialog.

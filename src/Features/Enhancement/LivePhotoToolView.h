@@ -16,9 +16,8 @@ class SegmentedControl;
 class LivePhotoToolView : public ToolScreenView<LivePhotoToolModel> {
     Q_OBJECT
 public:
-    explicit LivePhotoToolView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit LivePhotoToolView(LivePhotoToolModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

@@ -50,8 +50,6 @@ QString slimmingNameFilter()
 
 } // namespace
 
-VideoSlimmingView::VideoSlimmingView(QWidget* parent) : VideoSlimmingView(nullptr, parent) {}
-
 VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
     : ToolScreenView(model, parent, [](QWidget* screen) {
           return new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), screen);

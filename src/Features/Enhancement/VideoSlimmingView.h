@@ -23,9 +23,8 @@ class QVBoxLayout;
 class VideoSlimmingView : public ToolScreenView<VideoSlimmingModel> {
     Q_OBJECT
 public:
-    explicit VideoSlimmingView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit VideoSlimmingView(VideoSlimmingModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

@@ -116,8 +116,6 @@ ToolSurfaceCard* gifTitledCard(const QString& name, const QString& title, int sp
 
 } // namespace
 
-VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
-
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
     : ToolScreenView(model, parent,
                      [](QWidget* screen) { return new VideoToGIFModel(VideoToGIFModel::Environment::live(), screen); })

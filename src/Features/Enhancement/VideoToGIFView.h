@@ -20,9 +20,8 @@ class QSlider;
 class VideoToGIFView : public ToolScreenView<VideoToGIFModel> {
     Q_OBJECT
 public:
-    explicit VideoToGIFView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit VideoToGIFView(VideoToGIFModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit VideoToGIFView(VideoToGIFModel* model = nullptr, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

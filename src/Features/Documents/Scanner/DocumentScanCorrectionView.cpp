@@ -30,8 +30,6 @@ QString scanCorrectionEscaped(QString text)
 
 } // namespace
 
-DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : DocumentScanCorrectionView(nullptr, parent) {}
-
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
     : DocumentToolView(model, parent)
 {

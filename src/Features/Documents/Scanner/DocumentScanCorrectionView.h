@@ -19,9 +19,8 @@ class QPushButton;
 class DocumentScanCorrectionView : public DocumentToolView<DocumentScanCorrectionModel> {
     Q_OBJECT
 public:
-    explicit DocumentScanCorrectionView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit DocumentScanCorrectionView(DocumentScanCorrectionModel* model = nullptr, QWidget* parent = nullptr);
 
     // The name filter of the image chooser: the eight accepted extensions in both cases.
     static QString imageNameFilter();

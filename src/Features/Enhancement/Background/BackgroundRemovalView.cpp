@@ -27,8 +27,6 @@ QColor removalAccent()
 constexpr int kRemovalPreviewHeight = 260;
 } // namespace
 
-BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
-
 BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
     : PhotoToolView(model, parent)
 {

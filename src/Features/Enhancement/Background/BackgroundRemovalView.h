@@ -14,9 +14,8 @@ class TappableImagePreview;
 class BackgroundRemovalView : public PhotoToolView<BackgroundRemovalModel> {
     Q_OBJECT
 public:
-    explicit BackgroundRemovalView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit BackgroundRemovalView(BackgroundRemovalModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

@@ -126,8 +126,6 @@ AppIconGeneratorView::Services AppIconGeneratorView::Services::platform()
     return services;
 }
 
-AppIconGeneratorView::AppIconGeneratorView(QWidget* parent) : AppIconGeneratorView(nullptr, parent) {}
-
 AppIconGeneratorView::AppIconGeneratorView(AppIconGeneratorModel* model, QWidget* parent)
     : ToolScreenView(
         model, parent,

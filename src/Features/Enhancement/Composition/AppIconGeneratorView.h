@@ -24,9 +24,9 @@ public:
         static Services platform();
     };
 
-    explicit AppIconGeneratorView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit AppIconGeneratorView(AppIconGeneratorModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+
+    explicit AppIconGeneratorView(AppIconGeneratorModel* model = nullptr, QWidget* parent = nullptr);
 
     void setServices(Services services) { m_services = std::move(services); }
     // Opens the file dialog (the drop zone and "更换图标").

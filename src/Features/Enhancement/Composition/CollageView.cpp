@@ -96,8 +96,6 @@ QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 
 } // namespace
 
-CollageView::CollageView(QWidget* parent) : CollageView(nullptr, parent) {}
-
 CollageView::CollageView(CollageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("collage-view"), QStringLiteral("tool.collage.title"));

@@ -15,9 +15,8 @@ class SegmentedControl;
 class CollageView : public PhotoToolView<CollageModel> {
     Q_OBJECT
 public:
-    explicit CollageView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit CollageView(CollageModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit CollageView(CollageModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

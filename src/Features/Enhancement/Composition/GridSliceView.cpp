@@ -104,8 +104,6 @@ void GridSlicePreview::paintEvent(QPaintEvent*)
     painter.drawPath(clip);
 }
 
-GridSliceView::GridSliceView(QWidget* parent) : GridSliceView(nullptr, parent) {}
-
 GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("grid-slice-view"), QStringLiteral("多宫格切图"));

@@ -35,9 +35,8 @@ private:
 class GridSliceView : public PhotoToolView<GridSliceModel> {
     Q_OBJECT
 public:
-    explicit GridSliceView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit GridSliceView(GridSliceModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit GridSliceView(GridSliceModel* model = nullptr, QWidget* parent = nullptr);
 
     GridSlicePreview* preview() const { return m_preview; }
 

@@ -21,8 +21,6 @@
 #include <QPushButton>
 #include <QSlider>
 
-LongImageView::LongImageView(QWidget* parent) : LongImageView(nullptr, parent) {}
-
 LongImageView::LongImageView(LongImageModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("long-image-view"), QStringLiteral("长图拼接"));

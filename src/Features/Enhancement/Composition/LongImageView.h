@@ -15,9 +15,8 @@ class SegmentedControl;
 class LongImageView : public PhotoToolView<LongImageModel> {
     Q_OBJECT
 public:
-    explicit LongImageView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit LongImageView(LongImageModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit LongImageView(LongImageModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

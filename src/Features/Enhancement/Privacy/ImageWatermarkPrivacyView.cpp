@@ -93,8 +93,6 @@ void showSliderValue(QSlider* slider, double value)
 
 } // namespace
 
-ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
-
 ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
     : PhotoToolView(model, parent)
 {

@@ -19,9 +19,8 @@ class QSlider;
 class ImageWatermarkPrivacyView : public PhotoToolView<ImageWatermarkModel> {
     Q_OBJECT
 public:
-    explicit ImageWatermarkPrivacyView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit ImageWatermarkPrivacyView(ImageWatermarkModel* model = nullptr, QWidget* parent = nullptr);
 
 private:
     void build() override;

@@ -127,8 +127,6 @@ private:
 
 } // namespace
 
-SmartEraseView::SmartEraseView(QWidget* parent) : SmartEraseView(nullptr, parent) {}
-
 SmartEraseView::SmartEraseView(SmartEraseModel* model, QWidget* parent) : PhotoToolView(model, parent)
 {
     present(QStringLiteral("smart-erase-view"), QStringLiteral("智能消除"));

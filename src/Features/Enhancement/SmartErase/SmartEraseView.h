@@ -20,9 +20,8 @@ class SmartEraseCanvas;
 class SmartEraseView : public PhotoToolView<SmartEraseModel> {
     Q_OBJECT
 public:
-    explicit SmartEraseView(QWidget* parent = nullptr);
-    // A model of the caller's (tests); the view takes ownership.
-    explicit SmartEraseView(SmartEraseModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit SmartEraseView(SmartEraseModel* model = nullptr, QWidget* parent = nullptr);
 
     SmartEraseCanvas* canvas() const { return m_canvas; }
     QMessageBox* alert() const { return m_alert; }

@@ -24,8 +24,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-AppUninstallerView::AppUninstallerView(QWidget* parent) : AppUninstallerView(nullptr, parent) {}
-
 AppUninstallerView::AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent)
     : ToolScreenView(model, parent, [](QWidget* screen) { return new AppUninstallerScreenModel(screen); })
 {

@@ -20,8 +20,8 @@ class QVBoxLayout;
 class AppUninstallerView : public ToolScreenView<AppUninstallerScreenModel> {
     Q_OBJECT
 public:
-    explicit AppUninstallerView(QWidget* parent = nullptr);
-    explicit AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit AppUninstallerView(AppUninstallerScreenModel* model = nullptr, QWidget* parent = nullptr);
 
     JunkCleanConfirmationDialog* openConfirmation() const { return m_confirmation; }
 

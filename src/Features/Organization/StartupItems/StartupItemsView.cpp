@@ -41,8 +41,6 @@ QLabel* startupText(const QString& text, double size, QFont::Weight weight, cons
 }
 } // namespace
 
-StartupItemsView::StartupItemsView(QWidget* parent) : StartupItemsView(nullptr, parent) {}
-
 StartupItemsView::StartupItemsView(StartupItemsScreenModel* model, QWidget* parent)
     : ToolScreenView(model, parent, [](QWidget* screen) { return new StartupItemsScreenModel(screen); })
 {

@@ -19,9 +19,8 @@ class StartupItemsScreenModel;
 class StartupItemsView : public ToolScreenView<StartupItemsScreenModel> {
     Q_OBJECT
 public:
-    explicit StartupItemsView(QWidget* parent = nullptr);
-    // A model of the caller's (tests).
-    explicit StartupItemsView(StartupItemsScreenModel* model, QWidget* parent = nullptr);
+    // Without a model it makes its live one; a given one (tests) it takes ownership of.
+    explicit StartupItemsView(StartupItemsScreenModel* model = nullptr, QWidget* parent = nullptr);
 
     // The row switch of an item, by its id.
     QCheckBox* rowSwitch(const QString& itemId) const { return m_switches.value(itemId); }
