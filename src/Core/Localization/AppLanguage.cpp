@@ -6,14 +6,12 @@
 
 namespace AppLanguages {
 
-namespace {
 constexpr EnumText<AppLanguage> languageCodes[] = {
     {AppLanguage::System, u"system"},
     {AppLanguage::SimplifiedChinese, u"zh-Hans"},
     {AppLanguage::TraditionalChinese, u"zh-Hant"},
     {AppLanguage::English, u"en"},
 };
-} // namespace
 
 QString rawValue(AppLanguage language)
 {

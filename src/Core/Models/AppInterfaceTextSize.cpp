@@ -6,14 +6,12 @@
 
 namespace AppInterfaceTextSizes {
 
-namespace {
 constexpr EnumText<AppInterfaceTextSize> sizeNames[] = {
     {AppInterfaceTextSize::Compact, u"compact"},
     {AppInterfaceTextSize::Standard, u"standard"},
     {AppInterfaceTextSize::Large, u"large"},
     {AppInterfaceTextSize::ExtraLarge, u"extraLarge"},
 };
-} // namespace
 
 QString rawValue(AppInterfaceTextSize size)
 {

@@ -8,13 +8,11 @@
 
 namespace ProcessedFileCategories {
 
-namespace {
 constexpr EnumText<ProcessedFileCategory> categoryNames[] = {
     {ProcessedFileCategory::All, u"all"},       {ProcessedFileCategory::Documents, u"documents"},
     {ProcessedFileCategory::Images, u"images"}, {ProcessedFileCategory::Videos, u"videos"},
     {ProcessedFileCategory::Others, u"others"},
 };
-} // namespace
 
 QString rawValue(ProcessedFileCategory category)
 {

@@ -625,7 +625,6 @@ void collectSummary(const DirectoryHandle& folder, const QString& path, ArchiveR
 
 } // namespace
 
-namespace {
 constexpr EnumText<ArchiveRefusal> refusalMessageKeys[] = {
     {ArchiveRefusal::notZip, u"archive.refused.not-zip.format"},
     {ArchiveRefusal::damaged, u"archive.refused.damaged.format"},
@@ -634,7 +633,6 @@ constexpr EnumText<ArchiveRefusal> refusalMessageKeys[] = {
     {ArchiveRefusal::tooLarge, u"archive.refused.too-large.format"},
     {ArchiveRefusal::unsupportedMethod, u"archive.refused.unsupported.format"},
 };
-} // namespace
 
 QString ArchiveRefusals::messageKey(ArchiveRefusal refusal)
 {

@@ -4,13 +4,11 @@
 
 namespace CompressionLevels {
 
-namespace {
 constexpr EnumText<CompressionLevel> levelNames[] = {
     {CompressionLevel::Light, u"light"},
     {CompressionLevel::Standard, u"standard"},
     {CompressionLevel::High, u"high"},
 };
-} // namespace
 
 QString rawValue(CompressionLevel level)
 {
@@ -38,14 +36,12 @@ double quality(CompressionLevel level)
 
 namespace ImageOutputFormats {
 
-namespace {
 constexpr EnumText<ImageOutputFormat> formatNames[] = {
     {ImageOutputFormat::Jpeg, u"jpeg"},
     {ImageOutputFormat::Png, u"png"},
     {ImageOutputFormat::Heic, u"heic"},
     {ImageOutputFormat::Pdf, u"pdf"},
 };
-} // namespace
 
 QString rawValue(ImageOutputFormat format)
 {

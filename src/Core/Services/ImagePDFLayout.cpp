@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
-namespace {
 constexpr EnumText<ImagePDFLayout::Paper> pdfPaperNames[] = {
     {ImagePDFLayout::Paper::Original, u"原图尺寸"},
     {ImagePDFLayout::Paper::A4, u"A4"},
@@ -15,7 +14,6 @@ constexpr EnumText<ImagePDFLayout::Quality> pdfQualityNames[] = {
     {ImagePDFLayout::Quality::Balanced, u"均衡画质"},
     {ImagePDFLayout::Quality::Original, u"原图画质"},
 };
-} // namespace
 
 QString ImagePDFLayout::rawValue(Paper paper)
 {

@@ -12,7 +12,6 @@ ProcessingError::ProcessingError(Case c, const QString& filePath)
 {
 }
 
-namespace {
 constexpr EnumText<ProcessingError::Case> caseMessageKeys[] = {
     {ProcessingError::Case::UnreadableFile, u"error.unreadable-file"},
     {ProcessingError::Case::NoInput, u"error.no-input"},
@@ -27,7 +26,6 @@ constexpr EnumText<ProcessingError::Case> caseMessageKeys[] = {
     {ProcessingError::Case::LockedPDF, u"error.locked-pdf"},
     {ProcessingError::Case::EmptyPDF, u"error.empty-pdf"},
 };
-} // namespace
 
 QString ProcessingError::messageKey(Case c)
 {

@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
 constexpr EnumText<AudioExportFormat> audioFormatNames[] = {
     {AudioExportFormat::M4a, u"M4A (AAC 高清)"},
     {AudioExportFormat::Wav, u"WAV (无损音频)"},
@@ -23,8 +21,6 @@ constexpr EnumText<AudioExportFormat> audioFormatExtensions[] = {
     {AudioExportFormat::M4a, u"m4a"},
     {AudioExportFormat::Wav, u"wav"},
 };
-
-} // namespace
 
 namespace AudioExportFormats {
 

@@ -47,13 +47,11 @@ QString renameShownName(const QString& path)
 
 } // namespace
 
-namespace {
 constexpr EnumText<BatchRenameMode> renameModeNames[] = {
     {BatchRenameMode::Sequence, u"序列编号"},
     {BatchRenameMode::PrefixSuffix, u"保留原名"},
     {BatchRenameMode::FindReplace, u"查找替换"},
 };
-} // namespace
 
 QString BatchRenameModes::rawValue(BatchRenameMode mode)
 {

@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-namespace {
-
 constexpr EnumText<CompressionMode> modeNames[] = {
     {CompressionMode::Preset, u"推荐画质档位"},
     {CompressionMode::TargetSize, u"指定目标大小"},
@@ -31,8 +29,6 @@ constexpr EnumText<CompressionLevel> levelDescriptionKeys[] = {
     {CompressionLevel::Standard, u"推荐标准（约 65% 质量）：兼顾清晰度与文件体积，通常可节省 50%~70% 空间。"},
     {CompressionLevel::High, u"极限压缩（约 42% 质量）：适合社交软件传图、邮箱附件和各类有大小限制的报名上传。"},
 };
-
-} // namespace
 
 namespace CompressionModes {
 QString rawValue(CompressionMode mode)

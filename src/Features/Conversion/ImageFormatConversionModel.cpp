@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-namespace {
-
 constexpr EnumText<ImageOutputFormat> formatShortNames[] = {
     {ImageOutputFormat::Jpeg, u"JPG"},
     {ImageOutputFormat::Png, u"PNG"},
@@ -29,8 +27,6 @@ constexpr EnumText<ImageOutputFormat> formatUnavailableKeys[] = {
     {ImageOutputFormat::Pdf, u"image-format.pdf-unavailable"},
     {ImageOutputFormat::Heic, u"image-format.heic-unavailable"},
 };
-
-} // namespace
 
 // One photo of a run: its output, or why there is none.
 struct ImageFormatConversionModel::PhotoStep {

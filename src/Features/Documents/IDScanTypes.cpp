@@ -24,13 +24,11 @@ std::optional<IDScanMode> fromRawValue(QStringView raw)
 
 namespace IDScanOutputs {
 
-namespace {
 constexpr EnumText<IDScanOutput> idScanOutputNames[] = {
     {IDScanOutput::image, u"image"},
     {IDScanOutput::onePagePDF, u"onePagePDF"},
     {IDScanOutput::twoPagePDF, u"twoPagePDF"},
 };
-} // namespace
 
 const QList<IDScanOutput>& allCases()
 {

@@ -4,7 +4,6 @@
 
 namespace EnhancementControlTabs {
 
-namespace {
 constexpr EnumText<EnhancementControlTab> kRawValues[] = {
     {EnhancementControlTab::Presets, u"滤镜预设"}, {EnhancementControlTab::Light, u"光影明暗"},
     {EnhancementControlTab::Color, u"色彩氛围"},   {EnhancementControlTab::Texture, u"细节质感"},
@@ -18,7 +17,6 @@ constexpr EnumText<EnhancementControlTab> kSymbols[] = {
     {EnhancementControlTab::Texture, u"waveform.path.ecg"},
     {EnhancementControlTab::All, u"list.bullet.indent"},
 };
-} // namespace
 
 QString rawValue(EnhancementControlTab tab)
 {

@@ -4,13 +4,11 @@
 
 namespace PhotoDateSources {
 
-namespace {
 constexpr EnumText<PhotoDateSource> dateSourceNames[] = {
     {PhotoDateSource::metadata, u"metadata"},
     {PhotoDateSource::fileName, u"fileName"},
     {PhotoDateSource::fileTime, u"fileTime"},
 };
-} // namespace
 
 QString rawValue(PhotoDateSource source)
 {

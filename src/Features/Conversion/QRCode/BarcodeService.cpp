@@ -17,16 +17,12 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
 constexpr EnumText<BarcodePalette> barcodePaletteRawValues[] = {
     {BarcodePalette::Black, u"经典黑"},
     {BarcodePalette::Blue, u"科技蓝"},
     {BarcodePalette::DarkGreen, u"深绿"},
     {BarcodePalette::DarkRed, u"深红"},
 };
-
-} // namespace
 
 const QList<BarcodePalette>& BarcodePalettes::allCases()
 {

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-namespace {
-
 constexpr EnumText<DocumentFilterMode> filterRawValues[] = {
     {DocumentFilterMode::original, u"original"},
     {DocumentFilterMode::enhanced, u"enhanced"},
@@ -20,8 +18,6 @@ constexpr EnumText<DocumentFilterMode> filterSymbols[] = {
     {DocumentFilterMode::blackAndWhite, u"doc.text.fill"},
     {DocumentFilterMode::grayscale, u"circle.lefthalf.striped.horizontal"},
 };
-
-} // namespace
 
 namespace DocumentFilterModes {
 

@@ -13,14 +13,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
 constexpr EnumText<CollageTemplate> collageTemplateRaws[] = {
     {CollageTemplate::Square, u"square"},
     {CollageTemplate::Landscape, u"landscape"},
     {CollageTemplate::Portrait, u"portrait"},
     {CollageTemplate::Poster, u"poster"},
 };
-} // namespace
 
 namespace CollageTemplates {
 QString rawValue(CollageTemplate t)

@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
 constexpr EnumText<SeamChoice> seamChoiceRaws[] = {
     {SeamChoice::Automatic, u"智能"},
     {SeamChoice::Preserve, u"保留"},
     {SeamChoice::Manual, u"手动"},
 };
-} // namespace
 
 namespace SeamChoices {
 QString rawValue(SeamChoice c)

@@ -5,8 +5,6 @@
 #include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Shared/AppTheme.h"
 
-namespace {
-
 constexpr EnumText<ImageWatermarkCorner> watermarkCornerRaws[] = {
     {ImageWatermarkCorner::topLeading, u"topLeading"},
     {ImageWatermarkCorner::topTrailing, u"topTrailing"},
@@ -22,8 +20,6 @@ constexpr EnumText<ImageWatermarkColor> watermarkColorRaws[] = {
     {ImageWatermarkColor::red, u"red"},
     {ImageWatermarkColor::gray, u"gray"},
 };
-
-} // namespace
 
 namespace ImageWatermarkCorners {
 

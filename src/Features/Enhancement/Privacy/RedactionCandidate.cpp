@@ -4,8 +4,6 @@
 #include "Core/Models/RawValue.h"
 #include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 
-namespace {
-
 constexpr EnumText<RedactionKind> redactionKindRaws[] = {
     {RedactionKind::face, u"face"},
     {RedactionKind::text, u"text"},
@@ -18,8 +16,6 @@ constexpr EnumText<RedactionStyle> redactionStyleRaws[] = {
     {RedactionStyle::blur, u"高斯模糊"},
     {RedactionStyle::blackBar, u"黑色遮盖条"},
 };
-
-} // namespace
 
 namespace RedactionKinds {
 

@@ -2,7 +2,6 @@
 
 #include "Core/Models/RawValue.h"
 
-namespace {
 constexpr EnumText<AlbumSceneFilter> sceneRawValues[] = {
     {AlbumSceneFilter::screenRecordings, u"screenRecordings"},
     {AlbumSceneFilter::shortVideos, u"shortVideos"},
@@ -11,7 +10,6 @@ constexpr EnumText<AlbumSceneFilter> sceneRawValues[] = {
     {AlbumSceneFilter::selfies, u"selfies"},
     {AlbumSceneFilter::recentScreenshots, u"recentScreenshots"},
 };
-} // namespace
 
 namespace AlbumSceneFilters {
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 
-namespace {
 constexpr EnumText<StartupItemType> startupTypeTitleKeys[] = {
     {StartupItemType::userAgent, u"startup-items.type-user-agent"},
     {StartupItemType::systemAgent, u"startup-items.type-system-agent"},
@@ -23,7 +22,6 @@ constexpr EnumText<StartupItemType> startupTypeSymbols[] = {
     {StartupItemType::systemAgent, u"gearshape.2.fill"},
     {StartupItemType::systemDaemon, u"server.rack"},
 };
-} // namespace
 
 QList<StartupItemType> StartupItemTypes::allCases()
 {

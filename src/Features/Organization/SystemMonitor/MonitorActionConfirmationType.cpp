@@ -2,12 +2,10 @@
 
 #include "Core/Models/RawValue.h"
 
-namespace {
 constexpr EnumText<MonitorActionConfirmationType> confirmationRawValues[] = {
     {MonitorActionConfirmationType::MemoryBoost, u"memoryBoost"},
     {MonitorActionConfirmationType::JunkClean, u"junkClean"},
 };
-} // namespace
 
 namespace MonitorActionConfirmation {
 

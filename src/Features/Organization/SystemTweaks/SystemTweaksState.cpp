@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-namespace {
 constexpr EnumText<CaffeineDuration> caffeineTitleKeys[] = {
     {CaffeineDuration::fifteenMinutes, u"system-tweaks.caffeine-15m"},
     {CaffeineDuration::thirtyMinutes, u"system-tweaks.caffeine-30m"},
@@ -12,7 +11,6 @@ constexpr EnumText<CaffeineDuration> caffeineTitleKeys[] = {
     {CaffeineDuration::twoHours, u"system-tweaks.caffeine-2h"},
     {CaffeineDuration::indefinite, u"system-tweaks.caffeine-indefinite"},
 };
-} // namespace
 
 QList<CaffeineDuration> CaffeineDurations::all()
 {
