@@ -6,36 +6,12 @@
 
 #include <QFileInfo>
 
-namespace ProcessedFileCategories {
-
-constexpr EnumText<ProcessedFileCategory> categoryNames[] = {
-    {ProcessedFileCategory::All, u"all"},       {ProcessedFileCategory::Documents, u"documents"},
-    {ProcessedFileCategory::Images, u"images"}, {ProcessedFileCategory::Videos, u"videos"},
-    {ProcessedFileCategory::Others, u"others"},
-};
-
-QString rawValue(ProcessedFileCategory category)
-{
-    return EnumTexts::text(categoryNames, category);
-}
-
-std::optional<ProcessedFileCategory> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(categoryNames, raw);
-}
-
-const QList<ProcessedFileCategory>& allCases()
-{
-    static const QList<ProcessedFileCategory> cases = EnumTexts::cases(categoryNames);
-    return cases;
-}
-
-QString title(ProcessedFileCategory category)
+QString ProcessedFileCategories::title(ProcessedFileCategory category)
 {
     return AppLocalization::string(QStringLiteral("recent.filter.") + rawValue(category));
 }
 
-ProcessedFileCategory forPath(const QString& path)
+ProcessedFileCategory ProcessedFileCategories::forPath(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == u"pdf")
@@ -49,8 +25,6 @@ ProcessedFileCategory forPath(const QString& path)
         return ProcessedFileCategory::Videos;
     return ProcessedFileCategory::Others;
 }
-
-} // namespace ProcessedFileCategories
 
 namespace {
 // The size of the item at `path`; 0 when it cannot be read.

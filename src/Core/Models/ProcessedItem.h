@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -14,14 +16,16 @@ class HistoryContext;
 // The history filters, by file extension.
 enum class ProcessedFileCategory { All, Documents, Images, Videos, Others };
 
-namespace ProcessedFileCategories {
-QString rawValue(ProcessedFileCategory category); // "all", "documents", "images", "videos", "others"
-std::optional<ProcessedFileCategory> fromRawValue(QStringView raw);
-const QList<ProcessedFileCategory>& allCases();
-QString title(ProcessedFileCategory category); // "recent.filter.<raw value>"
-// The category of a path by its lower-cased extension; never All.
-ProcessedFileCategory forPath(const QString& path);
-} // namespace ProcessedFileCategories
+struct ProcessedFileCategories : EnumRawValues<ProcessedFileCategories, ProcessedFileCategory> {
+    static constexpr EnumText<ProcessedFileCategory> rawValues[] = {
+        {ProcessedFileCategory::All, u"all"},       {ProcessedFileCategory::Documents, u"documents"},
+        {ProcessedFileCategory::Images, u"images"}, {ProcessedFileCategory::Videos, u"videos"},
+        {ProcessedFileCategory::Others, u"others"},
+    };
+    static QString title(ProcessedFileCategory category); // "recent.filter.<raw value>"
+    // The category of a path by its lower-cased extension; never All.
+    static ProcessedFileCategory forPath(const QString& path);
+};
 
 // The persistent record of one file that a tool produced. A live object: every holder sees
 // changes at once, and `changed` tells views to redraw. Attribute changes stay pending in

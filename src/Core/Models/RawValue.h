@@ -58,3 +58,20 @@ QList<Enum> cases(const EnumText<Enum> (&table)[N])
     return out;
 }
 } // namespace EnumTexts
+
+// The raw-value side of an enumeration stored as strings: `Names` (the struct deriving from this)
+// holds `rawValues`, a table of every case once, in the enumeration's listed order, with its
+// stored text. Its other texts stay the struct's own.
+template <typename Names, typename Enum>
+struct EnumRawValues {
+    // The stored text of `value`; empty for a value the table does not hold.
+    static QString rawValue(Enum value) { return EnumTexts::text(Names::rawValues, value); }
+    // The case stored as `raw` (exact, case-sensitive).
+    static std::optional<Enum> fromRawValue(QStringView raw) { return EnumTexts::find(Names::rawValues, raw); }
+    // Every case, in the table's order.
+    static const QList<Enum>& allCases()
+    {
+        static const QList<Enum> cases = EnumTexts::cases(Names::rawValues);
+        return cases;
+    }
+};

@@ -12,40 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-constexpr EnumText<AudioExportFormat> audioFormatNames[] = {
-    {AudioExportFormat::M4a, u"M4A (AAC 高清)"},
-    {AudioExportFormat::Wav, u"WAV (无损音频)"},
-};
-
 constexpr EnumText<AudioExportFormat> audioFormatExtensions[] = {
     {AudioExportFormat::M4a, u"m4a"},
     {AudioExportFormat::Wav, u"wav"},
 };
 
-namespace AudioExportFormats {
-
-QString rawValue(AudioExportFormat format)
-{
-    return EnumTexts::text(audioFormatNames, format);
-}
-
-std::optional<AudioExportFormat> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(audioFormatNames, raw);
-}
-
-const QList<AudioExportFormat>& allCases()
-{
-    static const QList<AudioExportFormat> cases = EnumTexts::cases(audioFormatNames);
-    return cases;
-}
-
-QString fileExtension(AudioExportFormat format)
+QString AudioExportFormats::fileExtension(AudioExportFormat format)
 {
     return EnumTexts::text(audioFormatExtensions, format);
 }
-
-} // namespace AudioExportFormats
 
 AudioExtractionService::AudioExtractionService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 

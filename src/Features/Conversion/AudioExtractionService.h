@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 
 #include <QList>
@@ -11,12 +12,13 @@
 // The output format of the audio extraction; its raw value is also its label.
 enum class AudioExportFormat { M4a, Wav };
 
-namespace AudioExportFormats {
-QString rawValue(AudioExportFormat format); // "M4A (AAC 高清)", "WAV (无损音频)"
-std::optional<AudioExportFormat> fromRawValue(QStringView raw);
-const QList<AudioExportFormat>& allCases();
-QString fileExtension(AudioExportFormat format); // "m4a", "wav"
-} // namespace AudioExportFormats
+struct AudioExportFormats : EnumRawValues<AudioExportFormats, AudioExportFormat> {
+    static constexpr EnumText<AudioExportFormat> rawValues[] = {
+        {AudioExportFormat::M4a, u"M4A (AAC 高清)"},
+        {AudioExportFormat::Wav, u"WAV (无损音频)"},
+    };
+    static QString fileExtension(AudioExportFormat format); // "m4a", "wav"
+};
 
 // Writes a video's sound into a new file in the output folder, named after the source
 // ("<base>-audio-<UUID>.m4a"): AAC at 192 kb/s in M4A, or PCM in WAV (16-bit, 24-bit for deeper

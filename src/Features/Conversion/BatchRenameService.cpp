@@ -47,28 +47,6 @@ QString renameShownName(const QString& path)
 
 } // namespace
 
-constexpr EnumText<BatchRenameMode> renameModeNames[] = {
-    {BatchRenameMode::Sequence, u"序列编号"},
-    {BatchRenameMode::PrefixSuffix, u"保留原名"},
-    {BatchRenameMode::FindReplace, u"查找替换"},
-};
-
-QString BatchRenameModes::rawValue(BatchRenameMode mode)
-{
-    return EnumTexts::text(renameModeNames, mode);
-}
-
-std::optional<BatchRenameMode> BatchRenameModes::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(renameModeNames, raw);
-}
-
-const QList<BatchRenameMode>& BatchRenameModes::allCases()
-{
-    static const QList<BatchRenameMode> cases = EnumTexts::cases(renameModeNames);
-    return cases;
-}
-
 BatchRenameService::BatchRenameService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
 std::pair<QString, QString> BatchRenameService::splitName(const QString& fileName)

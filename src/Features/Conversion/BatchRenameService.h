@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 
@@ -13,11 +14,13 @@
 
 enum class BatchRenameMode { Sequence, PrefixSuffix, FindReplace };
 
-namespace BatchRenameModes {
-QString rawValue(BatchRenameMode mode); // "序列编号", "保留原名", "查找替换"
-std::optional<BatchRenameMode> fromRawValue(QStringView raw);
-const QList<BatchRenameMode>& allCases();
-} // namespace BatchRenameModes
+struct BatchRenameModes : EnumRawValues<BatchRenameModes, BatchRenameMode> {
+    static constexpr EnumText<BatchRenameMode> rawValues[] = {
+        {BatchRenameMode::Sequence, u"序列编号"},
+        {BatchRenameMode::PrefixSuffix, u"保留原名"},
+        {BatchRenameMode::FindReplace, u"查找替换"},
+    };
+};
 
 struct BatchRenameConfiguration {
     BatchRenameMode mode = BatchRenameMode::Sequence;

@@ -26,13 +26,6 @@ namespace {
 
 constexpr qsizetype hashChunkBytes = 1 << 20;
 
-constexpr EnumText<HashAlgorithm> hashAlgorithmNames[] = {
-    {HashAlgorithm::MD5, u"MD5"},
-    {HashAlgorithm::SHA1, u"SHA-1"},
-    {HashAlgorithm::SHA256, u"SHA-256"},
-    {HashAlgorithm::SHA512, u"SHA-512"},
-};
-
 // Digest work of its own, so that chunks never wait behind other jobs of the shared pool.
 QThreadPool* hashDigestPool()
 {
@@ -45,22 +38,6 @@ QThreadPool* hashDigestPool()
 }
 
 } // namespace
-
-QString HashAlgorithms::rawValue(HashAlgorithm algorithm)
-{
-    return EnumTexts::text(hashAlgorithmNames, algorithm);
-}
-
-std::optional<HashAlgorithm> HashAlgorithms::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(hashAlgorithmNames, raw);
-}
-
-const QList<HashAlgorithm>& HashAlgorithms::allCases()
-{
-    static const QList<HashAlgorithm> cases = EnumTexts::cases(hashAlgorithmNames);
-    return cases;
-}
 
 FileHashResult FileHashService::computeHashes(const QString& path, const Progress& onProgress,
                                               const CancellationToken& cancel)

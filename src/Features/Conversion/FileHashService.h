@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/CancellationToken.h"
 
 #include <QByteArray>
@@ -11,11 +12,14 @@
 
 enum class HashAlgorithm { MD5, SHA1, SHA256, SHA512 };
 
-namespace HashAlgorithms {
-QString rawValue(HashAlgorithm algorithm); // "MD5", "SHA-1", "SHA-256", "SHA-512"
-std::optional<HashAlgorithm> fromRawValue(QStringView raw);
-const QList<HashAlgorithm>& allCases();
-} // namespace HashAlgorithms
+struct HashAlgorithms : EnumRawValues<HashAlgorithms, HashAlgorithm> {
+    static constexpr EnumText<HashAlgorithm> rawValues[] = {
+        {HashAlgorithm::MD5, u"MD5"},
+        {HashAlgorithm::SHA1, u"SHA-1"},
+        {HashAlgorithm::SHA256, u"SHA-256"},
+        {HashAlgorithm::SHA512, u"SHA-512"},
+    };
+};
 
 // The four digests of one file as lower-case hexadecimal, and the bytes really read.
 struct FileHashResult {

@@ -22,32 +22,6 @@ std::optional<IDScanMode> fromRawValue(QStringView raw)
 
 } // namespace IDScanModes
 
-namespace IDScanOutputs {
-
-constexpr EnumText<IDScanOutput> idScanOutputNames[] = {
-    {IDScanOutput::image, u"image"},
-    {IDScanOutput::onePagePDF, u"onePagePDF"},
-    {IDScanOutput::twoPagePDF, u"twoPagePDF"},
-};
-
-const QList<IDScanOutput>& allCases()
-{
-    static const QList<IDScanOutput> cases = EnumTexts::cases(idScanOutputNames);
-    return cases;
-}
-
-QString rawValue(IDScanOutput output)
-{
-    return EnumTexts::text(idScanOutputNames, output);
-}
-
-std::optional<IDScanOutput> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(idScanOutputNames, raw);
-}
-
-} // namespace IDScanOutputs
-
 void IDDocumentScanSelection::assign(IDDocumentSide side, const QImage& cardImage, const QImage& originalImage,
                                      bool isCropped)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -26,14 +28,16 @@ QString rawValue(IDScanMode mode);
 std::optional<IDScanMode> fromRawValue(QStringView raw);
 } // namespace IDScanModes
 
-namespace IDScanOutputs {
-// image, onePagePDF, twoPagePDF.
-const QList<IDScanOutput>& allCases();
-// "image", "onePagePDF", "twoPagePDF"; also the output's id.
-QString rawValue(IDScanOutput output);
-// Exactly one of the raw values (case-sensitive), else none.
-std::optional<IDScanOutput> fromRawValue(QStringView raw);
-} // namespace IDScanOutputs
+struct IDScanOutputs : EnumRawValues<IDScanOutputs, IDScanOutput> {
+    static constexpr EnumText<IDScanOutput> rawValues[] = {
+        {IDScanOutput::image, u"image"},
+        {IDScanOutput::onePagePDF, u"onePagePDF"},
+        {IDScanOutput::twoPagePDF, u"twoPagePDF"},
+    };
+    // image, onePagePDF, twoPagePDF.
+    // "image", "onePagePDF", "twoPagePDF"; also the output's id.
+    // Exactly one of the raw values (case-sensitive), else none.
+};
 
 // The card images of the scan tool's ID mode. The per-side arrays are indexed by IDDocumentSide
 // and always hold two entries; a null image is a side not given yet.

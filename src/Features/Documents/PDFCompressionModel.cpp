@@ -18,29 +18,7 @@ struct PDFCompressionModel::ImportOutcome : WorkingCopyImport::Outcome {
 };
 
 namespace {
-// Stored values, shown through the string tables.
-constexpr EnumText<PDFCompressionPreset> compressionPresetNames[] = {
-    {PDFCompressionPreset::WeChat, u"微信分享 (<10MB)"},
-    {PDFCompressionPreset::Email, u"邮件附件 (<5MB)"},
-    {PDFCompressionPreset::HD, u"高清留存 (画质优先)"},
-};
 } // namespace
-
-const QList<PDFCompressionPreset>& PDFCompressionPresets::allCases()
-{
-    static const QList<PDFCompressionPreset> cases = EnumTexts::cases(compressionPresetNames);
-    return cases;
-}
-
-QString PDFCompressionPresets::rawValue(PDFCompressionPreset preset)
-{
-    return EnumTexts::text(compressionPresetNames, preset);
-}
-
-std::optional<PDFCompressionPreset> PDFCompressionPresets::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(compressionPresetNames, raw);
-}
 
 PDFCompressionLevel PDFCompressionPresets::level(PDFCompressionPreset preset)
 {

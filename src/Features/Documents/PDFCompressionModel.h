@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFCompressionService.h"
 #include "Features/Documents/SinglePDFToolModel.h"
 
@@ -13,12 +14,15 @@
 // Scene presets of the compression screen, each selecting one level.
 enum class PDFCompressionPreset { WeChat, Email, HD };
 
-namespace PDFCompressionPresets {
-const QList<PDFCompressionPreset>& allCases();
-QString rawValue(PDFCompressionPreset preset); // the chip's text, shown as it is
-std::optional<PDFCompressionPreset> fromRawValue(QStringView raw);
-PDFCompressionLevel level(PDFCompressionPreset preset);
-} // namespace PDFCompressionPresets
+struct PDFCompressionPresets : EnumRawValues<PDFCompressionPresets, PDFCompressionPreset> {
+    // Stored values, shown through the string tables.
+    static constexpr EnumText<PDFCompressionPreset> rawValues[] = {
+        {PDFCompressionPreset::WeChat, u"微信分享 (<10MB)"},
+        {PDFCompressionPreset::Email, u"邮件附件 (<5MB)"},
+        {PDFCompressionPreset::HD, u"高清留存 (画质优先)"},
+    };
+    static PDFCompressionLevel level(PDFCompressionPreset preset);
+};
 
 // The PDF compression screen without its widgets: the picked PDF copied off the GUI thread
 // into a private working folder, the level (directly or by preset), runs off the GUI thread

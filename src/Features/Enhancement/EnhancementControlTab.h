@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -9,10 +11,12 @@
 // The control groups under the enhancement preview, in the order of the tab bar.
 enum class EnhancementControlTab { Presets, Light, Color, Texture, All };
 
-namespace EnhancementControlTabs {
-// "滤镜预设", "光影明暗", "色彩氛围", "细节质感", "全部参数": the stored form and the label's key.
-QString rawValue(EnhancementControlTab tab);
-std::optional<EnhancementControlTab> fromRawValue(QStringView raw);
-const QList<EnhancementControlTab>& allCases();
-QString symbolName(EnhancementControlTab tab);
-} // namespace EnhancementControlTabs
+struct EnhancementControlTabs : EnumRawValues<EnhancementControlTabs, EnhancementControlTab> {
+    static constexpr EnumText<EnhancementControlTab> rawValues[] = {
+        {EnhancementControlTab::Presets, u"滤镜预设"}, {EnhancementControlTab::Light, u"光影明暗"},
+        {EnhancementControlTab::Color, u"色彩氛围"},   {EnhancementControlTab::Texture, u"细节质感"},
+        {EnhancementControlTab::All, u"全部参数"},
+    };
+    // "滤镜预设", "光影明暗", "色彩氛围", "细节质感", "全部参数": the stored form and the label's key.
+    static QString symbolName(EnhancementControlTab tab);
+};

@@ -14,15 +14,7 @@
 
 #include <cmath>
 
-namespace VideoSlimmingQualities {
-
 namespace {
-constexpr EnumText<VideoSlimmingQuality> kRawValues[] = {
-    {VideoSlimmingQuality::Compact, u"compact"},
-    {VideoSlimmingQuality::Standard, u"standard"},
-    {VideoSlimmingQuality::High, u"high"},
-};
-
 // How each quality encodes; High keeps the source's size.
 struct QualityEncoding {
     VideoSlimmingQuality quality;
@@ -44,33 +36,15 @@ const QualityEncoding& encoding(VideoSlimmingQuality quality)
 }
 } // namespace
 
-QString rawValue(VideoSlimmingQuality quality)
-{
-    return EnumTexts::text(kRawValues, quality);
-}
-
-std::optional<VideoSlimmingQuality> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(kRawValues, raw);
-}
-
-const QList<VideoSlimmingQuality>& allCases()
-{
-    static const QList<VideoSlimmingQuality> cases = EnumTexts::cases(kRawValues);
-    return cases;
-}
-
-QSize box(VideoSlimmingQuality quality)
+QSize VideoSlimmingQualities::box(VideoSlimmingQuality quality)
 {
     return encoding(quality).box;
 }
 
-int constantRateFactor(VideoSlimmingQuality quality)
+int VideoSlimmingQualities::constantRateFactor(VideoSlimmingQuality quality)
 {
     return encoding(quality).constantRateFactor;
 }
-
-} // namespace VideoSlimmingQualities
 
 namespace VideoSlimmingAspectRatios {
 

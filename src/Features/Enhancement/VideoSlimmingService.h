@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 
@@ -14,14 +15,16 @@
 // constant rate factor.
 enum class VideoSlimmingQuality { Compact, Standard, High };
 
-namespace VideoSlimmingQualities {
-QString rawValue(VideoSlimmingQuality quality); // "compact", "standard", "high"
-std::optional<VideoSlimmingQuality> fromRawValue(QStringView raw);
-const QList<VideoSlimmingQuality>& allCases();
-// 640 x 480, 960 x 540; empty for High (the picture keeps its size).
-QSize box(VideoSlimmingQuality quality);
-int constantRateFactor(VideoSlimmingQuality quality); // 28, 26, 20
-} // namespace VideoSlimmingQualities
+struct VideoSlimmingQualities : EnumRawValues<VideoSlimmingQualities, VideoSlimmingQuality> {
+    static constexpr EnumText<VideoSlimmingQuality> rawValues[] = {
+        {VideoSlimmingQuality::Compact, u"compact"},
+        {VideoSlimmingQuality::Standard, u"standard"},
+        {VideoSlimmingQuality::High, u"high"},
+    };
+    // 640 x 480, 960 x 540; empty for High (the picture keeps its size).
+    static QSize box(VideoSlimmingQuality quality);
+    static int constantRateFactor(VideoSlimmingQuality quality); // 28, 26, 20
+};
 
 // The crop choice: none, or a centred crop to 1:1, 9:16 or 16:9.
 enum class VideoSlimmingAspectRatio { Original, Square, Portrait, Landscape };

@@ -17,33 +17,10 @@
 #include <algorithm>
 #include <string>
 
-constexpr EnumText<BarcodePalette> barcodePaletteRawValues[] = {
-    {BarcodePalette::Black, u"经典黑"},
-    {BarcodePalette::Blue, u"科技蓝"},
-    {BarcodePalette::DarkGreen, u"深绿"},
-    {BarcodePalette::DarkRed, u"深红"},
-};
-
-const QList<BarcodePalette>& BarcodePalettes::allCases()
-{
-    static const QList<BarcodePalette> cases = EnumTexts::cases(barcodePaletteRawValues);
-    return cases;
-}
-
-QString BarcodePalettes::rawValue(BarcodePalette palette)
-{
-    return EnumTexts::text(barcodePaletteRawValues, palette);
-}
-
 QString BarcodePalettes::displayName(BarcodePalette palette)
 {
     // The raw value is the Chinese name, and the key of its translations.
     return AppLocalization::string(rawValue(palette));
-}
-
-std::optional<BarcodePalette> BarcodePalettes::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(barcodePaletteRawValues, raw);
 }
 
 QColor BarcodePalettes::color(BarcodePalette palette)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 
 #include <QColor>
@@ -12,14 +13,17 @@
 // The colour of a barcode's bars and caption; its raw value is the name the picker shows.
 enum class BarcodePalette { Black, Blue, DarkGreen, DarkRed };
 
-namespace BarcodePalettes {
-const QList<BarcodePalette>& allCases();
-QString rawValue(BarcodePalette palette);
-std::optional<BarcodePalette> fromRawValue(QStringView raw);
-QColor color(BarcodePalette palette);
-// The colour's name in the chosen language.
-QString displayName(BarcodePalette palette);
-} // namespace BarcodePalettes
+struct BarcodePalettes : EnumRawValues<BarcodePalettes, BarcodePalette> {
+    static constexpr EnumText<BarcodePalette> rawValues[] = {
+        {BarcodePalette::Black, u"经典黑"},
+        {BarcodePalette::Blue, u"科技蓝"},
+        {BarcodePalette::DarkGreen, u"深绿"},
+        {BarcodePalette::DarkRed, u"深红"},
+    };
+    static QColor color(BarcodePalette palette);
+    // The colour's name in the chosen language.
+    static QString displayName(BarcodePalette palette);
+};
 
 // Draws Code 128 barcodes of ASCII texts as PNG files in the output folder, optionally with
 // the text printed under the bars. A plain value; every call stands alone.

@@ -28,13 +28,6 @@ QString qrPayloadText(const QByteArray& bytes, const QString& fallback)
     return decoder.hasError() ? fallback : text;
 }
 
-constexpr EnumText<QRCodePalette> qrPaletteRawValues[] = {
-    {QRCodePalette::Black, u"black"},
-    {QRCodePalette::Blue, u"blue"},
-    {QRCodePalette::Green, u"green"},
-    {QRCodePalette::Purple, u"purple"},
-};
-
 // The keys of the names the picker shows.
 constexpr EnumText<QRCodePalette> qrPaletteNameKeys[] = {
     {QRCodePalette::Black, u"经典黑"},
@@ -44,22 +37,6 @@ constexpr EnumText<QRCodePalette> qrPaletteNameKeys[] = {
 };
 
 } // namespace
-
-const QList<QRCodePalette>& QRCodePalettes::allCases()
-{
-    static const QList<QRCodePalette> cases = EnumTexts::cases(qrPaletteRawValues);
-    return cases;
-}
-
-QString QRCodePalettes::rawValue(QRCodePalette palette)
-{
-    return EnumTexts::text(qrPaletteRawValues, palette);
-}
-
-std::optional<QRCodePalette> QRCodePalettes::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(qrPaletteRawValues, raw);
-}
 
 QColor QRCodePalettes::color(QRCodePalette palette)
 {

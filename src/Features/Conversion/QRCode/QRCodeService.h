@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 
 #include <QColor>
@@ -15,14 +16,17 @@
 // The colour of a generated code's dark modules; the light modules and the margin are white.
 enum class QRCodePalette { Black, Blue, Green, Purple };
 
-namespace QRCodePalettes {
-const QList<QRCodePalette>& allCases();
-QString rawValue(QRCodePalette palette);
-std::optional<QRCodePalette> fromRawValue(QStringView raw);
-QColor color(QRCodePalette palette);
-// The name the colour picker shows, in the chosen language.
-QString displayName(QRCodePalette palette);
-} // namespace QRCodePalettes
+struct QRCodePalettes : EnumRawValues<QRCodePalettes, QRCodePalette> {
+    static constexpr EnumText<QRCodePalette> rawValues[] = {
+        {QRCodePalette::Black, u"black"},
+        {QRCodePalette::Blue, u"blue"},
+        {QRCodePalette::Green, u"green"},
+        {QRCodePalette::Purple, u"purple"},
+    };
+    static QColor color(QRCodePalette palette);
+    // The name the colour picker shows, in the chosen language.
+    static QString displayName(QRCodePalette palette);
+};
 
 // Where a centre picture sits on a code picture of a given size (all in points).
 struct QRCodeLogoGeometry {

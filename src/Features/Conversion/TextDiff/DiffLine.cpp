@@ -6,34 +6,12 @@
 
 namespace {
 
-constexpr EnumText<DiffLineType> diffLineRawValues[] = {
-    {DiffLineType::Unchanged, u"unchanged"},
-    {DiffLineType::Added, u"added"},
-    {DiffLineType::Deleted, u"deleted"},
-};
-
 bool isDiffLineSeparator(char16_t c)
 {
     return c == 0x000A || c == 0x000B || c == 0x000C || c == 0x000D || c == 0x0085 || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
-
-QString DiffLineTypes::rawValue(DiffLineType type)
-{
-    return EnumTexts::text(diffLineRawValues, type);
-}
-
-std::optional<DiffLineType> DiffLineTypes::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(diffLineRawValues, raw);
-}
-
-const QList<DiffLineType>& DiffLineTypes::allCases()
-{
-    static const QList<DiffLineType> cases = EnumTexts::cases(diffLineRawValues);
-    return cases;
-}
 
 DiffTextLines::DiffTextLines(const QString& text) : m_text(text)
 {

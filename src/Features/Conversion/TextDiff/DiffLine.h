@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -13,11 +15,13 @@
 // The kind of one line of a comparison.
 enum class DiffLineType { Unchanged, Added, Deleted };
 
-namespace DiffLineTypes {
-QString rawValue(DiffLineType type); // "unchanged", "added", "deleted"
-std::optional<DiffLineType> fromRawValue(QStringView raw);
-const QList<DiffLineType>& allCases();
-} // namespace DiffLineTypes
+struct DiffLineTypes : EnumRawValues<DiffLineTypes, DiffLineType> {
+    static constexpr EnumText<DiffLineType> rawValues[] = {
+        {DiffLineType::Unchanged, u"unchanged"},
+        {DiffLineType::Added, u"added"},
+        {DiffLineType::Deleted, u"deleted"},
+    };
+};
 
 // One line of a comparison: its kind, its text (the original's for an unchanged line) and
 // its 1-based numbers in the original (unchanged and deleted lines) and the modified text

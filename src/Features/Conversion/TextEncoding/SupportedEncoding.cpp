@@ -7,15 +7,6 @@
 
 namespace {
 
-// The raw values are stored and compared as they stand; screens show displayName(). The names
-// with Chinese in them are also the keys of their translations.
-constexpr EnumText<SupportedEncoding> encodingRawValues[] = {
-    {SupportedEncoding::Utf8, u"UTF-8"},           {SupportedEncoding::Gb18030, u"GBK / GB18030 (简体中文)"},
-    {SupportedEncoding::Big5, u"Big5 (繁体中文)"}, {SupportedEncoding::ShiftJIS, u"Shift-JIS (日文)"},
-    {SupportedEncoding::EucKR, u"EUC-KR (韩文)"},  {SupportedEncoding::Windows1252, u"Windows-1252 (西欧)"},
-    {SupportedEncoding::Utf16LE, u"UTF-16 LE"},    {SupportedEncoding::Utf16BE, u"UTF-16 BE"},
-};
-
 // The names the converter knows the encodings by.
 constexpr std::pair<SupportedEncoding, const char*> encodingConverterNames[] = {
     {SupportedEncoding::Utf8, "UTF-8"},       {SupportedEncoding::Gb18030, "GB18030"},
@@ -26,27 +17,11 @@ constexpr std::pair<SupportedEncoding, const char*> encodingConverterNames[] = {
 
 } // namespace
 
-QString SupportedEncodings::rawValue(SupportedEncoding encoding)
-{
-    return EnumTexts::text(encodingRawValues, encoding);
-}
-
 QString SupportedEncodings::displayName(SupportedEncoding encoding)
 {
     // Names without Chinese (UTF-8, UTF-16) have no entry and show unchanged.
     const QString raw = rawValue(encoding);
     return raw.contains(u'(') ? AppLocalization::string(raw) : raw;
-}
-
-std::optional<SupportedEncoding> SupportedEncodings::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(encodingRawValues, raw);
-}
-
-const QList<SupportedEncoding>& SupportedEncodings::allCases()
-{
-    static const QList<SupportedEncoding> cases = EnumTexts::cases(encodingRawValues);
-    return cases;
 }
 
 const char* SupportedEncodings::converterName(SupportedEncoding encoding)

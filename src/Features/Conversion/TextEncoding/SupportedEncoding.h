@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -12,21 +14,26 @@
 // shown as it stands in every language.
 enum class SupportedEncoding { Utf8, Gb18030, Big5, ShiftJIS, EucKR, Windows1252, Utf16LE, Utf16BE };
 
-namespace SupportedEncodings {
-QString rawValue(SupportedEncoding encoding);
-// The name shown for the encoding, in the chosen language (the raw value is the key).
-QString displayName(SupportedEncoding encoding);
-std::optional<SupportedEncoding> fromRawValue(QStringView raw);
-const QList<SupportedEncoding>& allCases();
-// The ICU converter name.
-const char* converterName(SupportedEncoding encoding);
-// The order of the sample cards, and the order whole files are tried in.
-const QList<SupportedEncoding>& sampleOrder();
-const QList<SupportedEncoding>& detectionOrder();
-// The byte-order mark of the Unicode forms (empty for the others).
-QByteArray byteOrderMark(SupportedEncoding encoding);
-// The Unicode form whose byte-order mark starts `bytes`, if any.
-std::optional<SupportedEncoding> fromByteOrderMark(QByteArrayView bytes);
-// The encoding a charset name of a detector stands for, if it is one of ours.
-std::optional<SupportedEncoding> fromCharsetName(QByteArrayView name);
-} // namespace SupportedEncodings
+struct SupportedEncodings : EnumRawValues<SupportedEncodings, SupportedEncoding> {
+    // The raw values are stored and compared as they stand; screens show displayName(). The names
+    // with Chinese in them are also the keys of their translations.
+    static constexpr EnumText<SupportedEncoding> rawValues[] = {
+        {SupportedEncoding::Utf8, u"UTF-8"},           {SupportedEncoding::Gb18030, u"GBK / GB18030 (简体中文)"},
+        {SupportedEncoding::Big5, u"Big5 (繁体中文)"}, {SupportedEncoding::ShiftJIS, u"Shift-JIS (日文)"},
+        {SupportedEncoding::EucKR, u"EUC-KR (韩文)"},  {SupportedEncoding::Windows1252, u"Windows-1252 (西欧)"},
+        {SupportedEncoding::Utf16LE, u"UTF-16 LE"},    {SupportedEncoding::Utf16BE, u"UTF-16 BE"},
+    };
+    // The name shown for the encoding, in the chosen language (the raw value is the key).
+    static QString displayName(SupportedEncoding encoding);
+    // The ICU converter name.
+    static const char* converterName(SupportedEncoding encoding);
+    // The order of the sample cards, and the order whole files are tried in.
+    static const QList<SupportedEncoding>& sampleOrder();
+    static const QList<SupportedEncoding>& detectionOrder();
+    // The byte-order mark of the Unicode forms (empty for the others).
+    static QByteArray byteOrderMark(SupportedEncoding encoding);
+    // The Unicode form whose byte-order mark starts `bytes`, if any.
+    static std::optional<SupportedEncoding> fromByteOrderMark(QByteArrayView bytes);
+    // The encoding a charset name of a detector stands for, if it is one of ours.
+    static std::optional<SupportedEncoding> fromCharsetName(QByteArrayView name);
+};

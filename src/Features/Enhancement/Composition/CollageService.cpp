@@ -13,31 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-constexpr EnumText<CollageTemplate> collageTemplateRaws[] = {
-    {CollageTemplate::Square, u"square"},
-    {CollageTemplate::Landscape, u"landscape"},
-    {CollageTemplate::Portrait, u"portrait"},
-    {CollageTemplate::Poster, u"poster"},
-};
-
-namespace CollageTemplates {
-QString rawValue(CollageTemplate t)
-{
-    return EnumTexts::text(collageTemplateRaws, t);
-}
-
-std::optional<CollageTemplate> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(collageTemplateRaws, raw);
-}
-
-const QList<CollageTemplate>& allCases()
-{
-    static const QList<CollageTemplate> cases = EnumTexts::cases(collageTemplateRaws);
-    return cases;
-}
-
-QSize canvasSize(CollageTemplate t)
+QSize CollageTemplates::canvasSize(CollageTemplate t)
 {
     switch (t) {
     case CollageTemplate::Square:
@@ -52,19 +28,18 @@ QSize canvasSize(CollageTemplate t)
     return {};
 }
 
-double marginFloor(CollageTemplate t)
+double CollageTemplates::marginFloor(CollageTemplate t)
 {
     return t == CollageTemplate::Poster ? 56 : 0;
 }
-QString titleKey(CollageTemplate t)
+QString CollageTemplates::titleKey(CollageTemplate t)
 {
     return QStringLiteral("collage.template.") + rawValue(t);
 }
-QString title(CollageTemplate t)
+QString CollageTemplates::title(CollageTemplate t)
 {
     return AppLocalization::string(titleKey(t));
 }
-} // namespace CollageTemplates
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 
 #include <QColor>
@@ -16,15 +17,18 @@
 // The canvas of a collage.
 enum class CollageTemplate { Square, Landscape, Portrait, Poster };
 
-namespace CollageTemplates {
-QString rawValue(CollageTemplate t); // "square", "landscape", "portrait", "poster"
-std::optional<CollageTemplate> fromRawValue(QStringView raw);
-const QList<CollageTemplate>& allCases();
-QSize canvasSize(CollageTemplate t);   // 1080², 1200×800, 800×1200, 1080×1350
-double marginFloor(CollageTemplate t); // 56 for the poster, 0 otherwise
-QString titleKey(CollageTemplate t);   // "collage.template.<raw value>"
-QString title(CollageTemplate t);      // looked up in the chosen language
-} // namespace CollageTemplates
+struct CollageTemplates : EnumRawValues<CollageTemplates, CollageTemplate> {
+    static constexpr EnumText<CollageTemplate> rawValues[] = {
+        {CollageTemplate::Square, u"square"},
+        {CollageTemplate::Landscape, u"landscape"},
+        {CollageTemplate::Portrait, u"portrait"},
+        {CollageTemplate::Poster, u"poster"},
+    };
+    static QSize canvasSize(CollageTemplate t);   // 1080², 1200×800, 800×1200, 1080×1350
+    static double marginFloor(CollageTemplate t); // 56 for the poster, 0 otherwise
+    static QString titleKey(CollageTemplate t);   // "collage.template.<raw value>"
+    static QString title(CollageTemplate t);      // looked up in the chosen language
+};
 
 // One to nine photos laid out as a grid on a fixed canvas, each covering its cell with rounded
 // corners. Synchronous and stateless; any thread.
