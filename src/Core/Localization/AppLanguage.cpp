@@ -4,33 +4,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/SettingsStore.h"
 
-namespace AppLanguages {
-
-constexpr EnumText<AppLanguage> languageCodes[] = {
-    {AppLanguage::System, u"system"},
-    {AppLanguage::SimplifiedChinese, u"zh-Hans"},
-    {AppLanguage::TraditionalChinese, u"zh-Hant"},
-    {AppLanguage::English, u"en"},
-};
-
-QString rawValue(AppLanguage language)
-{
-    const QString code = EnumTexts::text(languageCodes, language);
-    return code.isEmpty() ? defaultRawValue : code;
-}
-
-std::optional<AppLanguage> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(languageCodes, raw);
-}
-
-const QList<AppLanguage>& allCases()
-{
-    static const QList<AppLanguage> cases = EnumTexts::cases(languageCodes);
-    return cases;
-}
-
-QString displayName(AppLanguage language)
+QString AppLanguages::displayName(AppLanguage language)
 {
     switch (language) {
     case AppLanguage::System:
@@ -45,7 +19,7 @@ QString displayName(AppLanguage language)
     return {};
 }
 
-QString toolbarBadgeTitle(AppLanguage language)
+QString AppLanguages::toolbarBadgeTitle(AppLanguage language)
 {
     switch (language) {
     case AppLanguage::System:
@@ -61,14 +35,12 @@ QString toolbarBadgeTitle(AppLanguage language)
     return {};
 }
 
-QString storedRawValue()
+QString AppLanguages::storedRawValue()
 {
     return SettingsStore::shared().string(settingsKey, defaultRawValue);
 }
 
-AppLanguage stored()
+AppLanguage AppLanguages::stored()
 {
     return fromRawValue(storedRawValue()).value_or(AppLanguage::System);
 }
-
-} // namespace AppLanguages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -9,20 +11,24 @@
 // The interface-language setting ("app.language").
 enum class AppLanguage { System, SimplifiedChinese, TraditionalChinese, English };
 
-namespace AppLanguages {
-QString rawValue(AppLanguage language);
-// Exact, case-sensitive match of "system", "zh-Hans", "zh-Hant" or "en".
-std::optional<AppLanguage> fromRawValue(QStringView raw);
-const QList<AppLanguage>& allCases();
-// Fixed text, the same in every interface language.
-QString displayName(AppLanguage language);
-// The text of the toolbar language button.
-QString toolbarBadgeTitle(AppLanguage language);
+struct AppLanguages : EnumRawValues<AppLanguages, AppLanguage> {
+    static constexpr EnumText<AppLanguage> rawValues[] = {
+        {AppLanguage::System, u"system"},
+        {AppLanguage::SimplifiedChinese, u"zh-Hans"},
+        {AppLanguage::TraditionalChinese, u"zh-Hant"},
+        {AppLanguage::English, u"en"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr AppLanguage unknownReadsAs = AppLanguage::System;
+    // Fixed text, the same in every interface language.
+    static QString displayName(AppLanguage language);
+    // The text of the toolbar language button.
+    static QString toolbarBadgeTitle(AppLanguage language);
 
-// The settings key and its default.
-inline const QString settingsKey = QStringLiteral("app.language");
-inline const QString defaultRawValue = QStringLiteral("system");
-// The stored setting, parsed; anything unknown reads as System. The stored text is left as is.
-AppLanguage stored();
-QString storedRawValue();
-} // namespace AppLanguages
+    // The settings key and its default.
+    inline static const QString settingsKey = QStringLiteral("app.language");
+    inline static const QString defaultRawValue = QStringLiteral("system");
+    // The stored setting, parsed; anything unknown reads as System. The stored text is left as is.
+    static AppLanguage stored();
+    static QString storedRawValue();
+};

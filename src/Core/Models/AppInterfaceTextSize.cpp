@@ -4,43 +4,17 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/SettingsStore.h"
 
-namespace AppInterfaceTextSizes {
-
-constexpr EnumText<AppInterfaceTextSize> sizeNames[] = {
-    {AppInterfaceTextSize::Compact, u"compact"},
-    {AppInterfaceTextSize::Standard, u"standard"},
-    {AppInterfaceTextSize::Large, u"large"},
-    {AppInterfaceTextSize::ExtraLarge, u"extraLarge"},
-};
-
-QString rawValue(AppInterfaceTextSize size)
-{
-    const QString name = EnumTexts::text(sizeNames, size);
-    return name.isEmpty() ? defaultRawValue : name;
-}
-
-std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(sizeNames, raw);
-}
-
-const QList<AppInterfaceTextSize>& allCases()
-{
-    static const QList<AppInterfaceTextSize> cases = EnumTexts::cases(sizeNames);
-    return cases;
-}
-
-QString titleKey(AppInterfaceTextSize size)
+QString AppInterfaceTextSizes::titleKey(AppInterfaceTextSize size)
 {
     return QStringLiteral("settings.text-size.") + rawValue(size);
 }
 
-QString title(AppInterfaceTextSize size)
+QString AppInterfaceTextSizes::title(AppInterfaceTextSize size)
 {
     return AppLocalization::string(titleKey(size));
 }
 
-DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
+DynamicTypeSize AppInterfaceTextSizes::dynamicTypeSize(AppInterfaceTextSize size)
 {
     // One platform step for each size, in the sizes' order.
     static constexpr DynamicTypeSize steps[] = {DynamicTypeSize::Small, DynamicTypeSize::Large,
@@ -49,7 +23,7 @@ DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size)
     return at < 0 ? DynamicTypeSize::Large : steps[at];
 }
 
-double fontScale(DynamicTypeSize size)
+double AppInterfaceTextSizes::fontScale(DynamicTypeSize size)
 {
     switch (size) {
     case DynamicTypeSize::Small:
@@ -66,29 +40,28 @@ double fontScale(DynamicTypeSize size)
 
 static QString step(QStringView currentRaw, int delta)
 {
-    const auto& cases = allCases();
-    const AppInterfaceTextSize current = fromRawValue(currentRaw).value_or(AppInterfaceTextSize::Standard);
+    using Sizes = AppInterfaceTextSizes;
+    const auto& cases = Sizes::allCases();
+    const AppInterfaceTextSize current = Sizes::fromRawValue(currentRaw).value_or(AppInterfaceTextSize::Standard);
     const int index = std::clamp(int(cases.indexOf(current)) + delta, 0, int(cases.size()) - 1);
-    return rawValue(cases.at(index));
+    return Sizes::rawValue(cases.at(index));
 }
 
-QString steppedUp(QStringView currentRaw)
+QString AppInterfaceTextSizes::steppedUp(QStringView currentRaw)
 {
     return step(currentRaw, +1);
 }
-QString steppedDown(QStringView currentRaw)
+QString AppInterfaceTextSizes::steppedDown(QStringView currentRaw)
 {
     return step(currentRaw, -1);
 }
 
-QString storedRawValue()
+QString AppInterfaceTextSizes::storedRawValue()
 {
     return SettingsStore::shared().string(settingsKey, defaultRawValue);
 }
 
-AppInterfaceTextSize stored()
+AppInterfaceTextSize AppInterfaceTextSizes::stored()
 {
     return fromRawValue(storedRawValue()).value_or(AppInterfaceTextSize::Standard);
 }
-
-} // namespace AppInterfaceTextSizes

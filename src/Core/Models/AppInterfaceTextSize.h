@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -12,24 +14,28 @@ enum class AppInterfaceTextSize { Compact, Standard, Large, ExtraLarge };
 // The platform's dynamic type steps that the sizes map to.
 enum class DynamicTypeSize { Small, Large, ExtraLarge, ExtraExtraExtraLarge };
 
-namespace AppInterfaceTextSizes {
-QString rawValue(AppInterfaceTextSize size);
-// Exact, case-sensitive match of "compact", "standard", "large" or "extraLarge".
-std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw);
-const QList<AppInterfaceTextSize>& allCases();
-// "settings.text-size." followed by the raw value.
-QString titleKey(AppInterfaceTextSize size);
-QString title(AppInterfaceTextSize size);
-DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size);
-// Factor applied to every font of the window: 15/17, 1, 19/17, 23/17.
-double fontScale(DynamicTypeSize size);
+struct AppInterfaceTextSizes : EnumRawValues<AppInterfaceTextSizes, AppInterfaceTextSize> {
+    static constexpr EnumText<AppInterfaceTextSize> rawValues[] = {
+        {AppInterfaceTextSize::Compact, u"compact"},
+        {AppInterfaceTextSize::Standard, u"standard"},
+        {AppInterfaceTextSize::Large, u"large"},
+        {AppInterfaceTextSize::ExtraLarge, u"extraLarge"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr AppInterfaceTextSize unknownReadsAs = AppInterfaceTextSize::Standard;
+    // "settings.text-size." followed by the raw value.
+    static QString titleKey(AppInterfaceTextSize size);
+    static QString title(AppInterfaceTextSize size);
+    static DynamicTypeSize dynamicTypeSize(AppInterfaceTextSize size);
+    // Factor applied to every font of the window: 15/17, 1, 19/17, 23/17.
+    static double fontScale(DynamicTypeSize size);
 
-// One step up or down; the ends hold (nothing wraps). Unknown text counts as Standard.
-QString steppedUp(QStringView currentRaw);
-QString steppedDown(QStringView currentRaw);
+    // One step up or down; the ends hold (nothing wraps). Unknown text counts as Standard.
+    static QString steppedUp(QStringView currentRaw);
+    static QString steppedDown(QStringView currentRaw);
 
-inline const QString settingsKey = QStringLiteral("app.interface.text.size");
-inline const QString defaultRawValue = QStringLiteral("standard");
-AppInterfaceTextSize stored();
-QString storedRawValue();
-} // namespace AppInterfaceTextSizes
+    inline static const QString settingsKey = QStringLiteral("app.interface.text.size");
+    inline static const QString defaultRawValue = QStringLiteral("standard");
+    static AppInterfaceTextSize stored();
+    static QString storedRawValue();
+};

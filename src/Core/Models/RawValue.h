@@ -64,8 +64,15 @@ QList<Enum> cases(const EnumText<Enum> (&table)[N])
 // stored text. Its other texts stay the struct's own.
 template <typename Names, typename Enum>
 struct EnumRawValues {
-    // The stored text of `value`; empty for a value the table does not hold.
-    static QString rawValue(Enum value) { return EnumTexts::text(Names::rawValues, value); }
+    // The stored text of `value`. A value the table does not hold reads as the struct's
+    // `unknownReadsAs` where it names one, else as empty.
+    static QString rawValue(Enum value)
+    {
+        const QString text = EnumTexts::text(Names::rawValues, value);
+        if constexpr (requires { Names::unknownReadsAs; })
+            return text.isEmpty() ? EnumTexts::text(Names::rawValues, Names::unknownReadsAs) : text;
+        return text;
+    }
     // The case stored as `raw` (exact, case-sensitive).
     static std::optional<Enum> fromRawValue(QStringView raw) { return EnumTexts::find(Names::rawValues, raw); }
     // Every case, in the table's order.

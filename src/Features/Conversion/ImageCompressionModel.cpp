@@ -8,16 +8,6 @@
 
 #include <cmath>
 
-constexpr EnumText<CompressionMode> modeNames[] = {
-    {CompressionMode::Preset, u"推荐画质档位"},
-    {CompressionMode::TargetSize, u"指定目标大小"},
-};
-
-constexpr EnumText<CompressionTargetUnit> unitNames[] = {
-    {CompressionTargetUnit::Kilobytes, u"KB"},
-    {CompressionTargetUnit::Megabytes, u"MB"},
-};
-
 constexpr EnumText<CompressionLevel> levelTitleKeys[] = {
     {CompressionLevel::Light, u"轻度 (画质优先)"},
     {CompressionLevel::Standard, u"标准 (推荐均衡)"},
@@ -30,33 +20,10 @@ constexpr EnumText<CompressionLevel> levelDescriptionKeys[] = {
     {CompressionLevel::High, u"极限压缩（约 42% 质量）：适合社交软件传图、邮箱附件和各类有大小限制的报名上传。"},
 };
 
-namespace CompressionModes {
-QString rawValue(CompressionMode mode)
-{
-    return EnumTexts::text(modeNames, mode);
-}
-const QList<CompressionMode>& allCases()
-{
-    static const QList<CompressionMode> cases = EnumTexts::cases(modeNames);
-    return cases;
-}
-} // namespace CompressionModes
-
-namespace CompressionTargetUnits {
-QString rawValue(CompressionTargetUnit unit)
-{
-    return EnumTexts::text(unitNames, unit);
-}
-const QList<CompressionTargetUnit>& allCases()
-{
-    static const QList<CompressionTargetUnit> cases = EnumTexts::cases(unitNames);
-    return cases;
-}
-qint64 bytesPerUnit(CompressionTargetUnit unit)
+qint64 CompressionTargetUnits::bytesPerUnit(CompressionTargetUnit unit)
 {
     return unit == CompressionTargetUnit::Kilobytes ? 1000 : 1'000'000;
 }
-} // namespace CompressionTargetUnits
 
 struct ImageCompressionModel::RunResult {
     QStringList outputs;

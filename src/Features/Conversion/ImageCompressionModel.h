@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Models/ToolStateModel.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ImageEncodingOptions.h"
@@ -21,16 +22,20 @@ enum class CompressionMode { Preset, TargetSize };
 // The unit of a typed size: decimal kilo- and megabytes.
 enum class CompressionTargetUnit { Kilobytes, Megabytes };
 
-namespace CompressionModes {
-QString rawValue(CompressionMode mode); // "推荐画质档位", "指定目标大小" (also the segment keys)
-const QList<CompressionMode>& allCases();
-} // namespace CompressionModes
+struct CompressionModes : EnumRawValues<CompressionModes, CompressionMode> {
+    static constexpr EnumText<CompressionMode> rawValues[] = {
+        {CompressionMode::Preset, u"推荐画质档位"},
+        {CompressionMode::TargetSize, u"指定目标大小"},
+    };
+};
 
-namespace CompressionTargetUnits {
-QString rawValue(CompressionTargetUnit unit); // "KB", "MB"
-const QList<CompressionTargetUnit>& allCases();
-qint64 bytesPerUnit(CompressionTargetUnit unit); // 1000, 1,000,000
-} // namespace CompressionTargetUnits
+struct CompressionTargetUnits : EnumRawValues<CompressionTargetUnits, CompressionTargetUnit> {
+    static constexpr EnumText<CompressionTargetUnit> rawValues[] = {
+        {CompressionTargetUnit::Kilobytes, u"KB"},
+        {CompressionTargetUnit::Megabytes, u"MB"},
+    };
+    static qint64 bytesPerUnit(CompressionTargetUnit unit); // 1000, 1,000,000
+};
 
 // The image compression screen without its widgets: the picked photos (copied into a private
 // working folder), the options, the run with its "n / N" progress and cancel, the results and

@@ -7,33 +7,6 @@
 #include <cstddef>
 #include <utility>
 
-namespace {
-
-// The text of `value`; the table's last case stands for any value it does not hold.
-template <typename Enum, std::size_t N>
-QString stampTextOrLast(const EnumText<Enum> (&table)[N], Enum value)
-{
-    const QString text = EnumTexts::text(table, value);
-    return text.isEmpty() ? table[N - 1].text.toString() : text;
-}
-
-// Stored values, shown through the string tables.
-constexpr EnumText<PDFWatermarkColor> watermarkColorNames[] = {
-    {PDFWatermarkColor::Red, u"警示红"},
-    {PDFWatermarkColor::Gray, u"商务灰"},
-    {PDFWatermarkColor::Blue, u"深海蓝"},
-    {PDFWatermarkColor::Black, u"墨黑色"},
-};
-
-constexpr EnumText<PDFSignaturePosition> signaturePositionNames[] = {
-    {PDFSignaturePosition::BottomRight, u"右下角"},
-    {PDFSignaturePosition::BottomLeft, u"左下角"},
-    {PDFSignaturePosition::BottomCenter, u"底部居中"},
-    {PDFSignaturePosition::Center, u"正中"},
-};
-
-} // namespace
-
 const QList<PDFWatermarkPosition>& PDFWatermarkPositions::allCases()
 {
     static const QList<PDFWatermarkPosition> cases = {PDFWatermarkPosition::Center, PDFWatermarkPosition::TopLeft,
@@ -77,22 +50,6 @@ QString PDFWatermarkPositions::title(PDFWatermarkPosition position)
     return AppLocalization::string(QStringLiteral("密集平铺"));
 }
 
-const QList<PDFWatermarkColor>& PDFWatermarkColors::allCases()
-{
-    static const QList<PDFWatermarkColor> cases = EnumTexts::cases(watermarkColorNames);
-    return cases;
-}
-
-QString PDFWatermarkColors::rawValue(PDFWatermarkColor color)
-{
-    return stampTextOrLast(watermarkColorNames, color);
-}
-
-std::optional<PDFWatermarkColor> PDFWatermarkColors::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(watermarkColorNames, raw);
-}
-
 QColor PDFWatermarkColors::color(PDFWatermarkColor color)
 {
     switch (color) {
@@ -106,22 +63,6 @@ QColor PDFWatermarkColors::color(PDFWatermarkColor color)
         break;
     }
     return QColor(Qt::black);
-}
-
-const QList<PDFSignaturePosition>& PDFSignaturePositions::allCases()
-{
-    static const QList<PDFSignaturePosition> cases = EnumTexts::cases(signaturePositionNames);
-    return cases;
-}
-
-QString PDFSignaturePositions::rawValue(PDFSignaturePosition position)
-{
-    return stampTextOrLast(signaturePositionNames, position);
-}
-
-std::optional<PDFSignaturePosition> PDFSignaturePositions::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(signaturePositionNames, raw);
 }
 
 SignatureRelativePlacement PDFSignaturePositions::placement(PDFSignaturePosition position)

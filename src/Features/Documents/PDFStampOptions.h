@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -29,20 +31,31 @@ std::optional<PDFWatermarkPosition> fromRawValue(QStringView raw);
 QString title(PDFWatermarkPosition position);
 } // namespace PDFWatermarkPositions
 
-namespace PDFWatermarkColors {
-const QList<PDFWatermarkColor>& allCases();
-QString rawValue(PDFWatermarkColor color); // "警示红", "商务灰", "深海蓝", "墨黑色": shown through the tables
-std::optional<PDFWatermarkColor> fromRawValue(QStringView raw);
-// The colour drawn, fully opaque.
-QColor color(PDFWatermarkColor color);
-} // namespace PDFWatermarkColors
+struct PDFWatermarkColors : EnumRawValues<PDFWatermarkColors, PDFWatermarkColor> {
+    // Stored values, shown through the string tables.
+    static constexpr EnumText<PDFWatermarkColor> rawValues[] = {
+        {PDFWatermarkColor::Red, u"警示红"},
+        {PDFWatermarkColor::Gray, u"商务灰"},
+        {PDFWatermarkColor::Blue, u"深海蓝"},
+        {PDFWatermarkColor::Black, u"墨黑色"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr PDFWatermarkColor unknownReadsAs = PDFWatermarkColor::Black;
+    // The colour drawn, fully opaque.
+    static QColor color(PDFWatermarkColor color);
+};
 
-namespace PDFSignaturePositions {
-const QList<PDFSignaturePosition>& allCases();
-QString rawValue(PDFSignaturePosition position); // "右下角", "左下角", "底部居中", "正中"
-std::optional<PDFSignaturePosition> fromRawValue(QStringView raw);
-SignatureRelativePlacement placement(PDFSignaturePosition position);
-} // namespace PDFSignaturePositions
+struct PDFSignaturePositions : EnumRawValues<PDFSignaturePositions, PDFSignaturePosition> {
+    static constexpr EnumText<PDFSignaturePosition> rawValues[] = {
+        {PDFSignaturePosition::BottomRight, u"右下角"},
+        {PDFSignaturePosition::BottomLeft, u"左下角"},
+        {PDFSignaturePosition::BottomCenter, u"底部居中"},
+        {PDFSignaturePosition::Center, u"正中"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr PDFSignaturePosition unknownReadsAs = PDFSignaturePosition::Center;
+    static SignatureRelativePlacement placement(PDFSignaturePosition position);
+};
 
 // What a stamp run draws, besides the signature picture itself.
 struct PDFStampOptions {

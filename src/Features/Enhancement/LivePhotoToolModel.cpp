@@ -18,41 +18,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace LivePhotoOutputs {
-
-namespace {
-constexpr QStringView kVideoRawValue = u"转视频";
-
-constexpr EnumText<LivePhotoOutput> kRawValues[] = {
-    {LivePhotoOutput::video, kVideoRawValue},
-    {LivePhotoOutput::gif, u"转 GIF"},
-    {LivePhotoOutput::frame, u"导出封面帧"},
-};
-} // namespace
-
-QString rawValue(LivePhotoOutput output)
-{
-    const QString raw = EnumTexts::text(kRawValues, output);
-    return raw.isEmpty() ? kVideoRawValue.toString() : raw;
-}
-
-std::optional<LivePhotoOutput> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(kRawValues, raw);
-}
-
-const QList<LivePhotoOutput>& allCases()
-{
-    static const QList<LivePhotoOutput> cases = EnumTexts::cases(kRawValues);
-    return cases;
-}
-
-QString title(LivePhotoOutput output)
+QString LivePhotoOutputs::title(LivePhotoOutput output)
 {
     return AppLocalization::string(QStringLiteral("live-photo.output.") + rawValue(output));
 }
 
-LivePhotoExportFormat estimateFormat(LivePhotoOutput output)
+LivePhotoExportFormat LivePhotoOutputs::estimateFormat(LivePhotoOutput output)
 {
     switch (output) {
     case LivePhotoOutput::gif:
@@ -64,8 +35,6 @@ LivePhotoExportFormat estimateFormat(LivePhotoOutput output)
     }
     return LivePhotoExportFormat::video;
 }
-
-} // namespace LivePhotoOutputs
 
 struct LivePhotoToolModel::Loaded {
     QList<LivePhotoComponents> components;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Models/ToolStateModel.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
@@ -20,14 +21,18 @@
 // What a batch of Live Photos becomes; the raw value is the title's key suffix.
 enum class LivePhotoOutput { video, gif, frame };
 
-namespace LivePhotoOutputs {
-QString rawValue(LivePhotoOutput output); // "转视频", "转 GIF", "导出封面帧"
-std::optional<LivePhotoOutput> fromRawValue(QStringView raw);
-const QList<LivePhotoOutput>& allCases();
-// The text of "live-photo.output." + the raw value.
-QString title(LivePhotoOutput output);
-LivePhotoExportFormat estimateFormat(LivePhotoOutput output);
-} // namespace LivePhotoOutputs
+struct LivePhotoOutputs : EnumRawValues<LivePhotoOutputs, LivePhotoOutput> {
+    static constexpr EnumText<LivePhotoOutput> rawValues[] = {
+        {LivePhotoOutput::video, u"转视频"},
+        {LivePhotoOutput::gif, u"转 GIF"},
+        {LivePhotoOutput::frame, u"导出封面帧"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr LivePhotoOutput unknownReadsAs = LivePhotoOutput::video;
+    // The text of "live-photo.output." + the raw value.
+    static QString title(LivePhotoOutput output);
+    static LivePhotoExportFormat estimateFormat(LivePhotoOutput output);
+};
 
 // The Live Photo screen without its widgets: up to 20 picks split into still and movie with
 // their movie's duration and stored size, the source summary, the output kind and frame time,

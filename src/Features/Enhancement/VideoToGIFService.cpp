@@ -17,18 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace GIFQualityPresets {
-
 namespace {
-constexpr QStringView kCustomLabel = u"自定义";
-
-constexpr EnumText<GIFQualityPreset> kLabels[] = {
-    {GIFQualityPreset::Compact, u"小体积 (480px · 10fps)"},
-    {GIFQualityPreset::Balanced, u"标准推荐 (640px · 15fps)"},
-    {GIFQualityPreset::High, u"高清流畅 (800px · 20fps)"},
-    {GIFQualityPreset::Custom, kCustomLabel},
-};
-
 // What a preset starts with; Balanced's numbers are also those of a custom choice.
 struct PresetDefaults {
     GIFQualityPreset preset;
@@ -50,34 +39,15 @@ const PresetDefaults& defaults(GIFQualityPreset preset)
 }
 } // namespace
 
-QString rawValue(GIFQualityPreset preset)
-{
-    const QString label = EnumTexts::text(kLabels, preset);
-    return label.isEmpty() ? kCustomLabel.toString() : label;
-}
-
-std::optional<GIFQualityPreset> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(kLabels, raw);
-}
-
-const QList<GIFQualityPreset>& allCases()
-{
-    static const QList<GIFQualityPreset> cases = EnumTexts::cases(kLabels);
-    return cases;
-}
-
-int defaultFPS(GIFQualityPreset preset)
+int GIFQualityPresets::defaultFPS(GIFQualityPreset preset)
 {
     return defaults(preset).fps;
 }
 
-int defaultMaxPixel(GIFQualityPreset preset)
+int GIFQualityPresets::defaultMaxPixel(GIFQualityPreset preset)
 {
     return defaults(preset).maxPixel;
 }
-
-} // namespace GIFQualityPresets
 
 std::optional<int> VideoToGIFOptions::frameCount() const
 {

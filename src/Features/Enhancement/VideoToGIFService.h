@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/CancellationToken.h"
 
 #include <QList>
@@ -13,13 +14,18 @@
 // The quality presets of the video-to-GIF tool; the raw value is also the label.
 enum class GIFQualityPreset { Compact, Balanced, High, Custom };
 
-namespace GIFQualityPresets {
-QString rawValue(GIFQualityPreset preset);
-std::optional<GIFQualityPreset> fromRawValue(QStringView raw);
-const QList<GIFQualityPreset>& allCases();
-int defaultFPS(GIFQualityPreset preset);      // 10, 15, 20, 15
-int defaultMaxPixel(GIFQualityPreset preset); // 480, 640, 800, 640
-} // namespace GIFQualityPresets
+struct GIFQualityPresets : EnumRawValues<GIFQualityPresets, GIFQualityPreset> {
+    static constexpr EnumText<GIFQualityPreset> rawValues[] = {
+        {GIFQualityPreset::Compact, u"小体积 (480px · 10fps)"},
+        {GIFQualityPreset::Balanced, u"标准推荐 (640px · 15fps)"},
+        {GIFQualityPreset::High, u"高清流畅 (800px · 20fps)"},
+        {GIFQualityPreset::Custom, u"自定义"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr GIFQualityPreset unknownReadsAs = GIFQualityPreset::Custom;
+    static int defaultFPS(GIFQualityPreset preset);      // 10, 15, 20, 15
+    static int defaultMaxPixel(GIFQualityPreset preset); // 480, 640, 800, 640
+};
 
 struct VideoToGIFOptions {
     double start = 0;    // seconds

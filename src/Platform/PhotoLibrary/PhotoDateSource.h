@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,12 +13,14 @@
 // synced), so photos copied together share it. The raw values are the stored form.
 enum class PhotoDateSource { metadata, fileName, fileTime };
 
-namespace PhotoDateSources {
-QString rawValue(PhotoDateSource source);
-std::optional<PhotoDateSource> fromRawValue(QStringView raw);
-// Whether the date may say that two pictures were taken together.
-inline bool isCaptureDate(PhotoDateSource source)
-{
-    return source != PhotoDateSource::fileTime;
-}
-} // namespace PhotoDateSources
+struct PhotoDateSources : EnumRawValues<PhotoDateSources, PhotoDateSource> {
+    static constexpr EnumText<PhotoDateSource> rawValues[] = {
+        {PhotoDateSource::metadata, u"metadata"},
+        {PhotoDateSource::fileName, u"fileName"},
+        {PhotoDateSource::fileTime, u"fileTime"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr PhotoDateSource unknownReadsAs = PhotoDateSource::fileTime;
+    // Whether the date may say that two pictures were taken together.
+    static bool isCaptureDate(PhotoDateSource source) { return source != PhotoDateSource::fileTime; }
+};

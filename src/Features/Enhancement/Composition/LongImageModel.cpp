@@ -7,27 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-constexpr EnumText<SeamChoice> seamChoiceRaws[] = {
-    {SeamChoice::Automatic, u"智能"},
-    {SeamChoice::Preserve, u"保留"},
-    {SeamChoice::Manual, u"手动"},
-};
-
-namespace SeamChoices {
-QString rawValue(SeamChoice c)
-{
-    return EnumTexts::text(seamChoiceRaws, c);
-}
-const QList<SeamChoice>& allCases()
-{
-    static const QList<SeamChoice> cases = EnumTexts::cases(seamChoiceRaws);
-    return cases;
-}
-QString titleKey(SeamChoice c)
+QString SeamChoices::titleKey(SeamChoice c)
 {
     return QStringLiteral("long-image.seam-choice.") + rawValue(c);
 }
-} // namespace SeamChoices
 
 namespace StitchModes {
 QString rawValue(StitchMode m)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
@@ -17,11 +18,14 @@
 
 // How the screen treats one joint.
 enum class SeamChoice { Automatic, Preserve, Manual };
-namespace SeamChoices {
-QString rawValue(SeamChoice c); // "智能", "保留", "手动"
-const QList<SeamChoice>& allCases();
-QString titleKey(SeamChoice c); // "long-image.seam-choice.<raw value>"
-} // namespace SeamChoices
+struct SeamChoices : EnumRawValues<SeamChoices, SeamChoice> {
+    static constexpr EnumText<SeamChoice> rawValues[] = {
+        {SeamChoice::Automatic, u"智能"},
+        {SeamChoice::Preserve, u"保留"},
+        {SeamChoice::Manual, u"手动"},
+    };
+    static QString titleKey(SeamChoice c); // "long-image.seam-choice.<raw value>"
+};
 
 enum class StitchMode { Vertical, Horizontal };
 namespace StitchModes {

@@ -2,7 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
-#include "Features/Enhancement/Privacy/PrivacyEnumText.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
@@ -19,33 +18,12 @@
 #include <memory>
 
 namespace {
-// Every case, in the order the screen offers them.
-constexpr EnumText<WatermarkContentSource> watermarkSourceRaws[] = {
-    {WatermarkContentSource::presets, u"presets"},
-    {WatermarkContentSource::custom, u"custom"},
-    {WatermarkContentSource::date, u"date"},
-};
 } // namespace
 
-namespace WatermarkContentSources {
-
-const QList<WatermarkContentSource>& allCases()
-{
-    static const QList<WatermarkContentSource> cases = EnumTexts::cases(watermarkSourceRaws);
-    return cases;
-}
-
-QString rawValue(WatermarkContentSource source)
-{
-    return PrivacyEnumText::textOrLast(watermarkSourceRaws, source);
-}
-
-QString titleKey(WatermarkContentSource source)
+QString WatermarkContentSources::titleKey(WatermarkContentSource source)
 {
     return QStringLiteral("image-watermark.source.") + rawValue(source);
 }
-
-} // namespace WatermarkContentSources
 
 struct ImageWatermarkModel::LoadOutcome {
     QStringList paths;

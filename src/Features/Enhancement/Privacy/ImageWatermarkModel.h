@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Core/Models/StateField.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
@@ -25,11 +26,17 @@
 // Where the mark's text comes from.
 enum class WatermarkContentSource { presets, custom, date };
 
-namespace WatermarkContentSources {
-const QList<WatermarkContentSource>& allCases();
-QString rawValue(WatermarkContentSource source);
-QString titleKey(WatermarkContentSource source); // "image-watermark.source.<raw>"
-} // namespace WatermarkContentSources
+struct WatermarkContentSources : EnumRawValues<WatermarkContentSources, WatermarkContentSource> {
+    // Every case, in the order the screen offers them.
+    static constexpr EnumText<WatermarkContentSource> rawValues[] = {
+        {WatermarkContentSource::presets, u"presets"},
+        {WatermarkContentSource::custom, u"custom"},
+        {WatermarkContentSource::date, u"date"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr WatermarkContentSource unknownReadsAs = WatermarkContentSource::date;
+    static QString titleKey(WatermarkContentSource source); // "image-watermark.source.<raw>"
+};
 
 // Where the watermark's runs write and record, and the clock (the system's by default).
 struct ImageWatermarkEnvironment : ToolEnvironment {

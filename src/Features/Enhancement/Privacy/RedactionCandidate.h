@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -11,24 +13,33 @@
 // Where a box came from.
 enum class RedactionKind { face, text, qrCode, manual };
 
-namespace RedactionKinds {
-const QList<RedactionKind>& allCases();
-QString rawValue(RedactionKind kind); // "face", "text", "qrCode", "manual"
-std::optional<RedactionKind> fromRawValue(QStringView raw);
-// The list's title: "privacy-redaction.kind.<raw>", looked up.
-QString title(RedactionKind kind);
-// The list row's symbol.
-QString symbolName(RedactionKind kind);
-} // namespace RedactionKinds
+struct RedactionKinds : EnumRawValues<RedactionKinds, RedactionKind> {
+    static constexpr EnumText<RedactionKind> rawValues[] = {
+        {RedactionKind::face, u"face"},
+        {RedactionKind::text, u"text"},
+        {RedactionKind::qrCode, u"qrCode"},
+        {RedactionKind::manual, u"manual"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr RedactionKind unknownReadsAs = RedactionKind::manual;
+    // The list's title: "privacy-redaction.kind.<raw>", looked up.
+    static QString title(RedactionKind kind);
+    // The list row's symbol.
+    static QString symbolName(RedactionKind kind);
+};
 
 // How confirmed boxes are covered. The raw values are the names the style picker shows.
 enum class RedactionStyle { mosaic, blur, blackBar };
 
-namespace RedactionStyles {
-const QList<RedactionStyle>& allCases();
-QString rawValue(RedactionStyle style); // "像素马赛克", "高斯模糊", "黑色遮盖条"
-std::optional<RedactionStyle> fromRawValue(QStringView raw);
-} // namespace RedactionStyles
+struct RedactionStyles : EnumRawValues<RedactionStyles, RedactionStyle> {
+    static constexpr EnumText<RedactionStyle> rawValues[] = {
+        {RedactionStyle::mosaic, u"像素马赛克"},
+        {RedactionStyle::blur, u"高斯模糊"},
+        {RedactionStyle::blackBar, u"黑色遮盖条"},
+    };
+    // A value the table does not hold reads as this one.
+    static constexpr RedactionStyle unknownReadsAs = RedactionStyle::blackBar;
+};
 
 // One box on the picture, in normalised coordinates of the upright picture (0…1 of its width and
 // height, origin at the top left). Only `isConfirmed` changes in place; the box editor keeps a

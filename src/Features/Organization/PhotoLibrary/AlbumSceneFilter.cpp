@@ -2,28 +2,12 @@
 
 #include "Core/Models/RawValue.h"
 
-constexpr EnumText<AlbumSceneFilter> sceneRawValues[] = {
-    {AlbumSceneFilter::screenRecordings, u"screenRecordings"},
-    {AlbumSceneFilter::shortVideos, u"shortVideos"},
-    {AlbumSceneFilter::qrCodes, u"qrCodes"},
-    {AlbumSceneFilter::documents, u"documents"},
-    {AlbumSceneFilter::selfies, u"selfies"},
-    {AlbumSceneFilter::recentScreenshots, u"recentScreenshots"},
-};
-
-namespace AlbumSceneFilters {
-
-QString rawValue(AlbumSceneFilter scene)
-{
-    return EnumTexts::text(sceneRawValues, scene);
-}
-
-int index(AlbumSceneFilter scene)
+int AlbumSceneFilters::index(AlbumSceneFilter scene)
 {
     return int(scene);
 }
 
-bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateTime& now)
+bool AlbumSceneFilters::contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateTime& now)
 {
     switch (scene) {
     case AlbumSceneFilter::screenRecordings:
@@ -43,7 +27,8 @@ bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateT
     return false;
 }
 
-QList<AlbumSceneAsset> filter(AlbumSceneFilter scene, const QList<AlbumSceneAsset>& assets, const QDateTime& now)
+QList<AlbumSceneAsset> AlbumSceneFilters::filter(AlbumSceneFilter scene, const QList<AlbumSceneAsset>& assets,
+                                                 const QDateTime& now)
 {
     QList<AlbumSceneAsset> result;
     for (const AlbumSceneAsset& asset : assets) {
@@ -52,5 +37,3 @@ QList<AlbumSceneAsset> filter(AlbumSceneFilter scene, const QList<AlbumSceneAsse
     }
     return result;
 }
-
-} // namespace AlbumSceneFilters

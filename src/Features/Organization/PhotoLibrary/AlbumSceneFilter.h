@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneAsset.h"
 
 #include <QDateTime>
@@ -12,23 +13,28 @@
 // among the scan tasks.
 enum class AlbumSceneFilter { screenRecordings, shortVideos, qrCodes, documents, selfies, recentScreenshots };
 
-namespace AlbumSceneFilters {
-inline constexpr std::array<AlbumSceneFilter, 6> allCases{
-    AlbumSceneFilter::screenRecordings, AlbumSceneFilter::shortVideos, AlbumSceneFilter::qrCodes,
-    AlbumSceneFilter::documents,        AlbumSceneFilter::selfies,     AlbumSceneFilter::recentScreenshots};
+struct AlbumSceneFilters : EnumRawValues<AlbumSceneFilters, AlbumSceneFilter> {
+    static constexpr EnumText<AlbumSceneFilter> rawValues[] = {
+        {AlbumSceneFilter::screenRecordings, u"screenRecordings"},
+        {AlbumSceneFilter::shortVideos, u"shortVideos"},
+        {AlbumSceneFilter::qrCodes, u"qrCodes"},
+        {AlbumSceneFilter::documents, u"documents"},
+        {AlbumSceneFilter::selfies, u"selfies"},
+        {AlbumSceneFilter::recentScreenshots, u"recentScreenshots"},
+    };
+    static constexpr std::array<AlbumSceneFilter, 6> allCases{
+        AlbumSceneFilter::screenRecordings, AlbumSceneFilter::shortVideos, AlbumSceneFilter::qrCodes,
+        AlbumSceneFilter::documents,        AlbumSceneFilter::selfies,     AlbumSceneFilter::recentScreenshots};
 
-inline constexpr double shortVideoLimitSeconds = 5.0;
-inline constexpr qint64 recentScreenshotSeconds = 2592000; // 30 days
+    static constexpr double shortVideoLimitSeconds = 5.0;
+    static constexpr qint64 recentScreenshotSeconds = 2592000; // 30 days
 
-QString rawValue(AlbumSceneFilter scene);
-// The scene's identity in lists is its raw value.
-inline QString id(AlbumSceneFilter scene)
-{
-    return rawValue(scene);
-}
-int index(AlbumSceneFilter scene);
+    // The scene's identity in lists is its raw value.
+    static QString id(AlbumSceneFilter scene) { return rawValue(scene); }
+    static int index(AlbumSceneFilter scene);
 
-bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateTime& now);
-// The assets that belong to the scene, in input order.
-QList<AlbumSceneAsset> filter(AlbumSceneFilter scene, const QList<AlbumSceneAsset>& assets, const QDateTime& now);
-} // namespace AlbumSceneFilters
+    static bool contains(AlbumSceneFilter scene, const AlbumSceneAsset& asset, const QDateTime& now);
+    // The assets that belong to the scene, in input order.
+    static QList<AlbumSceneAsset> filter(AlbumSceneFilter scene, const QList<AlbumSceneAsset>& assets,
+                                         const QDateTime& now);
+};

@@ -17,45 +17,16 @@ const QString keyRecommended = QStringLiteral("recommendedAssetID");
 const QString keySource = QStringLiteral("source");
 const QString keyIdentifier = QStringLiteral("identifier");
 
-constexpr EnumText<BurstDiscoveryMode> discoveryModeRawValues[] = {
-    {BurstDiscoveryMode::nativeOnly, u"nativeOnly"},
-    {BurstDiscoveryMode::includingRapidShots, u"includingRapidShots"},
-};
-
-constexpr EnumText<BurstPhotoGroupSource> groupSourceRawValues[] = {
-    {BurstPhotoGroupSource::nativeBurst, u"nativeBurst"},
-    {BurstPhotoGroupSource::rapidShots, u"rapidShots"},
-};
 } // namespace
 
 QList<BurstDiscoveryMode> BurstDiscoveryModes::allCases()
 {
-    return EnumTexts::cases(discoveryModeRawValues);
-}
-
-QString BurstDiscoveryModes::rawValue(BurstDiscoveryMode mode)
-{
-    return EnumTexts::text(discoveryModeRawValues, mode);
-}
-
-std::optional<BurstDiscoveryMode> BurstDiscoveryModes::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(discoveryModeRawValues, raw);
+    return EnumTexts::cases(BurstDiscoveryModes::rawValues);
 }
 
 QList<BurstPhotoGroupSource> BurstPhotoGroupSources::allCases()
 {
-    return EnumTexts::cases(groupSourceRawValues);
-}
-
-QString BurstPhotoGroupSources::rawValue(BurstPhotoGroupSource source)
-{
-    return EnumTexts::text(groupSourceRawValues, source);
-}
-
-std::optional<BurstPhotoGroupSource> BurstPhotoGroupSources::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(groupSourceRawValues, raw);
+    return EnumTexts::cases(BurstPhotoGroupSources::rawValues);
 }
 
 BurstPhotoGroup BurstPhotoGroup::make(const QList<PhotoQualityCandidate>& candidates, const QString& recommendedAssetID,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
 #include <QJsonObject>
@@ -16,17 +17,21 @@ enum class BurstDiscoveryMode { nativeOnly, includingRapidShots };
 // Where a burst group came from. The raw values are the stored form and must not change.
 enum class BurstPhotoGroupSource { nativeBurst, rapidShots };
 
-namespace BurstDiscoveryModes {
-QList<BurstDiscoveryMode> allCases();
-QString rawValue(BurstDiscoveryMode mode);
-std::optional<BurstDiscoveryMode> fromRawValue(QStringView raw);
-} // namespace BurstDiscoveryModes
+struct BurstDiscoveryModes : EnumRawValues<BurstDiscoveryModes, BurstDiscoveryMode> {
+    static constexpr EnumText<BurstDiscoveryMode> rawValues[] = {
+        {BurstDiscoveryMode::nativeOnly, u"nativeOnly"},
+        {BurstDiscoveryMode::includingRapidShots, u"includingRapidShots"},
+    };
+    static QList<BurstDiscoveryMode> allCases();
+};
 
-namespace BurstPhotoGroupSources {
-QList<BurstPhotoGroupSource> allCases();
-QString rawValue(BurstPhotoGroupSource source);
-std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw);
-} // namespace BurstPhotoGroupSources
+struct BurstPhotoGroupSources : EnumRawValues<BurstPhotoGroupSources, BurstPhotoGroupSource> {
+    static constexpr EnumText<BurstPhotoGroupSource> rawValues[] = {
+        {BurstPhotoGroupSource::nativeBurst, u"nativeBurst"},
+        {BurstPhotoGroupSource::rapidShots, u"rapidShots"},
+    };
+    static QList<BurstPhotoGroupSource> allCases();
+};
 
 // One set of near-identical shots and the one to keep. Groups are found by
 // PhotoQualityAnalysisService::burstGroups.

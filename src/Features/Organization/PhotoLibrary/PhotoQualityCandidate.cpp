@@ -14,26 +14,7 @@ const QString qualityKeyScore = QStringLiteral("score");
 const QString qualityKeyDate = QStringLiteral("creationDate");
 const QString qualityKeyBytes = QStringLiteral("byteCount");
 
-// Stored raw values: the same in every language.
-constexpr EnumText<PhotoQualityRecommendation> recommendationRawValues[] = {
-    {PhotoQualityRecommendation::checkSuggested, u"建议检查"},
-};
 } // namespace
-
-QList<PhotoQualityRecommendation> PhotoQualityRecommendations::allCases()
-{
-    return EnumTexts::cases(recommendationRawValues);
-}
-
-QString PhotoQualityRecommendations::rawValue(PhotoQualityRecommendation recommendation)
-{
-    return EnumTexts::text(recommendationRawValues, recommendation);
-}
-
-std::optional<PhotoQualityRecommendation> PhotoQualityRecommendations::fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(recommendationRawValues, raw);
-}
 
 QJsonObject PhotoQualityScore::toJson() const
 {

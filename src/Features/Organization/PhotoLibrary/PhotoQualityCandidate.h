@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,12 +15,12 @@
 // its raw value is the stored form and must not change.
 enum class PhotoQualityRecommendation { checkSuggested };
 
-namespace PhotoQualityRecommendations {
-QList<PhotoQualityRecommendation> allCases();
-QString rawValue(PhotoQualityRecommendation recommendation);
-// Exactly "建议检查"; any other text is nothing.
-std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw);
-} // namespace PhotoQualityRecommendations
+struct PhotoQualityRecommendations : EnumRawValues<PhotoQualityRecommendations, PhotoQualityRecommendation> {
+    // Stored raw values: the same in every language.
+    static constexpr EnumText<PhotoQualityRecommendation> rawValues[] = {
+        {PhotoQualityRecommendation::checkSuggested, u"建议检查"},
+    };
+};
 
 // The measurements of one photo.
 struct PhotoQualityScore {

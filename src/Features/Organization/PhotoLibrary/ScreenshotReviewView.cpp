@@ -286,7 +286,7 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
     auto* picker = WidgetStyle::namedWidget(QStringLiteral("screenshot-review-filter"), card);
     picker->setAccessibleName(AppLocalization::string(QStringLiteral("时间范围")));
     auto* segments = WidgetStyle::rowLayout(picker, 0);
-    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases) {
+    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases()) {
         auto* segment = new QPushButton(AppLocalization::string(ScreenshotTimeFilters::rawValue(filter)), picker);
         segment->setObjectName(QStringLiteral("screenshot-review-filter-") + QString::number(int(filter)));
         segment->setCheckable(true);
@@ -340,7 +340,7 @@ void ScreenshotReviewView::render()
     m_layoutButton->setIcon(QIcon(QPixmap::fromImage(
         SymbolImage::image(state.isGridView ? QStringLiteral("list.bullet") : QStringLiteral("square.grid.3x3.fill"),
                            QSize(12, 12), AppTheme::teal(), devicePixelRatioF()))));
-    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
+    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases())
         m_filterButtons[int(filter)]->setChecked(filter == state.timeFilter);
     m_bulk->setSelectAllTitle(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())});
     m_bulk->showSelection(state.selectedIDs);

@@ -3,28 +3,9 @@
 #include "Core/Models/RawValue.h"
 
 namespace {
-// Raw values that are also the keys of the segment titles.
-constexpr EnumText<ScreenshotTimeFilter> filterRawValues[] = {
-    {ScreenshotTimeFilter::all, u"全部"},
-    {ScreenshotTimeFilter::past30Days, u"近30天"},
-    {ScreenshotTimeFilter::over3Months, u"3个月前"},
-    {ScreenshotTimeFilter::over1Year, u"1年前"},
-};
 } // namespace
 
-namespace ScreenshotTimeFilters {
-
-QString rawValue(ScreenshotTimeFilter filter)
-{
-    return EnumTexts::text(filterRawValues, filter);
-}
-
-std::optional<ScreenshotTimeFilter> fromRawValue(const QString& raw)
-{
-    return EnumTexts::find(filterRawValues, raw);
-}
-
-std::optional<QDateTime> cutoff(ScreenshotTimeFilter filter, const QDateTime& now)
+std::optional<QDateTime> ScreenshotTimeFilters::cutoff(ScreenshotTimeFilter filter, const QDateTime& now)
 {
     QDateTime result;
     switch (filter) {
@@ -45,8 +26,8 @@ std::optional<QDateTime> cutoff(ScreenshotTimeFilter filter, const QDateTime& no
     return result;
 }
 
-QList<HighResolutionPhoto> apply(ScreenshotTimeFilter filter, const QList<HighResolutionPhoto>& photos,
-                                 const QDateTime& now)
+QList<HighResolutionPhoto> ScreenshotTimeFilters::apply(ScreenshotTimeFilter filter,
+                                                        const QList<HighResolutionPhoto>& photos, const QDateTime& now)
 {
     const std::optional<QDateTime> limit = cutoff(filter, now);
     // No filter, or a date the calendar cannot form: every screenshot.
@@ -62,5 +43,3 @@ QList<HighResolutionPhoto> apply(ScreenshotTimeFilter filter, const QList<HighRe
     }
     return kept;
 }
-
-} // namespace ScreenshotTimeFilters

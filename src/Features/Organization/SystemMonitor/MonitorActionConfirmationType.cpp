@@ -2,33 +2,14 @@
 
 #include "Core/Models/RawValue.h"
 
-constexpr EnumText<MonitorActionConfirmationType> confirmationRawValues[] = {
-    {MonitorActionConfirmationType::MemoryBoost, u"memoryBoost"},
-    {MonitorActionConfirmationType::JunkClean, u"junkClean"},
-};
-
-namespace MonitorActionConfirmation {
-
-QString rawValue(MonitorActionConfirmationType type)
+QList<MonitorActionConfirmationType> MonitorActionConfirmation::allCases()
 {
-    return EnumTexts::text(confirmationRawValues, type);
+    return EnumTexts::cases(MonitorActionConfirmation::rawValues);
 }
 
-std::optional<MonitorActionConfirmationType> fromRawValue(QStringView raw)
-{
-    return EnumTexts::find(confirmationRawValues, raw);
-}
-
-QList<MonitorActionConfirmationType> allCases()
-{
-    return EnumTexts::cases(confirmationRawValues);
-}
-
-QString skipSettingKey(MonitorActionConfirmationType type)
+QString MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType type)
 {
     return type == MonitorActionConfirmationType::MemoryBoost
                ? QStringLiteral("mac.monitor.skipMemoryBoostConfirmation")
                : QStringLiteral("mac.monitor.skipJunkCleanConfirmation");
 }
-
-} // namespace MonitorActionConfirmation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -12,10 +14,12 @@ enum class MonitorActionConfirmationType {
     JunkClean,
 };
 
-namespace MonitorActionConfirmation {
-QString rawValue(MonitorActionConfirmationType type);
-std::optional<MonitorActionConfirmationType> fromRawValue(QStringView raw);
-QList<MonitorActionConfirmationType> allCases();
-// The stored setting that lets the action run without its sheet.
-QString skipSettingKey(MonitorActionConfirmationType type);
-} // namespace MonitorActionConfirmation
+struct MonitorActionConfirmation : EnumRawValues<MonitorActionConfirmation, MonitorActionConfirmationType> {
+    static constexpr EnumText<MonitorActionConfirmationType> rawValues[] = {
+        {MonitorActionConfirmationType::MemoryBoost, u"memoryBoost"},
+        {MonitorActionConfirmationType::JunkClean, u"junkClean"},
+    };
+    static QList<MonitorActionConfirmationType> allCases();
+    // The stored setting that lets the action run without its sheet.
+    static QString skipSettingKey(MonitorActionConfirmationType type);
+};

@@ -35,7 +35,7 @@ QDateTime localAt(int year, int month, int day, int hour = 12)
 
 TEST(ScreenshotTimeFilterTest, RawValuesRoundTripAndNothingElseReads)
 {
-    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
+    for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases())
         EXPECT_EQ(ScreenshotTimeFilters::fromRawValue(ScreenshotTimeFilters::rawValue(filter)), filter);
     EXPECT_FALSE(ScreenshotTimeFilters::fromRawValue(QStringLiteral("all")));
     EXPECT_FALSE(ScreenshotTimeFilters::fromRawValue(QString()));
