@@ -26,14 +26,7 @@ HomeDashboardModel::HomeDashboardModel(JunkCleanerJobs jobs, MonitorDataSource m
 {
     // The folded pulse card shows no processes: its samples need not read them.
     m_poller->setProcessesWanted(m_state.isExpanded);
-    connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
-        m_state.hardwareInfo = info;
-        changed();
-    });
-    connect(m_poller, &MonitorPoller::snapshotArrived, this, [this](const SystemResourceSnapshot& snapshot) {
-        m_state.snapshot = snapshot;
-        changed();
-    });
+    m_poller->keepCurrent(m_state.hardwareInfo, m_state.snapshot, [this] { changed(); });
 }
 
 HomeDashboardModel::~HomeDashboardModel()

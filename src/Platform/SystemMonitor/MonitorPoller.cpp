@@ -95,3 +95,16 @@ void MonitorPoller::fetchSnapshot()
                       m_timer.start();
                   });
 }
+
+void MonitorPoller::keepCurrent(std::optional<SystemHardwareInfo>& hardwareInfo,
+                                std::optional<SystemResourceSnapshot>& snapshot, std::function<void()> changed)
+{
+    connect(this, &MonitorPoller::hardwareInfoArrived, this, [&hardwareInfo, changed](const SystemHardwareInfo& info) {
+        hardwareInfo = info;
+        changed();
+    });
+    connect(this, &MonitorPoller::snapshotArrived, this, [&snapshot, changed](const SystemResourceSnapshot& sample) {
+        snapshot = sample;
+        changed();
+    });
+}

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // A monitoring page's polling loop: once started it asks for the hardware description,
 // then for a snapshot, and 1.5 s after each snapshot for the next one, until stopped. A
@@ -36,6 +37,10 @@ public:
     void setExposureRule(std::function<bool()> isExposed) { m_isExposed = std::move(isExposed); }
     // The page's exposure may have changed: rest at once, or sample at once.
     void exposureChanged();
+    // Keeps its owner's last hardware description and sample current, calling `changed` after
+    // each arrival. The two fields belong to the owner, which outlives the poller.
+    void keepCurrent(std::optional<SystemHardwareInfo>& hardwareInfo, std::optional<SystemResourceSnapshot>& snapshot,
+                     std::function<void()> changed);
 
 Q_SIGNALS:
     void hardwareInfoArrived(const SystemHardwareInfo& info);

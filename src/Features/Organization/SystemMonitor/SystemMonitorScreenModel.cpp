@@ -17,14 +17,7 @@
 SystemMonitorScreenModel::SystemMonitorScreenModel(MonitorDataSource source, QObject* parent)
     : ToolStateModel(parent), m_source(std::move(source)), m_poller(new MonitorPoller(m_source, this))
 {
-    connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
-        m_state.hardwareInfo = info;
-        changed();
-    });
-    connect(m_poller, &MonitorPoller::snapshotArrived, this, [this](const SystemResourceSnapshot& snapshot) {
-        m_state.snapshot = snapshot;
-        changed();
-    });
+    m_poller->keepCurrent(m_state.hardwareInfo, m_state.snapshot, [this] { changed(); });
 }
 
 SystemMonitorScreenModel::~SystemMonitorScreenModel()
