@@ -1,5 +1,4 @@
 #include "Core/Localization/AppLanguage.h"
-#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/SettingsStore.h"

@@ -1,5 +1,4 @@
 #include "Core/Models/AppInterfaceTextSize.h"
-#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/SettingsStore.h"

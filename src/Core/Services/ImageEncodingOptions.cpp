@@ -1,7 +1,5 @@
 #include "Core/Services/ImageEncodingOptions.h"
 
-#include "Core/Models/RawValue.h"
-
 double CompressionLevels::quality(CompressionLevel level)
 {
     static constexpr double table[] = {0.85, 0.65, 0.42};

@@ -1,6 +1,5 @@
 #include "Features/Conversion/AudioExtractionService.h"
 
-#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/MediaFile.h"

@@ -1,7 +1,6 @@
 #include "Features/Conversion/BatchRenameService.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"

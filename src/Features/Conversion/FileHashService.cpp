@@ -1,6 +1,5 @@
 #include "Features/Conversion/FileHashService.h"
 
-#include "Core/Models/RawValue.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileDigest.h"
 #include "Core/Services/FileSystemError.h"

@@ -1,7 +1,6 @@
 #include "Features/Conversion/ImageCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"

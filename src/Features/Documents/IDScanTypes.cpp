@@ -1,7 +1,5 @@
 #include "Features/Documents/IDScanTypes.h"
 
-#include "Core/Models/RawValue.h"
-
 namespace IDScanModes {
 
 const QList<IDScanMode>& allCases()

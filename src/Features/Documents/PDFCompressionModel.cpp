@@ -1,7 +1,6 @@
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Features/Documents/PDFService.h"
 #include "Core/Models/StateField.h"
 #include "Shared/ByteCountFormatter.h"

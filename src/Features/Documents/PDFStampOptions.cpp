@@ -1,10 +1,8 @@
 #include "Features/Documents/PDFStampOptions.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Shared/AppTheme.h"
 
-#include <cstddef>
 #include <utility>
 
 const QList<PDFWatermarkPosition>& PDFWatermarkPositions::allCases()

@@ -1,7 +1,5 @@
 #include "Features/Enhancement/EnhancementControlTab.h"
 
-#include "Core/Models/RawValue.h"
-
 constexpr EnumText<EnhancementControlTab> kSymbols[] = {
     {EnhancementControlTab::Presets, u"slider.horizontal.2.square"},
     {EnhancementControlTab::Light, u"sun.max.fill"},

@@ -1,7 +1,6 @@
 #include "Features/Enhancement/LivePhotoToolModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ToolRun.h"

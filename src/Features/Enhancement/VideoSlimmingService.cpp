@@ -1,6 +1,5 @@
 #include "Features/Enhancement/VideoSlimmingService.h"
 
-#include "Core/Models/RawValue.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"

@@ -1,6 +1,5 @@
 #include "Features/Enhancement/VideoToGIFService.h"
 
-#include "Core/Models/RawValue.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"

@@ -1,3 +1,1 @@
 #include "Platform/PhotoLibrary/PhotoDateSource.h"
-
-#include "Core/Models/RawValue.h"

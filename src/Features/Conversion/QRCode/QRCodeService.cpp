@@ -1,7 +1,6 @@
 #include "Features/Conversion/QRCode/QRCodeService.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"

@@ -1,7 +1,5 @@
 #include "Features/Conversion/TextDiff/DiffLine.h"
 
-#include "Core/Models/RawValue.h"
-
 #include <QRandomGenerator>
 
 namespace {

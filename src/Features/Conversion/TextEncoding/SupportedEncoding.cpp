@@ -1,7 +1,6 @@
 #include "Features/Conversion/TextEncoding/SupportedEncoding.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 
 #include <utility>
 

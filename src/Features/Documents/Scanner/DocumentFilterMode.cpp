@@ -1,7 +1,6 @@
 #include "Features/Documents/Scanner/DocumentFilterMode.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 
 #include <QStringList>
 

@@ -1,7 +1,6 @@
 #include "Features/Enhancement/Composition/LongImageModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>

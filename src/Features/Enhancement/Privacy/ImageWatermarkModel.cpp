@@ -1,7 +1,6 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"

@@ -1,7 +1,6 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 #include "Shared/AppTheme.h"
 
 QString ImageWatermarkCorners::titleKey(ImageWatermarkCorner corner)

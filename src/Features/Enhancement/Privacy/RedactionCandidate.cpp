@@ -1,7 +1,6 @@
 #include "Features/Enhancement/Privacy/RedactionCandidate.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Models/RawValue.h"
 
 QString RedactionKinds::title(RedactionKind kind)
 {

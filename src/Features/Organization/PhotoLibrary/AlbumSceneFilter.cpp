@@ -1,7 +1,5 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneFilter.h"
 
-#include "Core/Models/RawValue.h"
-
 int AlbumSceneFilters::index(AlbumSceneFilter scene)
 {
     return int(scene);

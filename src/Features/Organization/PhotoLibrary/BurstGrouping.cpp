@@ -2,7 +2,6 @@
 // members with the service's own scoring and picks keepers by its best-photo rule.
 #include "Features/Organization/PhotoLibrary/BurstGrouping.h"
 
-#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 

@@ -1,6 +1,5 @@
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
-#include "Core/Models/RawValue.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {

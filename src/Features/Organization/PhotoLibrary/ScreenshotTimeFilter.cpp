@@ -1,7 +1,5 @@
 #include "Features/Organization/PhotoLibrary/ScreenshotTimeFilter.h"
 
-#include "Core/Models/RawValue.h"
-
 namespace {
 } // namespace
 

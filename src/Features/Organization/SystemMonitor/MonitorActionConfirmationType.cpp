@@ -1,7 +1,5 @@
 #include "Features/Organization/SystemMonitor/MonitorActionConfirmationType.h"
 
-#include "Core/Models/RawValue.h"
-
 QList<MonitorActionConfirmationType> MonitorActionConfirmation::allCases()
 {
     return EnumTexts::cases(MonitorActionConfirmation::rawValues);
