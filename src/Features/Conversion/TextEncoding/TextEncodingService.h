@@ -38,7 +38,7 @@ struct TextHeadVerdict {
     std::optional<TextDecodingFault> fault;
     // When nothing is decided: the statistical detector's answer if it is an encoding the
     // converter does not read (EUC-JP, KOI8-R...), by the detector's name for it.
-    QByteArray foreignCharset;
+    QByteArray foreignCharset{};
 };
 
 // A conversion stopped by bytes that are invalid in the source encoding.

@@ -536,7 +536,7 @@ QWidget* SystemTweaksView::buildScreenshotSection()
     shortcuts->addWidget(tweaksText(tweaksKey("system-tweaks.screenshot-shortcuts-title"), 12, QFont::Bold,
                                     AppTheme::ink(), m_shortcutsCard));
     m_shortcutsRow = new QWidget(m_shortcutsCard);
-    auto* badges = WidgetStyle::rowLayout(m_shortcutsRow, 12);
+    WidgetStyle::rowLayout(m_shortcutsRow, 12);
     shortcuts->addWidget(m_shortcutsRow);
     column->addWidget(m_shortcutsCard);
     return page;

@@ -233,8 +233,9 @@ TEST_F(LocalTransferServerTest, HalfClosedRequestsAreAnsweredAndLeaveNothing)
         const auto reply = exchange(port(), c.sent, false, 10000, true);
         EXPECT_EQ(reply.status(), c.status) << c.what;
         EXPECT_TRUE(reply.closed) << c.what;
-        if (!c.body.isEmpty())
+        if (!c.body.isEmpty()) {
             EXPECT_EQ(reply.body, c.body) << c.what;
+        }
     }
     // No staging file stays behind; the descriptors are given back.
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries() == before; }, 60000)) << entries().join(u' ').toStdString();
