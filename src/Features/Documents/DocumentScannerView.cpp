@@ -231,6 +231,9 @@ void DocumentScannerView::reject()
     render();
     if (m_callbacks.onCancel)
         m_callbacks.onCancel();
+    // The sheet goes whatever the owner does in its callback: a close that waited for the owner
+    // to close it once more would leave a modal sheet that nothing can dismiss.
+    QDialog::reject();
 }
 
 void DocumentScannerView::setTargeted(bool targeted)

@@ -61,7 +61,8 @@ public:
     // The chooser's name filter: the pictures the program reads and PDFs, in both cases.
     static QString nameFilter();
 
-    // Escape and the cancel button: running loads stop and deliver nothing; onCancel.
+    // Escape, the cancel button and a close: running loads stop and deliver nothing; onCancel,
+    // and the sheet closes.
     void reject() override;
 
 signals:

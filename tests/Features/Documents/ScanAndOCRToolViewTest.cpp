@@ -18,6 +18,7 @@
 #include "Support/ScriptedTextRecognizer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -206,6 +207,45 @@ TEST_F(ScanAndOCRToolViewTest, ATileOpensThePreviewThenTheCornerEditor)
     ASSERT_TRUE(RealWait::until([&] { return !m_view->cornerEditor(); }));
     EXPECT_EQ(model()->state().pages[1].filterMode, DocumentFilterMode::grayscale);
     settle();
+}
+
+TEST_F(ScanAndOCRToolViewTest, TheImportSheetClosesAfterAnImportACancelAndEscape)
+{
+    // No sheet left on screen and nothing modal blocking the window: the sheet is really gone.
+    const auto sheetGone = [&] {
+        return RealWait::until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !m_view->scanner() && !m_window.findChild<DocumentScannerView*>()
+                   && !QApplication::activeModalWidget();
+        });
+    };
+    const QString file = m_dir.filePath(QStringLiteral("imported.png"));
+    ASSERT_TRUE(keyedPage(20, 5).save(file));
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    ASSERT_TRUE(m_view->scanner());
+    EXPECT_TRUE(m_view->scanner()->isVisible());
+    m_view->scanner()->setFileChooser([file](QWidget*) {
+        return DocumentScannerView::ChooserOutcome{.paths = {file}, .error = {}, .dismissed = false};
+    });
+    m_view->scanner()->findChild<QPushButton*>(QStringLiteral("scan-import-choose"))->click();
+    EXPECT_TRUE(sheetGone()) << "the sheet stays after its page was imported";
+    settle();
+    EXPECT_EQ(model()->state().pages.size(), 1);
+
+    // The window answers again: the next import asks before replacing the page.
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    ASSERT_TRUE(find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation")));
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(RealWait::until([&] { return m_view->scanner() != nullptr; }));
+    m_view->scanner()->findChild<QPushButton*>(QStringLiteral("scan-import-cancel"))->click();
+    EXPECT_TRUE(sheetGone()) << "Cancel leaves the sheet";
+
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(RealWait::until([&] { return m_view->scanner() != nullptr; }));
+    QTest::keyClick(m_view->scanner(), Qt::Key_Escape);
+    EXPECT_TRUE(sheetGone()) << "Escape leaves the sheet";
+    EXPECT_EQ(model()->state().pages.size(), 1) << "a cancelled sheet keeps the pages";
 }
 
 TEST_F(ScanAndOCRToolViewTest, ImportingFilesOverPagesAsksFirstAndAFailingSheetNamesTheScan)
