@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every image tool on a huge PNG beside vips on the same file: fit to 500 KB, compress (standard
+# Every image tool on a huge PNG beside vips on the same file: fit to 500 KB (beside the same
+# search made of vips encodings, bench/lib/vips-jpeg-fit.sh), compress (standard
 # level), convert to JPEG and to PNG, resize to 1080 x 1080 and enhance, each beside the vips
 # command that does the nearest work, each side a whole process, interleaved over PAIRS pairs
 # (default 3) with the median ratio ours/vips of wall and processor time and peak resident
@@ -33,7 +34,8 @@ clear_out() { [[ $1 == peer ]] && rm -f "$work"/out.*; return 0; }
 pairs_before=clear_out
 for tool in fit compress convert-jpeg convert-png resize enhance; do
   case "$tool" in
-    fit) label="vips jpegsave --Q 50 (one encoding)"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 50) ;;
+    # The same search on both sides: a bisection of encodings to the budget, shrinking when needed.
+    fit) label="a vips jpegsave bisection to 500 KB"; peer=(bench/lib/vips-jpeg-fit.sh "$work/huge.png" "$work/out.jpg" 500000) ;;
     compress) label="vips jpegsave --Q 65"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 65) ;;
     convert-jpeg) label="vips jpegsave --Q 85"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 85) ;;
     convert-png) label="vips pngsave"; peer=(vips pngsave "$work/huge.png" "$work/out.png") ;;
