@@ -87,7 +87,9 @@ int main(int argc, char** argv)
                                        [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
                                            const CancellationToken& cancel) {
                                            return VideoBatchSlimmer::performExport(
-                                               input, quality, false, [&] { return exporter; }, sink.report, cancel);
+                                                      input, quality, false, [&] { return exporter; }, sink.report,
+                                                      cancel)
+                                               .output;
                                        },
                                        {});
             const auto total = VideoBatchSlimmer::summary(results);

@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Features/Documents/PDFService.h"
 #include "Core/Models/StateField.h"
 #include "Shared/ByteCountFormatter.h"
@@ -107,8 +108,7 @@ void PDFCompressionModel::compress()
                 // The working copy is private: the user gets a copy of it in the output folder.
                 result.outputPath = PDFService(output).writeNewFile(QStringLiteral("pdf-compress-original"),
                                                                     [&input](const QString& temporary) {
-                                                                        if (!QFile::copy(input, temporary))
-                                                                            throw ProcessingError::unableToWrite();
+                                                                        SteadyFileReader::copyFile(input, temporary);
                                                                     });
             }
             context.addOutput(result.outputPath);
