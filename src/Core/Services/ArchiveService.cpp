@@ -763,6 +763,8 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
         QFile::remove(temporaryPath);
         if (cancel.isCancelled())
             throw OperationCancelled();
+        // An input cut while it was packed is told as such, by name.
+        checkPackedFilesUnchanged(packed);
         // A file that went away after the pick is the user's file being unreadable.
         for (const QString& path : inputPaths)
             if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())

@@ -40,8 +40,10 @@ QString temporaryName(const QString& hint)
 
 bool isAbandoned(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.(\\d{1,10})-[0-9a-f]{8}\\.partial$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    // A library that writes through its own temporary file beside ours (libzip) adds six characters.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..*\\.(\\d{1,10})-[0-9a-f]{8}\\.partial(\\.[A-Za-z0-9]{6})?$"),
+        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch() && !processIsRunning(match.captured(1).toLongLong());
 }

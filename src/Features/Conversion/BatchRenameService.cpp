@@ -149,6 +149,19 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
     }
     const int into = folder->folder().descriptor();
 
+    // Progress counts the bytes to copy and one step for each file, so a long last file moves
+    // the bar too.
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const QString& input : paths) {
+        struct stat info {};
+        const qint64 size =
+            ::lstat(QFile::encodeName(input).constData(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+        sizes.append(size);
+        total += size + 1;
+    }
+    qint64 done = 0;
+
     QStringList copies;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         cancel.throwIfCancelled();
@@ -179,7 +192,10 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
                 throw writeFailure(errno);
             try {
                 // In steps that look at Cancel: a long last file stops as soon as it is asked.
-                reader.copyAllTo(copy.get(), outputFolder, cancel);
+                reader.copyAllTo(copy.get(), outputFolder, cancel, [&](qint64 moved, qint64) {
+                    if (progress)
+                        progress(done + std::min(moved, sizes[i]), total);
+                });
             } catch (const FileSystemError& e) {
                 if (e.path() != outputFolder)
                     throw;
@@ -189,8 +205,9 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
                 throw writeFailure(errno);
         }
         copies.append(folder->finalFilePath(names[i]));
+        done += sizes[i] + 1;
         if (progress)
-            progress(i + 1, paths.size());
+            progress(done, total);
     }
     cancel.throwIfCancelled();
     try {

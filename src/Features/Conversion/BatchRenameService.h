@@ -42,7 +42,8 @@ struct BatchRenameConfiguration {
 // "renamed-<UUID>" folder; the picked files are never renamed, moved or changed.
 class BatchRenameService {
 public:
-    // Copies made so far and the number of files; called on the working thread.
+    // Work done so far and in all: the bytes copied plus one for each file done; called on
+    // the working thread, during a long copy too.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     explicit BatchRenameService(FileExportService exporter);
