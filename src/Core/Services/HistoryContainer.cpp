@@ -284,8 +284,6 @@ void HistoryContext::saveNewItems(const QString& databasePath, const QList<Proce
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(databasePath);
-        // An existing history only: a missing file is no database to add to.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE_NO_CREATE"));
         if (!db.open()) {
             failure = errorText(db.lastError());
         } else if (!db.transaction()) {

@@ -83,9 +83,13 @@ public:
         int progressInterval = 33;                      // ms between reports (0: every report)
         std::shared_ptr<const void> hold;               // kept alive until the run ends (a working folder)
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
-        bool cancelAfterWorkDiscards = true; // a cancel that came after the last step still takes the outputs back
-        bool countsTowardsReview = true;     // a recorded run counts towards the review request
-        QThreadPool* pool = nullptr;         // where the work runs; null: the global pool
+        // true: a Cancel pressed while the run still shows as running takes the outputs back even
+        // when the work had passed its last look at Cancel (the user asked to stop before seeing
+        // a result); false: only for work that looks at Cancel within every step up to its last,
+        // so that a Cancel it never saw came once the whole result was there, and the result stays.
+        bool cancelAfterWorkDiscards = true;
+        bool countsTowardsReview = true; // a recorded run counts towards the review request
+        QThreadPool* pool = nullptr;     // where the work runs; null: the global pool
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -204,11 +208,12 @@ private:
                     return;
                 }
                 // The history is written off the GUI thread; the outcome is handed over after it.
-                recordOffThread(outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
-                                [outcome, complete = std::move(complete)](std::optional<ProcessingError> refused) mutable {
-                                    outcome->recorded = !refused;
-                                    complete(std::move(refused));
-                                });
+                recordOffThread(
+                    outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
+                    [outcome, complete = std::move(complete)](std::optional<ProcessingError> refused) mutable {
+                        outcome->recorded = !refused;
+                        complete(std::move(refused));
+                    });
             });
         watcher->setFuture(future);
     }

@@ -106,10 +106,10 @@ void PDFCompressionModel::compress()
             PDFCompressionResult result = service.compress(input, control);
             if (!result.isSmaller()) {
                 // The working copy is private: the user gets a copy of it in the output folder.
-                result.outputPath = PDFService(output).writeNewFile(QStringLiteral("pdf-compress-original"),
-                                                                    [&input](const QString& temporary) {
-                                                                        SteadyFileReader::copyFile(input, temporary);
-                                                                    });
+                result.outputPath = PDFService(output).writeNewFile(
+                    QStringLiteral("pdf-compress-original"), [&input, &context](const QString& temporary) {
+                        SteadyFileReader::copyFile(input, temporary, {}, context.cancel());
+                    });
             }
             context.addOutput(result.outputPath);
             return result;

@@ -117,19 +117,17 @@ void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& re
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),
                                                       {total.successCount, total.failedCount});
     } else if (slimmed > 0) {
-        m_state.summaryText =
-            AppLocalization::formatCount(slimmed, L10N_KEY("mac-videoslim.summary.all.one.format"),
-                                         L10N_KEY("mac-videoslim.summary.all.format"),
-                                         {slimmed, ByteCountFormatter::fileString(total.totalInputSize),
-                                          ByteCountFormatter::fileString(total.totalOutputSize),
-                                          savedPercent(total.totalInputSize, total.totalOutputSize)});
+        m_state.summaryText = AppLocalization::formatCount(
+            slimmed, L10N_KEY("mac-videoslim.summary.all.one.format"), L10N_KEY("mac-videoslim.summary.all.format"),
+            {slimmed, ByteCountFormatter::fileString(total.totalInputSize),
+             ByteCountFormatter::fileString(total.totalOutputSize),
+             savedPercent(total.totalInputSize, total.totalOutputSize)});
     }
     // Videos whose slimmed copy was no smaller are kept as they were, and the summary says so.
     if (kept > 0) {
         const QString keptText = AppLocalization::formatCount(kept, L10N_KEY("mac-videoslim.summary.kept.one.format"),
                                                               L10N_KEY("mac-videoslim.summary.kept.format"), {kept});
-        m_state.summaryText =
-            m_state.summaryText ? *m_state.summaryText + QStringLiteral(" · ") + keptText : keptText;
+        m_state.summaryText = m_state.summaryText ? *m_state.summaryText + QStringLiteral(" · ") + keptText : keptText;
     }
     m_state.isRunning = false;
     changed();

@@ -77,16 +77,14 @@ TEST_F(SteadyFileReaderTest, AChangeWhileReadingIsRefusedByName)
     const QList<Case> cases{
         {"left alone", std::nullopt, [](const QString&) {}, false},
         {"cut short", std::nullopt, [](const QString& path) { QFile::resize(path, size / 3); }, true},
-        {"grown",
-         std::nullopt,
+        {"grown", std::nullopt,
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("more");
          },
          true},
-        {"rewritten at its size",
-         std::nullopt,
+        {"rewritten at its size", std::nullopt,
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));

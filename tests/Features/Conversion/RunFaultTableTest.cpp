@@ -119,14 +119,15 @@ protected:
              [big, once](const FileExportService& out, const CancellationToken& cancel,
                          const std::function<void()>& fault) {
                  const auto first = once(fault);
-                 return QStringList{ArchiveService(out).zip({big}, QStringLiteral("pack"), cancel,
-                                                            [&](double) { first(); })};
+                 return QStringList{
+                     ArchiveService(out).zip({big}, QStringLiteral("pack"), cancel, [&](double) { first(); })};
              }},
             {"file hash", big, false,
              [big, once](const FileExportService&, const CancellationToken& cancel,
                          const std::function<void()>& fault) {
                  const auto first = once(fault);
-                 FileHashService::computeHashes(big, [&](double, qint64, qint64) { first(); }, cancel);
+                 FileHashService::computeHashes(
+                     big, [&](double, qint64, qint64) { first(); }, cancel);
                  return QStringList{};
              }},
         };
@@ -222,7 +223,8 @@ TEST_F(RunFaultTableTest, AFaultMidRunLeavesNothingAndRecordsNothing)
         {"a Cancel at the first progress", false,
          [](RunFaultTableTest& test, const Tool& tool) {
              CancellationToken cancel;
-             return test.run(tool, [cancel] { cancel.cancel(); }, cancel);
+             return test.run(
+                 tool, [cancel] { cancel.cancel(); }, cancel);
          },
          [](const ToolRun::Outcome<QStringList>& outcome, const Tool&, const QString&) {
              EXPECT_TRUE(outcome.cancelled);
@@ -349,11 +351,11 @@ TEST_F(RunFaultTableTest, AGifDeletedFromRecentItemsIsGone)
     options.duration = 0.4;
     options.fps = 5;
     options.maxPixel = 120;
-    Tool gif{"video to GIF", source, true,
-             [source, options](const FileExportService& out, const CancellationToken& cancel,
-                               const std::function<void()>&) {
-                 return QStringList{VideoToGIFService(out).exportGIF(source, options, {}, cancel).filePath};
-             }};
+    Tool gif{
+        "video to GIF", source, true,
+        [source, options](const FileExportService& out, const CancellationToken& cancel, const std::function<void()>&) {
+            return QStringList{VideoToGIFService(out).exportGIF(source, options, {}, cancel).filePath};
+        }};
     const ToolRun::Outcome<QStringList> outcome = run(gif, [] {});
     ASSERT_TRUE(outcome.recorded);
     const QString path = outcome.outputs.value(0);
