@@ -147,8 +147,8 @@ struct JpegFileBytes {
     {
         // Compressed data at the highest quality stays well under three bytes a pixel; markers,
         // metadata and an embedded preview come on top.
-        const qint64 bound = std::min<qint64>(std::max<qint64>(maxPixels, 0) * 4 + (64 << 20),
-                                              qint64(std::numeric_limits<unsigned long>::max()));
+        // (Far within the library's unsigned long length.)
+        const qint64 bound = std::min<qint64>(maxPixels, qint64(1) << 34) * 4 + (64 << 20);
         try {
             copy = SteadyFileReader::readAll(path, bound);
         } catch (const ProcessingError& e) {

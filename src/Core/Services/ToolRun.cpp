@@ -21,7 +21,8 @@ struct OutputState {
     qint64 size = 0;
 };
 
-// What is at `path` (a link is not followed): a regular file with its size, or a folder.
+// What is at `path` (a link is not followed): a regular file or a link (a copied link is an
+// output too) with its size, or a folder.
 std::optional<OutputState> outputState(const QString& path)
 {
     struct stat info {};
@@ -29,7 +30,7 @@ std::optional<OutputState> outputState(const QString& path)
         return std::nullopt;
     if (S_ISDIR(info.st_mode))
         return OutputState{true, 0};
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return std::nullopt;
     return OutputState{false, qint64(info.st_size)};
 }

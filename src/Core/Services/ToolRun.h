@@ -190,7 +190,9 @@ private:
                 if (watcher->future().resultCount() == 0)
                     return;
                 auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
-                auto complete = [outcome, receiver, recordFailure, hold = std::move(hold),
+                // One hold however often the step below is copied: it goes as the outcome is handed over.
+                auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
+                auto complete = [outcome, receiver, recordFailure, held,
                                  finish = std::move(finish)](std::optional<ProcessingError> refused) mutable {
                     if (refused) {
                         outcome->recordError = refused;
@@ -199,7 +201,7 @@ private:
                             outcome->result.reset();
                         }
                     }
-                    hold.reset();
+                    held->reset();
                     if (receiver)
                         finish(std::move(*outcome));
                 };

@@ -208,4 +208,5 @@ TEST_F(SteadyFileReaderTest, AJpegCutWhileDecodedGivesAnErrorNotACrash)
     stop = true;
     cutter.join();
     EXPECT_EQ(decoded + refused, 60);
+    EXPECT_GT(decoded, 0) << "the whole file decodes between the cuts";
 }

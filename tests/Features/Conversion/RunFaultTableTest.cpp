@@ -37,7 +37,7 @@ namespace {
 // Faults of a user's machine, each met by every tool through the run shape: what the user sees
 // (the outcome), what is on disk (the output folder) and what is in the history.
 class RunFaultTableTest : public ::testing::Test {
-protected:
+public:
     // One tool's work as its screen runs it: `atFirstProgress` runs once, on the worker, at the
     // tool's first progress report (the moment a fault strikes).
     using Work = std::function<QStringList(const FileExportService&, const CancellationToken&,
@@ -231,8 +231,11 @@ TEST_F(RunFaultTableTest, AFaultMidRunLeavesNothingAndRecordsNothing)
              EXPECT_FALSE(outcome.error);
          }},
     };
+    const qsizetype toolCount = tools().size();
     for (const Fault& fault : faults) {
-        for (const Tool& tool : tools()) {
+        for (qsizetype i = 0; i < toolCount; ++i) {
+            // Fresh inputs for each run: the last one may have cut them.
+            const Tool tool = tools().at(i);
             if (fault.writersOnly && !tool.writes)
                 continue;
             SCOPED_TRACE(std::string(fault.name) + ", " + tool.name);
