@@ -150,7 +150,9 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
             outcome.requested = int(paths.size());
             for (const QString& path : paths) {
                 const QString copy = folder->copyIn(path, QStringLiteral("file-image"), QStringLiteral("jpg"));
-                if (copy.isEmpty() || QFileInfo(copy).size() <= 0) {
+                if (copy.isEmpty())
+                    continue;
+                if (QFileInfo(copy).size() <= 0) {
                     QFile::remove(copy);
                     continue;
                 }
