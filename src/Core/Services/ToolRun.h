@@ -182,41 +182,40 @@ private:
                         std::shared_ptr<const void> hold, Finish finish)
     {
         auto* watcher = new QFutureWatcher<Outcome<Result>>(qApp);
-        QObject::connect(
-            watcher, &QFutureWatcherBase::finished, qApp,
-            [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
-             countsTowardsReview, hold = std::move(hold), finish = std::move(finish)]() mutable {
-                watcher->deleteLater();
-                if (watcher->future().resultCount() == 0)
-                    return;
-                auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
-                // One hold however often the step below is copied: it goes as the outcome is handed over.
-                auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
-                auto complete = [outcome, receiver, recordFailure, held,
-                                 finish = std::move(finish)](std::optional<ProcessingError> refused) mutable {
-                    if (refused) {
-                        outcome->recordError = refused;
-                        if (recordFailure == RecordFailure::FailsTheRun) {
-                            outcome->error = refused;
-                            outcome->result.reset();
-                        }
-                    }
-                    held->reset();
-                    if (receiver)
-                        finish(std::move(*outcome));
-                };
-                if (toolID.isEmpty() || outcome->outputs.isEmpty()) {
-                    complete(std::nullopt);
-                    return;
-                }
-                // The history is written off the GUI thread; the outcome is handed over after it.
-                recordOffThread(
-                    outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
-                    [outcome, complete = std::move(complete)](std::optional<ProcessingError> refused) mutable {
-                        outcome->recorded = !refused;
-                        complete(std::move(refused));
-                    });
-            });
+        QObject::connect(watcher, &QFutureWatcherBase::finished, qApp,
+                         [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
+                          countsTowardsReview, hold = std::move(hold), finish = std::move(finish)]() mutable {
+                             watcher->deleteLater();
+                             if (watcher->future().resultCount() == 0)
+                                 return;
+                             auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
+                             // One hold however often the step below is copied: it goes as the outcome is handed over.
+                             auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
+                             auto complete = [outcome, receiver, recordFailure, held, finish = std::move(finish)](
+                                                 std::optional<ProcessingError> refused) mutable {
+                                 if (refused) {
+                                     outcome->recordError = refused;
+                                     if (recordFailure == RecordFailure::FailsTheRun) {
+                                         outcome->error = refused;
+                                         outcome->result.reset();
+                                     }
+                                 }
+                                 held->reset();
+                                 if (receiver)
+                                     finish(std::move(*outcome));
+                             };
+                             if (toolID.isEmpty() || outcome->outputs.isEmpty()) {
+                                 complete(std::nullopt);
+                                 return;
+                             }
+                             // The history is written off the GUI thread; the outcome is handed over after it.
+                             recordOffThread(outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
+                                             [outcome, complete = std::move(complete)](
+                                                 std::optional<ProcessingError> refused) mutable {
+                                                 outcome->recorded = !refused;
+                                                 complete(std::move(refused));
+                                             });
+                         });
         watcher->setFuture(future);
     }
 
