@@ -82,14 +82,15 @@ int main(int argc, char** argv)
             QStringList inputs;
             for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
                 inputs << file.absoluteFilePath();
-            const auto results =
-                VideoBatchSlimmer::run(inputs, lanes,
-                                       [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
-                                           const CancellationToken& cancel) {
-                                           return VideoBatchSlimmer::performExport(
-                                               input, quality, false, [&] { return exporter; }, sink.report, cancel);
-                                       },
-                                       {});
+            const auto results = VideoBatchSlimmer::run(
+                inputs, lanes,
+                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
+                    const CancellationToken& cancel) {
+                    return VideoBatchSlimmer::performExport(
+                               input, quality, false, [&] { return exporter; }, sink.report, cancel)
+                        .output;
+                },
+                {});
             const auto total = VideoBatchSlimmer::summary(results);
             std::printf("tolvane slim batch, %d lanes, %d videos: %.2f s, %lld bytes, %d failed, peak %ld MB\n", lanes,
                         int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize),

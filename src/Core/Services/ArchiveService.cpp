@@ -5,6 +5,8 @@
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileOperations.h"
+#include "Core/Services/OutputLeftovers.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/NativePath.h"
 #include "Core/Services/ProcessingError.h"
@@ -54,7 +56,28 @@ struct ArchivePackContext {
     const ArchiveService::Progress* progress = nullptr;
 };
 
-void addPackedItem(zip_t* archive, const QString& path, const QString& entryName)
+// A regular file packed, as it was when it was added: the archive is kept only when each is
+// still so once written, so a file cut or rewritten while it was packed never becomes a member.
+struct PackedFile {
+    QString path;
+    QString shownName;
+    qint64 size = 0;
+    struct timespec modified {};
+};
+
+void checkPackedFilesUnchanged(const QList<PackedFile>& files)
+{
+    for (const PackedFile& file : files) {
+        struct stat now {};
+        if (::lstat(QFile::encodeName(file.path).constData(), &now) != 0 || !S_ISREG(now.st_mode)
+            || qint64(now.st_size) != file.size || now.st_mtim.tv_sec != file.modified.tv_sec
+            || now.st_mtim.tv_nsec != file.modified.tv_nsec)
+            throw SteadyFileReader::changedError(file.path, file.shownName);
+    }
+}
+
+void addPackedItem(zip_t* archive, const QString& path, const QString& entryName, const QString& shownName,
+                   QList<PackedFile>& packed)
 {
     struct stat info {};
     const QByteArray encoded = QFile::encodeName(path);
@@ -65,6 +88,7 @@ void addPackedItem(zip_t* archive, const QString& path, const QString& entryName
     if (S_ISDIR(info.st_mode)) {
         index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
     } else if (S_ISREG(info.st_mode)) {
+        packed.append({path, shownName, qint64(info.st_size), info.st_mtim});
         zip_source_t* source = zip_source_file(archive, encoded.constData(), 0, 0);
         if (!source)
             throw ProcessingError::unreadableFile(path);
@@ -103,7 +127,7 @@ void addPackedItem(zip_t* archive, const QString& path, const QString& entryName
     const QStringList children =
         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& child : children)
-        addPackedItem(archive, QDir(path).filePath(child), entryName + u'/' + child);
+        addPackedItem(archive, QDir(path).filePath(child), entryName + u'/' + child, shownName + u'/' + child, packed);
 }
 
 // One entry of an archive being extracted, after its name passed the checks.
@@ -706,8 +730,8 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
     if (cleaned.isEmpty())
         cleaned = QStringLiteral("archive");
     const QString finalPath = m_exporter.filePath(cleaned + u'-' + archiveFreshUuid() + QStringLiteral(".zip"));
-    const QString temporaryPath =
-        m_exporter.filePath(QStringLiteral(".archive-") + archiveFreshUuid() + QStringLiteral(".partial"));
+    // A name the next start removes when this program never got to finish it.
+    const QString temporaryPath = m_exporter.filePath(OutputLeftovers::temporaryName(QStringLiteral("archive")));
     const QByteArray temporaryEncoded = QFile::encodeName(temporaryPath);
 
     int openError = 0;
@@ -719,9 +743,10 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
         zip_error_fini(&error);
         throw FileSystemError(message, temporaryPath);
     }
+    QList<PackedFile> packed;
     for (qsizetype i = 0; i < inputPaths.size(); ++i) {
         cancel.throwIfCancelled();
-        addPackedItem(guard.archive, inputPaths.at(i), entryNames.at(i));
+        addPackedItem(guard.archive, inputPaths.at(i), entryNames.at(i), fileNames.at(i), packed);
     }
     ArchivePackContext context{&cancel, &progress};
     zip_register_cancel_callback_with_state(
@@ -738,6 +763,8 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
         QFile::remove(temporaryPath);
         if (cancel.isCancelled())
             throw OperationCancelled();
+        // An input cut while it was packed is told as such, by name.
+        checkPackedFilesUnchanged(packed);
         // A file that went away after the pick is the user's file being unreadable.
         for (const QString& path : inputPaths)
             if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
@@ -748,6 +775,12 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
     if (cancel.isCancelled()) {
         QFile::remove(temporaryPath);
         throw OperationCancelled();
+    }
+    try {
+        checkPackedFilesUnchanged(packed);
+    } catch (...) {
+        QFile::remove(temporaryPath);
+        throw;
     }
     const int moved = FileOperations::renameNoReplace(temporaryPath, finalPath);
     if (moved != 0) {

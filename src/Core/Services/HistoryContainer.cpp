@@ -269,6 +269,69 @@ void HistoryContext::save()
     Q_EMIT changed();
 }
 
+QString HistoryContext::databasePath() const
+{
+    return QSqlDatabase::database(m_connectionName, false).databaseName();
+}
+
+void HistoryContext::saveNewItems(const QString& databasePath, const QList<ProcessedItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    static QAtomicInt counter;
+    const QString connection = QStringLiteral("tolvane-history-writer-%1").arg(counter.fetchAndAddRelaxed(1));
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databasePath);
+        if (!db.open()) {
+            failure = errorText(db.lastError());
+        } else if (!db.transaction()) {
+            failure = errorText(db.lastError());
+        } else {
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO processed_item (file_name, file_path, tool_id, created_at, "
+                                          "stored_file_size) VALUES (?, ?, ?, ?, ?)"));
+            QList<qint64> ids;
+            for (const ProcessedItemPtr& item : items) {
+                insert.addBindValue(item->m_fileName);
+                insert.addBindValue(item->m_filePath);
+                insert.addBindValue(item->m_toolID);
+                insert.addBindValue(item->m_createdAt.toMSecsSinceEpoch());
+                insert.addBindValue(item->m_storedFileSize);
+                if (!insert.exec()) {
+                    failure = errorText(insert.lastError());
+                    break;
+                }
+                ids.append(insert.lastInsertId().toLongLong());
+            }
+            insert.finish();
+            if (failure.isEmpty() && !db.commit())
+                failure = errorText(db.lastError());
+            if (!failure.isEmpty())
+                db.rollback();
+            else
+                for (qsizetype i = 0; i < items.size(); ++i)
+                    items[i]->m_persistentId = ids[i];
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!failure.isEmpty())
+        throw HistoryStoreError(failure);
+}
+
+void HistoryContext::adoptSaved(const QList<ProcessedItemPtr>& items)
+{
+    for (const ProcessedItemPtr& item : items) {
+        if (!item || item->m_context)
+            continue;
+        item->m_context = this;
+        m_items.append(item);
+    }
+    Q_EMIT changed();
+}
+
 QList<ProcessedItemPtr> HistoryContext::fetchAll() const
 {
     QList<ProcessedItemPtr> sorted = m_items;

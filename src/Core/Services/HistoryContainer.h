@@ -38,6 +38,17 @@ public:
     // Every live record (pending inserts included, pending deletions excluded), newest first.
     QList<ProcessedItemPtr> fetchAll() const;
 
+    // The database file this context keeps.
+    QString databasePath() const;
+    // Any thread: writes new records (made on this thread, moved to the context's) straight
+    // into the database at `databasePath` through a connection of the calling thread's own,
+    // in one transaction, and gives each its row id. Waiting for a database another program
+    // holds happens there, never on the GUI thread. Throws HistoryStoreError; nothing is
+    // written then.
+    static void saveNewItems(const QString& databasePath, const QList<ProcessedItemPtr>& items);
+    // Takes records saveNewItems wrote as live ones (nothing more is written).
+    void adoptSaved(const QList<ProcessedItemPtr>& items);
+
 Q_SIGNALS:
     // Records were inserted, deleted or changed (pending or saved): live queries refresh.
     void changed();

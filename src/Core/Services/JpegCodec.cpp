@@ -1,5 +1,8 @@
 #include "Core/Services/JpegCodec.h"
 
+#include "Core/Services/ProcessingError.h"
+#include "Core/Services/SteadyFileReader.h"
+
 #include <QFile>
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -131,29 +134,34 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
     return true;
 }
 
-// A JPEG file's bytes for the decoder: mapped where the file system allows it, read otherwise;
-// files too small to be a JPEG or too large for the library's length type are refused.
+// A JPEG file's bytes for the decoder, read whole into memory and never mapped: another program
+// may cut the file short while it is decoded, which would kill a mapping's reader. Files too
+// small to be a JPEG, too large for the library's length type or for the pixels allowed are
+// refused; one that changes while it is read throws ProcessingError::unreadableFile saying so.
 struct JpegFileBytes {
-    QFile file;
     QByteArray copy;
     const uchar* data = nullptr;
     qint64 size = 0;
 
-    bool open(const QString& path)
+    bool open(const QString& path, qint64 maxPixels)
     {
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Compressed data at the highest quality stays well under three bytes a pixel; markers,
+        // metadata and an embedded preview come on top.
+        // (Far within the library's unsigned long length.)
+        const qint64 bound = std::min<qint64>(maxPixels, qint64(1) << 34) * 4 + (64 << 20);
+        try {
+            copy = SteadyFileReader::readAll(path, bound);
+        } catch (const ProcessingError& e) {
+            // A refusal that says why (changed while read, gone, not permitted) reaches the
+            // tool; a file over the bound is simply no JPEG this decoder takes.
+            if (!e.reason().isEmpty())
+                throw;
             return false;
-        size = file.size();
-        if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
-            return false;
-        data = file.map(0, size);
-        if (!data) {
-            copy = file.readAll();
-            if (copy.size() != size)
-                return false;
-            data = reinterpret_cast<const uchar*>(copy.constData());
         }
+        size = copy.size();
+        if (size < 4)
+            return false;
+        data = reinterpret_cast<const uchar*>(copy.constData());
         return true;
     }
 };
@@ -330,7 +338,7 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
     if (isCmyk)
         *isCmyk = false;
     JpegFileBytes input;
-    if (!input.open(path))
+    if (!input.open(path, maxPixels))
         return std::nullopt;
     const uchar* data = input.data;
     const qint64 size = input.size;
@@ -499,7 +507,7 @@ std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int 
         *isCmyk = false;
     quality = qBound(1, quality, 100);
     JpegFileBytes input;
-    if (!input.open(path))
+    if (!input.open(path, maxPixels))
         return std::nullopt;
     const uchar* data = input.data;
     const qint64 size = input.size;

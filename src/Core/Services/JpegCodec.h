@@ -45,7 +45,9 @@ std::optional<QSize> chromaSampling(const QString& path);
 // more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,
 // which other readers must decode. `recycled` (when given) is a picture nobody needs any more:
 // one of the same size and format lends its memory, which a batch of camera photos would
-// otherwise take afresh from the system, page by page, for every photo.
+// otherwise take afresh from the system, page by page, for every photo. The file is read whole
+// into memory first, never mapped; one that changes while it is read, or cannot be read, throws
+// ProcessingError::unreadableFile naming it and saying why (as decodeCovering and recompress).
 std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr, QImage* recycled = nullptr);
 // The same, decoded at the smallest of the decoder's scales (1/8 to 1) whose size still covers
 // `atLeast` in both sides (stored orientation): the scaled inverse transform skips the detail

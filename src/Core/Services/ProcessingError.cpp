@@ -4,7 +4,11 @@
 #include "Core/Models/RawValue.h"
 #include "Core/Services/ImageFileRenderer.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 #include <QList>
 
 ProcessingError::ProcessingError(Case c, const QString& filePath)
@@ -37,6 +41,16 @@ ProcessingError ProcessingError::imageTooLarge(const QString& filePath, const QS
     ProcessingError error(Case::UnreadableFile, filePath);
     error.m_refusedPixelSize = pixelSize;
     return error;
+}
+
+ProcessingError ProcessingError::unableToWriteTo(const QString& place, int errorNumber)
+{
+    const QString shown = QDir::toNativeSeparators(place);
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG)
+        return unableToWrite().withReason(AppLocalization::format(QStringLiteral("error.disk-full.format"), {shown}));
+    return unableToWrite().withReason(AppLocalization::format(
+        QStringLiteral("error.unable-to-write-in.format"),
+        {shown, errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(errorNumber)) : QString()}));
 }
 
 QString ProcessingError::errorDescription() const

@@ -45,6 +45,10 @@ public:
     static ProcessingError invalidQRCodeContent() { return ProcessingError(Case::InvalidQRCodeContent); }
     static ProcessingError foregroundExtractionFailed() { return ProcessingError(Case::ForegroundExtractionFailed); }
     static ProcessingError unableToWrite() { return ProcessingError(Case::UnableToWrite); }
+    // A write into `place` (the output folder, or a file in it) that failed with the system's
+    // `errorNumber`: a full disk (or quota, or file size limit) says the disk is full and names
+    // the place; anything else names it with the system's description.
+    static ProcessingError unableToWriteTo(const QString& place, int errorNumber);
     static ProcessingError lockedPDF(const QString& filePath) { return ProcessingError(Case::LockedPDF, filePath); }
     static ProcessingError emptyPDF(const QString& filePath) { return ProcessingError(Case::EmptyPDF, filePath); }
 

@@ -1,8 +1,41 @@
 #include "Core/Services/ToolRun.h"
 
-#include "Core/Services/OutputRun.h"
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ProcessedItem.h"
+#include "Core/Services/FileSystemError.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/RunNotices.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct OutputState {
+    bool folder = false;
+    qint64 size = 0;
+};
+
+// What is at `path` (a link is not followed): a regular file or a link (a copied link is an
+// output too) with its size, or a folder.
+std::optional<OutputState> outputState(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return OutputState{true, 0};
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    return OutputState{false, qint64(info.st_size)};
+}
+
+} // namespace
 
 struct ToolRun::Context::Shared {
     QPointer<QObject> receiver;
@@ -12,6 +45,8 @@ struct ToolRun::Context::Shared {
     QElapsedTimer sinceReport;
     qint64 lastTotal = -1;
     QStringList outputs;
+    // What each output was when it was added: none when nothing was there.
+    QList<std::optional<OutputState>> states;
 };
 
 std::shared_ptr<ToolRun::Context::Shared>
@@ -52,8 +87,27 @@ void ToolRun::Context::addOutput(const QString& path) const
 {
     if (path.isEmpty() || !m_shared)
         return;
+    const std::optional<OutputState> state = outputState(path);
     const std::lock_guard lock(m_shared->mutex);
     m_shared->outputs.append(path);
+    m_shared->states.append(state);
+}
+
+std::optional<ProcessingError> ToolRun::Context::checkOutputs() const
+{
+    if (!m_shared)
+        return std::nullopt;
+    const std::lock_guard lock(m_shared->mutex);
+    for (qsizetype i = 0; i < m_shared->outputs.size(); ++i) {
+        const QString& path = m_shared->outputs[i];
+        const std::optional<OutputState>& added = m_shared->states[i];
+        const std::optional<OutputState> now = outputState(path);
+        const bool whole = added && now && added->folder == now->folder && (now->folder || added->size == now->size);
+        if (!whole)
+            return ProcessingError::unableToWrite().withReason(AppLocalization::format(
+                QStringLiteral("error.output-missing.format"), {QDir::toNativeSeparators(QFileInfo(path).path())}));
+    }
+    return std::nullopt;
 }
 
 void ToolRun::Context::addOutputs(const QStringList& paths) const
@@ -78,6 +132,9 @@ std::optional<ProcessingError> ToolRun::perform(const std::function<void()>& bod
         return e;
     } catch (const OperationCancelled&) {
         cancelled = true;
+    } catch (const FileSystemError& e) {
+        // The system's own reason, with the place it could not write (a full disk said so).
+        return ProcessingError::unableToWriteTo(e.path(), e.errorNumber());
     } catch (const std::exception&) {
         // The output folder could not be made, or a file could not be written.
         return ProcessingError::unableToWrite();
@@ -95,9 +152,61 @@ void ToolRun::removeOutputs(const QStringList& outputs)
     }
 }
 
-std::optional<ProcessingError> ToolRun::record(const QStringList& outputs, const HistoryLookup& history,
-                                               const QString& toolID, bool countsTowardsReview)
+void ToolRun::recordOffThread(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
+                              bool countsTowardsReview, RecordFailure recordFailure,
+                              std::function<void(std::optional<ProcessingError>)> done)
 {
-    return OutputRun::recordOutputs(
-        outputs, [&history] { return history(); }, toolID, countsTowardsReview);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(outputs.first()).path());
+    const auto refusal = [folder](const QString& reason) {
+        return ProcessingError::unableToWrite().withReason(
+            AppLocalization::format(QStringLiteral("history.not-recorded.format"), {folder, reason}));
+    };
+    const auto refuse = [recordFailure, done](const ProcessingError& error) {
+        // A screen that keeps its result says nothing of the record itself: the window does.
+        if (recordFailure == RecordFailure::Ignored)
+            RunNotices::shared().postRecordNotSaved(error.errorDescription());
+        done(error);
+    };
+    HistoryContext* context = history ? history() : nullptr;
+    if (!context) {
+        refuse(refusal(AppLocalization::string(QStringLiteral("history.not-open"))));
+        return;
+    }
+    struct Written {
+        QList<ProcessedItemPtr> items;
+        QString failure;
+    };
+    QThread* guiThread = context->thread();
+    const QString database = context->databasePath();
+    auto* watcher = new QFutureWatcher<Written>(qApp);
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, qApp,
+        [watcher, context = QPointer<HistoryContext>(context), countsTowardsReview, refusal, refuse, done] {
+            watcher->deleteLater();
+            const Written written = watcher->result();
+            if (!written.failure.isEmpty() || !context) {
+                refuse(refusal(written.failure.isEmpty() ? AppLocalization::string(QStringLiteral("history.not-open"))
+                                                         : written.failure));
+                return;
+            }
+            context->adoptSaved(written.items);
+            if (countsTowardsReview)
+                ReviewRequestService::shared().recordSuccessfulProcessing();
+            done(std::nullopt);
+        });
+    watcher->setFuture(QtConcurrent::run([outputs, toolID, database, guiThread] {
+        Written written;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QString& path : outputs) {
+            auto item = std::make_shared<ProcessedItem>(path, toolID, now);
+            item->moveToThread(guiThread);
+            written.items.append(std::move(item));
+        }
+        try {
+            HistoryContext::saveNewItems(database, written.items);
+        } catch (const HistoryStoreError& e) {
+            written.failure = e.message();
+        }
+        return written;
+    }));
 }

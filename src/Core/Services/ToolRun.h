@@ -48,6 +48,9 @@ public:
 
     private:
         friend class ToolRun;
+        // Each output is still there with the size it had when it was added; otherwise the
+        // error that names its folder.
+        std::optional<ProcessingError> checkOutputs() const;
         struct Shared;
         CancellationToken m_cancel;
         std::function<FileExportService()> m_exporter;
@@ -61,11 +64,17 @@ public:
         std::optional<ProcessingError> error;
         bool cancelled = false;
         bool recorded = false; // the outputs went into the history
+        // Why the outputs, saved in the output folder, could not go into the history: "saved to
+        // … but not added to Recent Items: reason".
+        std::optional<ProcessingError> recordError;
     };
 
-    // What the history does with a refusal to record: the run fails with that error (its
-    // outputs stay in the output folder, unrecorded), or the result stands all the same.
-    enum class RecordFailure { FailsTheRun, Ignored };
+    // What a refusal of the history to record does; either way the outputs stay in the output
+    // folder, unrecorded, and the user is told so, never left to guess:
+    // FailsTheRun: the run fails with the record error;
+    // Ignored: the result stands and the window says the record failed;
+    // Shown: the result stands and the screen shows `Outcome::recordError` itself.
+    enum class RecordFailure { FailsTheRun, Ignored, Shown };
 
     struct Options {
         QString toolID;                                 // records under this id; empty: no record
@@ -74,9 +83,13 @@ public:
         int progressInterval = 33;                      // ms between reports (0: every report)
         std::shared_ptr<const void> hold;               // kept alive until the run ends (a working folder)
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
-        bool cancelAfterWorkDiscards = true; // a cancel that came after the last step still takes the outputs back
-        bool countsTowardsReview = true;     // a recorded run counts towards the review request
-        QThreadPool* pool = nullptr;         // where the work runs; null: the global pool
+        // true: a Cancel pressed while the run still shows as running takes the outputs back even
+        // when the work had passed its last look at Cancel (the user asked to stop before seeing
+        // a result); false: only for work that looks at Cancel within every step up to its last,
+        // so that a Cancel it never saw came once the whole result was there, and the result stays.
+        bool cancelAfterWorkDiscards = true;
+        bool countsTowardsReview = true; // a recorded run counts towards the review request
+        QThreadPool* pool = nullptr;     // where the work runs; null: the global pool
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -97,6 +110,9 @@ public:
                 outcome.error = perform([&] { outcome.result.emplace(work(context)); }, outcome.cancelled);
                 if (!outcome.error && !outcome.cancelled && discardLate && context.m_cancel.isCancelled())
                     outcome.cancelled = true;
+                // Only what is there, whole, is kept and recorded.
+                if (!outcome.error && !outcome.cancelled)
+                    outcome.error = context.checkOutputs();
                 if (outcome.error || outcome.cancelled) {
                     outcome.result.reset();
                     removeOutputs(context.outputs());
@@ -172,29 +188,45 @@ private:
                              watcher->deleteLater();
                              if (watcher->future().resultCount() == 0)
                                  return;
-                             Outcome<Result> outcome = watcher->result();
-                             if (!toolID.isEmpty() && !outcome.outputs.isEmpty()) {
-                                 if (std::optional<ProcessingError> error =
-                                         record(outcome.outputs, history, toolID, countsTowardsReview)) {
+                             auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
+                             // One hold however often the step below is copied: it goes as the outcome is handed over.
+                             auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
+                             auto complete = [outcome, receiver, recordFailure, held, finish = std::move(finish)](
+                                                 std::optional<ProcessingError> refused) mutable {
+                                 if (refused) {
+                                     outcome->recordError = refused;
                                      if (recordFailure == RecordFailure::FailsTheRun) {
-                                         outcome.error = std::move(error);
-                                         outcome.result.reset();
+                                         outcome->error = refused;
+                                         outcome->result.reset();
                                      }
-                                 } else {
-                                     outcome.recorded = true;
                                  }
+                                 held->reset();
+                                 if (receiver)
+                                     finish(std::move(*outcome));
+                             };
+                             if (toolID.isEmpty() || outcome->outputs.isEmpty()) {
+                                 complete(std::nullopt);
+                                 return;
                              }
-                             hold.reset();
-                             if (receiver)
-                                 finish(std::move(outcome));
+                             // The history is written off the GUI thread; the outcome is handed over after it.
+                             recordOffThread(outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
+                                             [outcome, complete = std::move(complete)](
+                                                 std::optional<ProcessingError> refused) mutable {
+                                                 outcome->recorded = !refused;
+                                                 complete(std::move(refused));
+                                             });
                          });
         watcher->setFuture(future);
     }
 
+    // Writes the records on a worker, then, on the GUI thread, takes them into the history's
+    // context, counts the run towards the review request and calls `done` with the refusal
+    // (none when recorded); an Ignored refusal is also told to the window.
+    static void recordOffThread(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
+                                bool countsTowardsReview, RecordFailure recordFailure,
+                                std::function<void(std::optional<ProcessingError>)> done);
     static std::shared_ptr<Context::Shared> makeShared(QObject* receiver,
                                                        std::function<void(qint64, qint64)> onProgress, int interval);
     static std::optional<ProcessingError> perform(const std::function<void()>& body, bool& cancelled);
     static void removeOutputs(const QStringList& outputs);
-    static std::optional<ProcessingError> record(const QStringList& outputs, const HistoryLookup& history,
-                                                 const QString& toolID, bool countsTowardsReview);
 };

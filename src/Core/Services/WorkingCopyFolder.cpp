@@ -3,6 +3,7 @@
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FileSystemError.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +61,19 @@ QString WorkingCopyFolder::newFilePath(const QString& word, const QString& exten
                                  + extension);
 }
 
-QString WorkingCopyFolder::copyIn(const QString& source, const QString& word, const QString& extension) const
+QString WorkingCopyFolder::copyIn(const QString& source, const QString& word, const QString& extension,
+                                  std::optional<ProcessingError>* error) const
 {
     const QString copy = newFilePath(word, extension);
-    if (!QFileInfo(source).isFile() || !QFile::copy(source, copy)) {
-        QFile::remove(copy);
+    try {
+        SteadyFileReader::copyFile(source, copy);
+    } catch (const ProcessingError& e) {
+        if (error)
+            *error = e;
+        return {};
+    } catch (const std::exception&) {
+        if (error)
+            *error = ProcessingError::unreadableFile(source);
         return {};
     }
     return copy;
@@ -76,8 +85,15 @@ int WorkingCopyFolder::removeLeftovers(const QString& root)
     if (!parent.isOpen())
         return 0;
     static const QRegularExpression pattern(QStringLiteral("^working-(\\d{1,10})-[0-9A-F-]{36}$"));
+    // GIFs were once written here under this name until whole; an unfinished one stayed.
+    static const QRegularExpression unfinishedGif(QStringLiteral("^\\.gif-[0-9A-F-]{36}\\.gif\\.part$"));
     int removed = 0;
     for (const DirectoryHandle::Entry& entry : parent.entries().value_or(QList<DirectoryHandle::Entry>{})) {
+        if (entry.kind == DirectoryHandle::Kind::file && unfinishedGif.match(entry.name).hasMatch()) {
+            if (parent.removeFile(entry.name) == 0)
+                ++removed;
+            continue;
+        }
         const QRegularExpressionMatch match = pattern.match(entry.name);
         if (entry.kind != DirectoryHandle::Kind::folder || !match.hasMatch())
             continue;

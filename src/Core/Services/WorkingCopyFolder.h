@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Core/Services/ProcessingError.h"
+
 #include <QString>
+
+#include <optional>
 
 // A private folder (mode 0700) in the user's temporary root for the copies a screen works on:
 // "working-<process id>-<UUID>". It is removed with everything in it when the value goes, and
@@ -17,10 +21,12 @@ public:
     const QString& path() const { return m_path; }
     // A new name inside: "<word>-<UUID>.<extension>" (nothing is created).
     QString newFilePath(const QString& word, const QString& extension) const;
-    // Copies the regular file `source` to a new name inside (as newFilePath names it) and
-    // returns that path; empty, with nothing left inside, when `source` is no regular file or
-    // the copy fails.
-    QString copyIn(const QString& source, const QString& word, const QString& extension) const;
+    // Copies the regular file `source` to a new name inside (as newFilePath names it), read in
+    // bounded steps and held to the size and time it had when the copy began, and returns that
+    // path; empty, with nothing left inside, when `source` is no regular file, changes while it
+    // is copied or the copy fails (`error`, when given, then says why, naming `source`).
+    QString copyIn(const QString& source, const QString& word, const QString& extension,
+                   std::optional<ProcessingError>* error = nullptr) const;
 
     // Removes the working folders in `root` (the temporary root when empty) whose program is
     // no longer running; returns how many went.

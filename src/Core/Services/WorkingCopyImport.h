@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <utility>
 
@@ -71,13 +72,16 @@ public:
     {
         return startCopy<Result>(
             receiver, path, QFileInfo(path).fileName(),
-            [path, word, extension](const WorkingCopyFolder& folder) { return folder.copyIn(path, word, extension); },
+            [path, word, extension](const WorkingCopyFolder& folder, std::optional<ProcessingError>& why) {
+                return folder.copyIn(path, word, extension, &why);
+            },
             ProcessingError::unreadableFile(path), std::move(inspect), std::move(finish));
     }
 
     // The same for a pick that is no file of its own (a photo from the library): `copyIn(folder)`
     // makes the copy on the worker and returns its path, or an empty one, with nothing left
-    // behind, when there is none; the pick is then refused with `refusal`. `pickedName` is what
+    // behind, when there is none; the pick is then refused with `refusal`, or with the error a
+    // `copyIn(folder, error)` sets when it says why. `pickedName` is what
     // screens show; `pickedPath`, when the pick is a file, is what its refusals name.
     template <typename Result, typename CopyIn, typename Inspect, typename Finish>
     bool startCopy(QObject* receiver, const QString& pickedPath, const QString& pickedName, CopyIn copyIn,
@@ -91,9 +95,14 @@ public:
                                inspect = std::move(inspect)] {
                 Result outcome;
                 outcome.name = pickedName;
-                outcome.copy = copyIn(*folder);
+                // A copy that can say why it failed (the file changed while it was copied) does.
+                std::optional<ProcessingError> why;
+                if constexpr (std::is_invocable_v<CopyIn&, const WorkingCopyFolder&, std::optional<ProcessingError>&>)
+                    outcome.copy = copyIn(*folder, why);
+                else
+                    outcome.copy = copyIn(*folder);
                 if (outcome.copy.isEmpty()) {
-                    outcome.error = refusal;
+                    outcome.error = why && !why->reason().isEmpty() ? *why : refusal;
                     return outcome;
                 }
                 inspect(outcome.copy, outcome);

@@ -110,10 +110,12 @@ void ArchiveModel::importFiles(const QStringList& paths)
                 }
                 QString base = info.completeBaseName();
                 base.replace(u'/', u'-');
-                const QString copy = folder.newFilePath(QStringLiteral("archive-input-") + base, info.suffix());
-                if (!QFile::copy(path, copy)) {
-                    QFile::remove(copy);
-                    outcome.error = ProcessingError::unreadableFile(path);
+                // Read in steps and held to the size it had when the copy began: a file cut
+                // meanwhile is refused by name, never packed half.
+                std::optional<ProcessingError> why;
+                const QString copy = folder.copyIn(path, QStringLiteral("archive-input-") + base, info.suffix(), &why);
+                if (copy.isEmpty()) {
+                    outcome.error = why && !why->reason().isEmpty() ? *why : ProcessingError::unreadableFile(path);
                     break;
                 }
                 outcome.copies.append(copy);

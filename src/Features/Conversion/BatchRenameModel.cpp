@@ -149,8 +149,8 @@ void BatchRenameModel::rename()
     ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     // The copies stay on screen when the history refuses them; the review count waits.
     options.recordFailure = ToolRun::RecordFailure::Ignored;
-    // A cancel that comes after the last copy keeps the batch.
-    options.cancelAfterWorkDiscards = false;
+    // Cancel is looked at within each copy, and a cancel that comes after the last copy still
+    // takes the batch back: a cancelled run leaves nothing.
     options.onProgress = ToolRun::shareProgress(m_state.progress, m_state.isProcessing, [this] { changed(); });
     ToolRun::start(
         this, m_environment, std::move(options),

@@ -2,10 +2,12 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
-#include "Core/Services/FileOperations.h"
+#include "Core/Services/FileDescriptor.h"
+#include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/RegularFileInput.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,63 +133,87 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
                                         {renameShownName(paths[clashing[i]]), renameShownName(paths[i]), names[i]}));
     }
 
-    const DirectoryHandle output = DirectoryHandle::open(m_exporter.directoryPath());
-    if (!output.isOpen())
-        throw FileSystemError::fromErrno(output.error(), m_exporter.directoryPath());
+    // The copies go into a hidden folder that takes its name only when every copy is whole:
+    // a failed, cancelled or killed run leaves nothing under a final name.
+    const QString outputFolder = m_exporter.directoryPath();
     const QString folderName =
         QStringLiteral("renamed-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    bool created = false;
-    const DirectoryHandle folder = output.folderOrCreate(folderName, 0755, &created);
-    if (!folder.isOpen() || !created)
-        throw FileSystemError::fromErrno(folder.isOpen() ? EEXIST : folder.error(), m_exporter.filePath(folderName));
-    const QDir folderDir(m_exporter.filePath(folderName));
+    const auto writeFailure = [&outputFolder](int error) {
+        return ProcessingError::unableToWriteTo(outputFolder, error);
+    };
+    std::optional<OutputLeftovers::HiddenFolder> folder;
+    try {
+        folder.emplace(outputFolder, folderName);
+    } catch (const FileSystemError& e) {
+        throw writeFailure(e.errorNumber());
+    }
+    const int into = folder->folder().descriptor();
+
+    // Progress counts the bytes to copy and one step for each file, so a long last file moves
+    // the bar too.
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const QString& input : paths) {
+        struct stat info {};
+        const qint64 size =
+            ::lstat(QFile::encodeName(input).constData(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+        sizes.append(size);
+        total += size + 1;
+    }
+    qint64 done = 0;
 
     QStringList copies;
-    try {
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            cancel.throwIfCancelled();
-            const QString& input = paths[i];
-            const QByteArray nativeInput = QFile::encodeName(input);
-            const QString temporary =
-                folderDir.filePath(QStringLiteral(".renaming-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-            struct stat info {};
-            if (::lstat(nativeInput.constData(), &info) != 0)
-                throw RegularFileInput::refusal(input, renameShownName(input), errno);
-            bool copied = false;
-            if (S_ISLNK(info.st_mode)) {
-                // A link is copied as the link itself, never as what it points at.
-                char buffer[4096];
-                const ssize_t length = ::readlink(nativeInput.constData(), buffer, sizeof buffer - 1);
-                if (length > 0) {
-                    buffer[length] = '\0';
-                    copied = ::symlink(buffer, QFile::encodeName(temporary).constData()) == 0;
-                }
-            } else {
-                // Folders, FIFOs and devices are refused by name and kind, never opened.
-                if (const auto refused = RegularFileInput::refusalForType(input, renameShownName(input), info.st_mode))
-                    throw *refused;
-                if (::access(nativeInput.constData(), R_OK) != 0)
-                    throw RegularFileInput::refusal(input, renameShownName(input), errno);
-                copied = QFile::copy(input, temporary);
-            }
-            if (!copied) {
-                QFile::remove(temporary);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        cancel.throwIfCancelled();
+        const QString& input = paths[i];
+        const QString shownName = renameShownName(input);
+        const QByteArray nativeInput = QFile::encodeName(input);
+        const QByteArray target = QFile::encodeName(names[i]);
+        struct stat info {};
+        if (::lstat(nativeInput.constData(), &info) != 0)
+            throw RegularFileInput::refusal(input, shownName, errno);
+        if (S_ISLNK(info.st_mode)) {
+            // A link is copied as the link itself, never as what it points at.
+            char buffer[4096];
+            const ssize_t length = ::readlink(nativeInput.constData(), buffer, sizeof buffer - 1);
+            if (length <= 0)
                 throw ProcessingError::unreadableFile(input);
+            buffer[length] = '\0';
+            if (::symlinkat(buffer, into, target.constData()) != 0)
+                throw writeFailure(errno);
+        } else {
+            // Folders, FIFOs and devices are refused by name and kind, never opened.
+            if (const auto refused = RegularFileInput::refusalForType(input, shownName, info.st_mode))
+                throw *refused;
+            SteadyFileReader reader(nativeInput, shownName);
+            FileDescriptor copy(
+                ::openat(into, target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!copy.isOpen())
+                throw writeFailure(errno);
+            try {
+                // In steps that look at Cancel: a long last file stops as soon as it is asked.
+                reader.copyAllTo(copy.get(), outputFolder, cancel, [&](qint64 moved, qint64) {
+                    if (progress)
+                        progress(done + std::min(moved, sizes[i]), total);
+                });
+            } catch (const FileSystemError& e) {
+                if (e.path() != outputFolder)
+                    throw;
+                throw writeFailure(e.errorNumber());
             }
-            const QString target = folderDir.filePath(names[i]);
-            if (const int error = FileOperations::renameNoReplace(temporary, target); error != 0) {
-                QFile::remove(temporary);
-                throw ProcessingError::unableToWrite().withReason(AppLocalization::format(
-                    QStringLiteral("error.unable-to-write.reason.format"), {FileSystemError::describe(error)}));
-            }
-            copies.append(target);
-            if (progress)
-                progress(i + 1, paths.size());
+            if (::close(copy.release()) != 0 && errno != EINTR)
+                throw writeFailure(errno);
         }
-    } catch (...) {
-        // Half a batch is of no use and would only be mistaken for the whole.
-        output.removeAll(folderName);
-        throw;
+        copies.append(folder->finalFilePath(names[i]));
+        done += sizes[i] + 1;
+        if (progress)
+            progress(done, total);
+    }
+    cancel.throwIfCancelled();
+    try {
+        folder->commit();
+    } catch (const FileSystemError& e) {
+        throw writeFailure(e.errorNumber());
     }
     return copies;
 }

@@ -42,7 +42,8 @@ struct BatchRenameConfiguration {
 // "renamed-<UUID>" folder; the picked files are never renamed, moved or changed.
 class BatchRenameService {
 public:
-    // Copies made so far and the number of files; called on the working thread.
+    // Work done so far and in all: the bytes copied plus one for each file done; called on
+    // the working thread, during a long copy too.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     explicit BatchRenameService(FileExportService exporter);
@@ -54,9 +55,11 @@ public:
     // The copies, in input order. Every name is checked before anything is written: a name
     // that is not one usable file name (empty, ".", "..", holding "/" or NUL) or that two files
     // of the batch would both get throws ProcessingError::unreadableFile of the later input
-    // with the reason. An input that cannot be read throws the same for it. A link is copied as
-    // a link. Each copy appears under its name only when complete. A run that fails or is
-    // cancelled (throws OperationCancelled) removes its folder.
+    // with the reason. An input that cannot be read, or changes while it is copied, throws the
+    // same for it. A link is copied as a link. The copies are written into a hidden folder that
+    // takes its name only when all are whole; a write that fails throws unableToWrite naming the
+    // output folder (saying so for a full disk). Cancel is looked at between steps of a copy; a
+    // run that fails or is cancelled (throws OperationCancelled) leaves nothing.
     QStringList rename(const QStringList& paths, const BatchRenameConfiguration& config,
                        const CancellationToken& cancel = {}, const Progress& progress = {}) const;
 

@@ -1,10 +1,9 @@
 #include "Features/Conversion/FileHashService.h"
 
-#include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileDigest.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/RegularFileInput.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +11,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,21 +42,19 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
 FileHashResult FileHashService::computeHashes(const QByteArray& nativePath, const QString& shownName,
                                               const Progress& onProgress, const CancellationToken& cancel)
 {
-    const QString path = QFile::decodeName(nativePath);
-    struct stat info {};
-    const FileDescriptor file = RegularFileInput::open(nativePath, shownName, &info);
-    const qint64 expected = qint64(info.st_size);
-    // Reading once from the start to the end: tell the kernel so it reads ahead further.
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
+    // Held to the size and time it had when opened: a file cut or rewritten meanwhile would give
+    // the digest of neither version.
+    SteadyFileReader file(nativePath, shownName);
+    const qint64 expected = file.size();
     const auto readChunk = [&](QByteArray& buffer) -> qsizetype {
-        for (;;) {
-            const ssize_t read = ::read(file.get(), buffer.data(), size_t(buffer.size()));
-            if (read >= 0)
-                return qsizetype(read);
-            if (errno != EINTR)
-                throw FileSystemError::fromErrno(errno, path);
+        qsizetype filled = 0;
+        while (filled < buffer.size()) {
+            const qint64 got = file.read(buffer.data() + filled, buffer.size() - filled);
+            if (got == 0)
+                break;
+            filled += qsizetype(got);
         }
+        return filled;
     };
     // The four digests of a chunk run side by side while the next chunk is read, so the pass
     // takes about as long as the slowest digest, or the read, whichever is longer.

@@ -46,7 +46,8 @@ using Progress = std::function<void(double, qint64, qint64)>;
 
 // Throws ProcessingError::unreadableFile, with the reason, for anything but a readable regular
 // file (nothing there, a folder, a FIFO or a device: never waited on); FileSystemError when a
-// read fails; OperationCancelled when cancelled.
+// read fails; the same unreadableFile, saying so, for a file that changed while it was read;
+// OperationCancelled when cancelled.
 FileHashResult computeHashes(const QString& path, const Progress& onProgress = {},
                              const CancellationToken& cancel = {});
 // The same for a path held as the system's bytes; messages name the file `shownName`.

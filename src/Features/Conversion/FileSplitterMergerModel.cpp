@@ -87,6 +87,7 @@ void FileSplitterMergerModel::pickSplitSource(const QStringList& paths)
         return;
     m_state.splitSource = paths.first();
     m_state.splitResults.clear();
+    rememberPickedSizes({paths.first()});
     changed();
 }
 
@@ -94,7 +95,19 @@ void FileSplitterMergerModel::pickMergeSources(const QStringList& paths)
 {
     m_state.mergeSources = paths;
     m_state.mergedResult.reset();
+    rememberPickedSizes(paths);
     changed();
+}
+
+void FileSplitterMergerModel::rememberPickedSizes(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            m_pickedSizes.insert(path, info.size());
+        else
+            m_pickedSizes.remove(path);
+    }
 }
 
 void FileSplitterMergerModel::pickFailed()
@@ -193,6 +206,7 @@ void FileSplitterMergerModel::start(bool split)
     const QString source = m_state.splitSource.value_or(QString());
     const qint64 partSize = effectivePartSizeBytes();
     const QStringList parts = m_state.mergeSources;
+    const QHash<QString, qint64> pickedSizes = m_pickedSizes;
 
     QPointer<FileSplitterMergerModel> self(this);
     const auto progress = [self](double fraction, qint64 part, qint64 count) {
@@ -216,10 +230,13 @@ void FileSplitterMergerModel::start(bool split)
     options.cancelAfterWorkDiscards = false;
     ToolRun::start(
         this, m_environment, std::move(options),
-        [split, source, partSize, parts, progress](const ToolRun::Context& context) {
+        [split, source, partSize, parts, pickedSizes, progress](const ToolRun::Context& context) {
             const FileSplitterService service(context.exporter());
-            const QStringList outputs = split ? service.splitFile(source, partSize, progress, context.cancel())
-                                              : QStringList{service.mergeParts(parts, progress, context.cancel())};
+            const auto picked = pickedSizes.constFind(source);
+            const QStringList outputs =
+                split ? service.splitFile(source, partSize, progress, context.cancel(),
+                                          picked != pickedSizes.constEnd() ? std::optional(*picked) : std::nullopt)
+                      : QStringList{service.mergeParts(parts, progress, context.cancel(), pickedSizes)};
             context.addOutputs(outputs);
             return outputs;
         },

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -84,9 +85,12 @@ public:
     QString percentText() const;
 
 private:
+    void rememberPickedSizes(const QStringList& paths);
     void start(bool split);
 
     Environment m_environment;
     State m_state;
     CancellationToken m_cancel;
+    // The size each picked file had when it was picked: a file that differs by the run fails it.
+    QHash<QString, qint64> m_pickedSizes;
 };

@@ -6,7 +6,9 @@
 #include "Core/Services/NativePath.h"
 #include "Core/Services/NaturalOrder.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/RegularFileInput.h"
+#include "Core/Services/FileSystemError.h"
+#include "Core/Services/OutputLeftovers.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,61 +27,58 @@
 
 namespace {
 
-// The run's own folder in the output folder. Unless kept, it goes with everything in it, so a
-// failed or cancelled run leaves nothing half written behind.
+// A write that fails says why, naming the folder (a full disk among them).
+ProcessingError splitterWriteError(const FileSystemError& error)
+{
+    return ProcessingError::unableToWriteTo(error.path(), error.errorNumber());
+}
+
+// Bytes from the reader to the end of `output`; a write that fails is told about `folder`.
+qint64 copyOut(SteadyFileReader& reader, int output, qint64 length, const QString& folder)
+{
+    try {
+        return reader.copyTo(output, length, folder);
+    } catch (const FileSystemError& e) {
+        if (e.path() != folder)
+            throw;
+        throw splitterWriteError(e);
+    }
+}
+
+// The run's own folder in the output folder, written under a hidden name and given its final
+// name only when every file in it is whole; unless committed, it goes with everything in it,
+// so a failed, cancelled or killed run leaves nothing that looks finished.
 class SplitterRunFolder {
 public:
     SplitterRunFolder(const QString& outputFolder, const QString& word)
-        : m_parent(DirectoryHandle::open(outputFolder)),
-          m_name(word + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-    {
-        if (!m_parent.isOpen())
-            throw ProcessingError::unableToWrite();
-        bool created = false;
-        m_folder = m_parent.folderOrCreate(m_name, 0755, &created);
-        if (!m_folder.isOpen() || !created)
-            throw ProcessingError::unableToWrite();
-        m_path = QFileInfo(m_parent.path() + u'/' + m_name).filePath();
+    try : m_folder(outputFolder, word + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {
+    } catch (const FileSystemError& e) {
+        throw splitterWriteError(e);
     }
-    ~SplitterRunFolder()
-    {
-        if (!m_kept && m_folder.isOpen())
-            m_parent.removeAll(m_name);
-    }
-    SplitterRunFolder(const SplitterRunFolder&) = delete;
-    SplitterRunFolder& operator=(const SplitterRunFolder&) = delete;
 
     // A new file inside, never through a link and never over an existing one.
     FileDescriptor create(const QString& name) const
     {
-        FileDescriptor file(::openat(m_folder.descriptor(), QFile::encodeName(name).constData(),
+        FileDescriptor file(::openat(m_folder.folder().descriptor(), QFile::encodeName(name).constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!file.isOpen())
-            throw ProcessingError::unableToWrite();
+            throw splitterWriteError(FileSystemError::fromErrno(errno, m_folder.finalPath()));
         return file;
     }
-    QString filePath(const QString& name) const { return m_path + u'/' + name; }
-    void keep() { m_kept = true; }
+    QString filePath(const QString& name) const { return m_folder.finalFilePath(name); }
+    QString path() const { return m_folder.finalPath(); }
+    void keep()
+    {
+        try {
+            m_folder.commit();
+        } catch (const FileSystemError& e) {
+            throw splitterWriteError(e);
+        }
+    }
 
 private:
-    DirectoryHandle m_parent;
-    DirectoryHandle m_folder;
-    QString m_name;
-    QString m_path;
-    bool m_kept = false;
+    OutputLeftovers::HiddenFolder m_folder;
 };
-
-// Opens a picked file for reading; anything but a readable regular file is refused with its
-// name and the reason, and a FIFO or device is never waited on.
-FileDescriptor openSplitterInput(const QString& path, qint64* size)
-{
-    struct stat info {};
-    FileDescriptor file = RegularFileInput::open(NativePath::fromText(path), QFileInfo(path).fileName(), &info);
-    if (size)
-        *size = qint64(info.st_size);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return file;
-}
 
 // Where the part number sits in a part's name: after the last ".part" ("a.bin.part07") or as an
 // extension of three or more digits ("a.bin.007"). A lone file whose extension only looks like
@@ -110,57 +109,11 @@ std::optional<SplitterPartNumber> splitterPartNumber(const QString& name, bool s
     return number;
 }
 
-qint64 readSplitterChunk(int fd, char* buffer, qint64 wanted)
-{
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, size_t(wanted));
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            throw ProcessingError::unableToWrite();
-    }
-}
-
-void writeSplitterChunk(int fd, const char* data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, size_t(length));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ProcessingError::unableToWrite();
-        }
-        data += written;
-        length -= written;
-    }
-}
-
-// Moves up to `wanted` bytes from the read position of `in` to the end of `out`: in the
-// kernel where the file systems allow it (no copy through this process, a shared extent on
-// file systems that can), else through `buffer` in steps that stay in the processor's cache.
-// Returns the bytes moved, 0 at the end of the input.
-qint64 copySplitterBytes(int in, int out, qint64 wanted, QByteArray& buffer, bool& kernelCopy)
-{
-    while (kernelCopy) {
-        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(wanted), 0);
-        if (moved >= 0)
-            return moved;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
-            throw ProcessingError::unableToWrite();
-        kernelCopy = false;
-    }
-    const qint64 got = readSplitterChunk(in, buffer.data(), std::min<qint64>(wanted, buffer.size()));
-    writeSplitterChunk(out, buffer.constData(), got);
-    return got;
-}
-
 // A close that fails may have lost data that was written, so it fails the run.
-void closeSplitterOutput(FileDescriptor& file)
+void closeSplitterOutput(FileDescriptor& file, const QString& folder)
 {
     if (::close(file.release()) != 0 && errno != EINTR)
-        throw ProcessingError::unableToWrite();
+        throw splitterWriteError(FileSystemError::fromErrno(errno, folder));
 }
 
 } // namespace
@@ -207,66 +160,43 @@ QString FileSplitterService::mergedFileName(const QString& firstPartName)
 }
 
 QStringList FileSplitterService::splitFile(const QString& path, qint64 partSizeBytes, const Progress& onProgress,
-                                           const CancellationToken& cancel) const
+                                           const CancellationToken& cancel, std::optional<qint64> pickedSize) const
 {
     if (partSizeBytes <= 0)
         throw ProcessingError::unreadableFile(path);
-    qint64 size = 0;
-    FileDescriptor source = openSplitterInput(path, &size);
+    SteadyFileReader source(path, {}, pickedSize);
+    const qint64 size = source.size();
     const double parts = std::ceil(double(std::max<qint64>(size, 1)) / double(partSizeBytes));
     const qint64 expectedParts =
         std::max<qint64>(1, qint64(std::min(parts, double(std::numeric_limits<qint64>::max() / 2))));
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("split-"));
     const QString sourceName = QFileInfo(path).fileName();
-    QByteArray buffer(qsizetype(std::min(bufferBytes, partSizeBytes)), Qt::Uninitialized);
-    bool kernelCopy = true;
     QStringList written;
-    FileDescriptor part;
-    qint64 partNumber = 1;
-    qint64 inPart = 0;
     qint64 total = 0;
     qint64 reported = 0;
-    for (;;) {
-        cancel.throwIfCancelled();
-        // The next part is created only once its first byte is there, so an input that ends
-        // on a part boundary leaves no empty part behind.
-        if (!part.isOpen()) {
-            char probe = 0;
-            const qint64 got = readSplitterChunk(source.get(), &probe, 1);
-            if (got == 0)
-                break;
-            const QString name = partFileName(sourceName, partNumber);
-            part = folder.create(name);
-            written.append(folder.filePath(name));
-            writeSplitterChunk(part.get(), &probe, 1);
-            inPart = 1;
-            total += 1;
+    // The reader holds the file to the size it had when opened, so the parts follow from it and
+    // none is ever empty.
+    for (qint64 partNumber = 1; total < size; ++partNumber) {
+        const QString name = partFileName(sourceName, partNumber);
+        FileDescriptor part = folder.create(name);
+        written.append(folder.filePath(name));
+        const qint64 end = std::min(size, total + std::min(partSizeBytes, size - total));
+        while (total < end) {
+            cancel.throwIfCancelled();
+            total += copyOut(source, part.get(), std::min(end - total, chunkBytes), folder.path());
+            // One report per MiB at most, and one as each part is complete.
+            if (onProgress && (total >= end || total - reported >= chunkBytes)) {
+                reported = total;
+                onProgress(std::min(double(total) / double(size), 1.0), partNumber,
+                           std::max(expectedParts, partNumber));
+            }
         }
-        bool atEnd = false;
-        if (inPart < partSizeBytes) {
-            const qint64 got = copySplitterBytes(source.get(), part.get(), std::min(partSizeBytes - inPart, chunkBytes),
-                                                 buffer, kernelCopy);
-            atEnd = got == 0;
-            inPart += got;
-            total += got;
-        }
-        const bool partDone = inPart >= partSizeBytes || atEnd;
-        // One report per MiB at most, and one as each part is complete.
-        if (onProgress && size > 0 && (partDone || total - reported >= chunkBytes)) {
-            reported = total;
-            onProgress(std::min(double(total) / double(size), 1.0), partNumber, std::max(expectedParts, partNumber));
-        }
-        if (partDone) {
-            closeSplitterOutput(part);
-            inPart = 0;
-            ++partNumber;
-            if (atEnd)
-                break;
-        }
+        closeSplitterOutput(part, folder.path());
     }
-    if (part.isOpen())
-        closeSplitterOutput(part);
+    // Nothing followed the size it had, and it was not rewritten meanwhile.
+    char probe = 0;
+    source.read(&probe, 1);
     if (written.isEmpty())
         throw ProcessingError::noInput();
     folder.keep();
@@ -274,7 +204,8 @@ QStringList FileSplitterService::splitFile(const QString& path, qint64 partSizeB
 }
 
 QString FileSplitterService::mergeParts(const QStringList& paths, const Progress& onProgress,
-                                        const CancellationToken& cancel) const
+                                        const CancellationToken& cancel,
+                                        const QHash<QString, qint64>& pickedSizes) const
 {
     if (paths.isEmpty())
         throw ProcessingError::noInput();
@@ -287,20 +218,21 @@ QString FileSplitterService::mergeParts(const QStringList& paths, const Progress
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("merged-"));
     FileDescriptor merged = folder.create(name);
-    QByteArray buffer(bufferBytes, Qt::Uninitialized);
-    bool kernelCopy = true;
     const qint64 count = ordered.size();
     for (qint64 i = 0; i < count; ++i) {
-        FileDescriptor part = openSplitterInput(ordered[i], nullptr);
+        const auto picked = pickedSizes.constFind(ordered[i]);
+        // Each part is held to the size it had when it was picked.
+        SteadyFileReader part(ordered[i], {},
+                              picked != pickedSizes.constEnd() ? std::optional<qint64>(*picked) : std::nullopt);
         for (;;) {
             cancel.throwIfCancelled();
-            if (copySplitterBytes(part.get(), merged.get(), chunkBytes, buffer, kernelCopy) == 0)
+            if (copyOut(part, merged.get(), chunkBytes, folder.path()) == 0)
                 break;
         }
         if (onProgress)
             onProgress(double(i + 1) / double(count), i + 1, count);
     }
-    closeSplitterOutput(merged);
+    closeSplitterOutput(merged, folder.path());
     folder.keep();
     return folder.filePath(name);
 }

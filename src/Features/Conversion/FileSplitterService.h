@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,8 @@
 #include <optional>
 
 // Cuts one file into numbered parts of a fixed size and joins parts back into one file, each
-// run in a new folder of the output folder ("split-<UUID>", "merged-<UUID>"). Plain byte
+// run in a new folder of the output folder ("split-<UUID>", "merged-<UUID>"), written under a
+// hidden name and renamed when all it holds is whole. Plain byte
 // copies in steps of at most 1 MiB, so memory stays flat whatever the size. A run that fails
 // or is cancelled removes its folder with everything it wrote; the picked files are only read.
 class FileSplitterService {
@@ -27,16 +29,19 @@ public:
     explicit FileSplitterService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
     // The parts in order. Throws ProcessingError: unreadableFile for a missing or unreadable
-    // source or a part size below 1, noInput for an empty source, unableToWrite when reading
-    // or writing fails; OperationCancelled when cancelled.
+    // source, one that changed while it was read (or since it was picked at `pickedSize`
+    // bytes), or a part size below 1; noInput for an empty source; unableToWrite, naming the
+    // output folder, when writing fails; OperationCancelled when cancelled. The parts appear
+    // in their folder all at once, when every one is whole.
     QStringList splitFile(const QString& path, qint64 partSizeBytes, const Progress& onProgress = {},
-                          const CancellationToken& cancel = {}) const;
+                          const CancellationToken& cancel = {}, std::optional<qint64> pickedSize = std::nullopt) const;
     // Joins the parts in natural order of their names (".part99" before ".part100"; equal
     // names keep their given order). Throws like splitFile; noInput for an empty list; a set
     // of numbered parts with a gap, or one that does not start at 1, is refused (unreadableFile
-    // naming the missing part) before anything is written.
-    QString mergeParts(const QStringList& paths, const Progress& onProgress = {},
-                       const CancellationToken& cancel = {}) const;
+    // naming the missing part) before anything is written. A part whose size differs from the
+    // one in `pickedSizes` (by path), or that changes while it is read, fails the join naming it.
+    QString mergeParts(const QStringList& paths, const Progress& onProgress = {}, const CancellationToken& cancel = {},
+                       const QHash<QString, qint64>& pickedSizes = {}) const;
 
     // "<source name>.part01" … ".part99", ".part100" …
     static QString partFileName(const QString& sourceName, qint64 number);

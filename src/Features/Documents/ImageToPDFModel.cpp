@@ -149,8 +149,10 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
             CopyOutcome outcome;
             outcome.requested = int(paths.size());
             for (const QString& path : paths) {
-                const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
-                if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
+                const QString copy = folder->copyIn(path, QStringLiteral("file-image"), QStringLiteral("jpg"));
+                if (copy.isEmpty())
+                    continue;
+                if (QFileInfo(copy).size() <= 0) {
                     QFile::remove(copy);
                     continue;
                 }

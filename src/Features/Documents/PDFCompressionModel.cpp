@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Features/Documents/PDFService.h"
 #include "Core/Models/StateField.h"
 #include "Shared/ByteCountFormatter.h"
@@ -105,11 +106,10 @@ void PDFCompressionModel::compress()
             PDFCompressionResult result = service.compress(input, control);
             if (!result.isSmaller()) {
                 // The working copy is private: the user gets a copy of it in the output folder.
-                result.outputPath = PDFService(output).writeNewFile(QStringLiteral("pdf-compress-original"),
-                                                                    [&input](const QString& temporary) {
-                                                                        if (!QFile::copy(input, temporary))
-                                                                            throw ProcessingError::unableToWrite();
-                                                                    });
+                result.outputPath = PDFService(output).writeNewFile(
+                    QStringLiteral("pdf-compress-original"), [&input, &context](const QString& temporary) {
+                        SteadyFileReader::copyFile(input, temporary, {}, context.cancel());
+                    });
             }
             context.addOutput(result.outputPath);
             return result;

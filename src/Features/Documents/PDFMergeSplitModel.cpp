@@ -385,9 +385,9 @@ void PDFMergeSplitModel::process()
     ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     options.onProgress = progressReporter(&State::progress, &State::isProcessing);
     options.hold = m_copies.folder();
-    // The outputs stay shown when the history cannot take them; a cancel that comes once they
-    // are written keeps them.
-    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    // The outputs stay shown when the history cannot take them, and the screen says they are
+    // saved but not in Recent Items; a cancel that comes once they are written keeps them.
+    options.recordFailure = ToolRun::RecordFailure::Shown;
     options.cancelAfterWorkDiscards = false;
     ToolRun::start(
         this, m_environment, std::move(options),
@@ -407,7 +407,7 @@ void PDFMergeSplitModel::process()
             if (outcome.error)
                 m_state.error = outcome.error;
             else if (!outcome.outputs.isEmpty() && !outcome.recorded)
-                m_state.error = ProcessingError::unableToWrite();
+                m_state.error = outcome.recordError.value_or(ProcessingError::unableToWrite());
             // Outputs of an input that has changed since are in the history, not shown against the new one.
             if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {
                 ++m_resultGeneration;

@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFService.h"
 
 #include "Core/Services/FileOperations.h"
+#include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/JpegCodec.h"
@@ -458,8 +459,8 @@ PDFService::PDFService(FileExportService exporter) : m_exporter(std::move(export
 
 QString PDFService::temporaryPath() const
 {
-    return m_exporter.filePath(QStringLiteral(".pdf-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                               + QStringLiteral(".partial"));
+    // A name the next start removes when this program never got to publish it.
+    return m_exporter.filePath(OutputLeftovers::temporaryName(QStringLiteral("pdf")));
 }
 
 QString PDFService::publish(const QString& temporary, const QString& baseName) const

@@ -1,7 +1,11 @@
 #include "Features/Enhancement/VideoBatchSlimmer.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Platform/Media/MediaProbe.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace VideoBatchSlimmer {
 
@@ -42,15 +46,16 @@ Summary summary(const QList<ItemResult>& results)
     return total;
 }
 
-QString performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
-                      const std::function<FileExportService()>& exporter, const std::function<void(double)>& onProgress,
-                      const CancellationToken& cancel)
+BatchLaneRunner::Outcome performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
+                                       const std::function<FileExportService()>& exporter,
+                                       const std::function<void(double)>& onProgress, const CancellationToken& cancel)
 {
     cancel.throwIfCancelled();
     const std::optional<MediaProbe> probe = MediaProbe::read(path);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(path);
-    VideoSlimmingService service(exporter ? exporter() : FileExportService::live());
+    const FileExportService output = exporter ? exporter() : FileExportService::live();
+    VideoSlimmingService service(output);
     // The batch's cancel reaches this item's export at its next packet.
     const CancellationToken::Registration registration = cancel.onCancel([&service] { service.cancelExport(); });
     VideoSlimmingOptions options;
@@ -59,7 +64,18 @@ QString performExport(const QString& path, VideoSlimmingQuality quality, bool is
     options.isMuted = isMuted;
     options.start = 0;
     options.duration = probe->durationSeconds;
-    return service.exportVideo(path, options, onProgress);
+    const QString slimmed = service.exportVideo(path, options, onProgress);
+    const qint64 original = QFileInfo(path).size();
+    if (QFileInfo(slimmed).size() < original || original <= 0)
+        return {slimmed, false};
+    // A copy no smaller than the video is of no use: the original is kept instead, as a copy in
+    // the output folder, and the row says so.
+    QFile::remove(slimmed);
+    const QFileInfo info(path);
+    const QString kept = output.uniqueFilePath(info.completeBaseName().replace(u'/', u'-'),
+                                               info.suffix().isEmpty() ? QStringLiteral("mp4") : info.suffix());
+    SteadyFileReader::copyFile(path, kept, info.fileName(), cancel);
+    return {kept, true};
 }
 
 } // namespace VideoBatchSlimmer

@@ -54,8 +54,10 @@ Summary summary(const QList<ItemResult>& results);
 
 // The job of one item: the whole video at the quality, stopping at its next packet when
 // `cancel` fires. `exporter` is asked once per item (each gets its own output folder handle).
-QString performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
-                      const std::function<FileExportService()>& exporter, const std::function<void(double)>& onProgress,
-                      const CancellationToken& cancel);
+// A slimmed file no smaller than the video is dropped and the original kept instead (copied
+// into the output folder under its own name): the outcome's `detected` says so.
+BatchLaneRunner::Outcome performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
+                                       const std::function<FileExportService()>& exporter,
+                                       const std::function<void(double)>& onProgress, const CancellationToken& cancel);
 
 } // namespace VideoBatchSlimmer

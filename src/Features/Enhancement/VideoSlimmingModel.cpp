@@ -82,8 +82,8 @@ void VideoSlimmingModel::startRun()
         this, m_environment, m_state, toolID,
         [quality = m_state.quality, muted = m_state.isMuted, exporter = m_environment.exporter](
             const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
-            return BatchLaneRunner::Outcome{
-                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel), false};
+            // `detected`: the original was kept, the slimmed copy being no smaller.
+            return VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel);
         },
         0, [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
@@ -104,20 +104,31 @@ void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& re
 {
     BatchQueueRows::settle(m_state, results, [](QueuedVideo& row, const VideoBatchSlimmer::ItemResult& result) {
         row.status = ByteCountFormatter::fileString(result.outputSize);
-        row.savedText = AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"),
-                                                {savedPercent(result.inputSize, result.outputSize)});
+        row.savedText = result.detected ? AppLocalization::string(QStringLiteral("pdf-compression.no-smaller-copy"))
+                                        : AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"),
+                                                                  {savedPercent(result.inputSize, result.outputSize)});
     });
     const VideoBatchSlimmer::Summary total = VideoBatchSlimmer::summary(results);
-    if (total.failedCount > 0)
+    qlonglong kept = 0;
+    for (const VideoBatchSlimmer::ItemResult& result : results)
+        kept += result.isSucceeded() && result.detected ? 1 : 0;
+    const qlonglong slimmed = total.successCount - kept;
+    if (total.failedCount > 0) {
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),
                                                       {total.successCount, total.failedCount});
-    else
-        m_state.summaryText =
-            AppLocalization::formatCount(total.successCount, L10N_KEY("mac-videoslim.summary.all.one.format"),
-                                         L10N_KEY("mac-videoslim.summary.all.format"),
-                                         {total.successCount, ByteCountFormatter::fileString(total.totalInputSize),
-                                          ByteCountFormatter::fileString(total.totalOutputSize),
-                                          savedPercent(total.totalInputSize, total.totalOutputSize)});
+    } else if (slimmed > 0) {
+        m_state.summaryText = AppLocalization::formatCount(
+            slimmed, L10N_KEY("mac-videoslim.summary.all.one.format"), L10N_KEY("mac-videoslim.summary.all.format"),
+            {slimmed, ByteCountFormatter::fileString(total.totalInputSize),
+             ByteCountFormatter::fileString(total.totalOutputSize),
+             savedPercent(total.totalInputSize, total.totalOutputSize)});
+    }
+    // Videos whose slimmed copy was no smaller are kept as they were, and the summary says so.
+    if (kept > 0) {
+        const QString keptText = AppLocalization::formatCount(kept, L10N_KEY("mac-videoslim.summary.kept.one.format"),
+                                                              L10N_KEY("mac-videoslim.summary.kept.format"), {kept});
+        m_state.summaryText = m_state.summaryText ? *m_state.summaryText + QStringLiteral(" · ") + keptText : keptText;
+    }
     m_state.isRunning = false;
     changed();
 }

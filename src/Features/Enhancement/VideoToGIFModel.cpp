@@ -191,9 +191,11 @@ void VideoToGIFModel::generate()
     ToolRun::start(
         this, m_environment, std::move(run),
         [source, options](const ToolRun::Context& context) {
-            const GIFExportResult result = VideoToGIFService().exportGIF(
-                source, options, [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
-                context.cancel());
+            const GIFExportResult result =
+                VideoToGIFService(context.exporter())
+                    .exportGIF(
+                        source, options, [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
+                        context.cancel());
             context.addOutput(result.filePath);
             return result;
         },

@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FileOperations.h"
+#include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/GifWriter.h"
 #include "Platform/Media/MediaFile.h"
@@ -88,13 +89,14 @@ GIFExportResult VideoToGIFService::exportGIF(const QString& sourcePath, const Vi
     const VideoToGIFOptions valid = options.validated(probe->durationSeconds);
     const int frames = *valid.frameCount();
 
-    const QDir folder(FileExportService::temporaryRoot());
+    const QDir folder(m_exporter ? m_exporter->directoryPath() : FileExportService::temporaryRoot());
     const QString name =
         QStringLiteral("gif-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".gif");
     const QString finalPath = folder.filePath(name);
     GifWriteRequest request;
     request.inputPath = sourcePath;
-    request.outputPath = folder.filePath(u'.' + name + QStringLiteral(".part"));
+    // Hidden until whole; the next start removes it when this program never finished it.
+    request.outputPath = folder.filePath(OutputLeftovers::temporaryName(name));
     request.start = valid.start;
     request.frameCount = frames;
     request.fps = valid.fps;

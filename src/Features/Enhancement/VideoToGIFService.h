@@ -2,6 +2,7 @@
 
 #include "Core/Models/RawValue.h"
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
 
 #include <QList>
 #include <QSize>
@@ -57,6 +58,13 @@ struct GIFExportResult {
 // folder (kept out of the output folder until the user saves it). Runs on the calling thread.
 class VideoToGIFService {
 public:
+    // Writes into `exporter`'s folder (the output folder, for a screen's run, so the history can
+    // remove a GIF with its record); none: the private temporary root.
+    explicit VideoToGIFService(std::optional<FileExportService> exporter = std::nullopt)
+        : m_exporter(std::move(exporter))
+    {
+    }
+
     // Throws ProcessingError::unreadableFile(source) for a source without a positive duration
     // or without a readable first frame, or of a kind that is no movie container (told so),
     // ProcessingError::invalidVideoRange for rejected options, ProcessingError::unableToWrite, OperationCancelled. A
@@ -64,4 +72,7 @@ public:
     GIFExportResult exportGIF(const QString& sourcePath, const VideoToGIFOptions& options,
                               const std::function<void(double)>& onProgress,
                               const CancellationToken& cancel = {}) const;
+
+private:
+    std::optional<FileExportService> m_exporter;
 };

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 #include "Core/Models/ToolDescriptor.h"
+#include "Core/Services/RunNotices.h"
 #include "Features/Home/HomeDashboardView.h"
 #include "Features/Home/LanguageSwitcherMenu.h"
 #include "Features/Home/SidebarItemButton.h"
@@ -21,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QShortcut>
 #include <QSplitter>
@@ -136,6 +138,7 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
     connect(m_sidebar, &SidebarView::searchSubmitted, this, &DesktopRootView::openFirstMatch);
     connect(m_sidebar, &SidebarView::searchLeftDownwards, this, &DesktopRootView::focusFirstMatch);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, &DesktopRootView::handleNotification);
+    connect(&RunNotices::shared(), &RunNotices::recordNotSaved, this, &DesktopRootView::showRecordNotSaved);
 
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escape->setContext(Qt::WindowShortcut);
@@ -275,6 +278,16 @@ void DesktopRootView::handleNotification(const QString& name, const QVariant& ob
     if (name != Notifications::OpenTool || object.typeId() != QMetaType::QString)
         return;
     openToolByRule(object.toString());
+}
+
+void DesktopRootView::showRecordNotSaved(const QString& message)
+{
+    // Not modal: the window stays usable; the note stays until it is read.
+    auto* alert = new QMessageBox(QMessageBox::Warning, AppLocalization::string(QStringLiteral("recent.title")),
+                                  message, QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("record-not-saved-alert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 QString DesktopRootView::pageObjectName() const

@@ -63,6 +63,8 @@ private:
     // Moves the keyboard from the search field to the first tool it found (Down).
     void focusFirstMatch();
     void handleNotification(const QString& name, const QVariant& object);
+    // A run whose outputs were saved but not recorded: the user is told where and why.
+    void showRecordNotSaved(const QString& message);
     void showPage();
     QWidget* makeDestinationPage();
     QString pageObjectName() const;

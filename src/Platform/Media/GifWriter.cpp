@@ -51,6 +51,11 @@ public:
     ~GifRun()
     {
         if (m_output) {
+            // The muxer holds the last packet back until the trailer: a run that stopped after
+            // the header (cancelled, failed) still ends the file so that packet is freed; the
+            // file itself is removed by the caller.
+            if (m_headerWritten && !m_trailerWritten)
+                av_write_trailer(m_output);
             if (m_output->pb)
                 avio_closep(&m_output->pb);
             avformat_free_context(m_output);
@@ -257,6 +262,7 @@ private:
         av_dict_free(&muxOptions);
         if (written < 0)
             throw ProcessingError::unableToWrite();
+        m_headerWritten = true;
         m_encoded.reset(av_packet_alloc());
         if (!m_encoded)
             throw ProcessingError::unableToWrite();
@@ -276,7 +282,9 @@ private:
         while (avcodec_receive_packet(m_encoder.get(), m_encoded.get()) == 0) {
             m_encoded->stream_index = 0;
             m_encoded->duration = 0;
-            if (av_interleaved_write_frame(m_output, m_encoded.get()) < 0)
+            const int muxed = av_interleaved_write_frame(m_output, m_encoded.get());
+            av_packet_unref(m_encoded.get()); // blank already, unless the muxer refused it early
+            if (muxed < 0)
                 throw ProcessingError::unableToWrite();
         }
         if (frame)
@@ -298,6 +306,7 @@ private:
         // out, the planned last delay would belong to a frame the file does not hold.
         if (av_opt_set_int(m_output->priv_data, "final_delay", m_lastDelay, 0) < 0)
             throw ProcessingError::unableToWrite();
+        m_trailerWritten = true;
         if (av_write_trailer(m_output) < 0 || avio_closep(&m_output->pb) < 0)
             throw ProcessingError::unableToWrite();
     }
@@ -314,6 +323,7 @@ private:
     AVFilterContext* m_sink = nullptr;
     int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
     AVFormatContext* m_output = nullptr;
+    bool m_headerWritten = false, m_trailerWritten = false;
     FFmpegFrame m_held, m_decoded;
     FFmpegPacket m_encoded;
     bool m_hasHeld = false;

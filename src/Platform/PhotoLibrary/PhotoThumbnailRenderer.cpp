@@ -2,6 +2,7 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Platform/Media/FFmpegHandles.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
@@ -31,6 +32,9 @@ namespace {
 
 // A movie whose first picture has not come out after this many of its packets is broken.
 constexpr int kMaxVideoPackets = 1000;
+// The largest JPEG file looked at: as many bytes as the largest picture decoded has pixel bytes,
+// with room for metadata and an embedded preview.
+constexpr qint64 kMaxJpegFileBytes = SharedImageProcessingContext::maxDecodedPixels * 4 + (64 << 20);
 
 QString ffmpegError(int code)
 {
@@ -40,19 +44,19 @@ QString ffmpegError(int code)
 }
 
 // Whether a JPEG file's compressed data runs on to its end marker. The JPEG decoder pads a
-// truncated file with grey and reports success, so truncation is found here.
+// truncated file with grey and reports success, so truncation is found here. The file is read
+// into memory, bounded, and never mapped: sync and import programs rewrite library files, and a
+// mapping of a file cut short kills its reader.
 bool jpegReachesEndMarker(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
     QByteArray copy;
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    if (!data) {
-        copy = file.readAll();
-        data = reinterpret_cast<const uchar*>(copy.constData());
+    try {
+        copy = SteadyFileReader::readAll(path, kMaxJpegFileBytes);
+    } catch (const std::exception&) {
+        return false; // unreadable, too large, or changed while it was read
     }
+    const qint64 size = copy.size();
+    const auto* data = reinterpret_cast<const uchar*>(copy.constData());
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return false;
     qint64 pos = 2;

@@ -1,5 +1,6 @@
 #include "Features/Conversion/TextEncoding/TextEncodingService.h"
 
+#include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
@@ -401,9 +402,9 @@ QString TextEncodingService::convert(const QString& path, SupportedEncoding from
     const auto [base, extension] = outputNameParts(path);
     const QString target = m_exporter->uniqueFilePath(base, extension);
 
-    // Written under a temporary name in the output folder, renamed when complete; removed
-    // on every failure.
-    QTemporaryFile temporary(m_exporter->filePath(QStringLiteral(".converting-XXXXXX.part")));
+    // Written under a hidden temporary name in the output folder, renamed when complete;
+    // removed on every failure, and at the next start when the program never finished it.
+    QTemporaryFile temporary(m_exporter->filePath(OutputLeftovers::temporaryName(QStringLiteral("converting"))));
     if (!temporary.open())
         throw FileSystemError(temporary.errorString(), m_exporter->directoryPath());
     const int output = temporary.handle();
