@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -576,29 +577,6 @@ TEST_F(LocalTransferServerTest, HeadsSentAByteAtATimeShutNoDeviceOut)
     }
 }
 
-TEST_F(LocalTransferServerTest, ARefusedUploadReadsItsBusyAnswer)
-{
-    LocalTransferLimits limits;
-    limits.maxConnections = 1;
-    limits.slotsKeptForNewPeers = 0;
-    limits.freeSpaceReserveBytes = 0;
-    startService(limits);
-    const auto underWay = heldSocket(port(), upload(multipart("held.bin", "h")).chopped(20));
-    ASSERT_TRUE(underWay);
-    QTest::qWait(50);
-    // Far more than the socket buffers hold, sent whole before the answer is read, as a
-    // browser does: the server reads the rest instead of resetting the connection under it.
-    const auto refused = exchange(port(), upload(multipart("big.bin", QByteArray(16 << 20, 'b'))), false,
-                                  RealWait::ceilingMs, false, QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(refused.status(), 503);
-    EXPECT_EQ(refused.body, QByteArray("连接过多，请稍后重试"));
-    EXPECT_TRUE(refused.closed);
-    // Only the staging file of the upload under way.
-    EXPECT_LE(entries().size(), 1);
-    for (const QString& name : entries())
-        EXPECT_TRUE(name.startsWith(QStringLiteral(".upload-"))) << name.toStdString();
-}
-
 namespace {
 
 // A blocking socket from `source` connected to 127.0.0.1:`port`, or -1.
@@ -621,7 +599,66 @@ int rawConnection(quint16 port, const QByteArray& source)
     return fd;
 }
 
+// Sends all of `bytes` on a blocking socket; false when the connection failed under it.
+bool sendAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes = bytes.sliced(sent);
+    }
+    return true;
+}
+
+// Reads until the server closes; nullopt when the connection was reset instead.
+std::optional<QByteArray> readAll(int fd)
+{
+    QByteArray got;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            got.append(chunk, n);
+        else if (n == 0)
+            return got;
+        else if (errno != EINTR)
+            return std::nullopt;
+    }
+}
+
 } // namespace
+
+TEST_F(LocalTransferServerTest, ARefusedUploadReadsItsBusyAnswer)
+{
+    LocalTransferLimits limits;
+    limits.maxConnections = 1;
+    limits.slotsKeptForNewPeers = 0;
+    limits.freeSpaceReserveBytes = 0;
+    startService(limits);
+    const auto underWay = heldSocket(port(), upload(multipart("held.bin", "h")).chopped(20));
+    ASSERT_TRUE(underWay);
+    QTest::qWait(50);
+    // Far more than the socket buffers hold, sent whole before the answer is read, as a
+    // browser does: the server reads the rest instead of resetting the connection under it.
+    const int fd = rawConnection(port(), "127.0.0.2");
+    ASSERT_GE(fd, 0);
+    timeval ceiling{RealWait::ceilingMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &ceiling, sizeof ceiling);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &ceiling, sizeof ceiling);
+    EXPECT_TRUE(sendAll(fd, upload(multipart("big.bin", QByteArray(16 << 20, 'b')))));
+    const std::optional<QByteArray> refused = readAll(fd);
+    ::close(fd);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->startsWith("HTTP/1.1 503 ")) << refused->left(40).toStdString();
+    EXPECT_TRUE(refused->endsWith("\r\n\r\n" + QByteArray("连接过多，请稍后重试")));
+    // Only the staging file of the upload under way.
+    EXPECT_LE(entries().size(), 1);
+    for (const QString& name : entries())
+        EXPECT_TRUE(name.startsWith(QStringLiteral(".upload-"))) << name.toStdString();
+}
 
 TEST_F(LocalTransferServerTest, RequestsQueuedBeforeTheServerLooksAreEachAnswered)
 {
