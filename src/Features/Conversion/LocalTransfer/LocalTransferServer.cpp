@@ -24,12 +24,17 @@ public:
     LocalTransferListener(std::function<void(int)> accepted, QObject* parent)
         : QTcpServer(parent), m_accepted(std::move(accepted))
     {
+        // Out of descriptors (a flood of connections), the server would stop accepting for
+        // good: it tries again a moment later, when some have closed.
+        connect(this, &QTcpServer::acceptError, this,
+                [this] { QTimer::singleShot(kAcceptRetryMs, this, [this] { resumeAccepting(); }); });
     }
 
 protected:
     void incomingConnection(qintptr descriptor) override { m_accepted(int(descriptor)); }
 
 private:
+    static constexpr int kAcceptRetryMs = 100;
     std::function<void(int)> m_accepted;
 };
 
@@ -247,12 +252,14 @@ void LocalTransferServer::makeRoom(const QHostAddress& peer, const Waiting* newc
 
 void LocalTransferServer::evict(Waiting* waiting)
 {
-    if (!waiting->spoke) {
-        dropWaiting(waiting);
-        return;
+    // Answered here and closed at once, so making room costs no descriptor however fast
+    // newcomers come. What it sent was just read, so closing does not reset the answer away.
+    if (waiting->spoke) {
+        const QByteArray busy = LocalTransferAnswers::busy();
+        (void)::send(waiting->descriptor, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(waiting->descriptor, SHUT_WR);
     }
-    const std::unique_ptr<Waiting> taken = takeWaiting(waiting);
-    dispatch(taken->descriptor, taken->peer, false, {});
+    dropWaiting(waiting);
 }
 
 void LocalTransferServer::dropWaiting(Waiting* waiting)

@@ -60,8 +60,8 @@ private:
     // Makes room for a newcomer from `peer`: whichever waiting socket has to go is read first,
     // and goes only if its head is still incomplete.
     void makeRoom(const QHostAddress& peer, const Waiting* newcomer);
-    // Ends a waiting socket whose head is incomplete: one that sent part of a request is told
-    // to come back later, one that said nothing is closed without a word.
+    // Ends a waiting socket whose head is incomplete (and was just read): one that sent part of
+    // a request is told to come back later, one that said nothing is closed without a word.
     void evict(Waiting* waiting);
     void dropWaiting(Waiting* waiting);
     std::unique_ptr<Waiting> takeWaiting(Waiting* waiting);
