@@ -28,28 +28,24 @@ constexpr qint64 kSendfileBytesPerWakeup = qint64(8) << 20;
 
 } // namespace
 
-LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddress& peer,
+LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddress& peer, bool holdsSlot,
                                                  std::shared_ptr<LocalTransferRun> run, LocalTransferServer* server,
                                                  QObject* parent)
     : QObject(parent), m_server(server), m_run(std::move(run)), m_peer(peer), m_fd(descriptor),
       m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
-      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
-      m_headerDeadline(new QTimer(this)), m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)),
-      m_reader(m_run->access()), m_input(qsizetype(kReadBytes), Qt::Uninitialized)
+      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)), m_idle(new QTimer(this)),
+      m_lingerCeiling(new QTimer(this)), m_rateWindow(new QTimer(this)),
+      m_input(qsizetype(kReadBytes), Qt::Uninitialized), m_holdsSlot(holdsSlot)
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &LocalTransferConnection::readable);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &LocalTransferConnection::writable);
-    m_headerDeadline->setSingleShot(true);
     m_idle->setSingleShot(true);
-    connect(m_headerDeadline, &QTimer::timeout, this, [this] {
-        if (m_phase == Phase::head)
-            end();
-    });
+    m_lingerCeiling->setSingleShot(true);
     connect(m_idle, &QTimer::timeout, this, &LocalTransferConnection::end);
+    connect(m_lingerCeiling, &QTimer::timeout, this, &LocalTransferConnection::end);
     connect(m_rateWindow, &QTimer::timeout, this, &LocalTransferConnection::rateWindowPassed);
-    m_headerDeadline->start(m_run->limits().headerDeadlineMs);
     m_idle->start(m_run->limits().idleTimeoutMs);
     m_rateWindow->start(m_run->limits().rateWindowMs);
 }
@@ -66,6 +62,18 @@ LocalTransferConnection::~LocalTransferConnection()
     delete m_readNotifier;
     delete m_writeNotifier;
     ::close(m_fd);
+}
+
+void LocalTransferConnection::serve(const LocalTransferRequestReader::Decision& request)
+{
+    decide(request);
+}
+
+void LocalTransferConnection::refuseAsBusy(const LocalTransferRequestReader::Decision& request)
+{
+    if (request.outcome == LocalTransferRequestReader::Outcome::upload)
+        m_bodyRemaining = std::max<qint64>(0, request.contentLength - request.body.size());
+    answer(LocalTransferAnswers::busy());
 }
 
 void LocalTransferConnection::readable()
@@ -95,15 +103,19 @@ void LocalTransferConnection::readable()
 void LocalTransferConnection::received(QByteArrayView chunk)
 {
     switch (m_phase) {
-    case Phase::head:
-        decide(m_reader.feed(chunk, false));
-        return;
     case Phase::body:
         receiveBody(chunk);
         return;
+    case Phase::lingering:
+        // While the body the client announced is still coming, it is sending, not stalling.
+        if (m_bodyRemaining > 0) {
+            m_bodyRemaining -= chunk.size();
+            m_idle->start(m_run->limits().lingerMs);
+        }
+        return;
+    case Phase::deciding:
     case Phase::download:
     case Phase::answering:
-    case Phase::lingering:
         return; // the request is decided: what else comes is dropped
     }
 }
@@ -114,15 +126,13 @@ void LocalTransferConnection::inputEnded()
     m_inputEnded = true;
     m_readNotifier->setEnabled(false);
     switch (m_phase) {
-    case Phase::head:
-        decide(m_reader.feed({}, true)); // a head cut short is refused
-        return;
     case Phase::body:
         answer(LocalTransferAnswers::badRequest()); // so is a body shorter than announced
         return;
     case Phase::lingering:
         end();
         return;
+    case Phase::deciding:
     case Phase::download:
     case Phase::answering:
         return; // the answer goes on
@@ -204,10 +214,10 @@ bool LocalTransferConnection::sendDownload()
 void LocalTransferConnection::decide(const LocalTransferRequestReader::Decision& decision)
 {
     using Outcome = LocalTransferRequestReader::Outcome;
-    if (decision.outcome != Outcome::needMore)
-        m_headerDeadline->stop();
     switch (decision.outcome) {
-    case Outcome::needMore:
+    case Outcome::needMore: // the server hands over whole heads only
+    case Outcome::badRequest:
+        answer(LocalTransferAnswers::badRequest());
         return;
     case Outcome::page:
         sendPage();
@@ -220,9 +230,6 @@ void LocalTransferConnection::decide(const LocalTransferRequestReader::Decision&
         return;
     case Outcome::upload:
         startUpload(decision);
-        return;
-    case Outcome::badRequest:
-        answer(LocalTransferAnswers::badRequest());
         return;
     case Outcome::forbidden:
         answer(LocalTransferAnswers::forbidden());
@@ -284,6 +291,8 @@ void LocalTransferConnection::startUpload(const LocalTransferRequestReader::Deci
         answer(LocalTransferAnswers::badRequest());
         return;
     }
+    // Known before any refusal, so a refused upload's rest is read while its answer waits.
+    m_bodyRemaining = decision.contentLength - decision.body.size();
     const std::optional<QByteArray> boundary = LocalTransferUploadParser::boundaryOf(decision.contentType);
     if (!boundary) {
         answer(LocalTransferAnswers::badRequest());
@@ -295,13 +304,12 @@ void LocalTransferConnection::startUpload(const LocalTransferRequestReader::Deci
     }
     m_reserved = decision.contentLength;
     m_upload.emplace(*boundary, decision.contentLength);
-    m_bodyRemaining = decision.contentLength;
     m_phase = Phase::body;
     if (m_upload->state() == LocalTransferUploadParser::State::refused) {
         answer(LocalTransferAnswers::badRequest());
         return;
     }
-    receiveBody(decision.body);
+    consumeBody(decision.body);
 }
 
 void LocalTransferConnection::receiveBody(QByteArrayView chunk)
@@ -311,6 +319,11 @@ void LocalTransferConnection::receiveBody(QByteArrayView chunk)
         return;
     }
     m_bodyRemaining -= chunk.size();
+    consumeBody(chunk);
+}
+
+void LocalTransferConnection::consumeBody(QByteArrayView chunk)
+{
     const LocalTransferUploadParser::Step step = m_upload->feed(chunk);
     if (m_upload->state() == LocalTransferUploadParser::State::refused) {
         answer(LocalTransferAnswers::badRequest());
@@ -401,17 +414,18 @@ void LocalTransferConnection::endAfterAnswer()
     m_phase = Phase::lingering;
     // An answered connection no longer counts against the limit: it only closes.
     releaseSlot();
-    m_headerDeadline->stop();
     m_rateWindow->stop();
     ::shutdown(m_fd, SHUT_WR);
     if (m_inputEnded) {
         end();
         return;
     }
-    // Closing with unread bytes would reset the connection and could take the answer with it,
-    // so whatever still arrives is read and dropped until the client closes too, for a moment.
+    // Closing with unread bytes would reset the connection and could take the answer with it
+    // (a browser reads the answer to an upload only once it has sent the whole body), so
+    // whatever still arrives is read and dropped until the client closes too, for a while.
     m_readNotifier->setEnabled(true);
     m_idle->start(m_run->limits().lingerMs);
+    m_lingerCeiling->start(m_run->limits().maxLingerMs);
     readable();
 }
 
@@ -433,7 +447,7 @@ void LocalTransferConnection::end()
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
     m_idle->stop();
-    m_headerDeadline->stop();
+    m_lingerCeiling->stop();
     m_rateWindow->stop();
     deleteLater();
 }

@@ -4,12 +4,15 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferConnection.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferRun.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -21,12 +24,17 @@ public:
     LocalTransferListener(std::function<void(int)> accepted, QObject* parent)
         : QTcpServer(parent), m_accepted(std::move(accepted))
     {
+        // Out of descriptors (a flood of connections), the server would stop accepting for
+        // good: it tries again a moment later, when some have closed.
+        connect(this, &QTcpServer::acceptError, this,
+                [this] { QTimer::singleShot(kAcceptRetryMs, this, [this] { resumeAccepting(); }); });
     }
 
 protected:
     void incomingConnection(qintptr descriptor) override { m_accepted(int(descriptor)); }
 
 private:
+    static constexpr int kAcceptRetryMs = 100;
     std::function<void(int)> m_accepted;
 };
 
@@ -41,21 +49,38 @@ QHostAddress peerAddress(int descriptor)
     return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
 }
 
-// Tells a client that spoke while every slot (or its peer's share) is taken to come back
-// later. What it sent so far is read first: closing over unread bytes would reset the
-// connection and could take the answer with it.
-void refuseAsBusy(int descriptor)
-{
-    char sink[4096];
-    for (int i = 0; i < 16 && ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
-    }
-    const QByteArray busy = LocalTransferAnswers::busy();
-    (void)::send(descriptor, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(descriptor, SHUT_WR);
-    ::close(descriptor);
-}
+// One read of a head: a browser's head fits in one, a longer one takes a few.
+constexpr size_t kHeadReadBytes = 16 * 1024;
 
 } // namespace
+
+struct LocalTransferServer::Waiting {
+    Waiting(int descriptor, QHostAddress peer, const LocalTransferRequestReader::Access& access)
+        : descriptor(descriptor), peer(std::move(peer)), reader(access)
+    {
+        since.start();
+    }
+    ~Waiting()
+    {
+        // Deleted later: this may run inside the notifier's or the timer's own signal.
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+        if (deadline) {
+            deadline->stop();
+            deadline->deleteLater();
+        }
+    }
+
+    int descriptor;
+    QHostAddress peer;
+    LocalTransferRequestReader reader;
+    bool spoke = false; // a byte of the head came
+    QElapsedTimer since;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* deadline = nullptr;
+};
 
 LocalTransferServer::LocalTransferServer(QString shareBoxPath, LocalTransferLimits limits, QObject* parent)
     : QObject(parent), m_shareBoxPath(std::move(shareBoxPath)), m_limits(limits)
@@ -117,8 +142,8 @@ void LocalTransferServer::listen(quint64 generation, const QString& address, qui
 
 void LocalTransferServer::close()
 {
-    while (!m_waiting.isEmpty())
-        dropWaiting(0);
+    while (!m_waiting.empty())
+        dropWaiting(m_waiting.front().get());
     if (!m_listener)
         return;
     m_listener->close();
@@ -133,71 +158,137 @@ void LocalTransferServer::accept(int descriptor)
         ::close(descriptor);
         return;
     }
-    // A newcomer is never turned away for sockets that have said nothing.
-    if (m_waiting.size() >= std::max(1, m_limits.maxConnections))
-        dropWaiting(evictionCandidate());
-    Waiting waiting;
-    waiting.descriptor = descriptor;
-    waiting.peer = peerAddress(descriptor);
-    waiting.notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    waiting.deadline = new QTimer(this);
-    waiting.deadline->setSingleShot(true);
-    connect(waiting.notifier, &QSocketNotifier::activated, this, [this, descriptor] { spoke(descriptor); });
-    connect(waiting.deadline, &QTimer::timeout, this, [this, descriptor] {
-        for (qsizetype i = 0; i < m_waiting.size(); ++i)
-            if (m_waiting[i].descriptor == descriptor)
-                return dropWaiting(i);
-    });
-    waiting.deadline->start(m_limits.firstByteDeadlineMs);
-    m_waiting.append(waiting);
+    m_waiting.push_back(std::make_unique<Waiting>(descriptor, peerAddress(descriptor), m_run->access()));
+    Waiting* waiting = m_waiting.back().get();
+    // Its head may have come with it: then it never waits. Read now, too, because the listener
+    // takes every connection queued before the room's sockets get their turn to be read.
+    if (pull(waiting))
+        return;
+    waiting->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    waiting->deadline = new QTimer(this);
+    waiting->deadline->setSingleShot(true);
+    connect(waiting->notifier, &QSocketNotifier::activated, this, [this, waiting] { pull(waiting); });
+    connect(waiting->deadline, &QTimer::timeout, this, [this, waiting] { dropWaiting(waiting); });
+    waiting->deadline->start(waiting->spoke ? m_limits.headerDeadlineMs : m_limits.firstByteDeadlineMs);
+    makeRoom(waiting->peer, waiting);
 }
 
-void LocalTransferServer::spoke(int descriptor)
+bool LocalTransferServer::pull(Waiting* waiting)
 {
-    qsizetype index = 0;
-    while (index < m_waiting.size() && m_waiting[index].descriptor != descriptor)
-        ++index;
-    if (index == m_waiting.size())
-        return;
-    const Waiting waiting = m_waiting.takeAt(index);
-    // Disabled at once, deleted later: this runs inside the notifier's own signal.
-    waiting.notifier->setEnabled(false);
-    waiting.notifier->deleteLater();
-    waiting.deadline->stop();
-    waiting.deadline->deleteLater();
-    if (!m_run || !takeSlot(waiting.peer)) {
-        refuseAsBusy(descriptor);
-        return;
+    char chunk[kHeadReadBytes];
+    for (;;) {
+        const ssize_t got = ::recv(waiting->descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            if (!waiting->spoke && waiting->deadline)
+                waiting->deadline->start(
+                    int(std::max<qint64>(0, m_limits.headerDeadlineMs - waiting->since.elapsed())));
+            waiting->spoke = true;
+            const LocalTransferRequestReader::Decision request =
+                waiting->reader.feed(QByteArrayView(chunk, got), false);
+            if (request.outcome == LocalTransferRequestReader::Outcome::needMore)
+                continue;
+            handOver(waiting, request);
+            return true;
+        }
+        if (got == 0) {
+            // The client shut its sending side: what it sent is all there is (a head cut
+            // short is refused, a whole one answered).
+            handOver(waiting, waiting->reader.feed({}, true));
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return false;
+        dropWaiting(waiting); // reset by the client: there is no one left to answer
+        return true;
     }
+}
+
+void LocalTransferServer::handOver(Waiting* waiting, const LocalTransferRequestReader::Decision& request)
+{
+    const std::unique_ptr<Waiting> taken = takeWaiting(waiting);
+    dispatch(taken->descriptor, taken->peer, takeSlot(taken->peer), request);
+}
+
+void LocalTransferServer::dispatch(int descriptor, const QHostAddress& peer, bool holdsSlot,
+                                   const LocalTransferRequestReader::Decision& request)
+{
     QObject* worker = m_workers[m_nextWorker];
     m_nextWorker = (m_nextWorker + 1) % m_workers.size();
     const std::shared_ptr<LocalTransferRun> run = m_run;
-    const QHostAddress peer = waiting.peer;
     QMetaObject::invokeMethod(
         worker,
-        [this, worker, descriptor, peer, run] { new LocalTransferConnection(descriptor, peer, run, this, worker); },
+        [this, worker, descriptor, peer, holdsSlot, run, request] {
+            auto* connection = new LocalTransferConnection(descriptor, peer, holdsSlot, run, this, worker);
+            if (holdsSlot)
+                connection->serve(request);
+            else
+                connection->refuseAsBusy(request);
+        },
         Qt::QueuedConnection);
 }
 
-void LocalTransferServer::dropWaiting(qsizetype index)
+void LocalTransferServer::makeRoom(const QHostAddress& peer, const Waiting* newcomer)
 {
-    const Waiting waiting = m_waiting.takeAt(index);
-    waiting.notifier->setEnabled(false);
-    waiting.notifier->deleteLater();
-    waiting.deadline->stop();
-    waiting.deadline->deleteLater();
-    ::close(waiting.descriptor);
+    const auto fromPeer = [&] {
+        return std::count_if(m_waiting.cbegin(), m_waiting.cend(), [&](const auto& w) { return w->peer == peer; });
+    };
+    while (fromPeer() > std::max(1, m_limits.maxWaitingPerPeer)) {
+        Waiting* candidate = evictionCandidate(&peer, newcomer);
+        if (!candidate)
+            break;
+        if (!pull(candidate))
+            evict(candidate);
+    }
+    while (qsizetype(m_waiting.size()) > std::max(1, m_limits.maxWaiting)) {
+        Waiting* candidate = evictionCandidate(nullptr, newcomer);
+        if (!candidate)
+            break;
+        if (!pull(candidate))
+            evict(candidate);
+    }
 }
 
-qsizetype LocalTransferServer::evictionCandidate() const
+void LocalTransferServer::evict(Waiting* waiting)
+{
+    // Answered here and closed at once, so making room costs no descriptor however fast
+    // newcomers come. What it sent was just read, so closing does not reset the answer away.
+    if (waiting->spoke) {
+        const QByteArray busy = LocalTransferAnswers::busy();
+        (void)::send(waiting->descriptor, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(waiting->descriptor, SHUT_WR);
+    }
+    dropWaiting(waiting);
+}
+
+void LocalTransferServer::dropWaiting(Waiting* waiting)
+{
+    ::close(takeWaiting(waiting)->descriptor);
+}
+
+std::unique_ptr<LocalTransferServer::Waiting> LocalTransferServer::takeWaiting(Waiting* waiting)
+{
+    const auto found =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [&](const auto& w) { return w.get() == waiting; });
+    std::unique_ptr<Waiting> taken = std::move(*found);
+    m_waiting.erase(found);
+    return taken;
+}
+
+LocalTransferServer::Waiting* LocalTransferServer::evictionCandidate(const QHostAddress* peer,
+                                                                     const Waiting* newcomer) const
 {
     QHash<QHostAddress, int> counts;
-    for (const Waiting& waiting : m_waiting)
-        ++counts[waiting.peer];
-    qsizetype chosen = 0;
-    for (qsizetype i = 1; i < m_waiting.size(); ++i)
-        if (counts.value(m_waiting[i].peer) > counts.value(m_waiting[chosen].peer))
-            chosen = i;
+    for (const auto& waiting : m_waiting)
+        ++counts[waiting->peer];
+    Waiting* chosen = nullptr;
+    for (const auto& waiting : m_waiting) {
+        if (waiting.get() == newcomer || (peer && waiting->peer != *peer))
+            continue;
+        if (!chosen || counts.value(waiting->peer) > counts.value(chosen->peer))
+            chosen = waiting.get();
+    }
     return chosen;
 }
 
@@ -205,7 +296,9 @@ bool LocalTransferServer::takeSlot(const QHostAddress& peer)
 {
     const QMutexLocker lock(&m_slotsMutex);
     int& held = m_slotsByPeer[peer];
-    if (m_slotsTaken >= m_limits.maxConnections || held >= m_limits.maxConnectionsPerPeer) {
+    const int kept = std::clamp(m_limits.slotsKeptForNewPeers, 0, m_limits.maxConnections);
+    if (m_slotsTaken >= m_limits.maxConnections
+        || (held > 0 && (held >= m_limits.maxConnectionsPerPeer || m_slotsTaken >= m_limits.maxConnections - kept))) {
         if (held == 0)
             m_slotsByPeer.remove(peer);
         return false;

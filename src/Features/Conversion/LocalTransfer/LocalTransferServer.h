@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Conversion/LocalTransfer/LocalTransferLimits.h"
+#include "Features/Conversion/LocalTransfer/LocalTransferRequestReader.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class LocalTransferListener;
 class LocalTransferRun;
@@ -20,8 +22,10 @@ class QTimer;
 
 // The listening side of the transfer server. Lives on the service's thread; the service talks
 // to it by queued calls and hears from it by signals. An accepted socket waits here, without a
-// slot, until its first byte comes; then it takes one of the slots (within its peer's share)
-// and is handed to one of a few worker threads, which serve the connections from then on.
+// slot, while its request head comes (read here, bounded in size, time and number per address);
+// once the head is whole it takes one of the slots (within its peer's share) and is handed to
+// one of a few worker threads, which serve the connections from then on. Every request that
+// finds no slot is answered there too: it is told to come back later.
 class LocalTransferServer : public QObject {
     Q_OBJECT
 public:
@@ -44,27 +48,35 @@ signals:
     void fileReceived(const QString& path);
 
 private:
-    struct Waiting {
-        int descriptor = -1;
-        QHostAddress peer;
-        QSocketNotifier* notifier = nullptr;
-        QTimer* deadline = nullptr;
-    };
+    struct Waiting;
 
     void accept(int descriptor);
-    void spoke(int descriptor);
-    // Closes the waiting socket at `index` without a word (it said none).
-    void dropWaiting(qsizetype index);
-    // The oldest waiting socket of the peer that holds the most of them.
-    qsizetype evictionCandidate() const;
+    // Reads what the waiting socket sent so far, without blocking; once its head is whole (or
+    // cut short) it leaves the room for a worker. True when it left the room.
+    bool pull(Waiting* waiting);
+    // Takes `waiting` out of the room and hands it to a worker: to be served when a slot is
+    // free, otherwise to be told to come back later.
+    void handOver(Waiting* waiting, const LocalTransferRequestReader::Decision& request);
+    // Makes room for a newcomer from `peer`: whichever waiting socket has to go is read first,
+    // and goes only if its head is still incomplete.
+    void makeRoom(const QHostAddress& peer, const Waiting* newcomer);
+    // Ends a waiting socket whose head is incomplete (and was just read): one that sent part of
+    // a request is told to come back later, one that said nothing is closed without a word.
+    void evict(Waiting* waiting);
+    void dropWaiting(Waiting* waiting);
+    std::unique_ptr<Waiting> takeWaiting(Waiting* waiting);
+    // The oldest waiting socket (but `newcomer`) of `peer`, or of the peer holding the most.
+    Waiting* evictionCandidate(const QHostAddress* peer, const Waiting* newcomer) const;
     bool takeSlot(const QHostAddress& peer);
+    void dispatch(int descriptor, const QHostAddress& peer, bool holdsSlot,
+                  const LocalTransferRequestReader::Decision& request);
     void startWorkers();
 
     QString m_shareBoxPath;
     LocalTransferLimits m_limits;
     LocalTransferListener* m_listener = nullptr;
     std::shared_ptr<LocalTransferRun> m_run;
-    QList<Waiting> m_waiting; // oldest first
+    std::vector<std::unique_ptr<Waiting>> m_waiting; // oldest first
     QList<QThread*> m_threads;
     QList<QObject*> m_workers; // one per thread: the parent of the connections it serves
     qsizetype m_nextWorker = 0;

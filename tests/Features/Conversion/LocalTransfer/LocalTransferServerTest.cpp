@@ -1,3 +1,4 @@
+#include "Features/Conversion/LocalTransfer/LocalTransferServer.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferService.h"
 #include "LocalTransferTestClient.h"
 #include "Support/RealWait.h"
@@ -13,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -252,6 +258,7 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     limits.idleTimeoutMs = 2500;
     limits.maxConnections = 4;
     limits.maxConnectionsPerPeer = 4;
+    limits.slotsKeptForNewPeers = 0;
     limits.freeSpaceReserveBytes = 0;
     limits.lingerMs = 200;
     startService(limits);
@@ -284,13 +291,20 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     EXPECT_EQ(entries(), QStringList{QStringLiteral("one.bin")});
 
     // Past the connection cap a client is told to come back later. Requests under way hold
-    // the slots (sockets that said nothing do not, see below).
+    // the slots (sockets whose head is incomplete do not, see below): downloads that the
+    // clients do not read, of a file larger than the sockets' buffers.
+    {
+        QFile large(m_box.filePath(QStringLiteral("large.bin")));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(large.resize(qint64(256) << 20));
+    }
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->setReadBufferSize(4096);
         held.back()->connectToHost(QStringLiteral("127.0.0.1"), port());
         ASSERT_TRUE(held.back()->waitForConnected(RealWait::ceilingMs));
-        held.back()->write("GET / HTTP/1.1\r\n");
+        held.back()->write(get("/download?name=large.bin"));
         held.back()->waitForBytesWritten(RealWait::ceilingMs);
     }
     QTest::qWait(100);
@@ -366,12 +380,14 @@ TEST_F(LocalTransferServerTest, OnePeerHoldsOnlyItsShareAndATrickleEnds)
     LocalTransferLimits limits;
     limits.maxConnections = 4;
     limits.maxConnectionsPerPeer = 2;
+    limits.slotsKeptForNewPeers = 1;
     limits.freeSpaceReserveBytes = 0;
     startService(limits);
 
     // Two requests under way from 127.0.0.1 take its share; another address still gets in.
-    const auto first = heldSocket(port(), "GET / HTTP/1.1\r\n");
-    const auto second = heldSocket(port(), "GET / HTTP/1.1\r\n");
+    const QByteArray underWay = upload(multipart("held.bin", "h")).chopped(20);
+    const auto first = heldSocket(port(), underWay);
+    const auto second = heldSocket(port(), underWay);
     ASSERT_TRUE(first && second);
     QTest::qWait(50);
     EXPECT_EQ(exchange(port(), get("/")).status(), 503);
@@ -379,10 +395,19 @@ TEST_F(LocalTransferServerTest, OnePeerHoldsOnlyItsShareAndATrickleEnds)
     ASSERT_TRUE(other);
     const auto otherReply = LocalTransferTestClient::readReply(*other);
     EXPECT_EQ(otherReply.status(), 200);
+    // The last slot is kept for an address that holds none: 127.0.0.2, holding one, is
+    // refused it, 127.0.0.3 gets it.
+    const auto third = heldSocket(port(), underWay, QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(third);
+    QTest::qWait(50);
+    EXPECT_EQ(exchange(port(), get("/"), false, RealWait::ceilingMs, false, QStringLiteral("127.0.0.2")).status(), 503);
+    EXPECT_EQ(exchange(port(), get("/"), false, RealWait::ceilingMs, false, QStringLiteral("127.0.0.3")).status(), 200);
 
-    // Below the minimum rate, head or body, a request is closed and its slot is free again.
+    // Below the minimum rate a request is closed and its slot is free again; a head that
+    // does not come whole in time is closed too.
     limits.minBytesPerSecond = 200;
     limits.rateWindowMs = 300;
+    limits.headerDeadlineMs = 300;
     startService(limits);
     const auto slowHead = heldSocket(port(), "GET / HTTP/1.1\r\n");
     ASSERT_TRUE(slowHead);
@@ -507,4 +532,193 @@ TEST_F(LocalTransferServerTest, TwentyClientsTimesTenRequestsAllAnsweredNothingL
         << openDescriptors() << " open, " << descriptorsBefore << " before";
     for (const QString& name : entries())
         EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+}
+
+TEST_F(LocalTransferServerTest, HeadsSentAByteAtATimeShutNoDeviceOut)
+{
+    // Peers without the token keep heads open that never end (within the test's time); the
+    // phone, another address with the token, still loads its page and uploads.
+    const struct {
+        const char* what;
+        int addresses;
+        int perAddress;
+        int room;
+    } cases[] = {
+        {"32 heads from 4 addresses, each at its share of the room", 4, 8, 128},
+        {"40 heads from 40 addresses, more than the room holds", 40, 1, 16},
+    };
+    for (const auto& c : cases) {
+        LocalTransferLimits limits;
+        limits.firstByteDeadlineMs = 600'000;
+        limits.headerDeadlineMs = 600'000;
+        limits.maxWaiting = c.room;
+        limits.freeSpaceReserveBytes = 0;
+        startService(limits);
+        std::vector<std::unique_ptr<QTcpSocket>> heads;
+        for (int a = 0; a < c.addresses; ++a) {
+            for (int i = 0; i < c.perAddress; ++i) {
+                heads.push_back(heldSocket(port(), "G", QStringLiteral("127.0.0.%1").arg(10 + a)));
+                ASSERT_TRUE(heads.back()) << c.what;
+            }
+        }
+        const QString phone = QStringLiteral("127.0.0.2");
+        EXPECT_EQ(exchange(port(), get("/"), false, RealWait::ceilingMs, false, phone).status(), 200) << c.what;
+        const auto stored = exchange(port(), upload(multipart("phone.jpg", QByteArray(1 << 20, 'p'))), false,
+                                     RealWait::ceilingMs, false, phone);
+        EXPECT_EQ(stored.status(), 200) << c.what;
+        EXPECT_TRUE(entries().contains(QStringLiteral("phone.jpg"))) << c.what;
+        if (c.addresses * c.perAddress > c.room) {
+            // The heads that had to make room were told to come back later.
+            const auto evicted = LocalTransferTestClient::readReply(*heads.front());
+            EXPECT_EQ(evicted.status(), 503) << c.what;
+            EXPECT_TRUE(evicted.closed) << c.what;
+        }
+        QFile::remove(m_box.filePath(QStringLiteral("phone.jpg")));
+    }
+}
+
+namespace {
+
+// A blocking socket from `source` connected to 127.0.0.1:`port`, or -1.
+int rawConnection(quint16 port, const QByteArray& source)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.constData(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends all of `bytes` on a blocking socket; false when the connection failed under it.
+bool sendAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes = bytes.sliced(sent);
+    }
+    return true;
+}
+
+// Reads until the server closes; nullopt when the connection was reset instead.
+std::optional<QByteArray> readAll(int fd)
+{
+    QByteArray got;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            got.append(chunk, n);
+        else if (n == 0)
+            return got;
+        else if (errno != EINTR)
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+TEST_F(LocalTransferServerTest, ARefusedUploadReadsItsBusyAnswer)
+{
+    LocalTransferLimits limits;
+    limits.maxConnections = 1;
+    limits.slotsKeptForNewPeers = 0;
+    limits.freeSpaceReserveBytes = 0;
+    startService(limits);
+    const auto underWay = heldSocket(port(), upload(multipart("held.bin", "h")).chopped(20));
+    ASSERT_TRUE(underWay);
+    QTest::qWait(50);
+    // Far more than the socket buffers hold, sent whole before the answer is read, as a
+    // browser does: the server reads the rest instead of resetting the connection under it.
+    const int fd = rawConnection(port(), "127.0.0.2");
+    ASSERT_GE(fd, 0);
+    timeval ceiling{RealWait::ceilingMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &ceiling, sizeof ceiling);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &ceiling, sizeof ceiling);
+    EXPECT_TRUE(sendAll(fd, upload(multipart("big.bin", QByteArray(16 << 20, 'b')))));
+    const std::optional<QByteArray> refused = readAll(fd);
+    ::close(fd);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->startsWith("HTTP/1.1 503 ")) << refused->left(40).toStdString();
+    EXPECT_TRUE(refused->endsWith("\r\n\r\n" + QByteArray("连接过多，请稍后重试")));
+    // Only the staging file of the upload under way.
+    EXPECT_LE(entries().size(), 1);
+    for (const QString& name : entries())
+        EXPECT_TRUE(name.startsWith(QStringLiteral(".upload-"))) << name.toStdString();
+}
+
+TEST_F(LocalTransferServerTest, RequestsQueuedBeforeTheServerLooksAreEachAnswered)
+{
+    // The server runs on this thread, so every client below has connected and sent its whole
+    // request before the server's loop runs once. A small room and few slots: none of them
+    // may be taken for silent and closed without a word, each one is answered.
+    LocalTransferLimits limits;
+    limits.maxWaiting = 8;
+    limits.maxConnections = 4;
+    LocalTransferServer server(m_box.path(), limits);
+    quint16 bound = 0;
+    QObject::connect(&server, &LocalTransferServer::listening, [&](quint64, bool ok, quint16 port, const QString&) {
+        if (ok)
+            bound = port;
+    });
+    const QByteArray token = LocalTransferService::makeToken();
+    server.listen(1, QStringLiteral("127.0.0.1"), 0, token);
+    ASSERT_NE(bound, 0);
+    const QByteArray request =
+        "GET /" + token + "/ HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bound) + "\r\n\r\n";
+
+    struct Client {
+        int fd = -1;
+        QByteArray received;
+        bool done = false;
+        bool reset = false;
+    };
+    std::vector<Client> clients(40);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        clients[i].fd = rawConnection(bound, "127.0.0." + QByteArray::number(int(i) + 2));
+        ASSERT_GE(clients[i].fd, 0);
+        ASSERT_EQ(::send(clients[i].fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+                  ssize_t(request.size()));
+    }
+    const auto allDone = [&] {
+        for (Client& client : clients) {
+            char chunk[65536];
+            while (!client.done) {
+                const ssize_t got = ::recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (got > 0) {
+                    client.received.append(chunk, got);
+                    continue;
+                }
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                client.done = true;
+                client.reset = got < 0;
+            }
+        }
+        return std::all_of(clients.begin(), clients.end(), [](const Client& c) { return c.done; });
+    };
+    EXPECT_TRUE(RealWait::until(allDone));
+    int served = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const QByteArray& got = clients[i].received;
+        EXPECT_FALSE(clients[i].reset) << "client " << i;
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 200 ") || got.startsWith("HTTP/1.1 503 "))
+            << "client " << i << ": " << got.left(40).toStdString();
+        served += got.startsWith("HTTP/1.1 200 ") ? 1 : 0;
+        ::close(clients[i].fd);
+    }
+    EXPECT_GT(served, 0);
 }
