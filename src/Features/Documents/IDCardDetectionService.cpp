@@ -190,6 +190,24 @@ QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recogni
     return prefersSecond(readingA, readingB) ? b : a;
 }
 
+QImage autoAlignWholePhoto(const QImage& image, const TextRecognizer& recognizer)
+{
+    if (image.isNull() || image.width() >= image.height())
+        return autoAlignCardLandscape(image, recognizer);
+    // No card was cut, so nothing says the picture should be landscape: the photo as taken stands
+    // against the better of its quarter turns.
+    const QImage left = turned(image, -90);
+    const QImage right = turned(image, 90);
+    const OrientationReading asTaken = readOrientation(image, recognizer);
+    const OrientationReading readingLeft = readOrientation(left, recognizer);
+    const OrientationReading readingRight = readOrientation(right, recognizer);
+    const bool rightReadsMore = readingRight.weightedScore > readingLeft.weightedScore;
+    const OrientationReading& better = rightReadsMore ? readingRight : readingLeft;
+    if (!prefersSecond(asTaken, better))
+        return image;
+    return rightReadsMore ? right : left;
+}
+
 ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& recognizer)
 {
     const QImage base = downsample(photo, maxDimension);
@@ -199,7 +217,7 @@ ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& rec
         if (const std::optional<QImage> card = perspectiveCrop(base, *best))
             return {autoAlignCardLandscape(*card, recognizer), base, true};
     }
-    return {autoAlignCardLandscape(base, recognizer), base, false};
+    return {autoAlignWholePhoto(base, recognizer), base, false};
 }
 
 ProcessResult processImportedCard(const QImage& photo)

@@ -14,11 +14,13 @@
 // orientation. The photo is reduced to at most 2048 pixels, card-shaped quadrilaterals are scored
 // against the ID-1 proportions (85.6 × 54 mm), the best is straightened, and the orientation that
 // lets the recogniser read more text and numbers wins. Never fails: without a card the whole
-// reduced photo comes back, turned the same way. No state; any thread may call it.
+// reduced photo comes back as it was taken, turned only when its text clearly reads better turned.
+// No state; any thread may call it.
 namespace IDCardDetectionService {
 
 struct ProcessResult {
-    // The straightened card, or the whole reduced photo; turned to reading orientation.
+    // The straightened card turned to reading orientation, or the whole reduced photo (see
+    // autoAlignWholePhoto).
     QImage cardImage;
     // The reduced photo (longest side at most 2048), never the full-size input.
     QImage originalImage;
@@ -46,6 +48,10 @@ QImage rotateClockwise(const QImage& image);
 // counter-clockwise against a quarter clockwise. The second wins only when its reading is clearly
 // better and sure (prefersSecond of two readings).
 QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer);
+// A photo in which no card was found. Landscape or square ones as autoAlignCardLandscape; a
+// portrait one stays as it was taken unless one of its quarter turns (the better-reading of the
+// two) reads clearly better and sure (prefersSecond of two readings).
+QImage autoAlignWholePhoto(const QImage& image, const TextRecognizer& recognizer);
 
 // The rectangle request's settings and results on the reduced photo, most confident first.
 QList<RectangleObservation> detectRectangles(const QImage& base);

@@ -199,6 +199,27 @@ TEST(IDCardDetectionServiceTest, OrientationFollowsTheText)
     const QImage kept = Service::autoAlignCardLandscape(plain, FailingRecognizer());
     EXPECT_EQ(kept.size(), QSize(40, 20));
     EXPECT_EQ(kept.pixelColor(5, 14), QColor(Qt::red)); // (5, 5) turned counter-clockwise
+
+    // A whole portrait photo (no card cut) stays as taken unless a quarter turn reads clearly
+    // better; either quarter turn may win.
+    const struct {
+        QPoint marker;
+        QSize size;
+        QPoint red;
+    } whole[] = {
+        {{0, 0}, {20, 40}, {0, 0}},  // reads as taken
+        {{5, 5}, {20, 40}, {5, 5}},  // reads no way: as taken
+        {{19, 0}, {40, 20}, {0, 0}}, // reads turned counter-clockwise
+        {{0, 39}, {40, 20}, {0, 0}}, // reads turned clockwise
+    };
+    for (const auto& w : whole) {
+        const QImage result = Service::autoAlignWholePhoto(marked({20, 40}, w.marker), reader);
+        EXPECT_EQ(result.size(), w.size) << w.marker.x() << "," << w.marker.y();
+        EXPECT_EQ(result.pixelColor(w.red), QColor(Qt::red)) << w.marker.x() << "," << w.marker.y();
+    }
+    EXPECT_EQ(Service::autoAlignWholePhoto(plain, FailingRecognizer()).cacheKey(), plain.cacheKey());
+    // Landscape ones as a card: itself against its half turn.
+    EXPECT_EQ(Service::autoAlignWholePhoto(marked({40, 20}, {39, 19}), reader).pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST(IDCardDetectionServiceTest, DownsamplingAndTurning)
@@ -279,7 +300,7 @@ TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)
         QImage photo;
         QSize card;
     } cases[] = {
-        {"grey portrait", grey, {1200, 900}}, // turned a quarter counter-clockwise
+        {"grey portrait", grey, {900, 1200}}, // kept as taken
         {"blank page", blankPage, {1200, 900}},
         {"transparent", clear, {640, 480}},
         {"5000 x 2", line, {2048, 1}},
@@ -383,6 +404,22 @@ TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo
         DocumentPhotoGenerator::uprightness(turned.cardImage, Service::downsample(page.image, Service::maxDimension)),
         0)
         << "a page that reads clearly turned is turned";
+
+    // Portrait photos: a desk without a card stays as taken; the same page close-up taken with the
+    // camera held sideways reads clearly after a quarter turn, and is turned back.
+    const QString deskPath = DeskScene::deskPaths().at(0);
+    const Service::ProcessResult portraitDesk =
+        Service::processImportedCard(DeskScene::desk(deskPath, QSize(3000, 4000)));
+    EXPECT_FALSE(portraitDesk.isCropped);
+    EXPECT_EQ(portraitDesk.cardImage.cacheKey(), portraitDesk.originalImage.cacheKey())
+        << DeskScene::deskName(deskPath).toStdString() << " was turned";
+    const Service::ProcessResult sideways = Service::processImportedCard(Service::rotateClockwise(page.image));
+    EXPECT_FALSE(sideways.isCropped);
+    ASSERT_EQ(sideways.cardImage.size(), QSize(2048, 1536));
+    EXPECT_GT(
+        DocumentPhotoGenerator::uprightness(sideways.cardImage, Service::downsample(page.image, Service::maxDimension)),
+        0)
+        << "a portrait photo whose text reads clearly after a quarter turn is turned";
 }
 
 } // namespace IDCardDetectionServiceTestCases
