@@ -71,8 +71,10 @@ QList<RectangleObservation> detectRectangles(const QImage& base)
 
 double scoreRectangle(const RectangleObservation& o, const QSizeF& picture)
 {
+    // A card held at arm's length covers a few hundredths of the photo: it is judged by its shape
+    // and edges, and only the photo's own frame (nearly all of it) is refused for its size.
     const double area = o.boundingBox.width() * o.boundingBox.height();
-    if (!(area >= 0.06 && area <= 0.96))
+    if (!(area > 0 && area <= 0.96))
         return -1;
     // In normalised units a card in a 4:3 photo would measure 1.19 and lose to wider shapes.
     const auto length = [&picture](const QPointF& a, const QPointF& b) {
@@ -83,6 +85,9 @@ double scoreRectangle(const RectangleObservation& o, const QSizeF& picture)
         return -1;
     const double w = (length(o.topLeft, o.topRight) + length(o.bottomLeft, o.bottomRight)) * 0.5;
     if (!(w > 0))
+        return -1;
+    // Too small to hold legible print: the longer side under a tenth of the photo's shorter side.
+    if (std::max(w, h) < minimumCardSide * std::min(picture.width(), picture.height()))
         return -1;
     const double r = w / h;
     double target = 0;

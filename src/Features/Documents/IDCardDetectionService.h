@@ -55,11 +55,13 @@ QImage autoAlignWholePhoto(const QImage& image, const TextRecognizer& recognizer
 
 // The rectangle request's settings and results on the reduced photo, most confident first.
 QList<RectangleObservation> detectRectangles(const QImage& base);
+// A card's longer side is at least this share of the photo's shorter side.
+constexpr double minimumCardSide = 0.1;
 // How card-like an observation is (normalised bottom-left coordinates, as the request gives
-// them) in a picture of `picture` pixels: −1 for a rejected one (bounding box under 6 % or over
-// 96 % of the picture, or width ÷ height outside 1.1…2.2 and 0.45…0.9); otherwise 4 × aspect fit +
-// 2 × confidence + area fit. The sides are measured in pixels, so a card scores by its own
-// proportions whatever the photo's.
+// them) in a picture of `picture` pixels: −1 for a rejected one (bounding box empty or over 96 % of
+// the picture, longer side under minimumCardSide, or width ÷ height outside 1.1…2.2 and
+// 0.45…0.9); otherwise 4 × aspect fit + 2 × confidence + area fit. The sides are measured in
+// pixels, so a card scores by its own proportions whatever the photo's.
 double scoreRectangle(const RectangleObservation& observation, const QSizeF& picture = QSizeF(1, 1));
 // The first of the highest strictly positive scores, or none.
 std::optional<RectangleObservation> bestObservation(const QList<RectangleObservation>& observations,

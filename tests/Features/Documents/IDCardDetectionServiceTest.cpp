@@ -3,6 +3,7 @@
 #include "Features/Documents/IDScanTypes.h"
 #include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/HeldBackScenes.h"
 
 #include <QDir>
 #include <QPainter>
@@ -107,7 +108,8 @@ TEST(IDCardDetectionServiceTest, RectangleScores)
         {"upright card", withRatio(0.6309148264984227, 0.4), 7},
         {"half sure, area 0.2", withRatio(1.585, 0.2, 0.5), 4 + 1 + 0.8},
         {"97 % of the picture", withRatio(1.585, 0.97), -1},
-        {"5 % of the picture", withRatio(1.585, 0.05), -1},
+        {"2 % of the picture", withRatio(1.585, 0.02), 4 + 2 + 1 - 0.38},
+        {"longer side 9 % of the picture", withRatio(1.585, 0.09 * 0.09 / 1.585), -1},
         {"nearly square, wide", withRatio(1.05, 0.4), -1},
         {"nearly square, tall", withRatio(0.95, 0.4), -1},
         {"too long", withRatio(2.3, 0.4), -1},
@@ -373,14 +375,34 @@ TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
     EXPECT_GT(DocumentPhotoGenerator::uprightness(result.cardImage, DeskScene::cardFace(856, 0.037, false, 90)), 0);
 }
 
+TEST(IDCardDetectionServiceTest, CardsHeldAtArmsLengthAreCutByTheirShape)
+{
+    // A fixed sample of the held-back set on packaged photographs (the bench prints the whole
+    // table): cards 15 to 24 % of the frame's width, a few hundredths of its area, one against
+    // something else on the desk.
+    for (const int index : {0, 6, 7}) {
+        const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(HeldBackScenes::Half::heldBack, index);
+        ASSERT_FALSE(scene.image.isNull()) << "scripts/install-deps.sh installs the wallpapers";
+        const QImage base = Service::downsample(scene.image, Service::maxDimension);
+        const std::optional<RectangleObservation> best =
+            Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
+        ASSERT_TRUE(best.has_value()) << scene.name.toStdString();
+        EXPECT_LE(HeldBackScenes::relativeCornerError(DocumentPhotoGenerator::namedClockwise(topLeftCorners(*best)),
+                                                      scene.card, base.size()),
+                  0.03)
+            << scene.name.toStdString();
+    }
+}
+
 TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo)
 {
-    // A card too small to be taken for one (under 6 % of the photo) on upright desk photos: what
-    // the fast reading makes of it either way is noise, and the photo stays as it was taken.
+    // A card too far away to hold legible print (its longer side under a tenth of the photo's
+    // height) on upright desk photos: what the fast reading makes of it either way is noise, and
+    // the photo stays as it was taken.
     int kept = 0, total = 0;
     for (int d = 0; d < 3; ++d) {
         const DeskScene::Scene scene = DeskScene::cardOnDesk(DeskScene::deskPaths().at(d), QSize(4000, 3000), 0.037,
-                                                             0.2, d - 1, d == 1, quint32(110 + d));
+                                                             0.07, d - 1, d == 1, quint32(110 + d));
         const Service::ProcessResult result = Service::processImportedCard(scene.image);
         EXPECT_FALSE(result.isCropped) << d;
         ++total;
