@@ -144,8 +144,7 @@ void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& sa
         if (!save.isEmpty())
             scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
         const QImage base = IDCardDetectionService::downsample(scene.image, IDCardDetectionService::maxDimension);
-        const std::optional<RectangleObservation> best = IDCardDetectionService::bestObservation(
-            IDCardDetectionService::detectRectangles(base), QSizeF(base.size()));
+        const std::optional<RectangleObservation> best = IDCardDetectionService::findCard(base);
         const double error =
             best ? HeldBackScenes::relativeCornerError(cornersOf(*best), scene.card, base.size()) : 0.0;
         const bool right = best && error <= 0.03;

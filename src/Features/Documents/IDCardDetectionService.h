@@ -66,6 +66,15 @@ double scoreRectangle(const RectangleObservation& observation, const QSizeF& pic
 // The first of the highest strictly positive scores, or none.
 std::optional<RectangleObservation> bestObservation(const QList<RectangleObservation>& observations,
                                                     const QSizeF& picture = QSizeF(1, 1));
+// A card printed with a dark band along a long edge (an issuer's stripe) is often outlined without
+// it: the face alone then measures at least this wide.
+constexpr double bandedAspect = 1.72;
+// The observation widened over such a band: when it is at least bandedAspect wide, and beyond one
+// long side lies a strip as deep as the card's proportions lack, of one even tone well darker than
+// the face and apart from what lies past it; none otherwise. `base` is the picture it was found in.
+std::optional<RectangleObservation> withEdgeBand(const QImage& base, const RectangleObservation& observation);
+// The card in the reduced photo: the best observation, widened over a dark band along an edge.
+std::optional<RectangleObservation> findCard(const QImage& base);
 // The observation cut out of `image` and straightened; none when it cannot be.
 std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation);
 

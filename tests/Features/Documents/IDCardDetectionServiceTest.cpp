@@ -394,6 +394,41 @@ TEST(IDCardDetectionServiceTest, CardsHeldAtArmsLengthAreCutByTheirShape)
     }
 }
 
+TEST(IDCardDetectionServiceTest, ADarkBandAlongAnEdgeStaysOnTheCard)
+{
+    // A pale face 634 × 300 (the card without its band, 2.11 wide) with a dark stripe 100 high
+    // above it: together 634 × 400, a card's proportions.
+    const auto photo = [](QColor desk, QColor band) {
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(desk);
+        QPainter painter(&image);
+        painter.fillRect(QRect(183, 200, 634, 100), band);
+        painter.fillRect(QRect(183, 300, 634, 300), QColor(225, 232, 240));
+        return image;
+    };
+    // The face's outline, bottom-left origin.
+    RectangleObservation face;
+    face.topLeft = {0.183, 0.625};
+    face.topRight = {0.817, 0.625};
+    face.bottomRight = {0.817, 0.25};
+    face.bottomLeft = {0.183, 0.25};
+    face.boundingBox = QRectF(0.183, 0.25, 0.634, 0.375);
+    face.confidence = 0.9;
+
+    const std::optional<RectangleObservation> widened =
+        Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(20, 30, 80)), face);
+    ASSERT_TRUE(widened.has_value());
+    EXPECT_NEAR(widened->topLeft.y(), 0.75, 0.01);
+    EXPECT_NEAR(widened->topRight.y(), 0.75, 0.01);
+    EXPECT_EQ(widened->bottomLeft, face.bottomLeft);
+    EXPECT_NEAR(widened->boundingBox.height(), 0.5, 0.01);
+    // No band (the desk beyond is as the stripe would be), a desk of many tones, a card already of
+    // its proportions: the outline stands.
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(150, 140, 120)), face));
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(20, 30, 80), QColor(20, 30, 80)), face));
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(20, 30, 80)), withRatio(1.585 * 0.8, 0.2)));
+}
+
 TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo)
 {
     // A card too far away to hold legible print (its longer side under a tenth of the photo's
