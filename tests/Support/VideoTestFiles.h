@@ -49,6 +49,9 @@ struct MovieOptions {
     // True: every picture packet says how long its frame lasts, as cameras and the ffmpeg
     // program write them (the last frame then has a length too); false leaves it to the muxer.
     bool frameDurations = false;
+    // Valid: the pixels' shape (width : height), written in the stream and the bitstream;
+    // {4, 3} shows each stored pixel a third wider than high.
+    QSize sampleAspect;
 };
 
 // Encodes `seconds` of a tone into `stream`, interleaved by the muxer with the pictures.
@@ -173,6 +176,11 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
         codec->time_base = AVRational{1, movieOptions.framesPerSecond};
         codec->framerate = AVRational{movieOptions.framesPerSecond, 1};
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        if (movieOptions.sampleAspect.isValid()) {
+            codec->sample_aspect_ratio =
+                AVRational{movieOptions.sampleAspect.width(), movieOptions.sampleAspect.height()};
+            stream->sample_aspect_ratio = codec->sample_aspect_ratio;
+        }
         codec->gop_size = 12;
         codec->bit_rate = 300000;
         if (format->oformat->flags & AVFMT_GLOBALHEADER)

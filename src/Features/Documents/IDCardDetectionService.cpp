@@ -71,8 +71,10 @@ QList<RectangleObservation> detectRectangles(const QImage& base)
 
 double scoreRectangle(const RectangleObservation& o, const QSizeF& picture)
 {
+    // A card held at arm's length covers a few hundredths of the photo: it is judged by its shape
+    // and edges, and only the photo's own frame (nearly all of it) is refused for its size.
     const double area = o.boundingBox.width() * o.boundingBox.height();
-    if (!(area >= 0.06 && area <= 0.96))
+    if (!(area > 0 && area <= 0.96))
         return -1;
     // In normalised units a card in a 4:3 photo would measure 1.19 and lose to wider shapes.
     const auto length = [&picture](const QPointF& a, const QPointF& b) {
@@ -83,6 +85,9 @@ double scoreRectangle(const RectangleObservation& o, const QSizeF& picture)
         return -1;
     const double w = (length(o.topLeft, o.topRight) + length(o.bottomLeft, o.bottomRight)) * 0.5;
     if (!(w > 0))
+        return -1;
+    // Too small to hold legible print: the longer side under a tenth of the photo's shorter side.
+    if (std::max(w, h) < minimumCardSide * std::min(picture.width(), picture.height()))
         return -1;
     const double r = w / h;
     double target = 0;
@@ -115,6 +120,130 @@ std::optional<RectangleObservation> bestObservation(const QList<RectangleObserva
     if (bestScore > 0)
         return best;
     return std::nullopt;
+}
+
+namespace {
+
+// Grey levels sampled on a grid over the quadrilateral a, b, c, d (pixels; a→b one side, d→c the
+// opposite), leaving `inset` of each direction out at both ends.
+struct Sample {
+    double mean = 0;
+    double deviation = 0;
+    bool inside = false;
+};
+
+Sample sampleQuad(const QImage& gray, QPointF a, QPointF b, QPointF c, QPointF d, double inset)
+{
+    Sample sample;
+    double sum = 0, squares = 0;
+    int n = 0;
+    constexpr int along = 24, across = 6;
+    for (int i = 0; i < along; ++i) {
+        const double u = inset + (1 - 2 * inset) * (i + 0.5) / along;
+        const QPointF top = a + (b - a) * u, bottom = d + (c - d) * u;
+        for (int j = 0; j < across; ++j) {
+            const double v = inset + (1 - 2 * inset) * (j + 0.5) / across;
+            const QPoint p = (top + (bottom - top) * v).toPoint();
+            if (!gray.rect().contains(p))
+                return sample;
+            const double level = gray.constScanLine(p.y())[p.x()];
+            sum += level;
+            squares += level * level;
+            ++n;
+        }
+    }
+    sample.mean = sum / n;
+    sample.deviation = std::sqrt(std::max(0.0, squares / n - sample.mean * sample.mean));
+    sample.inside = true;
+    return sample;
+}
+
+QPointF unit(QPointF v)
+{
+    const double length = std::hypot(v.x(), v.y());
+    return length > 0 ? v / length : QPointF();
+}
+
+} // namespace
+
+std::optional<RectangleObservation> withEdgeBand(const QImage& base, const RectangleObservation& o)
+{
+    if (base.isNull())
+        return std::nullopt;
+    const double width = base.width(), height = base.height();
+    // Pixels, y down; corners in the order top left, top right, bottom right, bottom left.
+    const auto pixel = [&](const QPointF& p) { return QPointF(p.x() * width, (1 - p.y()) * height); };
+    std::array<QPointF, 4> c{pixel(o.topLeft), pixel(o.topRight), pixel(o.bottomRight), pixel(o.bottomLeft)};
+    const auto length = [](QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
+    // Turn the naming so that c[0]→c[1] and c[3]→c[2] are the long sides.
+    if (length(c[0], c[1]) + length(c[3], c[2]) < length(c[0], c[3]) + length(c[1], c[2]))
+        c = {c[1], c[2], c[3], c[0]};
+    const double longSide = (length(c[0], c[1]) + length(c[3], c[2])) / 2;
+    const double shortSide = (length(c[0], c[3]) + length(c[1], c[2])) / 2;
+    if (!(shortSide > 0) || longSide / shortSide < bandedAspect || longSide / shortSide > 2.3)
+        return std::nullopt;
+    const double band = longSide / cardAspect - shortSide;
+    const QImage gray = base.convertToFormat(QImage::Format_Grayscale8);
+    // The face next to each long side, and beyond it a strip as deep as the missing band, and the
+    // desk past that.
+    std::optional<std::array<QPointF, 4>> best;
+    double bestDeviation = 0;
+    for (int side = 0; side < 2; ++side) {
+        const QPointF a = side == 0 ? c[0] : c[3], b = side == 0 ? c[1] : c[2];
+        const QPointF innerA = side == 0 ? c[3] : c[0], innerB = side == 0 ? c[2] : c[1];
+        const QPointF outA = unit(a - innerA) * band, outB = unit(b - innerB) * band;
+        const Sample face = sampleQuad(gray, a, b, b - outB, a - outA, 0.12);
+        const Sample strip = sampleQuad(gray, a + outA, b + outB, b, a, 0.12);
+        const Sample desk = sampleQuad(gray, a + outA * 1.6, b + outB * 1.6, b + outB * 1.1, a + outA * 1.1, 0.12);
+        if (!face.inside || !strip.inside || !desk.inside)
+            continue;
+        const bool uniform = strip.deviation < 22;
+        const bool darker = strip.mean < face.mean - 45;
+        const bool apart = std::abs(strip.mean - desk.mean) > 18 || desk.deviation > 1.5 * strip.deviation + 6;
+        if (!(uniform && darker && apart))
+            continue;
+        if (!best || strip.deviation < bestDeviation) {
+            bestDeviation = strip.deviation;
+            best = side == 0 ? std::array<QPointF, 4>{a + outA, b + outB, c[2], c[3]}
+                             : std::array<QPointF, 4>{c[0], c[1], b + outB, a + outA};
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    // Back to the observation's convention, each corner keeping its name.
+    const auto normalised = [&](const QPointF& p) { return QPointF(p.x() / width, 1 - p.y() / height); };
+    std::array<QPointF, 4> n{};
+    for (size_t i = 0; i < 4; ++i)
+        n[i] = normalised((*best)[i]);
+    // The nearest original corner names each new one.
+    RectangleObservation widened = o;
+    for (QPointF* named : {&widened.topLeft, &widened.topRight, &widened.bottomRight, &widened.bottomLeft}) {
+        size_t nearest = 0;
+        for (size_t i = 1; i < 4; ++i) {
+            if (length(n[i], *named) < length(n[nearest], *named))
+                nearest = i;
+        }
+        *named = n[nearest];
+    }
+    double left = 1, right = 0, bottom = 1, top = 0;
+    for (const QPointF& p : n) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        bottom = std::min(bottom, p.y());
+        top = std::max(top, p.y());
+    }
+    widened.boundingBox = QRectF(left, bottom, right - left, top - bottom);
+    return widened;
+}
+
+std::optional<RectangleObservation> findCard(const QImage& base)
+{
+    std::optional<RectangleObservation> best = bestObservation(detectRectangles(base), QSizeF(base.size()));
+    if (best) {
+        if (const std::optional<RectangleObservation> widened = withEdgeBand(base, *best))
+            best = widened;
+    }
+    return best;
 }
 
 std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation)
@@ -190,16 +319,34 @@ QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recogni
     return prefersSecond(readingA, readingB) ? b : a;
 }
 
+QImage autoAlignWholePhoto(const QImage& image, const TextRecognizer& recognizer)
+{
+    if (image.isNull() || image.width() >= image.height())
+        return autoAlignCardLandscape(image, recognizer);
+    // No card was cut, so nothing says the picture should be landscape: the photo as taken stands
+    // against the better of its quarter turns.
+    const QImage left = turned(image, -90);
+    const QImage right = turned(image, 90);
+    const OrientationReading asTaken = readOrientation(image, recognizer);
+    const OrientationReading readingLeft = readOrientation(left, recognizer);
+    const OrientationReading readingRight = readOrientation(right, recognizer);
+    const bool rightReadsMore = readingRight.weightedScore > readingLeft.weightedScore;
+    const OrientationReading& better = rightReadsMore ? readingRight : readingLeft;
+    if (!prefersSecond(asTaken, better))
+        return image;
+    return rightReadsMore ? right : left;
+}
+
 ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& recognizer)
 {
     const QImage base = downsample(photo, maxDimension);
     if (base.isNull())
         return {base, base, false};
-    if (const std::optional<RectangleObservation> best = bestObservation(detectRectangles(base), QSizeF(base.size()))) {
+    if (const std::optional<RectangleObservation> best = findCard(base)) {
         if (const std::optional<QImage> card = perspectiveCrop(base, *best))
             return {autoAlignCardLandscape(*card, recognizer), base, true};
     }
-    return {autoAlignCardLandscape(base, recognizer), base, false};
+    return {autoAlignWholePhoto(base, recognizer), base, false};
 }
 
 ProcessResult processImportedCard(const QImage& photo)

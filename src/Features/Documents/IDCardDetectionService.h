@@ -14,11 +14,13 @@
 // orientation. The photo is reduced to at most 2048 pixels, card-shaped quadrilaterals are scored
 // against the ID-1 proportions (85.6 × 54 mm), the best is straightened, and the orientation that
 // lets the recogniser read more text and numbers wins. Never fails: without a card the whole
-// reduced photo comes back, turned the same way. No state; any thread may call it.
+// reduced photo comes back as it was taken, turned only when its text clearly reads better turned.
+// No state; any thread may call it.
 namespace IDCardDetectionService {
 
 struct ProcessResult {
-    // The straightened card, or the whole reduced photo; turned to reading orientation.
+    // The straightened card turned to reading orientation, or the whole reduced photo (see
+    // autoAlignWholePhoto).
     QImage cardImage;
     // The reduced photo (longest side at most 2048), never the full-size input.
     QImage originalImage;
@@ -46,18 +48,33 @@ QImage rotateClockwise(const QImage& image);
 // counter-clockwise against a quarter clockwise. The second wins only when its reading is clearly
 // better and sure (prefersSecond of two readings).
 QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer);
+// A photo in which no card was found. Landscape or square ones as autoAlignCardLandscape; a
+// portrait one stays as it was taken unless one of its quarter turns (the better-reading of the
+// two) reads clearly better and sure (prefersSecond of two readings).
+QImage autoAlignWholePhoto(const QImage& image, const TextRecognizer& recognizer);
 
 // The rectangle request's settings and results on the reduced photo, most confident first.
 QList<RectangleObservation> detectRectangles(const QImage& base);
+// A card's longer side is at least this share of the photo's shorter side.
+constexpr double minimumCardSide = 0.1;
 // How card-like an observation is (normalised bottom-left coordinates, as the request gives
-// them) in a picture of `picture` pixels: −1 for a rejected one (bounding box under 6 % or over
-// 96 % of the picture, or width ÷ height outside 1.1…2.2 and 0.45…0.9); otherwise 4 × aspect fit +
-// 2 × confidence + area fit. The sides are measured in pixels, so a card scores by its own
-// proportions whatever the photo's.
+// them) in a picture of `picture` pixels: −1 for a rejected one (bounding box empty or over 96 % of
+// the picture, longer side under minimumCardSide, or width ÷ height outside 1.1…2.2 and
+// 0.45…0.9); otherwise 4 × aspect fit + 2 × confidence + area fit. The sides are measured in
+// pixels, so a card scores by its own proportions whatever the photo's.
 double scoreRectangle(const RectangleObservation& observation, const QSizeF& picture = QSizeF(1, 1));
 // The first of the highest strictly positive scores, or none.
 std::optional<RectangleObservation> bestObservation(const QList<RectangleObservation>& observations,
                                                     const QSizeF& picture = QSizeF(1, 1));
+// A card printed with a dark band along a long edge (an issuer's stripe) is often outlined without
+// it: the face alone then measures at least this wide.
+constexpr double bandedAspect = 1.72;
+// The observation widened over such a band: when it is at least bandedAspect wide, and beyond one
+// long side lies a strip as deep as the card's proportions lack, of one even tone well darker than
+// the face and apart from what lies past it; none otherwise. `base` is the picture it was found in.
+std::optional<RectangleObservation> withEdgeBand(const QImage& base, const RectangleObservation& observation);
+// The card in the reduced photo: the best observation, widened over a dark band along an edge.
+std::optional<RectangleObservation> findCard(const QImage& base);
 // The observation cut out of `image` and straightened; none when it cannot be.
 std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation);
 

@@ -35,6 +35,23 @@ double probedDuration(const AVFormatContext* context)
     return longest;
 }
 
+// The picture's size on screen before any turn: non-square pixels widen or narrow it. The
+// stream's pixel aspect wins over the codec's, as FFmpeg guesses it for a stream.
+QSize shownSize(const AVStream* stream)
+{
+    const auto valid = [](AVRational r) { return r.num > 0 && r.den > 0; };
+    const AVCodecParameters* parameters = stream->codecpar;
+    const AVRational aspect =
+        valid(stream->sample_aspect_ratio) ? stream->sample_aspect_ratio : parameters->sample_aspect_ratio;
+    QSize shown(parameters->width, parameters->height);
+    if (valid(aspect) && aspect.num != aspect.den) {
+        const double width = std::round(double(parameters->width) * aspect.num / aspect.den);
+        if (std::isfinite(width) && width >= 1 && width <= std::numeric_limits<int>::max())
+            shown.setWidth(int(width));
+    }
+    return shown;
+}
+
 } // namespace
 
 bool MediaProbe::hasFiniteDuration() const
@@ -56,8 +73,8 @@ MediaProbe MediaProbe::of(const AVFormatContext* context)
             probe.storedSize = QSize(parameters->width, parameters->height);
             if (const auto matrix = MediaOrientation::displayMatrix(stream))
                 probe.turn = MediaOrientation::displayTransform(*matrix);
-            probe.uprightSize =
-                MediaOrientation::isQuarterTurn(probe.turn) ? probe.storedSize.transposed() : probe.storedSize;
+            const QSize shown = shownSize(stream);
+            probe.uprightSize = MediaOrientation::isQuarterTurn(probe.turn) ? shown.transposed() : shown;
         } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && probe.audioStreamIndex < 0
                    && parameters->ch_layout.nb_channels > 0 && parameters->sample_rate > 0) {
             probe.audioStreamIndex = int(i);

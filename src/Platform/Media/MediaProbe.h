@@ -15,9 +15,11 @@ struct MediaProbe {
     double durationSeconds = 0;
     int videoStreamIndex = -1;
     int audioStreamIndex = -1;
-    QSize storedSize;  // the coded picture size
-    QTransform turn;   // from the display matrix
-    QSize uprightSize; // storedSize turned as it is shown
+    QSize storedSize; // the coded picture size
+    QTransform turn;  // from the display matrix
+    // storedSize as it is shown: widened or narrowed by non-square pixels (the sample aspect
+    // ratio), then turned.
+    QSize uprightSize;
     // Bits per sample of the sound's source format (16 when unknown or compressed).
     int audioBitsPerSample = 16;
 

@@ -3,6 +3,7 @@
 #include "Features/Documents/IDScanTypes.h"
 #include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/HeldBackScenes.h"
 
 #include <QDir>
 #include <QPainter>
@@ -107,7 +108,8 @@ TEST(IDCardDetectionServiceTest, RectangleScores)
         {"upright card", withRatio(0.6309148264984227, 0.4), 7},
         {"half sure, area 0.2", withRatio(1.585, 0.2, 0.5), 4 + 1 + 0.8},
         {"97 % of the picture", withRatio(1.585, 0.97), -1},
-        {"5 % of the picture", withRatio(1.585, 0.05), -1},
+        {"2 % of the picture", withRatio(1.585, 0.02), 4 + 2 + 1 - 0.38},
+        {"longer side 9 % of the picture", withRatio(1.585, 0.09 * 0.09 / 1.585), -1},
         {"nearly square, wide", withRatio(1.05, 0.4), -1},
         {"nearly square, tall", withRatio(0.95, 0.4), -1},
         {"too long", withRatio(2.3, 0.4), -1},
@@ -199,6 +201,27 @@ TEST(IDCardDetectionServiceTest, OrientationFollowsTheText)
     const QImage kept = Service::autoAlignCardLandscape(plain, FailingRecognizer());
     EXPECT_EQ(kept.size(), QSize(40, 20));
     EXPECT_EQ(kept.pixelColor(5, 14), QColor(Qt::red)); // (5, 5) turned counter-clockwise
+
+    // A whole portrait photo (no card cut) stays as taken unless a quarter turn reads clearly
+    // better; either quarter turn may win.
+    const struct {
+        QPoint marker;
+        QSize size;
+        QPoint red;
+    } whole[] = {
+        {{0, 0}, {20, 40}, {0, 0}},  // reads as taken
+        {{5, 5}, {20, 40}, {5, 5}},  // reads no way: as taken
+        {{19, 0}, {40, 20}, {0, 0}}, // reads turned counter-clockwise
+        {{0, 39}, {40, 20}, {0, 0}}, // reads turned clockwise
+    };
+    for (const auto& w : whole) {
+        const QImage result = Service::autoAlignWholePhoto(marked({20, 40}, w.marker), reader);
+        EXPECT_EQ(result.size(), w.size) << w.marker.x() << "," << w.marker.y();
+        EXPECT_EQ(result.pixelColor(w.red), QColor(Qt::red)) << w.marker.x() << "," << w.marker.y();
+    }
+    EXPECT_EQ(Service::autoAlignWholePhoto(plain, FailingRecognizer()).cacheKey(), plain.cacheKey());
+    // Landscape ones as a card: itself against its half turn.
+    EXPECT_EQ(Service::autoAlignWholePhoto(marked({40, 20}, {39, 19}), reader).pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST(IDCardDetectionServiceTest, DownsamplingAndTurning)
@@ -279,7 +302,7 @@ TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)
         QImage photo;
         QSize card;
     } cases[] = {
-        {"grey portrait", grey, {1200, 900}}, // turned a quarter counter-clockwise
+        {"grey portrait", grey, {900, 1200}}, // kept as taken
         {"blank page", blankPage, {1200, 900}},
         {"transparent", clear, {640, 480}},
         {"5000 x 2", line, {2048, 1}},
@@ -352,14 +375,69 @@ TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
     EXPECT_GT(DocumentPhotoGenerator::uprightness(result.cardImage, DeskScene::cardFace(856, 0.037, false, 90)), 0);
 }
 
+TEST(IDCardDetectionServiceTest, CardsHeldAtArmsLengthAreCutByTheirShape)
+{
+    // A fixed sample of the held-back set on packaged photographs (the bench prints the whole
+    // table): cards 15 to 24 % of the frame's width, a few hundredths of its area, one against
+    // something else on the desk.
+    for (const int index : {0, 6, 7}) {
+        const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(HeldBackScenes::Half::heldBack, index);
+        ASSERT_FALSE(scene.image.isNull()) << "scripts/install-deps.sh installs the wallpapers";
+        const QImage base = Service::downsample(scene.image, Service::maxDimension);
+        const std::optional<RectangleObservation> best =
+            Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
+        ASSERT_TRUE(best.has_value()) << scene.name.toStdString();
+        EXPECT_LE(HeldBackScenes::relativeCornerError(DocumentPhotoGenerator::namedClockwise(topLeftCorners(*best)),
+                                                      scene.card, base.size()),
+                  0.03)
+            << scene.name.toStdString();
+    }
+}
+
+TEST(IDCardDetectionServiceTest, ADarkBandAlongAnEdgeStaysOnTheCard)
+{
+    // A pale face 634 × 300 (the card without its band, 2.11 wide) with a dark stripe 100 high
+    // above it: together 634 × 400, a card's proportions.
+    const auto photo = [](QColor desk, QColor band) {
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(desk);
+        QPainter painter(&image);
+        painter.fillRect(QRect(183, 200, 634, 100), band);
+        painter.fillRect(QRect(183, 300, 634, 300), QColor(225, 232, 240));
+        return image;
+    };
+    // The face's outline, bottom-left origin.
+    RectangleObservation face;
+    face.topLeft = {0.183, 0.625};
+    face.topRight = {0.817, 0.625};
+    face.bottomRight = {0.817, 0.25};
+    face.bottomLeft = {0.183, 0.25};
+    face.boundingBox = QRectF(0.183, 0.25, 0.634, 0.375);
+    face.confidence = 0.9;
+
+    const std::optional<RectangleObservation> widened =
+        Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(20, 30, 80)), face);
+    ASSERT_TRUE(widened.has_value());
+    EXPECT_NEAR(widened->topLeft.y(), 0.75, 0.01);
+    EXPECT_NEAR(widened->topRight.y(), 0.75, 0.01);
+    EXPECT_EQ(widened->bottomLeft, face.bottomLeft);
+    EXPECT_NEAR(widened->boundingBox.height(), 0.5, 0.01);
+    // No band (the desk beyond is as the stripe would be), a desk of many tones, a card already of
+    // its proportions: the outline stands.
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(150, 140, 120)), face));
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(20, 30, 80), QColor(20, 30, 80)), face));
+    EXPECT_FALSE(Service::withEdgeBand(photo(QColor(150, 140, 120), QColor(20, 30, 80)), withRatio(1.585 * 0.8, 0.2)));
+}
+
 TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo)
 {
-    // A card too small to be taken for one (under 6 % of the photo) on upright desk photos: what
-    // the fast reading makes of it either way is noise, and the photo stays as it was taken.
+    // A card too far away to hold legible print (its longer side under a tenth of the photo's
+    // height) on upright desk photos: what the fast reading makes of it either way is noise, and
+    // the photo stays as it was taken.
     int kept = 0, total = 0;
     for (int d = 0; d < 3; ++d) {
         const DeskScene::Scene scene = DeskScene::cardOnDesk(DeskScene::deskPaths().at(d), QSize(4000, 3000), 0.037,
-                                                             0.2, d - 1, d == 1, quint32(110 + d));
+                                                             0.07, d - 1, d == 1, quint32(110 + d));
         const Service::ProcessResult result = Service::processImportedCard(scene.image);
         EXPECT_FALSE(result.isCropped) << d;
         ++total;
@@ -383,6 +461,22 @@ TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo
         DocumentPhotoGenerator::uprightness(turned.cardImage, Service::downsample(page.image, Service::maxDimension)),
         0)
         << "a page that reads clearly turned is turned";
+
+    // Portrait photos: a desk without a card stays as taken; the same page close-up taken with the
+    // camera held sideways reads clearly after a quarter turn, and is turned back.
+    const QString deskPath = DeskScene::deskPaths().at(0);
+    const Service::ProcessResult portraitDesk =
+        Service::processImportedCard(DeskScene::desk(deskPath, QSize(3000, 4000)));
+    EXPECT_FALSE(portraitDesk.isCropped);
+    EXPECT_EQ(portraitDesk.cardImage.cacheKey(), portraitDesk.originalImage.cacheKey())
+        << DeskScene::deskName(deskPath).toStdString() << " was turned";
+    const Service::ProcessResult sideways = Service::processImportedCard(Service::rotateClockwise(page.image));
+    EXPECT_FALSE(sideways.isCropped);
+    ASSERT_EQ(sideways.cardImage.size(), QSize(2048, 1536));
+    EXPECT_GT(
+        DocumentPhotoGenerator::uprightness(sideways.cardImage, Service::downsample(page.image, Service::maxDimension)),
+        0)
+        << "a portrait photo whose text reads clearly after a quarter turn is turned";
 }
 
 } // namespace IDCardDetectionServiceTestCases

@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/GifWriter.h"
 #include "Platform/Media/MediaRefusal.h"
+#include "Platform/Media/VideoFrameReader.h"
 #include "Support/GifTestFiles.h"
 #include "Support/VideoTestFiles.h"
 
@@ -181,6 +182,33 @@ TEST_F(VideoToGIFServiceTest, WritesFramesDelaysLoopAndSize)
     EXPECT_EQ(QSize(onceGif->width, onceGif->height), QSize(60, 120));
     QFile::remove(result.filePath);
     QFile::remove(once.filePath);
+}
+
+TEST_F(VideoToGIFServiceTest, NonSquarePixelsKeepTheShapeTheFrameExportShows)
+{
+    // A square-coded movie shown a third wider: the frame export gives 1440 × 1080, and the GIF
+    // keeps that shape within its bound, before and after a quarter turn.
+    const struct {
+        double rotation;
+        QSize frame, gif;
+    } cases[] = {{0, {1440, 1080}, {640, 480}}, {90, {1080, 1440}, {480, 640}}};
+    for (const auto& c : cases) {
+        VideoTestFiles::MovieOptions options;
+        options.width = 1080;
+        options.height = 1080;
+        options.frames = 3;
+        options.sampleAspect = QSize(4, 3);
+        options.rotationDegrees = c.rotation;
+        const QString source = m_dir.filePath(QStringLiteral("wide-pixels-%1.mp4").arg(c.rotation));
+        ASSERT_TRUE(VideoTestFiles::writeVideo(source, options));
+        EXPECT_EQ(VideoFrameReader::frameAt(source, 0).size(), c.frame);
+        const GIFExportResult result = m_service.exportGIF(source, gifOptions(0, 0.1, 10, 640, 0), {});
+        EXPECT_EQ(result.dimensions, c.gif) << c.rotation;
+        const auto gif = readGif(result.filePath);
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(QSize(gif->width, gif->height), c.gif) << c.rotation;
+        QFile::remove(result.filePath);
+    }
 }
 
 TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)

@@ -83,6 +83,34 @@ TEST(MediaProbe, ReadsStreamsSizeTurnAndDuration)
     EXPECT_EQ(probe->uprightSize, QSize(32, 64));
     EXPECT_NEAR(probe->durationSeconds, 1.0, 0.1);
 
+    // Non-square pixels: the upright size is the shown one, widened (or narrowed) before the turn.
+    const struct {
+        QSize stored, aspect;
+        double rotation;
+        QSize upright;
+    } shapes[] = {
+        {{1080, 1080}, {4, 3}, 0, {1440, 1080}}, {{1080, 1080}, {4, 3}, 90, {1080, 1440}},
+        {{720, 576}, {16, 15}, 0, {768, 576}},   {{1440, 1080}, {3, 4}, 0, {1080, 1080}},
+        {{64, 48}, {1, 1}, 0, {64, 48}},
+    };
+    for (const auto& shape : shapes) {
+        VideoTestFiles::MovieOptions options;
+        options.width = shape.stored.width();
+        options.height = shape.stored.height();
+        options.frames = 2;
+        options.sampleAspect = shape.aspect;
+        options.rotationDegrees = shape.rotation;
+        const QString path = dir.filePath(QStringLiteral("aspect-%1x%2-%3.mp4")
+                                              .arg(shape.stored.width())
+                                              .arg(shape.aspect.width())
+                                              .arg(shape.rotation));
+        ASSERT_TRUE(VideoTestFiles::writeVideo(path, options));
+        const auto shaped = MediaProbe::read(path);
+        ASSERT_TRUE(shaped);
+        EXPECT_EQ(shaped->storedSize, shape.stored);
+        EXPECT_EQ(shaped->uprightSize, shape.upright) << path.toStdString();
+    }
+
     VideoTestFiles::MovieOptions soundOnly;
     soundOnly.includeVideo = false;
     soundOnly.audioSampleRate = 48000;

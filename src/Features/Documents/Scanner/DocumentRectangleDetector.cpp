@@ -6,6 +6,7 @@
 #include "Features/Documents/Scanner/BookSpreadSplit.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
+#include "Features/Documents/Scanner/SheetLayout.h"
 #include "Platform/Vision/DocumentOutlineDetector.h"
 #include "Platform/Vision/RectangleDetector.h"
 
@@ -68,6 +69,27 @@ QImage turnedUpright(const QImage& image, ImageOrientation orientation)
     return image;
 }
 
+// In page mode, when the document search finds no sheet: the best-placed wide sheet of any size
+// from a tenth of the picture, as an open book or a page lying sideways covers less of a portrait
+// frame than the document search asks of a sheet. Its print must then tell clearly what it is.
+std::optional<DocumentQuad> wideSheet(const QList<DocumentQuad>& all, const QSizeF& picture)
+{
+    std::optional<DocumentQuad> best;
+    for (const DocumentQuad& quad : all) {
+        const double aspect = SheetLayout::shapeAspect(quad, picture);
+        if (!quad.isConvex() || !DocumentCandidateEvaluator::hasParallelEdges(quad) || !(quad.areaRatio() >= 0.1)
+            || !(quad.areaRatio() <= 0.85) || !(aspect >= SheetLayout::spreadMinimumAspect)
+            || !(aspect <= SheetLayout::spreadMaximumAspect)
+            || !(DocumentCandidateEvaluator::centreOffset(quad) < 0.28))
+            continue;
+        if (!best || DocumentCandidateEvaluator::score(quad) > DocumentCandidateEvaluator::score(*best))
+            best = quad;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->clamped();
+}
+
 std::optional<DocumentQuad> choose(const Candidates& candidates, const QImage& prepared, ScanMode mode)
 {
     const QList<DocumentQuad> all = candidates.rects + candidates.segmentation;
@@ -75,16 +97,42 @@ std::optional<DocumentQuad> choose(const Candidates& candidates, const QImage& p
     const QSizeF picture(prepared.size());
     if (mode == ScanMode::document)
         return DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document, picture);
-    if (const std::optional<DocumentQuad> page =
-            DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::page, picture))
-        return page;
+    const std::optional<DocumentQuad> page =
+        DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::page, picture);
     const std::optional<DocumentQuad> sheet =
         DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document, picture);
-    if (!sheet)
+    if (!sheet) {
+        if (page)
+            return page;
+        const std::optional<DocumentQuad> wide = wideSheet(all, picture);
+        if (!wide)
+            return std::nullopt;
+        const SheetLayout::Reading reading = SheetLayout::read(prepared, *wide);
+        if (SheetLayout::kind(reading) == SheetLayout::Kind::spread && SheetLayout::clearly(reading))
+            return BookSpreadSplit::splitSpreadAtGutter(*wide, candidates.rects, prepared);
+        if (SheetLayout::linesRunDown(reading) && SheetLayout::clearly(reading))
+            return wide;
         return std::nullopt;
-    // A wide two-page spread: cut it at the fold.
-    if (sheet->areaRatio() >= 0.25 && sheet->aspectRatio(picture) >= 1.35)
+    }
+    const SheetLayout::Reading reading = SheetLayout::read(prepared, *sheet);
+    const SheetLayout::Kind kind = SheetLayout::kind(reading);
+    if (page) {
+        // Beside a page turned sideways, what looked like a page (its table, its text block, a
+        // shape beside it) is not the page: the sheet is.
+        if (kind == SheetLayout::Kind::singlePage && SheetLayout::linesRunDown(reading))
+            return sheet;
+        return page;
+    }
+    // Two pages side by side are cut at the fold; a single page (one turned sideways too) is the
+    // page; a sheet whose print tells neither gives none.
+    switch (kind) {
+    case SheetLayout::Kind::spread:
         return BookSpreadSplit::splitSpreadAtGutter(*sheet, candidates.rects, prepared);
+    case SheetLayout::Kind::singlePage:
+        return sheet;
+    case SheetLayout::Kind::unknown:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@
 // (clamped to 0…1), or none. Candidates come from the rectangle and document-outline requests
 // (Platform/Vision) on the picture reduced to at most 1400 pixels and on contrast-boosted copies
 // of it; DocumentCandidateEvaluator chooses among them. In the page mode one page of an open book
-// is sought, and a wide two-page spread is split at its fold (BookSpreadSplit). No state: any
+// is sought, and a two-page spread (SheetLayout) is split at its fold (BookSpreadSplit). No state: any
 // number of detections may run at once, on any threads.
 namespace DocumentRectangleDetector {
 
@@ -37,8 +37,11 @@ QFuture<std::optional<DocumentQuad>> detectAsync(const QImage& image, ScanMode m
 // The detection on the calling thread: the picture reduced to at most `maxDimension` on its
 // longer side, turned upright by `orientation` (the outline is then in the turned picture's
 // coordinates), candidates collected on it and on a copy per contrast level, then chosen. Page
-// mode: a page if one is found; else the whole-sheet outline, split at its fold when it is a wide
-// spread (area at least 0.25, aspect at least 1.35), else none. None for a null picture.
+// mode: a page if one is found (unless the whole sheet reads as a page turned sideways: then that
+// page); else the whole-sheet outline as SheetLayout reads it: a spread split
+// at its fold, a single page as it is, else none. Without a whole sheet, a wide sheet from a tenth
+// of the picture whose print clearly reads as a spread (split) or a page lying sideways (as it
+// is). None for a null picture.
 std::optional<DocumentQuad> detect(const QImage& image, double maxDimension, const QList<float>& contrastLevels,
                                    ImageOrientation orientation, ScanMode mode);
 

@@ -1,6 +1,7 @@
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
 #include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/HeldBackScenes.h"
 
 #include <QImage>
 
@@ -215,6 +216,29 @@ TEST(DocumentRectangleDetectorTest, APageJustBeyondTheFrameIsFoundWithThatCorner
         found += error <= 0.025 ? 1 : 0;
     }
     std::printf("pages beyond the frame found: %d of %d\n", found, total);
+}
+
+TEST(DocumentRectangleDetectorTest, ABookIsSplitAndAPageLyingSidewaysIsNeverHalved)
+{
+    // A fixed sample of the held-back set on packaged photographs (the bench prints the whole
+    // table): an open book in a portrait 12 MP frame, where it covers too little for a sheet of the
+    // document search, and an A4 page turned a quarter, as wide as a spread.
+    for (int index = 0; index < 2; ++index) {
+        const HeldBackScenes::SheetScene scene = HeldBackScenes::sheetScene(HeldBackScenes::Half::heldBack, index);
+        ASSERT_FALSE(scene.image.isNull()) << "scripts/install-deps.sh installs the wallpapers";
+        const std::string name = scene.name.toStdString();
+        const std::optional<DocumentQuad> found = detectDocument(scene.image, ScanMode::page);
+        ASSERT_TRUE(found.has_value()) << name;
+        const Generator::Corners corners = Generator::namedClockwise(cornersOf(*found));
+        if (scene.book) {
+            EXPECT_LE(std::min(Generator::largestCornerError(corners, scene.leftPage),
+                               Generator::largestCornerError(corners, scene.rightPage)),
+                      0.04)
+                << name;
+        } else {
+            EXPECT_LE(Generator::largestCornerError(corners, scene.sheet), 0.04) << name << " was cut";
+        }
+    }
 }
 
 } // namespace DocumentRectangleDetectorTestCases

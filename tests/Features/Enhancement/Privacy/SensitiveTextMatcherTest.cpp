@@ -40,6 +40,18 @@ TEST(SensitiveTextMatcher, CoversMisreadYuanSignsGroupedNumbersAndSparesLookalik
         {"身份证 110105 19491231 002X", true},
         {"ID 110105-1949-1231-0021", true},
         {"６２２２ ００００ １１１１ ２２２２", true},
+        // Dots, slashes, brackets and their full-width and middle-dot forms.
+        {"Tel 139.1234.5678", true},
+        {"卡号 6222.0212.3456.7890", true},
+        {"+86.139.1234.5678", true},
+        {"(139) 1234 5678", true},
+        {"+86 (139) 1234-5678", true},
+        {"（１３９）１２３４　５６７８", true},
+        {"１３９．１２３４．５６７８", true},
+        {"139·1234·5678", true},
+        {"6222/0212/3456/7890", true},
+        {"139／1234／5678", true},
+        {"call 139.1234.5678 on 2024.05.06", true},
         // Lookalikes.
         {"code 4321", false},
         {"room 23 floor 5", false},
@@ -60,6 +72,20 @@ TEST(SensitiveTextMatcher, CoversMisreadYuanSignsGroupedNumbersAndSparesLookalik
         {"Order 1380013 - 8000", false}, // and so does a spaced dash
         {"12  15  18  22  25  30", false},
         {"page 1-2 of 9", false},
+        {"IP 172.16.100.101", false}, // an address: 11 digits beginning with 1 if joined
+        {"172.16.100.101 10.0.0.1", false},
+        {"余额 13.800.138.000", false},   // thousands
+        {"v1.2.3456.7890", false},        // a version
+        {"日期 06/05/2024 13:45", false}, // a date year last
+        {"2024.05.06 2025.05.05", false},
+        {"05.06.2024 13.800.138", false},
+        {"容量 128 256 512 1024 GB", false},      // 12825651210… if joined
+        {"分辨率 1920 1080 3840 2160 px", false}, // 16 digits if joined
+        {"139.1234.5678 mAh", false},
+        {"步数 1380 0138 000 次", false},
+        {"(1) 2 (3)", false},
+        {"比例 1/2/3", false},
+        {"18.5 19.25 17.5", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrivacyRedactionService::isSensitive(QString::fromUtf8(c.line)), c.sensitive) << c.line;
@@ -79,6 +105,14 @@ TEST(SensitiveTextMatcher, JoinsDigitGroupsAcrossOneSeparatorOnly)
         {"2024-05-06 2025-05-05", "2024-05-062025-05-05"},
         {"call 139 0000 1111 or 2024-05-06", "call 13900001111 or 2024-05-06"},
         {"a 1 b", "a 1 b"},
+        {"139.1234.5678", "13912345678"},
+        {"(139) 1234-5678", "13912345678"},
+        {"+86 （139）1234", "+861391234"},
+        {"6222／0212／3456／7890", "6222021234567890"},
+        {"192.168.100.200 1", "192.168.100.2001"},
+        {"06/05/2024 2024/05/06", "06/05/20242024/05/06"},
+        {"1 2 3 GB", "1 2 3 GB"},
+        {"5%", "5%"},
         {"", ""},
     };
     for (const auto& c : cases)

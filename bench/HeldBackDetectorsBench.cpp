@@ -1,0 +1,201 @@
+// The page and card detectors on wide generated sets built on every packaged photograph
+// (tests/Support/HeldBackScenes.h): limits are fitted on the "fit" half, figures reported on the
+// "held back" half.
+//
+//   tolvane_held_back_bench [--set=sheets|cards|all] [--half=fit|held|both] [--count=40]
+//                           [--verbose] [--save=<folder>]
+//       sheets: open books and single pages turned sideways, detected in page mode. A book is right
+//       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
+//       when it is the whole page; found = an outline, wrong = found and not right, refused = none.
+//       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
+//       every corner within 3 % of the card's length (rounded corners at where the edges meet).
+//       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
+
+#include "Features/Documents/IDCardDetectionService.h"
+#include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
+#include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Features/Documents/Scanner/SheetLayout.h"
+#include "Support/HeldBackScenes.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+QString option(const QStringList& arguments, const QString& name, const QString& fallback = {})
+{
+    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size());
+    }
+    return fallback;
+}
+
+HeldBackScenes::Corners cornersOf(const DocumentQuad& quad)
+{
+    return DocumentPhotoGenerator::namedClockwise({quad.topLeft, quad.topRight, quad.bottomRight, quad.bottomLeft});
+}
+
+HeldBackScenes::Corners cornersOf(const RectangleObservation& o)
+{
+    const auto flip = [](const QPointF& p) { return QPointF(p.x(), 1 - p.y()); };
+    return DocumentPhotoGenerator::namedClockwise(
+        {flip(o.topLeft), flip(o.topRight), flip(o.bottomRight), flip(o.bottomLeft)});
+}
+
+struct Tally {
+    int scenes = 0, found = 0, right = 0, wrong = 0, refused = 0;
+    void add(bool isFound, bool isRight)
+    {
+        ++scenes;
+        found += isFound ? 1 : 0;
+        right += isFound && isRight ? 1 : 0;
+        wrong += isFound && !isRight ? 1 : 0;
+        refused += isFound ? 0 : 1;
+    }
+    void print(const char* what) const
+    {
+        std::printf("  %-28s %6d %6d %6d %6d %7d\n", what, scenes, found, right, wrong, refused);
+    }
+};
+
+void header(const char* set, HeldBackScenes::Half half, int photos)
+{
+    std::printf("%s, %s half (%d photographs):\n  %-28s %6s %6s %6s %6s %7s\n", set,
+                qPrintable(HeldBackScenes::halfName(half)), photos, "", "scenes", "found", "right", "wrong", "refused");
+}
+
+// How page mode saw the scene: a page outline of its own, or the whole sheet and its reading.
+QString explanation(const HeldBackScenes::SheetScene& scene)
+{
+    const QImage prepared =
+        DocumentRectangleDetector::preparedImage(scene.image, DocumentRectangleDetector::defaultMaxDimension);
+    const DocumentRectangleDetector::Candidates candidates =
+        DocumentRectangleDetector::collectCandidates(prepared, DocumentRectangleDetector::defaultContrastLevels());
+    const QList<DocumentQuad> all = candidates.rects + candidates.segmentation;
+    const QSizeF picture(prepared.size());
+    const QString page = DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::page, picture)
+                             ? QStringLiteral("  page outline;")
+                             : QString();
+    const std::optional<DocumentQuad> sheet =
+        DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document, picture);
+    if (!sheet)
+        return page + QStringLiteral("  no sheet");
+    const SheetLayout::Reading r = SheetLayout::read(prepared, *sheet);
+    const double sheetError = DocumentPhotoGenerator::largestCornerError(cornersOf(*sheet), scene.sheet);
+    return page
+           + QStringLiteral("  sheet %1 area %2 aspect %3 across %4 down %5 ink %6 gutter %7 width %8 kind %9")
+                 .arg(sheetError, 0, 'f', 3)
+                 .arg(sheet->areaRatio(), 0, 'f', 2)
+                 .arg(r.aspect, 0, 'f', 2)
+                 .arg(r.acrossContrast, 0, 'f', 2)
+                 .arg(r.downContrast, 0, 'f', 2)
+                 .arg(r.inkShare, 0, 'f', 3)
+                 .arg(r.gutter.value_or(-1), 0, 'f', 2)
+                 .arg(r.gutterWidth, 0, 'f', 3)
+                 .arg(int(SheetLayout::kind(r)));
+}
+
+void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+{
+    Tally books, sideways;
+    for (int i = 0; i < count; ++i) {
+        const HeldBackScenes::SheetScene scene = HeldBackScenes::sheetScene(half, i);
+        if (scene.image.isNull())
+            continue;
+        if (!save.isEmpty())
+            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
+        const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
+            scene.image, DocumentRectangleDetector::defaultMaxDimension,
+            DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, ScanMode::page);
+        double error = 1;
+        if (quad) {
+            const HeldBackScenes::Corners found = cornersOf(*quad);
+            if (scene.book)
+                error = std::min(DocumentPhotoGenerator::largestCornerError(found, scene.leftPage),
+                                 DocumentPhotoGenerator::largestCornerError(found, scene.rightPage));
+            else
+                error = DocumentPhotoGenerator::largestCornerError(found, scene.sheet);
+        }
+        const bool right = quad && error <= 0.04;
+        (scene.book ? books : sideways).add(quad.has_value(), right);
+        if (verbose)
+            std::printf("  %-48s %s %.3f%s\n", qPrintable(scene.name),
+                        !quad   ? "refused"
+                        : right ? "right"
+                                : "WRONG",
+                        quad ? error : 0.0, qPrintable(explanation(scene)));
+    }
+    header("Sheets in page mode", half, int(HeldBackScenes::photos(half).size()));
+    books.print("open books (one page)");
+    sideways.print("single pages sideways");
+}
+
+void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+{
+    Tally all, small, large, band, beside;
+    for (int i = 0; i < count; ++i) {
+        const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(half, i);
+        if (scene.image.isNull())
+            continue;
+        if (!save.isEmpty())
+            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
+        const QImage base = IDCardDetectionService::downsample(scene.image, IDCardDetectionService::maxDimension);
+        const std::optional<RectangleObservation> best = IDCardDetectionService::findCard(base);
+        const double error =
+            best ? HeldBackScenes::relativeCornerError(cornersOf(*best), scene.card, base.size()) : 0.0;
+        const bool right = best && error <= 0.03;
+        all.add(best.has_value(), right);
+        (scene.widthShare < 0.25 ? small : large).add(best.has_value(), right);
+        if (scene.darkBand)
+            band.add(best.has_value(), right);
+        if (scene.beside)
+            beside.add(best.has_value(), right);
+        if (verbose)
+            std::printf("  %-48s %s %.3f\n", qPrintable(scene.name),
+                        !best   ? "refused"
+                        : right ? "right"
+                                : "WRONG",
+                        error);
+    }
+    header("ID cards", half, int(HeldBackScenes::photos(half).size()));
+    all.print("all cards");
+    small.print("15-25 % of the width");
+    large.print("25-40 % of the width");
+    band.print("with a dark band");
+    beside.print("against other things");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString set = option(arguments, QStringLiteral("set"), QStringLiteral("all"));
+    const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
+    const int count = option(arguments, QStringLiteral("count"), QStringLiteral("40")).toInt();
+    const bool verbose = arguments.contains(QStringLiteral("--verbose"));
+    const QString save = option(arguments, QStringLiteral("save"));
+    if (!save.isEmpty())
+        QDir().mkpath(save);
+    if (HeldBackScenes::packagedPhotos().size() < 4) {
+        std::fprintf(stderr, "too few packaged photographs (scripts/install-deps.sh installs them)\n");
+        return 2;
+    }
+    QList<HeldBackScenes::Half> chosen;
+    if (halves != QStringLiteral("held"))
+        chosen << HeldBackScenes::Half::fit;
+    if (halves != QStringLiteral("fit"))
+        chosen << HeldBackScenes::Half::heldBack;
+    for (const HeldBackScenes::Half half : chosen) {
+        if (set == QStringLiteral("sheets") || set == QStringLiteral("all"))
+            sheets(half, count, verbose, save);
+        if (set == QStringLiteral("cards") || set == QStringLiteral("all"))
+            cards(half, count, verbose, save);
+    }
+    return 0;
+}
