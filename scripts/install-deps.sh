@@ -21,9 +21,9 @@ packages=(
   # file tools: ZIP packing and extraction; MD5/SHA digests (OpenSSL's libcrypto); a fast
   # non-cryptographic hash for the duplicate finder
   libzip-dev libssl-dev libxxhash-dev
-  # photo analyses: faces (and the cascades opencv-data ships), barcodes, document text in
-  # English and Simplified Chinese
-  libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
+  # photo analyses: faces (and the cascades opencv-data ships), barcodes (and photographed Data
+  # Matrix codes), document text in English and Simplified Chinese
+  libopencv-dev opencv-data libzxing-dev libdmtx-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols (the SVGs are embedded at build time) and the fonts of Chinese texts and emoji
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # text tools: encoding converters (ICU) and charset detection (uchardet)
