@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Media/FFmpegHandles.h"
 #include "Platform/Media/MediaFile.h"
@@ -210,6 +211,10 @@ std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, 
     if (HeifImage::isHeifFile(path)) {
         upright = HeifImage::displaySize(path);
     } else {
+        if (!PngChunkGuard::isSoundFile(path)) {
+            qCWarning(lcThumbnails) << "PNG chunk larger than the file or too large:" << path;
+            return std::nullopt;
+        }
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead()) {
@@ -266,6 +271,8 @@ std::optional<QSize> largePictureSize(const QString& path)
     if (HeifImage::isHeifFile(path)) {
         upright = HeifImage::displaySize(path);
     } else {
+        if (!PngChunkGuard::isSoundFile(path))
+            return std::nullopt;
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead() || reader.format() == "jpeg")
