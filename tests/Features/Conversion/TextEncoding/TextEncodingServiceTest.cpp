@@ -471,3 +471,25 @@ TEST_F(TextEncodingServiceTest, AFullDiskLeavesNoPartialFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(outputs().isEmpty());
 }
+
+// ISO-8859-15 is read as itself, not as Windows-1252 (where € is ¤ and œ is ½); EUC-TW and HZ
+// are encodings of their own, not Big5 and GB 18030.
+TEST_F(TextEncodingServiceTest, CharsetNamesMapOnlyToTheEncodingsTheyAre)
+{
+    EXPECT_EQ(SupportedEncodings::fromCharsetName("ISO-8859-15"), SupportedEncoding::Iso885915);
+    EXPECT_EQ(SupportedEncodings::fromCharsetName("UTF-32LE"), SupportedEncoding::Utf32LE);
+    EXPECT_FALSE(SupportedEncodings::fromCharsetName("EUC-TW"));
+    EXPECT_FALSE(SupportedEncodings::fromCharsetName("HZ-GB-2312"));
+    EXPECT_EQ(SupportedEncodings::fromByteOrderMark(QByteArray("\xFF\xFE\0\0A\0\0\0", 8)), SupportedEncoding::Utf32LE);
+    EXPECT_EQ(SupportedEncodings::fromByteOrderMark(QByteArray("\xFF\xFE"
+                                                               "A\0",
+                                                               4)),
+              SupportedEncoding::Utf16LE);
+
+    const QString text = QStringLiteral("Le c\u0153ur co\u00FBte 15 \u20AC ; \u0160\u00E1rka, \u017Dofie, \u0178.\n");
+    const QByteArray latin9 = iconvEncode(text, "ISO-8859-15");
+    ASSERT_FALSE(latin9.isEmpty());
+    const QString path = write(QStringLiteral("latin9.txt"), latin9);
+    EXPECT_EQ(QString::fromUtf8(read(service().convert(path, SupportedEncoding::Iso885915, SupportedEncoding::Utf8))),
+              text);
+}
