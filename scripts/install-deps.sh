@@ -30,8 +30,9 @@ packages=(
   libicu-dev libuchardet-dev
   # QR codes: an encoder that writes the payload's bytes as they are
   libqrencode-dev
-  # PDF engine (qpdf) and PDF page pictures (poppler)
-  libqpdf-dev libpoppler-qt6-dev
+  # PDF engine (qpdf) and PDF page pictures (poppler), with the CMaps poppler needs to draw Chinese,
+  # Japanese and Korean text in fonts a PDF does not embed (a recommendation the install leaves out)
+  libqpdf-dev libpoppler-qt6-dev poppler-data
   # Startup items: autostart entries through GLib's key-file parser; System tweaks and the app
   # uninstaller run gsettings and gio
   libglib2.0-dev libglib2.0-bin
