@@ -167,6 +167,30 @@ std::optional<SupportedEncoding> offeredReadingOf(QByteArrayView head, bool last
     return std::nullopt;
 }
 
+// Western text the detector calls Windows-1252 that is ISO-8859-15: none of Windows-1252's own
+// bytes 0x80-0x9F, and a byte that is a letter only in ISO-8859-15 (Š š ž Œ œ) inside a word, or
+// its euro sign beside a figure. Read as Windows-1252 these are ¦ ¨ ¸ ¼ ½ and ¤ ("c½ur", "15 ¤").
+// The acute accent 0xB4 (Ž) is left out: it stands for an apostrophe in "don´t".
+bool looksLikeLatin9(QByteArrayView head)
+{
+    const auto letter = [](uchar c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c >= 0xC0; };
+    const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
+    bool found = false;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const uchar c = uchar(head[i]);
+        if (c >= 0x80 && c <= 0x9F)
+            return false;
+        const uchar before = i > 0 ? uchar(head[i - 1]) : ' ';
+        const uchar after = i + 1 < head.size() ? uchar(head[i + 1]) : ' ';
+        const uchar twoBefore = i > 1 ? uchar(head[i - 2]) : ' ';
+        if ((c == 0xA6 || c == 0xA8 || c == 0xB8 || c == 0xBC || c == 0xBD) && letter(before) && letter(after))
+            found = true;
+        if (c == 0xA4 && (digit(before) || digit(after) || (before == ' ' && digit(twoBefore))))
+            found = true;
+    }
+    return found;
+}
+
 bool keepsLineFeeds(SupportedEncoding encoding)
 {
     return !SupportedEncodings::isWide(encoding);
@@ -342,7 +366,9 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     // The detector's UTF-16 or UTF-32 without NUL bytes in place is a guess about binary bytes. A
     // legacy reading with C1 controls is none (EUC-KR takes a Word paragraph's curly quotes so).
     const QByteArray answer = detectorAnswer(head);
-    const auto named = SupportedEncodings::fromCharsetName(answer);
+    auto named = SupportedEncodings::fromCharsetName(answer);
+    if (named == SupportedEncoding::Windows1252 && looksLikeLatin9(head))
+        named = SupportedEncoding::Iso885915;
     if (named && !SupportedEncodings::isWide(*named) && reads(*named)
         && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
