@@ -21,17 +21,18 @@ packages=(
   # file tools: ZIP packing and extraction; MD5/SHA digests (OpenSSL's libcrypto); a fast
   # non-cryptographic hash for the duplicate finder
   libzip-dev libssl-dev libxxhash-dev
-  # photo analyses: faces (and the cascades opencv-data ships), barcodes, document text in
-  # English and Simplified Chinese
-  libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
+  # photo analyses: faces (and the cascades opencv-data ships), barcodes (and photographed Data
+  # Matrix codes), document text in English and Simplified Chinese
+  libopencv-dev opencv-data libzxing-dev libdmtx-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols (the SVGs are embedded at build time) and the fonts of Chinese texts and emoji
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # text tools: encoding converters (ICU) and charset detection (uchardet)
   libicu-dev libuchardet-dev
   # QR codes: an encoder that writes the payload's bytes as they are
   libqrencode-dev
-  # PDF engine (qpdf) and PDF page pictures (poppler)
-  libqpdf-dev libpoppler-qt6-dev
+  # PDF engine (qpdf) and PDF page pictures (poppler), with the CMaps poppler needs to draw Chinese,
+  # Japanese and Korean text in fonts a PDF does not embed (a recommendation the install leaves out)
+  libqpdf-dev libpoppler-qt6-dev poppler-data
   # Startup items: autostart entries through GLib's key-file parser; System tweaks and the app
   # uninstaller run gsettings and gio
   libglib2.0-dev libglib2.0-bin

@@ -3,6 +3,7 @@
 #include "Core/Models/ProcessingResultKind.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Core/Services/PDFDocumentLoader.h"
 
 #include <QFileInfo>
@@ -61,6 +62,8 @@ std::optional<ImageResultSummary> ImageResultSummary::read(const QString& path)
     if (const std::optional<QSize> heif = HeifImage::storedSize(path)) {
         size = *heif;
     } else {
+        if (!PngChunkGuard::isSoundFile(path))
+            return std::nullopt;
         QImageReader reader(path);
         reader.setAutoTransform(false); // the stored size; the orientation is not applied
         reader.setDecideFormatFromContent(true);

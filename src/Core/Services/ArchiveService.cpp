@@ -455,7 +455,7 @@ QList<ExtractionEntry> planExtraction(zip_t* archive, const ArchiveRefusalContex
         const QString key = entry.parts.join(u'/');
         // A second entry of one name would write over the first.
         if (seen.contains(key))
-            throw refuse(ArchiveRefusal::unsafe);
+            throw refuse(ArchiveRefusal::duplicateName);
         seen.insert(key);
         if (entry.kind == ExtractionEntry::Kind::link) {
             if (entry.size == 0 || qint64(entry.size) > extractionLinkTargetLimit)
@@ -654,6 +654,7 @@ constexpr EnumText<ArchiveRefusal> refusalMessageKeys[] = {
     {ArchiveRefusal::damaged, u"archive.refused.damaged.format"},
     {ArchiveRefusal::encrypted, u"archive.refused.encrypted.format"},
     {ArchiveRefusal::unsafe, u"archive.refused.unsafe.format"},
+    {ArchiveRefusal::duplicateName, u"archive.refused.duplicate.format"},
     {ArchiveRefusal::tooLarge, u"archive.refused.too-large.format"},
     {ArchiveRefusal::unsupportedMethod, u"archive.refused.unsupported.format"},
 };
@@ -817,9 +818,9 @@ QString ArchiveService::extract(const QString& zipPath, const CancellationToken&
     ArchiveHandleGuard guard{zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &openError)};
     ArchiveRefusal openRefusal = refusalOfReaderError(&openError);
     // The reader's consistency check stops at a second entry of one name, which would write
-    // over the first: unsafe, as the other names that would land elsewhere than they say.
+    // over the first.
     if (zip_error_code_zip(&openError) == ZIP_ER_EXISTS)
-        openRefusal = ArchiveRefusal::unsafe;
+        openRefusal = ArchiveRefusal::duplicateName;
     // A file that begins as a ZIP does but has no readable directory (cut short) is damaged.
     char head[4] = {};
     if (openRefusal == ArchiveRefusal::notZip && preadArchiveBytes(source.get(), 0, head, 4)

@@ -33,7 +33,8 @@ enum class ArchiveRefusal {
     notZip,            // no ZIP archive at all
     damaged,           // a broken directory, a checksum or size that does not match
     encrypted,         // entries that need a password
-    unsafe,            // names or links leaving the folder, devices, FIFOs, one name twice
+    unsafe,            // names or links leaving the folder, devices, FIFOs
+    duplicateName,     // two entries of one name: the second would write over the first
     tooLarge,          // more entries or bytes than the limits
     unsupportedMethod, // a compression method the reader does not have
 };

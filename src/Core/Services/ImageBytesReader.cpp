@@ -1,5 +1,7 @@
 #include "Core/Services/ImageBytesReader.h"
 
+#include "Core/Services/PngChunkGuard.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QSize>
@@ -10,7 +12,7 @@ std::optional<QImage> ImageBytesReader::read(const QByteArray& bytes, int maxSid
         return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly) || !PngChunkGuard::isSound(buffer))
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);

@@ -3,6 +3,7 @@
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/PngCodec.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QFile>
@@ -200,6 +201,8 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
             throw ProcessingError::unreadableFile(path);
         return *image;
     }
+    if (!PngChunkGuard::isSoundFile(path))
+        throw ProcessingError::unreadableFile(path);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -275,6 +278,8 @@ QImage storedImage(const QString& path)
             throw ProcessingError::unreadableFile(path);
         return *image;
     }
+    if (!PngChunkGuard::isSoundFile(path))
+        throw ProcessingError::unreadableFile(path);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
@@ -301,6 +306,8 @@ std::optional<QSize> uprightPixelSize(const QString& path)
         return std::nullopt;
     if (HeifImage::isHeifFile(path))
         return HeifImage::displaySize(path);
+    if (!PngChunkGuard::isSoundFile(path))
+        return std::nullopt;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
@@ -370,7 +377,7 @@ std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path)
     if (!read)
         return std::nullopt;
     // Formats whose reader in exiv2 does not record the size: the image header through Qt.
-    if (metadata.d->pixelWidth <= 0 || metadata.d->pixelHeight <= 0) {
+    if ((metadata.d->pixelWidth <= 0 || metadata.d->pixelHeight <= 0) && PngChunkGuard::isSoundFile(path)) {
         QImageReader reader(path);
         reader.setAutoTransform(false);
         const QSize size = reader.size();
@@ -491,6 +498,8 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
         return HeifImage::decodeDownsampled(path, maxSide, maxDecodedPixels);
     }
 
+    if (!PngChunkGuard::isSoundFile(path))
+        return std::nullopt;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);

@@ -1,5 +1,7 @@
 #include "Core/Services/PngCodec.h"
 
+#include "Core/Services/PngChunkGuard.h"
+
 #include <QByteArray>
 #include <QColorSpace>
 #include <QFile>
@@ -308,6 +310,9 @@ std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxP
         return std::nullopt;
     png_init_io(f.png, f.file);
     png_set_sig_bytes(f.png, kSignatureBytes);
+    // Debian's libpng leaves ancillary chunks unbounded: libpng's own defaults bound them here.
+    png_set_chunk_malloc_max(f.png, PngChunkGuard::maxAncillaryChunkBytes);
+    png_set_chunk_cache_max(f.png, 1000);
 
     Reduction r;
     if (!readHeader(f.png, f.info, &r) || r.width == 0 || r.height == 0

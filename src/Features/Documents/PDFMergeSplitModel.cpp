@@ -5,6 +5,7 @@
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Core/Services/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
 #include "Core/Models/StateField.h"
@@ -377,6 +378,7 @@ void PDFMergeSplitModel::process()
         }
     }
     const QStringList inputs = m_state.urls;
+    const QStringList names = m_state.names;
     const quint64 generation = m_inputGeneration;
     m_state.isProcessing = true;
     m_state.progress = 0;
@@ -401,12 +403,15 @@ void PDFMergeSplitModel::process()
             context.addOutputs(outputs);
             return outputs;
         },
-        [this, generation, mode, ranges](const ToolRun::Outcome<QStringList>& outcome) {
+        [this, generation, mode, ranges, inputs, names](const ToolRun::Outcome<QStringList>& outcome) {
             m_state.isProcessing = false;
             m_state.progress = 0;
-            if (outcome.error)
+            if (outcome.error) {
                 m_state.error = outcome.error;
-            else if (!outcome.outputs.isEmpty() && !outcome.recorded)
+                // An error about one of the working copies names the file the user picked.
+                for (qsizetype i = 0; i < inputs.size() && i < names.size(); ++i)
+                    WorkingCopyImport::nameAfterPick(m_state.error, inputs[i], names[i]);
+            } else if (!outcome.outputs.isEmpty() && !outcome.recorded)
                 m_state.error = outcome.recordError.value_or(ProcessingError::unableToWrite());
             // Outputs of an input that has changed since are in the history, not shown against the new one.
             if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {

@@ -7,6 +7,7 @@
 #include "Features/Enhancement/LivePhotoPickedItem.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,8 @@ struct LivePhotoToolModel::Loaded {
     QList<LivePhotoComponents> components;
     QHash<QString, double> durations;
     QHash<QString, LivePhotoExportPreview> previews;
+    // Why the first item left out was left out, where that is known (a movie with only sound).
+    std::optional<ProcessingError> refusal;
 };
 
 namespace {
@@ -159,16 +162,32 @@ void LivePhotoToolModel::startLoad(const QList<PhotoPickerItemPtr>& picks, quint
                 return loaded; // nothing can be placed: every item is missing
             }
             const LivePhotoService service(library);
+            const auto refuse = [&loaded](const ProcessingError& error) {
+                if (!loaded.refusal)
+                    loaded.refusal = error;
+            };
             for (const PhotoPickerItemPtr& pick : picks) {
+                const LivePhotoPickedItem item(pick, library);
+                // A movie of sound alone has no frames to show: said so, by the picked file's name.
+                const std::optional<QString> pickedMovie = item.moviePath();
+                if (pickedMovie) {
+                    if (const std::optional<MediaProbe> probe = MediaProbe::read(*pickedMovie);
+                        probe && !probe->hasVideo()) {
+                        refuse(MediaRefusal::noVideo(*pickedMovie));
+                        continue;
+                    }
+                }
                 LivePhotoComponents components;
                 try {
-                    components = service.exportComponents(LivePhotoPickedItem(pick, library), output);
+                    components = service.exportComponents(item, output);
                 } catch (...) {
                     continue; // the item is skipped; the others load
                 }
                 // A movie without a readable, finite duration cannot be shown or exported.
                 const std::optional<MediaProbe> probe = MediaProbe::read(components.pairedVideoPath);
-                if (!probe || !std::isfinite(probe->durationSeconds)) {
+                if (!probe || !std::isfinite(probe->durationSeconds) || !probe->hasVideo()) {
+                    if (probe && !probe->hasVideo())
+                        refuse(MediaRefusal::noVideo(pickedMovie.value_or(components.pairedVideoPath)));
                     QFile::remove(components.stillPath);
                     QFile::remove(components.pairedVideoPath);
                     continue;
@@ -200,7 +219,7 @@ void LivePhotoToolModel::publish(const Loaded& loaded, int requested, quint64 ge
     m_state.resultPaths.clear();
     m_state.message = MediaImportFeedback{requested, int(loaded.components.size())}.message();
     if (loaded.components.isEmpty())
-        m_state.error = ProcessingError::mediaNotAvailable();
+        m_state.error = loaded.refusal.value_or(ProcessingError::mediaNotAvailable());
     m_state.isPreparing = false;
     changed();
 }

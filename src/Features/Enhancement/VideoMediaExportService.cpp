@@ -8,6 +8,7 @@
 #include "Platform/Media/VideoFrameReader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>

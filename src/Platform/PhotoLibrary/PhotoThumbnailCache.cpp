@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 
 #include "Core/Services/FileSystemError.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Platform/Memory/LargeBufferReuse.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
@@ -169,7 +170,9 @@ std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key)
         QImageReader reader(&buffer);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(false);
-        if (!reader.read(&image))
+        if (!PngChunkGuard::isSound(buffer))
+            problem = QStringLiteral("PNG chunk larger than the file or too large");
+        else if (!reader.read(&image))
             problem = reader.errorString();
     } else {
         problem = FileSystemError::describe(error);

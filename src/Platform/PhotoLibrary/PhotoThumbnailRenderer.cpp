@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/SteadyFileReader.h"
 #include "Platform/Media/FFmpegHandles.h"
@@ -214,6 +215,10 @@ std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, 
     if (HeifImage::isHeifFile(path)) {
         upright = HeifImage::displaySize(path);
     } else {
+        if (!PngChunkGuard::isSoundFile(path)) {
+            qCWarning(lcThumbnails) << "PNG chunk larger than the file or too large:" << path;
+            return std::nullopt;
+        }
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead()) {
@@ -270,6 +275,8 @@ std::optional<QSize> largePictureSize(const QString& path)
     if (HeifImage::isHeifFile(path)) {
         upright = HeifImage::displaySize(path);
     } else {
+        if (!PngChunkGuard::isSoundFile(path))
+            return std::nullopt;
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead() || reader.format() == "jpeg")

@@ -1,8 +1,11 @@
 #include "Platform/Vision/BarcodeReader.h"
 
 #include "Core/Services/ImageFileWriter.h"
+#include "Platform/Vision/DataMatrixReader.h"
 
 #include <QDebug>
+#include <QPainter>
+#include <QPolygonF>
 
 // Opts in to the library's UTF-8 result text now, which also silences its transition notice.
 #define ZX_USE_UTF8
@@ -10,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace BarcodeReader {
 
@@ -40,25 +45,125 @@ QRectF boxOf(const ZXing::Position& position, double scale)
     return QRectF(QPointF(left, top) * scale, QPointF(right + 1, bottom + 1) * scale);
 }
 
-QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binarizer binarizer, double scale = 1)
+ZXing::DecodeHints hintsFor(ZXing::BarcodeFormats formats, ZXing::Binarizer binarizer)
 {
     ZXing::DecodeHints hints;
-    if (symbologies == Symbologies::qrCode)
-        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     hints.setTryDownscale(true);
     hints.setBinarizer(binarizer);
+    return hints;
+}
+
+ZXing::Results readerResults(const QImage& gray, const ZXing::DecodeHints& hints)
+{
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                                 int(gray.bytesPerLine()));
-    QList<Reading> readings;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const ZXing::ByteArray& bytes = result.bytes();
-        readings.append({QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                         readerText(result.text()), boxOf(result.position(), scale)});
+    return ZXing::ReadBarcodes(view, hints);
+}
+
+Reading readingOf(const ZXing::Result& result, const QRectF& box)
+{
+    const ZXing::ByteArray& bytes = result.bytes();
+    return {QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), readerText(result.text()),
+            box};
+}
+
+// A linear code's reading covers the scan lines that decoded it: a thin band along the bars'
+// row. The area returned reaches `across` times the code's length to either side of that band
+// and a tenth of the length past its ends (the quiet zones).
+QPolygonF grownBand(const ZXing::Position& position, double across)
+{
+    const QPointF start(position.topLeft().x, position.topLeft().y);
+    const QPointF end(position.topRight().x, position.topRight().y);
+    QPointF along = end - start;
+    const double length = std::hypot(along.x(), along.y());
+    if (length < 1)
+        return {};
+    along /= length;
+    const QPointF normal(-along.y(), along.x());
+    double alongLow = 0, alongHigh = 0, normalLow = 0, normalHigh = 0;
+    for (const ZXing::PointI& corner : position) {
+        const QPointF offset = QPointF(corner.x, corner.y) - start;
+        const double a = QPointF::dotProduct(offset, along), n = QPointF::dotProduct(offset, normal);
+        alongLow = std::min(alongLow, a);
+        alongHigh = std::max(alongHigh, a);
+        normalLow = std::min(normalLow, n);
+        normalHigh = std::max(normalHigh, n);
     }
+    const double margin = std::max(4.0, length / 10), reach = std::max(4.0, across * length);
+    alongLow -= margin;
+    alongHigh += margin;
+    normalLow -= reach;
+    normalHigh += reach;
+    return QPolygonF({start + along * alongLow + normal * normalLow, start + along * alongHigh + normal * normalLow,
+                      start + along * alongHigh + normal * normalHigh, start + along * alongLow + normal * normalHigh});
+}
+
+// Linear codes, one at a time. Asked for several symbols, the library (1.4) checks each new
+// reading against the ones it already holds, and that check aborts the process on an assertion
+// as soon as a linear code is met twice (two pyramid levels, both scan directions, or two
+// copies of one code). Asked for one symbol it never compares: so each code found is painted
+// over with paper and the picture read again. A reading that lands on the painted area of a
+// code with the same format and bytes is the rest of that code, not another one.
+QList<Reading> readLinear(const QImage& gray, ZXing::Binarizer binarizer, double scale)
+{
+    constexpr int kMaxRounds = 64;
+    ZXing::DecodeHints hints = hintsFor(ZXing::BarcodeFormat::LinearCodes, binarizer);
+    hints.setMaxNumberOfSymbols(1);
+    struct Found {
+        ZXing::BarcodeFormat format;
+        ZXing::ByteArray bytes;
+        QPolygonF area;
+        Reading reading;
+    };
+    std::vector<Found> found;
+    QImage work = gray;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const ZXing::Results results = readerResults(work, hints);
+        if (results.empty() || !results.front().isValid())
+            break;
+        const ZXing::Result& result = results.front();
+        const QPolygonF painted = grownBand(result.position(), 0.08);
+        if (painted.isEmpty())
+            break;
+        {
+            QPainter painter(&work);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawPolygon(painted);
+        }
+        const QRectF box = boxOf(result.position(), scale);
+        const auto same = std::find_if(found.begin(), found.end(), [&](const Found& earlier) {
+            return earlier.format == result.format() && earlier.bytes == result.bytes()
+                   && earlier.area.intersects(painted);
+        });
+        if (same != found.end()) {
+            same->area = same->area.united(painted);
+            same->reading.box |= box;
+        } else {
+            found.push_back({result.format(), result.bytes(), painted, readingOf(result, box)});
+        }
+    }
+    QList<Reading> readings;
+    for (const Found& code : found)
+        readings.append(code.reading);
+    return readings;
+}
+
+QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binarizer binarizer, double scale = 1)
+{
+    // Matrix codes are told apart by position alone, which the library checks without fault.
+    const ZXing::DecodeHints hints =
+        hintsFor(symbologies == Symbologies::qrCode ? ZXing::BarcodeFormat::QRCode : ZXing::BarcodeFormat::MatrixCodes,
+                 binarizer);
+    QList<Reading> readings;
+    for (const ZXing::Result& result : readerResults(gray, hints))
+        if (result.isValid())
+            readings.append(readingOf(result, boxOf(result.position(), scale)));
+    if (symbologies == Symbologies::any)
+        readings += readLinear(gray, binarizer, scale);
     return readings;
 }
 
@@ -102,10 +207,10 @@ QImage contrastStretched(const QImage& gray)
     return stretched;
 }
 
-std::optional<QList<Reading>> readGray(const QImage& gray, Symbologies symbologies)
+namespace {
+
+std::optional<QList<Reading>> readWithRetries(const QImage& gray, Symbologies symbologies)
 {
-    if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
-        return QList<Reading>();
     try {
         QList<Reading> found = onePass(gray, symbologies, ZXing::Binarizer::LocalAverage);
         if (!found.isEmpty())
@@ -135,6 +240,30 @@ std::optional<QList<Reading>> readGray(const QImage& gray, Symbologies symbologi
         qWarning() << "Barcode reading failed";
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QList<Reading>> readGray(const QImage& gray, Symbologies symbologies)
+{
+    if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
+        return QList<Reading>();
+    std::optional<QList<Reading>> found = readWithRetries(gray, symbologies);
+    if (!found || symbologies != Symbologies::any)
+        return found;
+    // Photographed Data Matrix codes are found far more often by following their edges.
+    try {
+        for (const Reading& code : DataMatrixReader::read(gray)) {
+            const bool known = std::any_of(found->cbegin(), found->cend(), [&](const Reading& reading) {
+                return reading.bytes == code.bytes && reading.box.intersects(code.box);
+            });
+            if (!known)
+                found->append(code);
+        }
+    } catch (...) {
+        qWarning() << "Data Matrix reading failed";
+    }
+    return found;
 }
 
 QList<Reading> read(const QImage& image, Symbologies symbologies)

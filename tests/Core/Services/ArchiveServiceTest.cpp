@@ -206,7 +206,7 @@ TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         {"inner parent", {{"a/../b", "evil"}}, R::unsafe},
         {"dot", {{"./a", "evil"}}, R::unsafe},
         {"empty part", {{"a//b", "evil"}}, R::unsafe},
-        {"duplicate", {{"d.txt", "1"}, {"D.txt", "2"}}, R::unsafe}, // the second would write over the first
+        {"duplicate", {{"d.txt", "1"}, {"D.txt", "2"}}, R::duplicateName}, // the second would write over the first
         {"link out absolute", {{"l", "/etc", S_IFLNK | 0777}}, R::unsafe},
         {"link out relative", {{"sub/l", "../../x", S_IFLNK | 0777}}, R::unsafe},
         {"link chain out", {{"sub/up", "..", S_IFLNK | 0777}, {"l", "sub/up/..", S_IFLNK | 0777}}, R::unsafe},

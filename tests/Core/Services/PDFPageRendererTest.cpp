@@ -143,3 +143,80 @@ TEST(PDFPageRenderer, TheFileAtOnceGivesTheWorkersPixels)
             }
     }
 }
+
+namespace {
+
+// A one-page PDF whose Chinese text names a font it does not embed (the usual Song of the
+// Adobe-GB1 collection, Unicode to CID through the UniGB-UCS2-H CMap), as PDFs written for
+// Chinese readers often do: the reader must bring the CMap and a font of its own.
+QByteArray pdfWithChineseInAFontNotEmbedded(const QString& text)
+{
+    QByteArray units;
+    for (QChar c : text)
+        units += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    const QByteArray content = "BT /F1 48 Tf 40 100 Td <" + units.toUpper() + "> Tj ET";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 6 0 R >>",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light-UniGB-UCS2-H /Encoding /UniGB-UCS2-H "
+        "/DescendantFonts [5 0 R] >>",
+        "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light "
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> "
+        "/FontDescriptor 7 0 R /DW 1000 >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
+        "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Dark pixels in the picture.
+int inkOf(const QImage& picture)
+{
+    int ink = 0;
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            ink += gray.constScanLine(y)[x] < 128 ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
+// Chinese in a font the PDF does not embed is drawn with the system's CJK font through the CMaps
+// of poppler-data: each of the four characters leaves its own ink, where without them the page
+// stays blank.
+TEST(PDFPageRenderer, ChineseInAFontTheFileDoesNotEmbedIsDrawn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("中文.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdfWithChineseInAFontNotEmbedded(QStringLiteral("简体中文")));
+    file.close();
+    const std::unique_ptr<PDFRenderableDocument> document = PDFRenderableDocument::open(path);
+    ASSERT_TRUE(document);
+    const std::optional<QImage> page = document->render(0, QSize(600, 400));
+    ASSERT_TRUE(page);
+    // The text runs from 40 pt across four em squares of 48 pt, on a baseline 100 pt up.
+    const double scale = page->width() / 300.0;
+    for (int i = 0; i < 4; ++i) {
+        const QRect square(qRound((40 + 48 * i) * scale), qRound((200 - 100 - 44) * scale), qRound(48 * scale),
+                           qRound(52 * scale));
+        EXPECT_GT(inkOf(page->copy(square)), 150) << "character " << i;
+    }
+}

@@ -256,6 +256,10 @@ TEST_F(PDFMergeSplitModelTest, FailuresKeepEarlierResultsAndSayWhatWentWrong)
     processAndWait();
     ASSERT_TRUE(state().error);
     EXPECT_EQ(state().error->errorCase(), ProcessingError::Case::InvalidPDF);
+    // Named by the file the user picked, not by its private copy.
+    EXPECT_TRUE(state().error->errorDescription().contains(u"doc.pdf"))
+        << state().error->errorDescription().toStdString();
+    EXPECT_FALSE(state().error->errorDescription().contains(u"merge-split-source"));
     EXPECT_EQ(state().resultURLs, earlier);
     m_model->dismissError();
 

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/FakePhotoPicker.h"
@@ -152,6 +153,19 @@ TEST_F(LivePhotoToolModelTest, NothingLoadedIsAnErrorAndClearingKeepsTheResults)
     loadAndWait({broken()});
     EXPECT_TRUE(m_model->state().components.isEmpty());
     EXPECT_EQ(m_model->state().error, ProcessingError::mediaNotAvailable());
+    m_model->dismissError();
+
+    // A movie of sound alone is refused for that, by its name.
+    VideoTestFiles::MovieOptions soundOnly;
+    soundOnly.includeVideo = false;
+    soundOnly.audioSampleRate = 44100;
+    const QString voice = m_dir.filePath(QStringLiteral("voice memo.mov"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(voice, soundOnly));
+    loadAndWait({voice});
+    EXPECT_TRUE(m_model->state().components.isEmpty());
+    ASSERT_TRUE(m_model->state().error);
+    EXPECT_EQ(m_model->state().error->errorDescription(), MediaRefusal::noVideo(voice).errorDescription());
+    EXPECT_TRUE(m_model->state().error->errorDescription().contains(u"voice memo.mov"));
     m_model->dismissError();
 
     loadAndWait({livePhoto(QStringLiteral("one"), {32, 24}, 10)});

@@ -4,10 +4,136 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
+
+#define ZX_USE_UTF8
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/ZXVersion.h>
+
+#include <algorithm>
 
 namespace {
+
+// A printed symbol as a camera sees it: ink a little lighter than black, paper a little darker
+// than white, `module` pixels a module, linear codes `barHeight` pixels tall.
+QImage printedSymbol(ZXing::BarcodeFormat format, const std::string& contents, int module, int barHeight = 0)
+{
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(format).setMargin(0).encode(contents, 0, 0);
+    const int quiet = format == ZXing::BarcodeFormat::DataMatrix ? 2 : 10;
+    const int rows = barHeight ? 1 : matrix.height();
+    QImage symbol((matrix.width() + 2 * quiet) * module, barHeight ? barHeight : (rows + 2 * quiet) * module,
+                  QImage::Format_RGB32);
+    symbol.fill(QColor(238, 236, 230));
+    QPainter painter(&symbol);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            if (matrix.get(x, y))
+                painter.fillRect((x + quiet) * module, barHeight ? 0 : (y + quiet) * module, module,
+                                 barHeight ? barHeight : module, QColor(28, 28, 32));
+    return symbol;
+}
+
+struct Placed {
+    QImage symbol;
+    QPointF centre;
+    double angle = 0;
+    double lean = 0; // perspective: how much the far edge of the card is foreshortened
+};
+
+// A photo of printed codes: a grey table, each symbol on its card (turned, in perspective), a
+// light falloff, sensor grain and JPEG compression at `quality`.
+QImage photographed(QSize size, const QList<Placed>& symbols, int quality, int grain = 4)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    photo.fill(QColor(128, 122, 112));
+    QPainter painter(&photo);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    for (const Placed& placed : symbols) {
+        const QRectF rect(placed.symbol.rect());
+        QTransform turn;
+        turn.translate(placed.centre.x(), placed.centre.y());
+        turn.rotate(placed.angle);
+        turn.translate(-rect.width() / 2, -rect.height() / 2);
+        QPolygonF corners = turn.map(QPolygonF(rect)).mid(0, 4);
+        corners[1] += (corners[2] - corners[1]) * placed.lean;
+        corners[2] -= (corners[2] - corners[3]) * placed.lean / 2;
+        QTransform warp;
+        QTransform::quadToQuad(QPolygonF(rect).mid(0, 4), corners, warp);
+        painter.setTransform(warp);
+        painter.drawImage(0, 0, placed.symbol);
+    }
+    painter.resetTransform();
+    QLinearGradient falloff(0, 0, size.width(), size.height());
+    falloff.setColorAt(0, QColor(0, 0, 0, 0));
+    falloff.setColorAt(1, QColor(0, 0, 0, 70));
+    painter.fillRect(photo.rect(), falloff);
+    painter.end();
+    QRandomGenerator grainSource(size.width());
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int n = int(grainSource.bounded(2 * grain + 1)) - grain;
+            const auto add = [n](int v) { return std::clamp(v + n, 0, 255); };
+            line[x] = qRgb(add(qRed(line[x])), add(qGreen(line[x])), add(qBlue(line[x])));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", quality);
+    return QImage::fromData(jpeg, "JPEG");
+}
+
+QImage ean13(const std::string& contents, int module, int barHeight)
+{
+    return printedSymbol(ZXing::BarcodeFormat::EAN13, contents, module, barHeight);
+}
+
+// Photos with EAN-13 codes, most of which the library's own multi-symbol read (1.4) meets twice
+// and so aborts the process on.
+struct EanPhoto {
+    const char* name;
+    QImage photo;
+    QList<QByteArray> payloads; // sorted
+};
+
+QImage twoCopiesOfOneCodeAndAnother()
+{
+    return photographed({2400, 1800},
+                        {{ean13("4006381333931", 4, 260), {600, 400}, 3},
+                         {ean13("4006381333931", 4, 260), {1700, 500}, -4, 0.05},
+                         {ean13("9780201379624", 3, 200), {900, 1300}, 8}},
+                        70);
+}
+
+QList<EanPhoto> eanPhotos()
+{
+    return {
+        {"turned 160 degrees, JPEG 50",
+         photographed({2400, 1800}, {{ean13("4006381333931", 4, 260), {1400, 1000}, 160, 0.06}}, 50),
+         {"4006381333931"}},
+        {"two copies of one code and another",
+         twoCopiesOfOneCodeAndAnother(),
+         {"4006381333931", "4006381333931", "9780201379624"}},
+        {"small code in a 12 MP frame",
+         photographed({4000, 3000}, {{ean13("5901234123457", 3, 150), {1900, 1600}, 2}}, 80),
+         {"5901234123457"}},
+    };
+}
+
+QList<QByteArray> sortedBytes(const QList<BarcodeReader::Reading>& readings)
+{
+    QList<QByteArray> bytes;
+    for (const BarcodeReader::Reading& reading : readings)
+        bytes << reading.bytes;
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
 
 QList<QByteArray> readBytes(const QImage& image, BarcodeReader::Symbologies symbologies)
 {
@@ -106,4 +232,71 @@ TEST(BarcodeReaderTest, ReadingsSayWhereTheCodeStands)
     EXPECT_NEAR(box.top(), dark.top(), 3);
     EXPECT_NEAR(box.right(), dark.right() + 1, 3);
     EXPECT_NEAR(box.bottom(), dark.bottom() + 1, 3);
+}
+
+// The library's own read of several symbols with every format aborts on these photos (the
+// assertion in its duplicate check); the reader reads each of their codes once, the two copies of
+// one code as two, each box around its bars.
+TEST(BarcodeReaderTest, PhotosWithLinearCodesReadWithoutEndingTheProgram)
+{
+    for (const EanPhoto& photo : eanPhotos()) {
+        const QList<BarcodeReader::Reading> readings =
+            BarcodeReader::read(photo.photo, BarcodeReader::Symbologies::any);
+        EXPECT_EQ(sortedBytes(readings), photo.payloads) << photo.name;
+        for (const BarcodeReader::Reading& reading : readings) {
+            EXPECT_GT(reading.box.width(), 150) << photo.name;
+            EXPECT_GT(reading.box.height(), 20) << photo.name;
+        }
+    }
+}
+
+#if ZXING_VERSION_MAJOR == 1 && ZXING_VERSION_MINOR == 4
+TEST(BarcodeReaderDeathTest, TheLibrarysOwnMultiSymbolReadAbortsOnTheseLinearCodes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Two copies of one code (a small code in a large frame aborts too, more slowly).
+    {
+        const QImage gray = twoCopiesOfOneCodeAndAnother().convertToFormat(QImage::Format_Grayscale8);
+        const auto readAll = [&gray] {
+            ZXing::DecodeHints hints;
+            hints.setTryHarder(true);
+            hints.setTryRotate(true);
+            hints.setTryDownscale(true);
+            const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                        int(gray.bytesPerLine()));
+            ZXing::ReadBarcodes(view, hints);
+        };
+        EXPECT_DEATH(readAll(), "lineCount");
+    }
+}
+#endif
+
+// Photographed Data Matrix codes the binarizing reader loses (small in a large frame, in
+// perspective and strongly compressed, in grain, on a dim card) are read, each once.
+TEST(BarcodeReaderTest, PhotographedDataMatrixCodesAreRead)
+{
+    using ZXing::BarcodeFormat;
+    const struct {
+        const char* name;
+        QImage photo;
+        QList<QByteArray> payloads; // sorted
+    } cases[] = {
+        {"small in a large frame",
+         photographed({3000, 2250}, {{printedSymbol(BarcodeFormat::DataMatrix, "small 12345", 4), {1350, 1240}, 8}},
+                      85),
+         {"small 12345"}},
+        {"perspective, JPEG 30",
+         photographed(
+             {1800, 1350},
+             {{printedSymbol(BarcodeFormat::DataMatrix, "https://example.org/p/88", 8), {800, 700}, -12, 0.18}}, 30),
+         {"https://example.org/p/88"}},
+        {"grainy, two codes",
+         photographed({1800, 1350},
+                      {{printedSymbol(BarcodeFormat::DataMatrix, "lot A-17", 8), {500, 500}, -8, 0.05},
+                       {printedSymbol(BarcodeFormat::DataMatrix, "lot B-18", 8), {1300, 800}, 25, 0.05}},
+                      75, 18),
+         {"lot A-17", "lot B-18"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sortedBytes(BarcodeReader::read(c.photo, BarcodeReader::Symbologies::any)), c.payloads) << c.name;
 }

@@ -122,9 +122,79 @@ std::optional<QString> decodeInCharset(const QByteArray& charset, QByteArrayView
     return text;
 }
 
+// Whether ICU here reads `charset`: Debian's ICU knows names (ISO-8859-16) whose tables it lacks.
+bool canOpenCharset(const QByteArray& charset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (charset.isEmpty() || ucnv_countAliases(charset.constData(), &status) == 0 || U_FAILURE(status))
+        return false;
+    status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(charset.constData(), &status);
+    if (converter)
+        ucnv_close(converter);
+    return U_SUCCESS(status) && converter;
+}
+
+// Where two readings of the same single-byte text differ only in what the offered one reads as
+// punctuation or symbols (curly quotes, dashes, ellipses), the writer meant the offered one: a
+// detector names a Central European code page for "Don’t." on the strength of one byte.
+bool differsOnlyInPunctuation(QStringView offered, QStringView foreign)
+{
+    if (offered.size() != foreign.size())
+        return false;
+    for (qsizetype i = 0; i < offered.size(); ++i)
+        if (offered[i] != foreign[i] && !offered[i].isPunct() && !offered[i].isSymbol())
+            return false;
+    return true;
+}
+
+// An offered encoding that reads `head` as the detector's `charset` does (or differs only in
+// punctuation): text in it is no foreign text. None when ICU cannot read `charset` here.
+std::optional<SupportedEncoding> offeredReadingOf(QByteArrayView head, bool last, const QByteArray& charset)
+{
+    if (!canOpenCharset(charset))
+        return std::nullopt;
+    const std::optional<QString> foreign = decodeInCharset(charset, head, last);
+    if (!foreign || hasC1Control(*foreign))
+        return std::nullopt;
+    for (SupportedEncoding encoding : SupportedEncodings::detectionOrder()) {
+        StrictTextDecoder decoder(encoding);
+        QString text;
+        if (!decoder.decode(head, last, text) || (encoding != SupportedEncoding::Utf8 && hasC1Control(text)))
+            continue;
+        if (text == *foreign || differsOnlyInPunctuation(text, *foreign))
+            return encoding;
+    }
+    return std::nullopt;
+}
+
+// Western text the detector calls Windows-1252 that is ISO-8859-15: none of Windows-1252's own
+// bytes 0x80-0x9F, and a byte that is a letter only in ISO-8859-15 (Š š ž Œ œ) inside a word, or
+// its euro sign beside a figure. Read as Windows-1252 these are ¦ ¨ ¸ ¼ ½ and ¤ ("c½ur", "15 ¤").
+// The acute accent 0xB4 (Ž) is left out: it stands for an apostrophe in "don´t".
+bool looksLikeLatin9(QByteArrayView head)
+{
+    const auto letter = [](uchar c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c >= 0xC0; };
+    const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
+    bool found = false;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const uchar c = uchar(head[i]);
+        if (c >= 0x80 && c <= 0x9F)
+            return false;
+        const uchar before = i > 0 ? uchar(head[i - 1]) : ' ';
+        const uchar after = i + 1 < head.size() ? uchar(head[i + 1]) : ' ';
+        const uchar twoBefore = i > 1 ? uchar(head[i - 2]) : ' ';
+        if ((c == 0xA6 || c == 0xA8 || c == 0xB8 || c == 0xBC || c == 0xBD) && letter(before) && letter(after))
+            found = true;
+        if (c == 0xA4 && (digit(before) || digit(after) || (before == ' ' && digit(twoBefore))))
+            found = true;
+    }
+    return found;
+}
+
 bool keepsLineFeeds(SupportedEncoding encoding)
 {
-    return encoding != SupportedEncoding::Utf16LE && encoding != SupportedEncoding::Utf16BE;
+    return !SupportedEncodings::isWide(encoding);
 }
 
 qint64 lineAt(QByteArrayView bytes, qint64 offset)
@@ -294,13 +364,18 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
             return TextHeadVerdict{SupportedEncoding::Utf8, true,
                                    TextDecodingFault{utf8.firstInvalidOffset, lineAt(head, utf8.firstInvalidOffset)}};
     }
-    // The detector's UTF-16 without NUL bytes in place is a guess about binary bytes. A legacy
-    // reading with C1 controls is none (EUC-KR takes a Word paragraph's curly quotes so).
+    // The detector's UTF-16 or UTF-32 without NUL bytes in place is a guess about binary bytes. A
+    // legacy reading with C1 controls is none (EUC-KR takes a Word paragraph's curly quotes so).
     const QByteArray answer = detectorAnswer(head);
-    const auto named = SupportedEncodings::fromCharsetName(answer);
-    if (named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named)
+    auto named = SupportedEncodings::fromCharsetName(answer);
+    if (named == SupportedEncoding::Windows1252 && looksLikeLatin9(head))
+        named = SupportedEncoding::Iso885915;
+    if (named && !SupportedEncodings::isWide(*named) && reads(*named)
         && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
+    if (!named && !answer.isEmpty())
+        if (const std::optional<SupportedEncoding> same = offeredReadingOf(head, last, answer); same && reads(*same))
+            return TextHeadVerdict{same, true, std::nullopt};
 
     const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();
     const bool noText = std::all_of(candidates.begin(), candidates.end(), [&](SupportedEncoding encoding) {
@@ -315,9 +390,8 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
 bool TextEncodingService::readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
                                            SupportedEncoding chosen)
 {
-    // A charset ICU does not know cannot be compared: the detector's word stands.
-    UErrorCode status = U_ZERO_ERROR;
-    if (ucnv_countAliases(charset.constData(), &status) == 0 || U_FAILURE(status))
+    // A charset ICU cannot read here cannot be compared: the detector's word stands.
+    if (!canOpenCharset(charset))
         return true;
     const std::optional<QString> foreign = decodeInCharset(charset, head, !isCut);
     if (!foreign || hasC1Control(*foreign))

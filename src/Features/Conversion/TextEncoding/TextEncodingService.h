@@ -95,13 +95,15 @@ public:
     // order: a byte-order mark; UTF-16 by the place of its NUL bytes; other NUL bytes make
     // no text; valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as
     // plausible GB 18030); UTF-8 with a few invalid bytes (with the first of them); the
-    // statistical detector, when it names an encoding that decodes the bytes; otherwise
-    // nothing is decided, unless every encoding reads them as mostly invalid (no text). A
-    // legacy reading that holds C1 controls is not taken from the detector.
+    // statistical detector, when it names an encoding that decodes the bytes, or names another
+    // that one of ours reads as the same text (differing at most in punctuation, the offered one
+    // reading it as such); otherwise nothing is decided, unless every encoding reads them as
+    // mostly invalid (no text). A legacy reading that holds C1 controls is not taken from the
+    // detector.
     static TextHeadVerdict inspectHead(QByteArrayView head, bool isCut);
     // Whether `charset` (a detector's name) reads `head` as other text than `chosen` does, so
-    // converting from `chosen` would garble it: true too for a charset ICU does not know, and
-    // false when `charset` reads no text there (invalid bytes, C1 controls).
+    // converting from `chosen` would garble it: true too for a charset ICU cannot read on this
+    // system, and false when `charset` reads no text there (invalid bytes, C1 controls).
     static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset, SupportedEncoding chosen);
     // The encoding to start with: what the head decides, else the first likely-valid sample.
     static std::optional<SupportedEncoding> preselect(const QList<EncodingSample>& samples, QByteArrayView head);

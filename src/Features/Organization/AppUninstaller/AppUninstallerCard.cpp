@@ -1,6 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/PngChunkGuard.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
@@ -31,6 +32,8 @@ QImage uninstallerIcon(const QString& path)
     const auto found = cache.constFind(path);
     if (found != cache.constEnd())
         return *found;
+    if (!PngChunkGuard::isSoundFile(path))
+        return {};
     QImageReader reader(path);
     QSize size = reader.size();
     if (!size.isValid() || size.width() > 128 || size.height() > 128)

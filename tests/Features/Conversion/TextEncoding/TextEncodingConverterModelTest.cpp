@@ -262,3 +262,104 @@ TEST_F(TextEncodingConverterModelTest, ForeignEncodingsAreNamedAndConvertedOnlyO
     ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(converted.readAll()), word);
 }
+
+namespace {
+
+// HZ: GB 2312 with the high bits cleared between "~{" and "~}", ASCII outside.
+QByteArray hzEncode(const QString& ascii, const QString& chinese)
+{
+    QByteArray gb = iconvEncode(chinese, "GB2312");
+    for (char& byte : gb)
+        byte = char(uchar(byte) & 0x7F);
+    return ascii.toLatin1() + "~{" + gb + "~}\n";
+}
+
+QByteArray withMark(const QByteArray& mark, const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QByteArray() : mark + bytes;
+}
+
+} // namespace
+
+// Each file either reads right (its preview and its converted copy are its text) or is held
+// back with a notice that names its encoding: never garbled without a word. Text that one of the
+// offered encodings reads as the detector's answer does is no foreign text.
+TEST_F(TextEncodingConverterModelTest, FilesReadRightOrAreHeldBackNamingTheirEncoding)
+{
+    const QString romanian = QStringLiteral(
+        "Fiecare om are dreptul la învățătură. Învățătura trebuie să fie gratuită, cel puțin în ce privește "
+        "învățământul elementar și general. Învățământul elementar trebuie să fie obligatoriu.\n");
+    const QString traditional =
+        QStringLiteral("人人生而自由，在尊嚴和權利上一律平等。他們賦有理性和良心，並應以兄弟關係的精神相對待。\n");
+    const QString simplified =
+        QStringLiteral("人人生而自由，在尊严和权利上一律平等。他们赋有理性和良心，并应以兄弟关系的精神相对待。");
+    const QString mixed = QStringLiteral("Hello wörld, 你好世界 — 15 €.\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString foreign; // the encoding the notice names; empty: read right
+        SupportedEncoding source;
+        QString text;
+    } cases[] = {
+        // ICU here knows the name but has no tables for it.
+        {"ISO-8859-16",
+         iconvEncode(romanian.repeated(3), "ISO-8859-16"),
+         QStringLiteral("ISO-8859-16"),
+         SupportedEncoding::Gb18030,
+         {}},
+        {"EUC-TW",
+         iconvEncode(traditional.repeated(4), "EUC-TW"),
+         QStringLiteral("EUC-TW"),
+         SupportedEncoding::Gb18030,
+         {}},
+        {"HZ-GB-2312",
+         hzEncode(QStringLiteral("Chinese in escapes: "), simplified).repeated(4),
+         QStringLiteral("HZ-GB-2312"),
+         SupportedEncoding::Gb18030,
+         {}},
+        {"UTF-32 LE",
+         withMark(QByteArray("\xFF\xFE\0\0", 4), iconvEncode(mixed.repeated(3), "UTF-32LE")),
+         {},
+         SupportedEncoding::Utf32LE,
+         mixed.repeated(3)},
+        {"UTF-32 BE",
+         withMark(QByteArray("\0\0\xFE\xFF", 4), iconvEncode(mixed.repeated(3), "UTF-32BE")),
+         {},
+         SupportedEncoding::Utf32BE,
+         mixed.repeated(3)},
+        {"Windows-1252 quotes and an accent",
+         iconvEncode(QStringLiteral("\u201CCaf\u00E9\u201D"), "WINDOWS-1252"),
+         {},
+         SupportedEncoding::Windows1252,
+         QStringLiteral("\u201CCaf\u00E9\u201D")},
+        {"Windows-1252 apostrophe",
+         iconvEncode(QStringLiteral("Don\u2019t."), "WINDOWS-1252"),
+         {},
+         SupportedEncoding::Windows1252,
+         QStringLiteral("Don\u2019t.")},
+    };
+    TextEncodingConverterModel model(nullptr, m_environment);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString name = QStringLiteral("file-%1.txt").arg(QLatin1String(c.name).left(6));
+        model.setSourceEncoding(SupportedEncoding::Gb18030);
+        pick(model, write(name, c.bytes));
+        if (!c.foreign.isEmpty()) {
+            EXPECT_EQ(model.state().foreignEncoding, c.foreign);
+            EXPECT_TRUE(model.state().awaitsSourceChoice);
+            EXPECT_EQ(model.state().notice, TextEncodingConverterModel::foreignEncodingNotice(name, c.foreign));
+            continue;
+        }
+        EXPECT_FALSE(model.state().foreignEncoding);
+        EXPECT_FALSE(model.state().notice);
+        EXPECT_EQ(model.state().sourceEncoding, c.source);
+        EXPECT_EQ(model.state().previewText,
+                  TextEncodingService::firstCharacters(c.text, TextEncodingConverterModel::kPreviewCharacters));
+        convert(model);
+        ASSERT_TRUE(model.state().resultPath);
+        QFile converted(*model.state().resultPath);
+        ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(converted.readAll()), c.text);
+    }
+}

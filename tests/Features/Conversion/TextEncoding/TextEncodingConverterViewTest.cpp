@@ -103,9 +103,10 @@ TEST_F(TextEncodingConverterViewTest, CardsPreselectAndTapsChangeTheSource)
     QCoreApplication::processEvents(); // let the layouts settle before the picture
     saveScreenshot(view, QStringLiteral("text-encoding-cards"));
 
-    // The source menu offers all eight encodings, the target only three.
+    // The source menu offers all eleven encodings the converter reads, the target only three.
     auto* source = view->findChild<QComboBox*>(QStringLiteral("text-encoding-source-picker"));
-    EXPECT_EQ(source->count(), 8);
+    EXPECT_EQ(source->count(), 11);
+    EXPECT_EQ(source->itemText(6), SupportedEncodings::displayName(SupportedEncoding::Iso885915));
     EXPECT_EQ(source->currentText(), SupportedEncodings::displayName(SupportedEncoding::Big5));
     EXPECT_EQ(
         view->findChild<QWidget*>(QStringLiteral("text-encoding-target-picker"))->findChildren<QPushButton*>().size(),

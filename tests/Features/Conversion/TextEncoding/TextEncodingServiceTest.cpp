@@ -471,3 +471,36 @@ TEST_F(TextEncodingServiceTest, AFullDiskLeavesNoPartialFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(outputs().isEmpty());
 }
+
+// ISO-8859-15 is read as itself, not as Windows-1252 (where € is ¤ and œ is ½); EUC-TW and HZ
+// are encodings of their own, not Big5 and GB 18030.
+TEST_F(TextEncodingServiceTest, CharsetNamesMapOnlyToTheEncodingsTheyAre)
+{
+    EXPECT_EQ(SupportedEncodings::fromCharsetName("ISO-8859-15"), SupportedEncoding::Iso885915);
+    EXPECT_EQ(SupportedEncodings::fromCharsetName("UTF-32LE"), SupportedEncoding::Utf32LE);
+    EXPECT_FALSE(SupportedEncodings::fromCharsetName("EUC-TW"));
+    EXPECT_FALSE(SupportedEncodings::fromCharsetName("HZ-GB-2312"));
+    EXPECT_EQ(SupportedEncodings::fromByteOrderMark(QByteArray("\xFF\xFE\0\0A\0\0\0", 8)), SupportedEncoding::Utf32LE);
+    EXPECT_EQ(SupportedEncodings::fromByteOrderMark(QByteArray("\xFF\xFE"
+                                                               "A\0",
+                                                               4)),
+              SupportedEncoding::Utf16LE);
+
+    const QString text = QStringLiteral("Le c\u0153ur co\u00FBte 15 \u20AC ; \u0160\u00E1rka, \u017Dofie, \u0178.\n");
+    const QByteArray latin9 = iconvEncode(text, "ISO-8859-15");
+    ASSERT_FALSE(latin9.isEmpty());
+    const QString path = write(QStringLiteral("latin9.txt"), latin9);
+    EXPECT_EQ(QString::fromUtf8(read(service().convert(path, SupportedEncoding::Iso885915, SupportedEncoding::Utf8))),
+              text);
+    // French in ISO-8859-15 that the detector takes for Windows-1252 ("c½ur", "15 ¤") is read as
+    // ISO-8859-15; Latin-1 with an acute accent for an apostrophe stays Windows-1252.
+    const QString french = QStringLiteral(
+        "Tous les \u00EAtres humains naissent libres et \u00E9gaux en dignit\u00E9. Le c\u0153ur de l'\u0153uvre "
+        "co\u00FBte 15 \u20AC, la s\u0153ur aussi.\n");
+    EXPECT_EQ(TextEncodingService::inspectHead(iconvEncode(french.repeated(4), "ISO-8859-15"), false).encoding,
+              SupportedEncoding::Iso885915);
+    const QString latin1 =
+        QStringLiteral("Je ne sais pas, don\u00B4t know. Caf\u00E9 cr\u00E8me, \u00E0 bient\u00F4t.\n");
+    EXPECT_EQ(TextEncodingService::inspectHead(iconvEncode(latin1.repeated(4), "ISO-8859-1"), false).encoding,
+              SupportedEncoding::Windows1252);
+}
