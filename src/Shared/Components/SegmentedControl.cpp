@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 SegmentedControl::SegmentedControl(const QString& name, const QString& label, const QStringList& titles,
-                                   QWidget* parent)
+                                   QWidget* parent, const QStringList& segmentNames)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
@@ -20,7 +20,7 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
     auto* row = WidgetStyle::rowLayout(this, 2, {2, 2, 2, 2});
     for (int i = 0; i < titles.size(); ++i) {
         auto* button = new QPushButton(ButtonText::escaped(titles[i]), this);
-        button->setObjectName(QStringLiteral("%1-%2").arg(name).arg(i));
+        button->setObjectName(segmentNames.value(i, QStringLiteral("%1-%2").arg(name).arg(i)));
         button->setAccessibleName(titles[i]);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
