@@ -64,6 +64,10 @@ private:
     void focusFirstMatch();
     void handleNotification(const QString& name, const QVariant& object);
     void showPage();
+    // Shows, and paints at once, what is opening when the page about to be built needs the
+    // tools' library and it is not loaded yet; returns the sign to remove once the page is
+    // there, nullptr when no sign is needed.
+    QWidget* showOpeningSign();
     QWidget* makeDestinationPage();
     QString pageObjectName() const;
 
