@@ -34,8 +34,8 @@ void SwitchCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(QPointF(0, 0), QSizeF(kTrack)).translated((width() - kTrack.width()) / 2.0,
-                                                                          (height() - kTrack.height()) / 2.0);
+    const QRectF track = QRectF(QPointF(0, 0), QSizeF(kTrack))
+                             .translated((width() - kTrack.width()) / 2.0, (height() - kTrack.height()) / 2.0);
     QColor fill = isChecked() ? AppTheme::teal() : QColor(120, 120, 128, 80);
     if (!isEnabled())
         fill.setAlphaF(fill.alphaF() * 0.4);
