@@ -38,7 +38,7 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
                 .arg(kSegmentPadding));
         // Room for the title in the chosen segment's bolder weight, so choosing never clips it.
         QFont chosen = button->font();
-        chosen.setWeight(QFont::DemiBold);
+        chosen.setWeight(QFont::Bold);
         button->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(titles[i]) + 2 * kSegmentPadding + 4);
         m_group->addButton(button, i);
         row->addWidget(button, 1);
