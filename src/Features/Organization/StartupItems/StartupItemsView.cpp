@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QToolButton>
 
 namespace {
 QWidget* startupCard(const QString& name, int radius, bool outlined, QWidget* parent)
@@ -185,6 +186,9 @@ QWidget* StartupItemsView::buildFilterBar(QWidget* parent)
                                            "border-radius: 7px; padding: 4px 6px; }"));
     m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()),
                         QLineEdit::LeadingPosition);
+    // The field's own buttons (the search mark, the clear button) carry names of their own.
+    for (QToolButton* button : m_search->findChildren<QToolButton*>())
+        button->setAccessibleName(m_search->accessibleName());
     connect(m_search, &QLineEdit::textChanged, m_model, &StartupItemsScreenModel::setSearchText);
     row->addWidget(m_search);
     return bar;
