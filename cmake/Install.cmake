@@ -13,7 +13,14 @@ include(GNUInstallDirs)
 
 set(TOLVANE_APP_ID "app.tolvane.Tolvane")
 set(_tolvane_desktop "${PROJECT_SOURCE_DIR}/resources/desktop")
-set(_tolvane_libdir "${CMAKE_INSTALL_LIBDIR}/tolvane")
+# The private libraries go below the architecture's folder where the system has one (Debian's
+# lib/x86_64-linux-gnu), whatever the prefix: no folder of the dynamic linker's own, so the
+# package needs no ldconfig run.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(_tolvane_libdir "lib/${CMAKE_LIBRARY_ARCHITECTURE}/tolvane")
+else()
+  set(_tolvane_libdir "${CMAKE_INSTALL_LIBDIR}/tolvane")
+endif()
 # PrivilegedRemoval::helperPath() looks here, relative to the program's folder.
 set(_tolvane_helperdir "libexec/tolvane")
 
@@ -64,17 +71,40 @@ add_custom_target(tolvane_app_icons ALL DEPENDS ${_tolvane_icon_pngs})
 install(DIRECTORY "${_tolvane_icon_dir}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 install(FILES "${_tolvane_desktop}/${TOLVANE_APP_ID}.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 
+# The manual page, and what Debian asks of a package's documentation: the copyright file and
+# the changelog (compressed as Debian's tools compress them, without names or times).
+set(_tolvane_debian "${PROJECT_SOURCE_DIR}/resources/debian")
+set(_tolvane_docs "${PROJECT_BINARY_DIR}/desktop-entry/doc")
+set(TOLVANE_DEBIAN_VERSION "${PROJECT_VERSION}-1")
+configure_file("${_tolvane_debian}/tolvane.1" "${_tolvane_docs}/tolvane.1" @ONLY)
+configure_file("${_tolvane_debian}/changelog.in" "${_tolvane_docs}/changelog.Debian" @ONLY)
+find_program(TOLVANE_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT "${_tolvane_docs}/tolvane.1.gz" "${_tolvane_docs}/changelog.Debian.gz"
+  COMMAND "${TOLVANE_GZIP}" -9nkf "${_tolvane_docs}/tolvane.1" "${_tolvane_docs}/changelog.Debian"
+  DEPENDS "${_tolvane_docs}/tolvane.1" "${_tolvane_docs}/changelog.Debian"
+  COMMENT "Compressing the manual page and the changelog"
+  VERBATIM)
+add_custom_target(tolvane_docs ALL DEPENDS "${_tolvane_docs}/tolvane.1.gz" "${_tolvane_docs}/changelog.Debian.gz")
+install(FILES "${_tolvane_docs}/tolvane.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${_tolvane_debian}/copyright" "${_tolvane_docs}/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tolvane")
+
 # The Debian package: its library dependencies come from dpkg-shlibdeps (dpkg-dev); the
 # packages below are what the program opens at run time without linking them.
 set(CPACK_PACKAGE_NAME "tolvane")
 set(CPACK_PACKAGE_VENDOR "Tolvane")
 set(CPACK_PACKAGE_CONTACT "Tolvane <${TOLVANE_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Local desktop toolbox")
-set(CPACK_PACKAGE_DESCRIPTION "One window with a sidebar, a home dashboard and a catalogue of local tools for photos, images, video, PDFs, files, text and system upkeep. Everything runs on your own computer; every result is written as a new file.")
+# Lines of the package's long description, each short enough for a terminal.
+set(CPACK_PACKAGE_DESCRIPTION "One window with a sidebar, a home dashboard and a catalogue of local
+tools for photos, images, video, PDFs, files, text and system upkeep.
+Everything runs on your own computer; every result is written as a new file.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${TOLVANE_SUPPORT_SITE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's first revision of this version (its changelog says the same).
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program's own libraries are found in the package's tree, not among the system's.

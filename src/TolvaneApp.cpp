@@ -142,6 +142,15 @@ void TolvaneApp::rebuildMenus()
     auto* bar = new QMenuBar(m_window);
     m_window->setMenuBar(bar);
 
+    QMenu* file = bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("window.menu.file"))));
+    file->setObjectName(QStringLiteral("menu-file"));
+    QAction* quit = file->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("window.menu.quit"))));
+    quit->setObjectName(QStringLiteral("menu-file-quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    // Closing the one window ends the program the way the window's own close button does.
+    connect(quit, &QAction::triggered, m_window, &QWidget::close);
+
     QMenu* language =
         bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.language.title"))));
     language->setObjectName(QStringLiteral("menu-language"));

@@ -215,6 +215,22 @@ TEST_F(TolvaneAppTest, RebuildKeepsTheDestinationAndDropsToolAndSearch)
     EXPECT_FALSE(again.rootView()->activeToolID());
 }
 
+// File > Quit (Ctrl+Q) closes the window, which ends the program as its close button does.
+TEST_F(TolvaneAppTest, QuitInTheFileMenuClosesTheWindow)
+{
+    QAction* quit = action(QStringLiteral("menu-file-quit"));
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(quit->text().isEmpty());
+    ASSERT_TRUE(m_app->window()->isVisible());
+    // The test's own process goes on: closing the last window must not end it here.
+    const bool quitsOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    trigger(QStringLiteral("menu-file-quit"));
+    QApplication::setQuitOnLastWindowClosed(quitsOnClose);
+    EXPECT_FALSE(m_app->window()->isVisible());
+}
+
 TEST(TolvaneAppStart, DamagedHistoryStopsStartUp)
 {
     QTemporaryDir dir;

@@ -894,3 +894,90 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard, ::testing::ValuesIn([] {
                          [](const ::testing::TestParamInfo<QString>& info) {
                              return QString(info.param).replace(u'-', u'_').toStdString();
                          });
+
+// A tool opened from a quick card of the empty Recent Items page starts with the keyboard on its
+// first control, as from Home or a gallery, not on the page's Back button.
+TEST_F(WindowKeyboard, RecentQuickCardOpensWithTheKeyboardInTheTool)
+{
+    m_root->selectDestination(SidebarDestination::recent());
+    QApplication::processEvents();
+    QWidget* card = nullptr;
+    for (QWidget* w : m_root->currentPage()->findChildren<QWidget*>())
+        if (w->objectName().startsWith(u"quick-tool-") && w->isVisible()) {
+            card = w;
+            break;
+        }
+    ASSERT_TRUE(card) << "the empty Recent Items page shows no quick tool";
+    card->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    auto* pushed = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("recent-pushed-page"));
+    ASSERT_TRUE(pushed && pushed->isVisible()) << "Return on " << describe(card).toStdString() << " opened nothing";
+    auto* back = pushed->findChild<QWidget*>(QStringLiteral("recent-back-button"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(RealWait::until([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && pushed->isAncestorOf(focus) && focus != back;
+    })) << "the keyboard is on "
+        << describe(QApplication::focusWidget()).toStdString();
+}
+
+// Ctrl+F, "monitor", Return: the monitor page opens and the keyboard goes with it.
+TEST_F(WindowKeyboard, SearchingTheMonitorOpensItWithTheKeyboard)
+{
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
+    m_root->selectDestination(SidebarDestination::homeDashboard());
+    QApplication::processEvents();
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* search = m_root->sidebar()->searchField();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    KeyboardDriver::type(QStringLiteral("monitor"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_root->selectedDestination(), SidebarDestination::systemMonitor());
+    EXPECT_NE(QApplication::focusWidget(), search) << "the keyboard stayed in the search field";
+    EXPECT_TRUE(RealWait::until([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && m_root->currentPage() && m_root->currentPage()->isAncestorOf(focus);
+    })) << "the keyboard is on "
+        << describe(QApplication::focusWidget()).toStdString();
+}
+
+// Files picked in the ZIP tool load first: the picker says so and keeps the keyboard meanwhile,
+// never handing it to the sidebar or the mode switch.
+TEST_F(WindowKeyboard, ZipPickerKeepsTheKeyboardWhileFilesLoad)
+{
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
+    QTemporaryDir dir{TestEnvironment::home() + QStringLiteral("/zip-pick-XXXXXX")};
+    const QString file = dir.filePath(QStringLiteral("minutes.txt"));
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(1 << 20, 'a'));
+    text.close();
+    ASSERT_TRUE(openByKeyboard(QStringLiteral("zip-tool")));
+    ToolPageView* page = toolPage();
+    ASSERT_TRUE(page);
+    QWidget* screen = page->screen();
+    auto* picker = screen->findChild<QWidget*>(QStringLiteral("zip-tool-picker"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(tabTo(picker));
+    QList<QPointer<QWidget>> focusSeen;
+    bool dialogDone = false;
+    QObject watch; // ends the watching however the test ends
+    QObject::connect(qApp, &QApplication::focusChanged, &watch, [&](QWidget*, QWidget* now) {
+        if (dialogDone && now)
+            focusSeen << now;
+    });
+    FileDialogAnswer answer(file);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(RealWait::until([&answer] { return answer.finished(); }));
+    ASSERT_TRUE(answer.answered());
+    dialogDone = true;
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(m_root.get());
+    EXPECT_TRUE(RealWait::until([&] { return shownChild(screen, "zip-tool-action") != nullptr; }))
+        << "the picked file never loaded";
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), picker)
+        << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+    for (const QPointer<QWidget>& w : std::as_const(focusSeen))
+        EXPECT_TRUE(!w || w == picker) << "while loading the keyboard went to " << describe(w).toStdString();
+}

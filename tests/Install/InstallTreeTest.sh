@@ -54,6 +54,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
   read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}px icon is ${w}x${h}"
 done
+# The manual page and the package documentation (compressed as Debian's tools do).
+gzip -t "$prefix/share/man/man1/tolvane.1.gz" || fail "no manual page"
+[ -f "$prefix/share/doc/tolvane/copyright" ] || fail "no copyright file"
+gzip -t "$prefix/share/doc/tolvane/changelog.Debian.gz" || fail "no changelog"
 # Nothing installed points back into the build folder.
 for elf in "$prefix/bin/tolvane" "$prefix/libexec/tolvane/tolvane-remove-helper"; do
   if readelf -d "$elf" | grep -E "RPATH|RUNPATH" | grep -qF "$build"; then
@@ -103,6 +107,21 @@ wait_until_idle() {
 }
 # The libraries the program maps, by file name.
 mapped() { awk '$6 ~ /\.so/ { n = split($6, p, "/"); print p[n] }' "/proc/$pid/maps" | sort -u; }
+
+# --version and --help answer on the terminal at once, without a display or a window.
+answer() {
+  env -i HOME="$home" XDG_RUNTIME_DIR="$scratch/runtime" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    timeout "$ceiling" "$prefix/bin/tolvane" "$@" 2>&1
+}
+version=$(answer --version) || fail "tolvane --version failed: $version"
+[ "$version" = "Tolvane $(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+  fail "tolvane --version answered: $version"
+help=$(answer --help) || fail "tolvane --help failed: $help"
+grep -q -- "--version" <<<"$help" || fail "tolvane --help answered: $help"
+# An option neither the program's nor Qt's is refused, naming it (read once Qt has taken its own).
+bad=0
+refusal=$(answer -platform offscreen --no-such-option) || bad=$?
+[ $bad = 1 ] && grep -q "no-such-option" <<<"$refusal" || fail "an unknown option was not refused: $refusal"
 
 start
 wait_until_idle

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ConversionScreenParts.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -31,25 +32,24 @@ ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
     : ToolScreenView(model, parent,
                      [](QWidget* screen) { return new ArchiveModel(ArchiveModel::Environment::live(), screen); })
 {
-    present(QStringLiteral("zip-tool-view"), QStringLiteral("ZIP 工具"));
+    present(QStringLiteral("zip-tool-view"), QStringLiteral("tool.zip-tool.title"));
 }
 
 void ArchiveView::build()
 {
     const auto [content, column] = ToolScreenColumn::make(
         this, QStringLiteral("zip-tool-scroll"),
-        {QStringLiteral("ZIP 压缩与解压"), QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
+        {QStringLiteral("tool.zip-tool.title"), QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
          QStringLiteral("archivebox"), ToolCategory::Conversion, ArchiveModel::toolID});
 
-    auto* modes = WidgetStyle::namedWidget(QStringLiteral("zip-tool-mode"), content);
-    modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
     const QStringList labels = ConversionScreenParts::textsOf(ArchiveModes::allCases(), [](ArchiveMode mode) {
         return AppLocalization::string(ArchiveModes::titleKey(mode));
     });
-    m_modeGroup = ConversionScreenParts::addSegments(
-        WidgetStyle::rowLayout(modes, 0), modes, labels,
+    SegmentedControl* modes = ConversionScreenParts::segments(
+        QStringLiteral("zip-tool-mode"), AppLocalization::string(QStringLiteral("操作")), labels,
         ConversionScreenParts::indexedNames(QStringLiteral("zip-tool-mode-%1"), labels.size()),
-        [this](int id) { m_model->setMode(ArchiveModes::allCases().value(id)); });
+        [this](int id) { m_model->setMode(ArchiveModes::allCases().value(id)); }, content);
+    m_modeGroup = modes->group();
     column->addWidget(modes);
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择要压缩的文件"), QStringLiteral("支持多选；将创建新压缩包"),
@@ -157,8 +157,10 @@ void ArchiveView::render()
 {
     const ArchiveModel::State& s = m_model->state();
     m_modeGroup->button(int(ArchiveModes::allCases().indexOf(s.mode)))->setChecked(true);
-    m_picker->setTexts(m_model->pickerTitle(), m_model->pickerSubtitle());
-    m_picker->setEnabled(!s.isLoading);
+    // While picked files load the picker says so and keeps the keyboard (a disabled picker
+    // would send it elsewhere); a new pick meanwhile replaces the one loading.
+    m_picker->setTexts(m_model->pickerTitle(), s.isLoading ? AppLocalization::string(QStringLiteral("common.loading"))
+                                                           : m_model->pickerSubtitle());
     const bool hasInputs = !s.inputs.isEmpty();
     m_selected->setVisible(hasInputs);
     m_nameField->setVisible(hasInputs && s.mode == ArchiveMode::Zip);

@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -201,16 +202,16 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     auto* card = WidgetStyle::namedWidget(QStringLiteral("batch-rename-rule"), parent);
     auto* column = ConversionScreenParts::cardColumn(card, ConversionScreenParts::accent(), 14);
     column->addWidget(ConversionScreenParts::headline(QStringLiteral("重命名方式"), AppTheme::ink(), card));
-    auto* modes = new QHBoxLayout;
-    modes->setSpacing(0);
     // The mode's raw value is its key, so the segment speaks the chosen language.
     const QStringList labels = ConversionScreenParts::textsOf(BatchRenameModes::allCases(), [](BatchRenameMode mode) {
         return AppLocalization::string(BatchRenameModes::rawValue(mode));
     });
-    m_modeGroup = ConversionScreenParts::addSegments(
-        modes, card, labels, ConversionScreenParts::indexedNames(QStringLiteral("batch-rename-mode-%1"), labels.size()),
-        [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); });
-    column->addLayout(modes);
+    SegmentedControl* modes = ConversionScreenParts::segments(
+        QStringLiteral("batch-rename-mode"), AppLocalization::string(QStringLiteral("重命名方式")), labels,
+        ConversionScreenParts::indexedNames(QStringLiteral("batch-rename-mode-%1"), labels.size()),
+        [this](int id) { m_model->setMode(BatchRenameModes::allCases().value(id)); }, card);
+    m_modeGroup = modes->group();
+    column->addWidget(modes);
 
     QVBoxLayout* sequence = modeFields(m_sequenceFields, card);
     m_prefix = settingField(QStringLiteral("batch-rename-prefix"), QStringLiteral("前缀名称"),

@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -40,20 +41,12 @@ QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> sp
     return column;
 }
 
-QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names,
-                          std::function<void(int)> chosen)
+SegmentedControl* segments(const QString& name, const QString& label, const QStringList& labels,
+                           const QStringList& names, std::function<void(int)> chosen, QWidget* parent)
 {
-    auto* group = new QButtonGroup(parent);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* button = new QPushButton(ButtonText::escaped(labels[i]), parent);
-        button->setAccessibleName(labels[i]);
-        button->setObjectName(names.value(i));
-        button->setCheckable(true);
-        group->addButton(button, i);
-        row->addWidget(button, 1);
-    }
-    QObject::connect(group, &QButtonGroup::idClicked, group, std::move(chosen));
-    return group;
+    auto* control = new SegmentedControl(name, label, labels, parent, names);
+    QObject::connect(control, &SegmentedControl::activated, control, std::move(chosen));
+    return control;
 }
 
 QHBoxLayout* symbolHeading(const QString& symbol, int side, const QString& key, const QColor& color, QWidget* parent)

@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class SegmentedControl;
 
 // The pieces the conversion and file-tool screens build the same way: cards, segmented pickers,
 // headings, labels, actions, result retries and the running job's line.
@@ -55,11 +56,11 @@ QColor accent();
 // `spacing` apart (none: the style's spacing).
 QVBoxLayout* cardColumn(QWidget* card, const QColor& tint, std::optional<int> spacing = std::nullopt);
 
-// Adds to `row` a checkable button in `parent` per label (shown with its ampersands, spoken as
-// it is), each named after `names` and stretched alike, and returns their exclusive group, with
-// each button's index as its id; `chosen` hears the index the user clicks.
-QButtonGroup* addSegments(QHBoxLayout* row, QWidget* parent, const QStringList& labels, const QStringList& names,
-                          std::function<void(int)> chosen);
+// The app's segmented control in `parent`, named `name` and spoken as `label`, with a segment
+// per label (shown with its ampersands, spoken as it is) named after `names`; its group's ids
+// are the indexes, and `chosen` hears the index the user clicks.
+SegmentedControl* segments(const QString& name, const QString& label, const QStringList& labels,
+                           const QStringList& names, std::function<void(int)> chosen, QWidget* parent);
 
 // A card's heading: the symbol `symbol` at `side` pixels and the text of `key` in the bold
 // headline font, both in `color`; the title takes the row's spare width.

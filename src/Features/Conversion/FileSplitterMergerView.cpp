@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -38,16 +39,14 @@ QColor splitterAccent()
     return AppTheme::srgb(0.3, 0.46, 0.88);
 }
 
-// A segmented picker in `holder`, spoken as the text of `accessibleKey`; its buttons take the
-// holder's name with "-" and their index.
-QButtonGroup* splitterSegments(const QStringList& labels, const QString& accessibleKey, QWidget* holder,
-                               std::function<void(int)> chosen)
+// A segmented control named `name`, spoken as the text of `accessibleKey`; its segments take
+// its name with "-" and their index.
+SegmentedControl* splitterSegments(const QString& name, const QStringList& labels, const QString& accessibleKey,
+                                   std::function<void(int)> chosen, QWidget* parent)
 {
-    holder->setAccessibleName(AppLocalization::string(accessibleKey));
-    return ConversionScreenParts::addSegments(
-        WidgetStyle::rowLayout(holder, 0), holder, labels,
-        ConversionScreenParts::indexedNames(holder->objectName() + QStringLiteral("-%1"), labels.size()),
-        std::move(chosen));
+    return ConversionScreenParts::segments(
+        name, AppLocalization::string(accessibleKey), labels,
+        ConversionScreenParts::indexedNames(name + QStringLiteral("-%1"), labels.size()), std::move(chosen), parent);
 }
 
 } // namespace
@@ -58,24 +57,25 @@ FileSplitterMergerView::FileSplitterMergerView(FileSplitterMergerModel* model, Q
       })
 {
     setAcceptDrops(true);
-    present(QStringLiteral("file-splitter-merger-view"), QStringLiteral("file-tools.文件切分与合并"));
+    present(QStringLiteral("file-splitter-merger-view"), QStringLiteral("tool.file-splitter-merger.title"));
 }
 
 void FileSplitterMergerView::build()
 {
     const auto [content, column] =
         ToolScreenColumn::make(this, QStringLiteral("file-splitter-merger-scroll"),
-                               {QStringLiteral("file-tools.大文件切分与合并"),
+                               {QStringLiteral("tool.file-splitter-merger.title"),
                                 QStringLiteral("file-tools.将超大文件按指定大小切分为多个分卷，或把分卷无损还原拼装。"),
                                 QStringLiteral("scissors"), ToolCategory::Conversion, FileSplitterMergerModel::toolID});
 
-    auto* tabs = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-tab"), content);
-    m_tabs =
-        splitterSegments(ConversionScreenParts::textsOf(
-                             FileSplitterMergerModel::allTabs(),
-                             [](Tab tab) { return AppLocalization::string(FileSplitterMergerModel::titleKey(tab)); }),
-                         QStringLiteral("file-tools.操作模式"), tabs,
-                         [this](int id) { m_model->setTab(FileSplitterMergerModel::allTabs().value(id, Tab::Split)); });
+    SegmentedControl* tabs = splitterSegments(
+        QStringLiteral("file-splitter-merger-tab"),
+        ConversionScreenParts::textsOf(
+            FileSplitterMergerModel::allTabs(),
+            [](Tab tab) { return AppLocalization::string(FileSplitterMergerModel::titleKey(tab)); }),
+        QStringLiteral("file-tools.操作模式"),
+        [this](int id) { m_model->setTab(FileSplitterMergerModel::allTabs().value(id, Tab::Split)); }, content);
+    m_tabs = tabs->group();
     column->addWidget(tabs);
 
     m_split = {QStringLiteral("file-tools.选择要切分的大文件"), QStringLiteral("file-tools.重新选择大文件"),
@@ -158,11 +158,13 @@ void FileSplitterMergerView::buildSplitCards()
     auto* size = ConversionScreenParts::cardColumn(sizeCard, splitterAccent(), 10);
     size->addWidget(
         ConversionScreenParts::headline(QStringLiteral("file-tools.单分卷上限大小"), AppTheme::ink(), sizeCard));
-    auto* presets = WidgetStyle::namedWidget(QStringLiteral("file-splitter-merger-preset"), sizeCard);
-    m_presets = splitterSegments(
+    SegmentedControl* presets = splitterSegments(
+        QStringLiteral("file-splitter-merger-preset"),
         ConversionScreenParts::textsOf(FileSplitterMergerModel::allPresets(), &FileSplitterMergerModel::presetTitle),
-        QStringLiteral("file-tools.分卷大小"), presets,
-        [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); });
+        QStringLiteral("file-tools.分卷大小"),
+        [this](int id) { m_model->setPreset(FileSplitterMergerModel::allPresets().value(id, Preset::MB25)); },
+        sizeCard);
+    m_presets = presets->group();
     size->addWidget(presets);
     m_customRow = new QWidget(sizeCard);
     auto* custom = new QHBoxLayout(m_customRow);

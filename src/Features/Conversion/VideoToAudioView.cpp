@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ConversionScreenParts.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -95,17 +96,16 @@ void VideoToAudioView::build()
     auto* settings = ConversionScreenParts::cardColumn(m_settingsCard, accent, 12);
     const QString formatKey = QStringLiteral("file-tools.导出格式");
     settings->addWidget(ConversionScreenParts::headline(formatKey, AppTheme::ink(), m_settingsCard));
-    auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-audio-format"), m_settingsCard);
-    segments->setAccessibleName(AppLocalization::string(formatKey));
     QStringList labels, names;
     for (AudioExportFormat format : AudioExportFormats::allCases()) {
         // The raw value is the label; it is a key too, so it speaks the chosen language.
         labels << AppLocalization::string(AudioExportFormats::rawValue(format));
         names << QStringLiteral("video-to-audio-format-") + AudioExportFormats::fileExtension(format);
     }
-    m_formatGroup = ConversionScreenParts::addSegments(
-        WidgetStyle::rowLayout(segments, 0), segments, labels, names,
-        [this](int id) { m_model->setFormat(AudioExportFormats::allCases().value(id)); });
+    SegmentedControl* segments = ConversionScreenParts::segments(
+        QStringLiteral("video-to-audio-format"), AppLocalization::string(formatKey), labels, names,
+        [this](int id) { m_model->setFormat(AudioExportFormats::allCases().value(id)); }, m_settingsCard);
+    m_formatGroup = segments->group();
     settings->addWidget(segments);
     auto* note = WidgetStyle::textLabel(
         audioViewText("file-tools.M4A 格式兼容性极佳且体积小巧，适合传输与听录音；WAV 格式保留原始最高音频质量。"),

@@ -11,6 +11,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ProgressCancelRow.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -37,20 +38,8 @@ DocumentToolPage::Choices DocumentToolPage::choiceRow(const QString& name, const
                                                       const QStringList& titles, QWidget* parent,
                                                       const QStringList& segmentNames)
 {
-    Choices choices;
-    choices.row = WidgetStyle::namedWidget(name, parent);
-    choices.row->setAccessibleName(label);
-    QHBoxLayout* row = WidgetStyle::rowLayout(choices.row, 0);
-    choices.group = new QButtonGroup(choices.row);
-    for (int i = 0; i < titles.size(); ++i) {
-        auto* segment = new QPushButton(ButtonText::escaped(titles[i]), choices.row);
-        segment->setObjectName(segmentNames.value(i, QStringLiteral("%1-%2").arg(name).arg(i)));
-        segment->setAccessibleName(titles[i]);
-        segment->setCheckable(true);
-        choices.group->addButton(segment, i);
-        row->addWidget(segment, 1);
-    }
-    return choices;
+    auto* control = new SegmentedControl(name, label, titles, parent, segmentNames);
+    return Choices{control, control->group()};
 }
 
 void DocumentToolPage::addRowButtons(QHBoxLayout* row, int index, int count, const QString& prefix, QWidget* parent,

@@ -72,7 +72,7 @@ private:
 
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    present(QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
+    present(QStringLiteral("pdf-compression-view"), QStringLiteral("tool.pdf-compress.title"));
 }
 
 void PDFCompressionView::build()

@@ -51,7 +51,7 @@ QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
 
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent) : DocumentToolView(model, parent)
 {
-    present(QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
+    present(QStringLiteral("pdf-page-organizer-view"), QStringLiteral("tool.pdf-page-organizer.title"));
 }
 
 PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
@@ -61,7 +61,9 @@ PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
 
 void PDFPageOrganizerView::build()
 {
-    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-organizer-scroll"), 40, 16);
+    auto* column = DocumentToolPage::heroColumn(
+        this, QStringLiteral("pdf-organizer-scroll"), QStringLiteral("tool.pdf-page-organizer.title"),
+        QStringLiteral("pdf-organizer.hint"), QStringLiteral("rectangle.3.group"), OrganizerModel::toolID, 40, 16);
     QWidget* content = column->parentWidget();
 
     m_import = new DocumentImportActionButton(
@@ -69,9 +71,6 @@ void PDFPageOrganizerView::build()
         content);
     m_import->setObjectName(QStringLiteral("pdf-organizer-import"));
     column->addWidget(m_import);
-    DocumentToolPage::addWrappedLabel(column, QStringLiteral("pdf-organizer-hint"),
-                                      AppLocalization::string(QStringLiteral("pdf-organizer.hint")),
-                                      AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), content);
 
     m_fileSection = WidgetStyle::namedWidget(QStringLiteral("pdf-organizer-file"), content);
     auto* file = WidgetStyle::columnLayout(m_fileSection, 4);

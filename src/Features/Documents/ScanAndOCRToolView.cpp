@@ -11,6 +11,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/AdaptiveGridLayout.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
@@ -248,8 +249,10 @@ void ScanAndOCRToolView::build()
                                                " border-radius: 10px; padding: 6px 12px; }")
                                     .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
                                          WidgetStyle::rgba(AppTheme::teal(), 0.3));
-    auto* imports = new QHBoxLayout;
-    imports->setSpacing(10);
+    // Side by side where they fit, wrapping onto another row where the page is narrower.
+    auto* imports = new AdaptiveGridLayout(0);
+    imports->setColumnSpacing(10);
+    imports->setRowSpacing(10);
     m_pickPhotos = new QPushButton(content);
     m_pickPhotos->setObjectName(QStringLiteral("scan-ocr-pick-photos"));
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
@@ -260,7 +263,8 @@ void ScanAndOCRToolView::build()
     m_pickPhotos->setMinimumHeight(44);
     m_pickPhotos->setStyleSheet(importStyle);
     connect(m_pickPhotos, &QPushButton::clicked, m_model, &ScanOCRModel::pickPhotos);
-    imports->addWidget(m_pickPhotos, 1);
+    m_pickPhotos->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    imports->addWidget(m_pickPhotos);
     // The file and camera entries share a look: title, accessible name, symbol and style.
     const auto importButton = [&](const QString& titleKey, const QString& symbol, const QString& name) {
         const QString title = AppLocalization::string(titleKey);
@@ -272,7 +276,8 @@ void ScanAndOCRToolView::build()
         button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
         button->setMinimumHeight(44);
         button->setStyleSheet(importStyle);
-        imports->addWidget(button, 1);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        imports->addWidget(button);
         return button;
     };
     connect(importButton(QStringLiteral("导入文件"), QStringLiteral("folder.badge.plus"),

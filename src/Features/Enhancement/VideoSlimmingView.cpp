@@ -55,14 +55,14 @@ VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
           return new VideoSlimmingModel(VideoSlimmingModel::Environment::live(), screen);
       })
 {
-    present(QStringLiteral("video-slimming-view"), QStringLiteral("mac-videoslim.nav"));
+    present(QStringLiteral("video-slimming-view"), QStringLiteral("tool.video-slimming.title"));
 }
 
 void VideoSlimmingView::build()
 {
     m_frame = new BatchToolPage(this, {.prefix = QStringLiteral("video-slimming"),
                                        .toolId = VideoSlimmingModel::toolID,
-                                       .titleKey = QStringLiteral("mac-videoslim.hero.title"),
+                                       .titleKey = QStringLiteral("tool.video-slimming.title"),
                                        .subtitleKey = QStringLiteral("mac-videoslim.hero.subtitle"),
                                        .runningText = slimmingKey("mac-videoslim.running"),
                                        .actionKey = QStringLiteral("mac-videoslim.cta.idle"),
@@ -123,7 +123,7 @@ void VideoSlimmingView::importFiles()
 {
     if (m_model->state().isRunning)
         return;
-    QFileDialog dialog(this, slimmingDropText());
+    QFileDialog dialog(this, AppLocalization::string(QStringLiteral("photo-picker.title.videos")));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(slimmingNameFilter());
     if (dialog.exec() != QDialog::Accepted)

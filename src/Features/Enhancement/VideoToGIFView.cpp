@@ -7,6 +7,8 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ResultActionButtonStyle.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/DropZoneButton.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
@@ -234,22 +236,14 @@ QWidget* VideoToGIFView::buildPresetCard(QWidget* parent)
 {
     auto* card = gifTitledCard(QStringLiteral("video-to-gif-presets"), gifText("品质与规格"), 14, parent);
     QVBoxLayout* column = card->contentLayout();
-    auto* segments = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-preset"), card);
-    segments->setAccessibleName(gifText("预设"));
-    auto* segmentRow = WidgetStyle::rowLayout(segments, 0);
-    m_presetGroup = new QButtonGroup(segments);
-    for (int i = 0; i < GIFQualityPresets::allCases().size(); ++i) {
-        const GIFQualityPreset preset = GIFQualityPresets::allCases()[i];
-        // The raw value is the label; as a key it speaks the chosen language.
-        const QString label = AppLocalization::string(GIFQualityPresets::rawValue(preset));
-        auto* button = new QPushButton(gifEscaped(label), segments);
-        button->setObjectName(QStringLiteral("video-to-gif-preset-%1").arg(i));
-        button->setAccessibleName(label);
-        button->setCheckable(true);
-        m_presetGroup->addButton(button, i);
-        segmentRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, preset] { m_model->setPreset(preset); });
-    }
+    QStringList labels;
+    // The raw value is the label; as a key it speaks the chosen language.
+    for (const GIFQualityPreset preset : GIFQualityPresets::allCases())
+        labels << AppLocalization::string(GIFQualityPresets::rawValue(preset));
+    auto* segments = new SegmentedControl(QStringLiteral("video-to-gif-preset"), gifText("预设"), labels, card);
+    m_presetGroup = segments->group();
+    connect(segments, &SegmentedControl::activated, m_model,
+            [this](int i) { m_model->setPreset(GIFQualityPresets::allCases().value(i)); });
     column->addWidget(segments);
 
     m_customSection = WidgetStyle::namedWidget(QStringLiteral("video-to-gif-custom"), card);
@@ -319,7 +313,11 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
         auto* button = new QPushButton(gifEscaped(text), card);
         button->setObjectName(QString::fromLatin1(a.name));
         button->setAccessibleName(text);
-        button->setIcon(SymbolImage::icon(QString::fromLatin1(a.symbol), AppTheme::teal()));
+        // The result card's own action look; the first action is the prominent one.
+        const bool prominent = &a == &actions[0];
+        button->setIcon(SymbolImage::icon(QString::fromLatin1(a.symbol),
+                                          ResultActionButtonStyle::labelColor(prominent, AppTheme::teal())));
+        ResultActionButtonStyle::apply(button, prominent, AppTheme::teal());
         buttons->addWidget(button);
         const QString name = QString::fromLatin1(a.name);
         connect(button, &QPushButton::clicked, this, [this, name] {
@@ -344,7 +342,7 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
 
 void VideoToGIFView::importFile()
 {
-    QFileDialog dialog(this, gifText("拖拽或点击选择视频"));
+    QFileDialog dialog(this, gifText("file-tools.从文件选择视频"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(
         gifText("photo-picker.videos")

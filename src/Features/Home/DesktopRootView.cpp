@@ -12,7 +12,9 @@
 #include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
+#include "Platform/Modules/ToolLibrary.h"
 #include "Platform/Notifications/NotificationHub.h"
+#include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -21,8 +23,10 @@
 #include <QShowEvent>
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QShortcut>
 #include <QSplitter>
@@ -174,6 +178,14 @@ void DesktopRootView::openToolByRule(const QString& toolID)
 {
     if (toolID == u"mac-system-monitor") {
         selectDestination(SidebarDestination::systemMonitor());
+        // The keyboard goes with the page (from the search field, a Home card): onto its first
+        // control, or onto its sidebar row until the page's first figures bring one.
+        if (m_page && isVisible() && !KeyboardAccess::focusFirstControl(m_page)) {
+            if (SidebarItemButton* row = m_sidebar->row(m_selected)) {
+                row->setFocus(Qt::OtherFocusReason);
+                KeyboardAccess::focusFirstControlOnceShown(m_page, row);
+            }
+        }
         return;
     }
     openTool(toolID);
@@ -338,6 +350,41 @@ QWidget* DesktopRootView::makeDestinationPage()
     return ToolDestinationRouter::placeholder();
 }
 
+QWidget* DesktopRootView::showOpeningSign()
+{
+    using K = SidebarDestination::Kind;
+    const bool needsTools = m_activeToolID || m_selected.kind() == K::SystemMonitor || m_selected.kind() == K::Recent
+                            || m_selected.kind() == K::Settings;
+    if (!needsTools || ToolLibrary::isLoaded() || !isVisible())
+        return nullptr;
+    QString title = m_selected.title();
+    if (m_activeToolID)
+        if (const auto tool = ToolDefinition::lookup(*m_activeToolID))
+            title = tool->title();
+    auto* sign = WidgetStyle::namedWidget(QStringLiteral("tool-opening"), nullptr);
+    auto* column = WidgetStyle::columnLayout(sign, 12);
+    column->addStretch(1);
+    column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hourglass"), 28, AppTheme::teal(), sign), 0,
+                      Qt::AlignHCenter);
+    QLabel* text =
+        WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("tool.opening"), {title}),
+                               AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::mutedInk(), sign);
+    text->setObjectName(QStringLiteral("tool-opening-text"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch(2);
+    m_pageHost->addWidget(sign);
+    sign->show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // Laid out and painted now, before the load holds the event loop up.
+    if (QLayout* detail = sign->parentWidget() ? sign->parentWidget()->layout() : nullptr)
+        detail->activate();
+    sign->layout()->activate();
+    sign->repaint();
+    return sign;
+}
+
 void DesktopRootView::showPage()
 {
     if (m_page) {
@@ -347,6 +394,13 @@ void DesktopRootView::showPage()
     }
     m_gallery.clear();
     m_escape->setEnabled(m_activeToolID.has_value());
+    // The first tool or page of the tools loads the tools' library: meanwhile the page says
+    // what is opening.
+    const std::unique_ptr<QWidget> opening(showOpeningSign());
+    const auto restoreCursor = qScopeGuard([&opening] {
+        if (opening)
+            QApplication::restoreOverrideCursor();
+    });
 
     QWidget* page = nullptr;
     if (m_activeToolID) {

@@ -66,6 +66,10 @@ private:
     // A run whose outputs were saved but not recorded: the user is told where and why.
     void showRecordNotSaved(const QString& message);
     void showPage();
+    // Shows, and paints at once, what is opening when the page about to be built needs the
+    // tools' library and it is not loaded yet; returns the sign to remove once the page is
+    // there, nullptr when no sign is needed.
+    QWidget* showOpeningSign();
     QWidget* makeDestinationPage();
     QString pageObjectName() const;
 

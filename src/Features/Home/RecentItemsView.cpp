@@ -14,6 +14,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -105,6 +106,7 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
                                        " border-radius: 12px; padding: 5px 10px; }")
                             .arg(AppTheme::teal().name(), rgba(AppTheme::teal(), 0.10)));
     connect(back, &QPushButton::clicked, this, &RecentItemsView::popPage);
+    m_backButton = back;
     m_pushedTitle = new QLabel(m_pushedContainer);
     m_pushedTitle->setObjectName(QStringLiteral("recent-pushed-title"));
     m_pushedTitle->setFont(AppFont::font(13, QFont::DemiBold));
@@ -421,6 +423,15 @@ void RecentItemsView::openQuickTool(const QString& toolID)
     QWidget* page = ToolDestinationRouter::destination(toolID, m_pushedContainer);
     pushPage(page, entry ? AppLocalization::string(entry->titleKey) : QString());
     m_activeQuickToolID = toolID; // pushPage pops the previous page, which clears it
+    // The keyboard starts on the tool's first control, as when a tool opens from Home or a
+    // gallery; a screen whose list still loads takes it once its first control is there.
+    if (isVisible()) {
+        page->show();
+        if (!KeyboardAccess::focusFirstControl(page)) {
+            m_backButton->setFocus(Qt::OtherFocusReason);
+            KeyboardAccess::focusFirstControlOnceShown(page, m_backButton);
+        }
+    }
 }
 
 void RecentItemsView::startRenaming(const ProcessedItemPtr& item)

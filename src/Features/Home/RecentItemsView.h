@@ -106,6 +106,7 @@ private:
     RecentEmptyFilterView* m_emptyFilter = nullptr;
     QWidget* m_pushedContainer = nullptr;
     QLabel* m_pushedTitle = nullptr;
+    QPushButton* m_backButton = nullptr;
     QPointer<QWidget> m_pushed;
     RecentToast* m_toast = nullptr;
 };

@@ -32,6 +32,12 @@ PhotosRedirect::PhotosRedirect(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("photos-redirect"));
 }
 
+PhotosRedirect::~PhotosRedirect()
+{
+    if (installedHandler() == this)
+        QDesktopServices::unsetUrlHandler(scheme());
+}
+
 QString PhotosRedirect::scheme()
 {
     return QStringLiteral("photos-redirect");
@@ -60,7 +66,6 @@ void PhotosRedirect::uninstall()
     QDesktopServices::unsetUrlHandler(scheme());
     QPointer<PhotosRedirect>& handler = installedHandler();
     delete handler.data();
-    handler = nullptr;
 }
 
 void PhotosRedirect::open(const QUrl&)

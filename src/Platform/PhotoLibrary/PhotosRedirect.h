@@ -14,6 +14,10 @@
 class PhotosRedirect : public QObject {
     Q_OBJECT
 public:
+    // A handler that goes while registered (the application deletes it on exit) leaves the
+    // registry first, so nothing is left pointing at it.
+    ~PhotosRedirect() override;
+
     // Shows the Recently Deleted page; false when there is nothing to show it for.
     using Presenter = std::function<bool()>;
 

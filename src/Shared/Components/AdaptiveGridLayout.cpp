@@ -18,9 +18,18 @@ AdaptiveGridLayout::~AdaptiveGridLayout()
         delete item;
 }
 
+double AdaptiveGridLayout::columnMinimum() const
+{
+    double widest = m_minimumColumnWidth;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty())
+            widest = std::max(widest, double(item->minimumSize().width()));
+    return widest;
+}
+
 int AdaptiveGridLayout::columnCount(int width) const
 {
-    return ResultPreviewLayout::gridColumnCount(width, m_minimumColumnWidth, m_columnSpacing);
+    return ResultPreviewLayout::gridColumnCount(width, columnMinimum(), m_columnSpacing);
 }
 
 void AdaptiveGridLayout::addItem(QLayoutItem* item)
@@ -60,13 +69,13 @@ int AdaptiveGridLayout::heightForWidth(int width) const
 
 QSize AdaptiveGridLayout::sizeHint() const
 {
-    const int width = int(std::ceil(m_minimumColumnWidth * 3 + m_columnSpacing * 2));
+    const int width = int(std::ceil(columnMinimum() * 3 + m_columnSpacing * 2));
     return QSize(width, heightForWidth(width));
 }
 
 QSize AdaptiveGridLayout::minimumSize() const
 {
-    const int width = int(std::ceil(m_minimumColumnWidth));
+    const int width = int(std::ceil(columnMinimum()));
     return QSize(width, heightForWidth(width));
 }
 

@@ -3,7 +3,8 @@
 #include <QLayout>
 #include <QList>
 
-// A grid whose columns are as many as fit at a minimum width, sharing the width equally.
+// A grid whose columns are as many as fit at a minimum width (or the widest shown item's minimum
+// width, when that is wider), sharing the width equally.
 // Items that expand horizontally fill their column; the others keep their preferred width
 // and are centred in it. Rows are as tall as their tallest item.
 class AdaptiveGridLayout : public QLayout {
@@ -41,6 +42,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    double columnMinimum() const;
 
     QList<QLayoutItem*> m_items;
     double m_minimumColumnWidth;

@@ -7,8 +7,12 @@
 
 void FileDialogPhotoPicker::pick(int maximum, std::function<void(const PhotoPickerResult&)> done)
 {
-    auto* dialog = new QFileDialog(m_parent, AppLocalization::string(QStringLiteral("photo-picker.title")),
-                                   PhotoLibrarySaver::libraryFolder());
+    // Titled after what it picks: photos, videos, or both.
+    const QString titleKey = m_media == Media::Videos ? QStringLiteral("photo-picker.title.videos")
+                             : m_media == Media::ImagesAndVideos
+                                 ? QStringLiteral("photo-picker.title.photos-and-videos")
+                                 : QStringLiteral("photo-picker.title");
+    auto* dialog = new QFileDialog(m_parent, AppLocalization::string(titleKey), PhotoLibrarySaver::libraryFolder());
     dialog->setObjectName(QStringLiteral("photo-picker-dialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     const QString images = AppLocalization::string(QStringLiteral("photo-picker.images")) + QStringLiteral(" (")

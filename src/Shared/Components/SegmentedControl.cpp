@@ -6,11 +6,16 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace {
+constexpr int kSegmentPadding = 10; // each side of a segment's title
+} // namespace
+
 SegmentedControl::SegmentedControl(const QString& name, const QString& label, const QStringList& titles,
-                                   QWidget* parent)
+                                   QWidget* parent, const QStringList& segmentNames)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
@@ -20,16 +25,21 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
     auto* row = WidgetStyle::rowLayout(this, 2, {2, 2, 2, 2});
     for (int i = 0; i < titles.size(); ++i) {
         auto* button = new QPushButton(ButtonText::escaped(titles[i]), this);
-        button->setObjectName(QStringLiteral("%1-%2").arg(name).arg(i));
+        button->setObjectName(segmentNames.value(i, QStringLiteral("%1-%2").arg(name).arg(i)));
         button->setAccessibleName(titles[i]);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(AppFont::kFootnote));
         button->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; border: none; padding: 5px 10px; color: %1; }"
+            QStringLiteral("QPushButton { background: transparent; border: none; padding: 5px %2px; color: %1; }"
                            "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
                            "QPushButton:disabled { color: rgba(60,60,67,0.4); }")
-                .arg(WidgetStyle::rgba(AppTheme::ink())));
+                .arg(WidgetStyle::rgba(AppTheme::ink()))
+                .arg(kSegmentPadding));
+        // Room for the title in the chosen segment's bolder weight, so choosing never clips it.
+        QFont chosen = button->font();
+        chosen.setWeight(QFont::Bold);
+        button->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(titles[i]) + 2 * kSegmentPadding + 4);
         m_group->addButton(button, i);
         row->addWidget(button, 1);
     }

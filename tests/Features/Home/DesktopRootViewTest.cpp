@@ -13,6 +13,7 @@
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
+#include "Platform/Modules/ToolLibrary.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/Components/ImageZoomPreviewScreen.h"
 #include "Shared/Components/LineLimitedLabel.h"
@@ -29,6 +30,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -527,4 +529,58 @@ TEST_F(RootViewTest, CategoryNamesFitAtTheDefaultWindowSize)
     m_root->selectDestination(D::category(ToolCategory::Organization));
     QApplication::processEvents();
     saveScreenshot(m_root.get(), QStringLiteral("window-default-size-cleanup-en"));
+}
+
+namespace {
+// Paints of the "opening" sign, with whether the tools' library was loaded as it was painted.
+class OpeningSignWatch : public QObject {
+public:
+    struct Paint {
+        QString text;
+        bool libraryLoaded;
+    };
+    QList<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == u"tool-opening-text")
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                paints.append({label->text(), ToolLibrary::isLoaded()});
+        return false;
+    }
+};
+} // namespace
+
+// The first tool opened loads the tools' library, which takes a moment on a busy machine: the
+// page shows what is opening, painted before the load starts, and the tool replaces it.
+// (Its own suite, so its process has not loaded the library yet.)
+TEST(FirstToolOpening, SaysWhatIsOpeningBeforeTheToolsLoad)
+{
+    if (ToolLibrary::isLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the tools' library";
+    DesktopRootView root;
+    root.resize(1100, 760);
+    root.show();
+    QApplication::processEvents();
+    OpeningSignWatch watch;
+    qApp->installEventFilter(&watch);
+    const QString id = QStringLiteral("text-diff");
+    root.openTool(id);
+    qApp->removeEventFilter(&watch);
+    ASSERT_FALSE(watch.paints.isEmpty()) << "nothing said the tool was opening";
+    EXPECT_FALSE(watch.paints.first().libraryLoaded) << "the sign was painted only after the load";
+    EXPECT_TRUE(watch.paints.first().text.contains(ToolDefinition::lookup(id)->title()))
+        << watch.paints.first().text.toStdString();
+    EXPECT_TRUE(ToolLibrary::isLoaded());
+    EXPECT_EQ(root.activeToolID().value_or(QString()), id);
+    QApplication::processEvents();
+    EXPECT_EQ(root.findChild<QWidget*>(QStringLiteral("tool-opening")), nullptr) << "the sign stays";
+    // Loaded once: later tools open without it.
+    root.closeTool();
+    watch.paints.clear();
+    qApp->installEventFilter(&watch);
+    root.openTool(QStringLiteral("file-hash"));
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.paints.isEmpty());
 }

@@ -105,3 +105,24 @@ TEST_F(PhotosRedirectTest, ThePagePresenterComesFirstAndTheFolderIsTheFallback)
 }
 
 #include "PhotosRedirectTest.moc"
+
+namespace {
+QStringList g_redirectWarnings;
+void recordRedirectWarning(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_redirectWarnings << message;
+}
+} // namespace
+
+// The application deletes the handler it owns when the program ends: the handler leaves the
+// registry first, so Qt has no dangling handler to warn about.
+TEST_F(PhotosRedirectTest, GoesQuietlyWhenTheApplicationDeletesIt)
+{
+    auto* handler = QCoreApplication::instance()->findChild<PhotosRedirect*>(QStringLiteral("photos-redirect"));
+    ASSERT_TRUE(handler);
+    g_redirectWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordRedirectWarning);
+    delete handler;
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_redirectWarnings.isEmpty()) << g_redirectWarnings.join(u'\n').toStdString();
+}

@@ -128,13 +128,13 @@ QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRC
                                                 + PhotoPicker::imageNameFilters().join(u' ') + u')');
     };
     m_sharer = [](QWidget* anchor, const QString& text) { ShareSheet::presentText(anchor, text); };
-    present(QStringLiteral("qr-code-view"), QStringLiteral("二维码工具"));
+    present(QStringLiteral("qr-code-view"), QStringLiteral("tool.qr-code.title"));
 }
 
 void QRCodeView::build()
 {
     QVBoxLayout* column =
-        CodeGeneratorParts::pageColumn(this, QStringLiteral("qr-code-scroll"), QStringLiteral("二维码工具箱"),
+        CodeGeneratorParts::pageColumn(this, QStringLiteral("qr-code-scroll"), QStringLiteral("tool.qr-code.title"),
                                        QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
                                        QStringLiteral("qrcode"), QStringLiteral("qr-code"));
     QWidget* content = column->parentWidget();

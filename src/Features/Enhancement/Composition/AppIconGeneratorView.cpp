@@ -288,9 +288,8 @@ void AppIconGeneratorView::build()
 void AppIconGeneratorView::chooseFile()
 {
     QStringList filters = PhotoPicker::imageNameFilters();
-    const QString path =
-        QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("拖拽或点击选择高清图标原图")),
-                                     QString(), filters.join(QStringLiteral(";;")));
+    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("选择一张图片")),
+                                                      QString(), filters.join(QStringLiteral(";;")));
     if (!path.isEmpty())
         m_model->loadImage(path);
 }

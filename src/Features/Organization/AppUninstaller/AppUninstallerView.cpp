@@ -4,6 +4,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerOverlays.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
+#include "Shared/Components/HalvesWrap.h"
 #include "Shared/Components/JunkCleanConfirmationDialog.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -107,9 +108,16 @@ void AppUninstallerView::build()
 QWidget* AppUninstallerView::buildSummary(QWidget* parent)
 {
     auto* bar = WidgetStyle::namedWidget(QStringLiteral("app-uninstaller-summary"), parent);
-    auto* row = WidgetStyle::rowLayout(bar, 10);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto* outer = WidgetStyle::rowLayout(bar, 10);
+    // The counts on one side, the search and sorting on the other: one above the other where
+    // the page is too narrow for both.
+    auto* lead = new QWidget(bar);
+    auto* texts = WidgetStyle::columnLayout(lead, 2);
+    auto* trail = new QWidget(bar);
+    auto* row = WidgetStyle::rowLayout(trail, 10);
+    outer->addWidget(lead, 1);
+    outer->addWidget(trail);
+    new HalvesWrap(bar, outer, lead, trail);
     m_count = WidgetStyle::textLabel({}, AppFont::font(15, QFont::Bold), AppTheme::ink(), bar);
     m_count->setObjectName(QStringLiteral("app-uninstaller-count"));
     m_total = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), bar);
@@ -119,16 +127,16 @@ QWidget* AppUninstallerView::buildSummary(QWidget* parent)
     m_flatpakNote->setObjectName(QStringLiteral("app-uninstaller-flatpak-absent"));
     texts->addWidget(m_count);
     texts->addWidget(m_total);
+    m_flatpakNote->setWordWrap(true);
     texts->addWidget(m_flatpakNote);
-    row->addLayout(texts);
-    row->addStretch(1);
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("app-uninstaller-search"));
     m_search->setPlaceholderText(AppLocalization::string(QStringLiteral("app-uninstaller.search-placeholder")));
     m_search->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.search-placeholder")));
     m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()),
                         QLineEdit::LeadingPosition);
-    m_search->setFixedWidth(170);
+    m_search->setMinimumWidth(120);
+    m_search->setMaximumWidth(170);
     m_search->setClearButtonEnabled(true);
     // The field's own buttons (the search mark, the clear button) carry names of their own.
     for (QToolButton* button : m_search->findChildren<QToolButton*>())

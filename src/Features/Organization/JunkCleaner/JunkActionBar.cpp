@@ -33,7 +33,10 @@ JunkActionBar::JunkActionBar(QWidget* parent)
     buttonRow->addStretch();
     buttonRow->addWidget(
         JunkCleanerStyle::symbol(QStringLiteral("trash.fill"), 16, JunkCleanerStyle::white(), m_button));
-    buttonRow->addWidget(m_buttonText);
+    // A long count wraps inside the button rather than widening the page.
+    m_buttonText->setWordWrap(true);
+    m_buttonText->setAlignment(Qt::AlignCenter);
+    buttonRow->addWidget(m_buttonText, 1);
     buttonRow->addStretch();
     column->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &JunkActionBar::cleanRequested);

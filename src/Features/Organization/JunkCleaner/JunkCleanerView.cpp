@@ -10,6 +10,8 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/AdaptiveGridLayout.h"
+#include "Shared/Components/HalvesWrap.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/JunkActivitySpinner.h"
 #include "Shared/Components/JunkCleanConfirmationDialog.h"
@@ -186,7 +188,8 @@ QWidget* JunkCleanerView::buildScopeCard()
     m_scopeTitle = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
                                            AppTheme::ink(), card);
     m_scopeTitle->setObjectName(QStringLiteral("junk-scope-title"));
-    titleRow->addWidget(m_scopeTitle);
+    m_scopeTitle->setWordWrap(true);
+    titleRow->addWidget(m_scopeTitle, 1);
     m_scopeBadge = JunkCleanerStyle::label(QString(), AppFont::font(10, QFont::Bold), JunkCleanerStyle::white(), card);
     m_scopeBadge->setObjectName(QStringLiteral("junk-scope-badge"));
     titleRow->addWidget(m_scopeBadge);
@@ -305,13 +308,18 @@ QWidget* JunkCleanerView::buildSummary()
                            const QColor& tint) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        column->addWidget(JunkCleanerStyle::label(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card),
-                          0, Qt::AlignHCenter);
+        QLabel* heading = JunkCleanerStyle::label(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
+        heading->setWordWrap(true);
+        heading->setAlignment(Qt::AlignHCenter);
+        column->addWidget(heading);
         *value = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), tint, card);
         column->addWidget(*value, 0, Qt::AlignHCenter);
         QLabel* sub =
             JunkCleanerStyle::label(subtitleText, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
-        column->addWidget(sub, 0, Qt::AlignHCenter);
+        // Wrapped, so the three figures share a narrow page.
+        sub->setWordWrap(true);
+        sub->setAlignment(Qt::AlignHCenter);
+        column->addWidget(sub);
         if (subtitle)
             *subtitle = sub;
         row->addLayout(column, 1);
@@ -339,7 +347,12 @@ QWidget* JunkCleanerView::buildSummary()
 QWidget* JunkCleanerView::buildToolbar()
 {
     auto* bar = WidgetStyle::namedWidget(QStringLiteral("junk-selection-toolbar"), this);
-    auto* row = WidgetStyle::rowLayout(bar, 8);
+    auto* outer = WidgetStyle::rowLayout(bar, 8);
+    // The choices wrap onto more rows, and the summary goes below them, where the page is narrow.
+    auto* chips = new QWidget(bar);
+    auto* row = new AdaptiveGridLayout(0, chips);
+    row->setColumnSpacing(8);
+    row->setRowSpacing(8);
     const QColor a = JunkCleanerStyle::accent();
     m_selectAll =
         chip(QStringLiteral("junk-select-all"), QStringLiteral("checkmark.circle.fill"),
@@ -358,11 +371,12 @@ QWidget* JunkCleanerView::buildToolbar()
     for (QWidget* button : {static_cast<QWidget*>(m_selectAll), static_cast<QWidget*>(m_selectRecommended),
                             static_cast<QWidget*>(m_selectNone), static_cast<QWidget*>(m_expandAll)})
         row->addWidget(button);
-    row->addStretch(1);
     m_selectionSummary =
         JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), bar);
     m_selectionSummary->setObjectName(QStringLiteral("junk-selection-summary"));
-    row->addWidget(m_selectionSummary);
+    outer->addWidget(chips, 1);
+    outer->addWidget(m_selectionSummary);
+    new HalvesWrap(bar, outer, chips, m_selectionSummary);
     connect(m_selectAll, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::selectAll);
     connect(m_selectRecommended, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::selectRecommendedSafe);
     connect(m_selectNone, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::selectNone);

@@ -44,20 +44,24 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(JunkCleanerStyle::label(JunkCategoryTypes::title(group.category),
-                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                                m_selectControl));
+    QLabel* title = JunkCleanerStyle::label(JunkCategoryTypes::title(group.category),
+                                            AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_selectControl);
+    title->setWordWrap(true);
+    titleRow->addWidget(title);
     auto* badge = new JunkSafetyBadge(group.safetyLevel, m_selectControl);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleRow->addWidget(badge);
     titleRow->addStretch();
     titles->addLayout(titleRow);
-    titles->addWidget(JunkCleanerStyle::label(JunkCategoryTypes::subtitle(group.category),
-                                              AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(),
-                                              m_selectControl));
-    selectRow->addLayout(titles);
-    header->addWidget(m_selectControl);
-    header->addStretch(1);
+    // The description wraps, so a narrow page keeps the sizes and the details button in view.
+    QLabel* subtitle =
+        JunkCleanerStyle::label(JunkCategoryTypes::subtitle(group.category), AppFont::font(AppFont::kCaption2),
+                                AppTheme::mutedInk(), m_selectControl);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    selectRow->addLayout(titles, 1);
+    header->addWidget(m_selectControl, 1);
 
     auto* sizes = new QVBoxLayout;
     sizes->setSpacing(2);

@@ -129,6 +129,15 @@ void HighResolutionPhotoView::render()
                                                     {qlonglong(state.scannedCount)}));
     const bool hasItems = !state.candidates.isEmpty();
     m_empty->setVisible(!hasItems);
+    // The empty card says what was looked at: nothing at all, or the photos counted above.
+    m_scannedLabel->setVisible(state.scannedCount > 0);
+    if (auto* description = m_empty->findChild<QLabel*>(QStringLiteral("high-resolution-empty-description")))
+        description->setText(state.scannedCount == 0
+                                 ? AppLocalization::string(QStringLiteral("high-resolution.empty.no-photos"))
+                                 : AppLocalization::formatCount(state.scannedCount,
+                                                                L10N_KEY("high-resolution.empty.checked.one"),
+                                                                L10N_KEY("high-resolution.empty.checked.format"),
+                                                                {qlonglong(state.scannedCount)}));
     m_listCard->setVisible(hasItems);
     m_deleteButton->setVisible(hasItems);
     m_bulk->showSelection(state.selectedIDs);

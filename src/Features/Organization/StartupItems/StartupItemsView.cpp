@@ -5,10 +5,13 @@
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Features/Organization/StartupItems/StartupItemsScreenModel.h"
+#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/SegmentedControl.h"
+#include "Shared/Components/SwitchCheckBox.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QToolButton>
 
 namespace {
 QWidget* startupCard(const QString& name, int radius, bool outlined, QWidget* parent)
@@ -150,29 +154,41 @@ QWidget* StartupItemsView::buildFilterBar(QWidget* parent)
     auto* bar = WidgetStyle::namedWidget(QStringLiteral("startup-filter-bar"), parent);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    m_filters = new QButtonGroup(bar);
-    m_filters->setExclusive(true);
     const QString filterTitle = AppLocalization::string(QStringLiteral("startup-items.category-filter"));
+    QStringList titles;
+    QStringList names;
     for (const auto filter : StartupItemsScreenModel::allFilters()) {
-        const QString title = AppLocalization::string(StartupItemsScreenModel::filterTitleKey(filter));
-        auto* button = new QPushButton(ButtonText::escaped(title), bar);
-        button->setObjectName(QStringLiteral("startup-filter-%1").arg(int(filter)));
-        button->setCheckable(true);
-        button->setChecked(filter == m_model->filter());
-        button->setAccessibleName(filterTitle + QStringLiteral(": ") + title);
-        m_filters->addButton(button, int(filter));
-        row->addWidget(button);
+        titles << AppLocalization::string(StartupItemsScreenModel::filterTitleKey(filter));
+        names << QStringLiteral("startup-filter-%1").arg(int(filter));
     }
+    // The filters' segments stand in the model's order, so a segment's index is its filter.
+    auto* filters = new SegmentedControl(QStringLiteral("startup-filter"), filterTitle, titles, bar, names);
+    m_filters = filters->group();
+    for (int i = 0; i < filters->count(); ++i)
+        filters->segment(i)->setAccessibleName(filterTitle + QStringLiteral(": ") + titles[i]);
+    filters->setCurrentIndex(int(StartupItemsScreenModel::allFilters().indexOf(m_model->filter())));
     ChoiceGroup::present(m_filters, filterTitle);
-    connect(m_filters, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setFilter(StartupItemsScreenModel::Filter(id)); });
+    connect(filters, &SegmentedControl::activated, this,
+            [this](int index) { m_model->setFilter(StartupItemsScreenModel::allFilters().value(index)); });
+    row->addWidget(filters);
     row->addStretch(1);
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("startup-search"));
     m_search->setPlaceholderText(AppLocalization::string(QStringLiteral("startup-items.search-placeholder")));
     m_search->setAccessibleName(AppLocalization::string(QStringLiteral("startup-items.search-placeholder")));
-    m_search->setFixedWidth(160);
+    m_search->setMinimumWidth(120);
+    m_search->setMaximumWidth(200);
     m_search->setClearButtonEnabled(true);
+    // The window's own search look: a rounded grey field led by a magnifying glass.
+    m_search->setFrame(false);
+    m_search->setFont(AppFont::font(12));
+    m_search->setStyleSheet(QStringLiteral("#startup-search { background: rgba(118,118,128,0.12); border: none; "
+                                           "border-radius: 7px; padding: 4px 6px; }"));
+    m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()),
+                        QLineEdit::LeadingPosition);
+    // The field's own buttons (the search mark, the clear button) carry names of their own.
+    for (QToolButton* button : m_search->findChildren<QToolButton*>())
+        button->setAccessibleName(m_search->accessibleName());
     connect(m_search, &QLineEdit::textChanged, m_model, &StartupItemsScreenModel::setSearchText);
     row->addWidget(m_search);
     return bar;
@@ -279,7 +295,7 @@ void StartupItemsView::renderRows()
             texts->addWidget(program);
         }
         row->addLayout(texts, 1);
-        auto* toggle = new QCheckBox(card);
+        auto* toggle = new SwitchCheckBox(card);
         toggle->setObjectName(QStringLiteral("startup-row-switch"));
         toggle->setAccessibleName(item.displayName);
         toggle->setChecked(item.isEnabled);

@@ -69,6 +69,9 @@ ProcessRowView::ProcessRowView(QWidget* parent) : QFrame(parent)
     nameRow->setSpacing(8);
     m_name = makeLabel(AppFont::font(15, QFont::DemiBold), AppTheme::ink(), m_header);
     m_category = makeLabel(AppFont::font(10, QFont::Medium), MonitorDisplay::cyan(), m_header);
+    // Long names and kinds wrap, so the figures on the right stay in view on a narrow page.
+    m_name->setWordWrap(true);
+    m_category->setWordWrap(true);
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_category);
     nameRow->addStretch(1);

@@ -12,9 +12,11 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/AdaptiveGridLayout.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/GaugeRingView.h"
+#include "Shared/Components/HalvesWrap.h"
 #include "Shared/Components/NetworkWaveView.h"
 #include "Shared/Components/PageExposure.h"
 #include "Shared/Components/ToolSurface.h"
@@ -89,6 +91,19 @@ QLabel* iconTile(const QString& name, const QColor& color, QWidget* parent)
 
 // A card's top row: its icon tile, then its title over a line of explanation (source keys),
 // with room after them for the card's own controls.
+// Cards side by side in equal columns, as many a row as fit at the widest card's smallest width.
+AdaptiveGridLayout* wrappingRow(const QList<QWidget*>& cards, int spacing)
+{
+    auto* row = new AdaptiveGridLayout(0);
+    row->setColumnSpacing(spacing);
+    row->setRowSpacing(spacing);
+    for (QWidget* card : cards) {
+        card->setSizePolicy(QSizePolicy::Expanding, card->sizePolicy().verticalPolicy());
+        row->addWidget(card);
+    }
+    return row;
+}
+
 QHBoxLayout* cardHeader(const QString& icon, const QColor& color, const QString& titleKey, const QString& subtitleKey,
                         QWidget* card)
 {
@@ -97,12 +112,15 @@ QHBoxLayout* cardHeader(const QString& icon, const QColor& color, const QString&
     header->addWidget(iconTile(icon, color, card));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(makeLabel(AppLocalization::string(titleKey), AppFont::font(kSubheadline, QFont::DemiBold),
-                                AppTheme::ink(), card));
-    titles->addWidget(
-        makeLabel(AppLocalization::string(subtitleKey), AppFont::font(kCaption2), AppTheme::mutedInk(), card));
-    header->addLayout(titles);
-    header->addStretch(1);
+    // The titles wrap, so a narrow card keeps its header's buttons in view.
+    for (QLabel* label :
+         {makeLabel(AppLocalization::string(titleKey), AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                    card),
+          makeLabel(AppLocalization::string(subtitleKey), AppFont::font(kCaption2), AppTheme::mutedInk(), card)}) {
+        label->setWordWrap(true);
+        titles->addWidget(label);
+    }
+    header->addLayout(titles, 1);
     return header;
 }
 
@@ -205,22 +223,17 @@ void SystemMonitorView::build()
     auto* live = WidgetStyle::columnLayout(m_liveSections, 18);
     live->addWidget(buildStatusBar());
 
-    auto* rings = new QHBoxLayout;
-    rings->setSpacing(12);
-    rings->addWidget(buildRingCard(m_cpuCard, QStringLiteral("cpu")), 1);
-    rings->addWidget(buildRingCard(m_memoryCard, QStringLiteral("memory")), 1);
-    rings->addWidget(buildRingCard(m_diskCard, QStringLiteral("disk")), 1);
-    rings->addWidget(buildRingCard(m_powerCard, QStringLiteral("power")), 1);
-    live->addLayout(rings);
+    // The cards stand side by side as far as the page is wide and wrap onto more rows where it is
+    // narrower (a small window, a long language, large text); none is narrower than its content.
+    const QList<QWidget*> ringCards{
+        buildRingCard(m_cpuCard, QStringLiteral("cpu")), buildRingCard(m_memoryCard, QStringLiteral("memory")),
+        buildRingCard(m_diskCard, QStringLiteral("disk")), buildRingCard(m_powerCard, QStringLiteral("power"))};
+    live->addLayout(wrappingRow(ringCards, 12));
     connect(m_cpuCard.action, &QPushButton::clicked, m_model, &SystemMonitorScreenModel::showProcessorRanking);
     connect(m_memoryCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestMemoryBoost);
     connect(m_diskCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestJunkClean);
 
-    auto* split = new QHBoxLayout;
-    split->setSpacing(14);
-    split->addWidget(buildNetworkCard(), 1);
-    split->addWidget(buildMemoryCard(), 1);
-    live->addLayout(split);
+    live->addLayout(wrappingRow({buildNetworkCard(), buildMemoryCard()}, 14));
     live->addWidget(buildTabRow());
     live->addWidget(buildProcessSection());
     live->addWidget(buildHardwareSection());
@@ -254,7 +267,15 @@ QWidget* SystemMonitorView::buildStatusBar()
 {
     const QColor blue = MonitorDisplay::blue();
     auto* bar = surface(QStringLiteral("monitor-status-bar"), blue, this);
-    auto* row = WidgetStyle::rowLayout(bar, 14, {14, 14, 14, 14});
+    auto* outer = WidgetStyle::rowLayout(bar, 14, {14, 14, 14, 14});
+    // The machine on one side, its state and the quick actions on the other.
+    auto* lead = new QWidget(bar);
+    auto* row = WidgetStyle::rowLayout(lead, 14);
+    auto* trail = new QWidget(bar);
+    auto* actions = WidgetStyle::rowLayout(trail, 14);
+    outer->addWidget(lead, 1);
+    outer->addWidget(trail);
+    new HalvesWrap(bar, outer, lead, trail);
 
     auto* tile = symbolLabel(QStringLiteral("macbook.gen2"), 22, blue, bar);
     tile->setFixedSize(44, 44);
@@ -279,9 +300,11 @@ QWidget* SystemMonitorView::buildStatusBar()
     identity->addLayout(nameRow);
     m_osVersion = makeLabel({}, AppFont::font(kCaption2), AppTheme::mutedInk(), bar);
     m_osVersion->setObjectName(QStringLiteral("monitor-os-version"));
+    m_osVersion->setWordWrap(true);
+    m_modelName->setWordWrap(true);
     identity->addWidget(m_osVersion);
-    row->addLayout(identity);
-    row->addStretch(1);
+    row->addLayout(identity, 1);
+    row = actions;
 
     m_thermal = WidgetStyle::namedWidget(QStringLiteral("monitor-thermal-pill"), bar);
     m_thermal->setAttribute(Qt::WA_StyledBackground);
@@ -333,7 +356,6 @@ QWidget* SystemMonitorView::buildRingCard(RingCardWidgets& widgets, const QStrin
 {
     auto* card = WidgetStyle::namedWidget(QStringLiteral("monitor-ring-") + name, this);
     card->setMinimumHeight(110);
-    card->setMinimumWidth(10);
     auto* column = WidgetStyle::columnLayout(card, 10, {14, 14, 14, 14});
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -412,11 +434,14 @@ QWidget* SystemMonitorView::buildNetworkCard()
     column->addSpacing(2);
     column->addWidget(hairline(card));
 
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(12);
+    // The three figures share a row where they fit and wrap onto another where the card is narrow.
+    auto* footer = new AdaptiveGridLayout(0);
+    footer->setColumnSpacing(12);
+    footer->setRowSpacing(8);
     auto footerColumn = [&](const QString& caption, QLabel*& value, Qt::Alignment alignment, const QString& name) {
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        auto* holder = new QWidget(card);
+        holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* texts = WidgetStyle::columnLayout(holder, 2);
         auto* captionLabel = makeLabel(caption, AppFont::font(9), AppTheme::mutedInk(), card);
         captionLabel->setAlignment(alignment);
         texts->addWidget(captionLabel);
@@ -424,15 +449,13 @@ QWidget* SystemMonitorView::buildNetworkCard()
         value->setObjectName(name);
         value->setAlignment(alignment);
         texts->addWidget(value, 0, alignment);
-        return texts;
+        return holder;
     };
-    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("本地内网 IP")), m_localIP, Qt::AlignLeft,
+    footer->addWidget(footerColumn(AppLocalization::string(QStringLiteral("本地内网 IP")), m_localIP, Qt::AlignLeft,
                                    QStringLiteral("monitor-local-ip")));
-    footer->addStretch(1);
-    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("活跃接口")), m_interface, Qt::AlignLeft,
+    footer->addWidget(footerColumn(AppLocalization::string(QStringLiteral("活跃接口")), m_interface, Qt::AlignLeft,
                                    QStringLiteral("monitor-interface")));
-    footer->addStretch(1);
-    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("会话累计数据")), m_totals, Qt::AlignRight,
+    footer->addWidget(footerColumn(AppLocalization::string(QStringLiteral("会话累计数据")), m_totals, Qt::AlignRight,
                                    QStringLiteral("monitor-session-totals")));
     column->addLayout(footer);
     column->addStretch(1);
@@ -467,8 +490,10 @@ QWidget* SystemMonitorView::buildMemoryCard()
     };
     QVBoxLayout* memory = section(AppLocalization::string(QStringLiteral("运行内存结构")), m_memoryTotal, m_memoryBar,
                                   QStringLiteral("monitor-memory-bar"));
-    auto* legend = new QHBoxLayout;
-    legend->setSpacing(10);
+    // The legend's entries wrap onto more rows where the card is narrow.
+    auto* legend = new AdaptiveGridLayout(0);
+    legend->setColumnSpacing(10);
+    legend->setRowSpacing(4);
     const QList<QColor> dots{MonitorDisplay::blue(), MonitorDisplay::purple(), MonitorDisplay::orange(),
                              MonitorDisplay::green()};
     auto legendItem = [&](const QColor& color, QLabel*& text) {
@@ -484,10 +509,14 @@ QWidget* SystemMonitorView::buildMemoryCard()
     };
     for (const QColor& color : dots) {
         QLabel* text = nullptr;
-        legend->addLayout(legendItem(color, text));
+        auto* entry = new QWidget(card);
+        entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QHBoxLayout* item = legendItem(color, text);
+        item->addStretch(1);
+        entry->setLayout(item);
+        legend->addWidget(entry);
         m_memoryLegend.append(text);
     }
-    legend->addStretch(1);
     memory->addLayout(legend);
     column->addLayout(memory);
     column->addSpacing(12);
@@ -525,6 +554,7 @@ QWidget* SystemMonitorView::buildTabRow()
     m_hardwareTab =
         tab(AppLocalization::string(QStringLiteral("系统硬件全景规格")), 1, QStringLiteral("monitor-tab-hardware"));
     layout->addStretch(1);
+    new HalvesWrap(row, layout, m_processTab, m_hardwareTab);
     return row;
 }
 
