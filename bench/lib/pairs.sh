@@ -140,7 +140,7 @@ AWK
   printf '   medians of %d pairs: ours %s s wall, %s s CPU, %s MB; peer %s s wall, %s s CPU, %s MB\n' "$PAIRS" \
     "$pairs_ours_wall" "$pairs_ours_cpu" "$pairs_ours_peak" "$pairs_peer_wall" "$pairs_peer_cpu" "$pairs_peer_peak"
   local peak_ratio
-  peak_ratio=$(awk -v o="$pairs_ours_peak" -v p="$pairs_peer_peak" 'BEGIN { printf "%.2f", p > 0 ? o / p : 0 }')
+  peak_ratio=$(awk -v o="$pairs_ours_peak" -v p="$pairs_peer_peak" 'BEGIN { printf "%.2f", (p > 0 ? o / p : 0) }')
   printf '   ours/peer: wall %.2fx, CPU %.2fx, peak %sx (median of the pairs; load average %s before, %s after)%s\n' \
     "$pairs_wall_ratio" "$pairs_cpu_ratio" "$peak_ratio" "$load_start" "$load_end" "${goal:+; goal: $goal}"
   printf '%s\twall %.2fx\tCPU %.2fx\tpeak %sx\tload %s-%s\t%s\n' "$label" "$pairs_wall_ratio" "$pairs_cpu_ratio" \
