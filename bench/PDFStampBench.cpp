@@ -16,6 +16,7 @@
 //   --render-qtpdf=FILE --width=N  the same with QtPdf (minutes on the heavy pages)
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
 #include "BenchScratch.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
@@ -104,6 +105,29 @@ int main(int argc, char** argv)
             {{"self", "--stamp={}/text.pdf", "--output={}/stamped.pdf"}},
             {{"self", "--preview={}/text.pdf"}},
         });
+    if (const QString path = stampBenchOption(argc, argv, "--render"); !path.isEmpty()) {
+        // The page picture's own work, as pdftoppm does it: no application object, no window
+        // system, the PNG at zlib's fastest level.
+        QCoreApplication core(argc, argv);
+        QElapsedTimer clock;
+        clock.start();
+        const int width = stampBenchOption(argc, argv, "--width").toInt();
+        const std::optional<QImage> picture = PDFPageRenderer::render(path, 0, QSize(width, width * 4));
+        const QString png = stampBenchOption(argc, argv, "--out");
+        bool written = picture.has_value();
+        if (picture && !png.isEmpty()) {
+            const QByteArray bytes = ImageFileWriter::encodePng(*picture, ImageFileWriter::PngEffort::Quick);
+            written = !bytes.isEmpty();
+            if (written)
+                ImageFileWriter::writeBytes(png, bytes);
+        }
+        std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, clock.nsecsElapsed() / 1e9,
+                    !picture  ? "failed"
+                    : written ? "ok"
+                              : "not written",
+                    stampBenchPeakMegabytes());
+        return written ? 0 : 1;
+    }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -221,19 +245,6 @@ int main(int argc, char** argv)
         std::printf("tolvane preview: first picture %.3f s, whole page %.3f s, peak %.0f MB\n", first,
                     timer.nsecsElapsed() / 1e9, stampBenchPeakMegabytes());
         return 0;
-    }
-    if (const QString path = stampBenchOption(argc, argv, "--render"); !path.isEmpty()) {
-        const int width = stampBenchOption(argc, argv, "--width").toInt();
-        timer.start();
-        const std::optional<QImage> picture = PDFPageRenderer::render(path, 0, QSize(width, width * 4));
-        const QString png = stampBenchOption(argc, argv, "--out");
-        const bool written = picture && (png.isEmpty() || picture->save(png, "PNG"));
-        std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, timer.nsecsElapsed() / 1e9,
-                    !picture  ? "failed"
-                    : written ? "ok"
-                              : "not written",
-                    stampBenchPeakMegabytes());
-        return written ? 0 : 1;
     }
     if (const QString path = stampBenchOption(argc, argv, "--render-qtpdf"); !path.isEmpty()) {
         const int width = stampBenchOption(argc, argv, "--width").toInt();

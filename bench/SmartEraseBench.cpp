@@ -19,6 +19,7 @@
 #include "BenchTimedApplication.h"
 #include "Support/HoleSimilarity.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Features/Enhancement/SmartErase/InpaintingAdapter.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
 
@@ -137,6 +138,16 @@ int writeHoles(const QString& size, int width, int height, const QString& out, i
     return mask.save(out) ? 0 : 1;
 }
 
+// The result written as the tool writes it.
+bool writeErased(const QImage& result, const QString& out)
+{
+    const QByteArray png = ImageFileWriter::encodePng(result, ImageFileWriter::PngEffort::Quick);
+    if (png.isEmpty())
+        return false;
+    ImageFileWriter::writeBytes(out, png);
+    return true;
+}
+
 // A photo as the tool shows it and a mask as painted, with the time both took to load.
 struct ErasePair {
     QImage picture;
@@ -180,7 +191,7 @@ int eraseBench(const QString& photo, const QString& maskPath, const QString& out
     }
     const double fill = timer.nsecsElapsed() / 1e6;
     std::printf("load %.0f ms, fill %.0f ms\n", load, fill);
-    return result.save(out) ? 0 : 1;
+    return writeErased(result, out) ? 0 : 1;
 }
 
 int errorBench(const QString& truthPath, const QString& resultPath, const QString& maskPath)
@@ -253,7 +264,7 @@ int fillBench(const QString& photo, const QString& maskPath, const QString& out,
     }
     const double fill = timer.nsecsElapsed() / 1e6;
     std::printf("load %.0f ms, fill %.0f ms\n", load, fill);
-    return result.save(out) ? 0 : 1;
+    return writeErased(result, out) ? 0 : 1;
 }
 
 int qualityBench(const QString& photo, const QString& resultPath, const QString& maskPath)

@@ -7,7 +7,9 @@
 #     and whether pdftotext reads the same text from both outputs;
 #  2. the first page of a heavy vector page (as QPdfWriter writes it, with an ICC-based colour per
 #     stroke, and in plain DeviceRGB) drawn 1000 pixels wide and written as PNG beside
-#     pdftoppm -png -scale-to-x 1000; then, ours alone, the live preview's first picture.
+#     pdftoppm -png -scale-to-x 1000 (goal: at most 1.5x its whole process, peak at most 2x; ours
+#     writes the PNG at zlib's fastest level, pdftoppm at its best); then, ours alone, the live
+#     preview's first picture.
 #   usage: bench/pdf-stamp-vs-tools.sh [build folder (default build)]
 # Needs qpdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -40,6 +42,7 @@ pdftotext "$work/qpdf.pdf" "$work/qpdf.txt"
 if cmp -s "$work/ours.txt" "$work/qpdf.txt"; then echo "   pdftotext: equal"; else echo "   pdftotext: DIFFERENT"; fi
 
 for heavy in heavy heavy-rgb; do
+  pairs_goal="whole process <= 1.5x, peak <= 2x"
   pairs_compare "the heavy vector page ($heavy: 40,000 strokes) 1000 px wide as PNG" -- \
     "$bench" --render="$work/$heavy.pdf" --width=1000 --out="$work/$heavy-ours.png" -- \
     pdftoppm -png -scale-to-x 1000 -scale-to-y -1 -f 1 -l 1 -singlefile "$work/$heavy.pdf" "$work/$heavy-ppm"

@@ -10,9 +10,11 @@
 #     over textured and smooth parts, beside OpenCV's fast marching (Telea, radius 3) over the whole
 #     picture in a process of the same program that decodes and writes the same way; SSIM and PSNR
 #     inside the hole against the photo for both. Timed pairs for the 12 MP photo only
-#     (REAL_PAIRS=all times every hole).
+#     (REAL_PAIRS=all times every hole);
+#  4. one round hole of 30 % of the 20 MP photo (Kleiber, 6028 × 3391) erased beside the same
+#     Telea run: the fill spread over the cores (goal: at most 6 s wall on 8 cores).
 #   usage: bench/smart-erase-vs-tools.sh [build folder (default build)]
-#   SECTIONS="1 2 3" (the default) runs every section; SECTIONS=3 only the real photos (ImageMagick's
+#   SECTIONS="1 2 3 4" (the default) runs every section; SECTIONS=3 only the real photos (ImageMagick's
 #   drawing in section 1 takes minutes a run).
 # Needs imagemagick, gmic and time (scripts/install-deps.sh), lomiri-wallpapers-16.04 and -20.04
 # (scripts/install-test-deps.sh).
@@ -28,7 +30,7 @@ done
 source bench/lib/pairs.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT
-sections=" ${SECTIONS:-1 2 3} "
+sections=" ${SECTIONS:-1 2 3 4} "
 if [[ "$sections" == *" 1 "* ]]; then
 echo "== 200 strokes at 8000 × 6000"
 # The strokes as our program draws them, for ImageMagick's -draw (not timed).
@@ -97,5 +99,21 @@ echo "== inside the hole against the photo: ours beside OpenCV's Telea"
 awk '{ printf "   %-18s SSIM ours %s, Telea %s   PSNR ours %5s dB, Telea %5s dB\n", $1, $3, $8, $5, $10;
        so += $3; st += $8; po += $5; pt += $10; n++ }
      END { if (n) printf "   %-18s SSIM ours %.4f, Telea %.4f   PSNR ours %5.2f dB, Telea %5.2f dB\n", "mean", so / n, st / n, po / n, pt / n }' "$quality"
+fi
+
+if [[ "$sections" == *" 4 "* ]]; then
+echo "== a hole of 30 % of a 20 MP photo"
+photo=/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
+if [[ -r "$photo" ]]; then
+  "$bench" --round-hole=0.5,0.5 --share=0.30 --like="$photo" --out="$work/mask-30.png" 2>/dev/null
+  pairs_goal="ours <= 6 s wall on 8 cores"
+  pairs_compare "30 % hole in a 20 MP photo, beside OpenCV's Telea" -- \
+    "$bench" --fill="$photo" --mask="$work/mask-30.png" --out="$work/ours-30.png" -- \
+    "$bench" --fill="$photo" --mask="$work/mask-30.png" --out="$work/telea-30.png" --peer=telea
+  echo "   in the process: ours $(cat "$pairs_dir/ours.out"); Telea $(cat "$pairs_dir/peer.out")"
+  echo "   ours $pairs_ours_wall s wall, $pairs_ours_cpu s CPU on $(nproc) cores (goal: at most 6 s wall on 8 cores)"
+else
+  echo "   missing $photo, left out"
+fi
 fi
 pairs_summary

@@ -17,6 +17,8 @@
 #                   the last pair are there to be checked afterwards.
 #   pairs_peer_ok   exit codes counted as success for the peer (default "0"; GNU diff: "0 1")
 #   pairs_ours_ok   the same for ours (default "0")
+#   pairs_goal      what the row should reach (e.g. "wall <= 1.5x, peak <= 2x"), printed beside its
+#                   ratios and in the summary; cleared after each call
 # After the call: $pairs_dir/ours.out, ours.err, peer.out and peer.err hold the last run's
 # output; pairs_wall_ratio, pairs_cpu_ratio, pairs_ours_wall, pairs_peer_wall, pairs_ours_cpu,
 # pairs_peer_cpu, pairs_ours_peak and pairs_peer_peak (MB) hold the medians ("" when a run
@@ -84,6 +86,8 @@ pairs_compare() {
   peer=("$@")
   [[ ${#ours[@]} -gt 0 && ${#peer[@]} -gt 0 ]] || { echo "pairs_compare: LABEL -- OURS… -- PEER…" >&2; return 2; }
 
+  local goal="${pairs_goal:-}"
+  pairs_goal=""
   echo "== $label"
   echo "   ours: $(_pairs_show "${ours[@]}")"
   echo "   peer: $(_pairs_show "${peer[@]}")"
@@ -114,7 +118,7 @@ pairs_compare() {
   pairs_ours_peak="" pairs_peer_peak=""
   if [[ -n "$failed" ]]; then
     echo "   no ratio: a run failed (load average $load_start before, $load_end after)"
-    printf '%s\tfailed\n' "$label" >>"$pairs_summary_file"
+    printf '%s\tfailed\t\t\t\t%s\n' "$label" "${goal:+goal: $goal}" >>"$pairs_summary_file"
     return 0
   fi
   local medians
@@ -135,15 +139,17 @@ AWK
     pairs_ours_peak pairs_peer_peak <<<"$medians"
   printf '   medians of %d pairs: ours %s s wall, %s s CPU, %s MB; peer %s s wall, %s s CPU, %s MB\n' "$PAIRS" \
     "$pairs_ours_wall" "$pairs_ours_cpu" "$pairs_ours_peak" "$pairs_peer_wall" "$pairs_peer_cpu" "$pairs_peer_peak"
-  printf '   ours/peer: wall %.2fx, CPU %.2fx (median of the pairs; load average %s before, %s after)\n' \
-    "$pairs_wall_ratio" "$pairs_cpu_ratio" "$load_start" "$load_end"
-  printf '%s\twall %.2fx\tCPU %.2fx\tload %s-%s\n' "$label" "$pairs_wall_ratio" "$pairs_cpu_ratio" \
-    "$load_start" "$load_end" >>"$pairs_summary_file"
+  local peak_ratio
+  peak_ratio=$(awk -v o="$pairs_ours_peak" -v p="$pairs_peer_peak" 'BEGIN { printf "%.2f", (p > 0 ? o / p : 0) }')
+  printf '   ours/peer: wall %.2fx, CPU %.2fx, peak %sx (median of the pairs; load average %s before, %s after)%s\n' \
+    "$pairs_wall_ratio" "$pairs_cpu_ratio" "$peak_ratio" "$load_start" "$load_end" "${goal:+; goal: $goal}"
+  printf '%s\twall %.2fx\tCPU %.2fx\tpeak %sx\tload %s-%s\t%s\n' "$label" "$pairs_wall_ratio" "$pairs_cpu_ratio" \
+    "$peak_ratio" "$load_start" "$load_end" "${goal:+goal: $goal}" >>"$pairs_summary_file"
 }
 
 pairs_summary() {
   [[ -s "$pairs_summary_file" ]] || return 0
   echo
   echo "== ours/peer, whole process against whole process, medians of $PAIRS interleaved pairs ($(nproc) cores)"
-  awk -F'\t' '{ printf "   %-70s %s  %s  %s\n", $1, $2, $3, $4 }' "$pairs_summary_file"
+  awk -F'\t' '{ printf "   %-70s %s  %s  %s  %s  %s\n", $1, $2, $3, $4, $5, $6 }' "$pairs_summary_file"
 }

@@ -81,18 +81,27 @@ QByteArray encode(const QImage& image, StillImageFormat format, std::optional<in
     }
     case StillImageFormat::Heic:
         return HeifImage::encode(image, quality.value_or(85));
-    case StillImageFormat::Png: {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        const QImage bare = pixelsOnly(image);
-        if (bare.isNull() || !writer.write(bare))
-            return {};
-        return bytes;
-    }
+    case StillImageFormat::Png:
+        return encodePng(image, PngEffort::Small);
     }
     return {};
+}
+
+QByteArray encodePng(const QImage& image, PngEffort effort)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Qt's PNG quality picks zlib's level: 80 is level 1, the fastest that still compresses.
+    if (effort == PngEffort::Quick)
+        writer.setQuality(80);
+    const QImage bare = pixelsOnly(image);
+    if (bare.isNull() || !writer.write(bare))
+        return {};
+    return bytes;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

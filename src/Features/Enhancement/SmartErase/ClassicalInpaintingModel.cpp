@@ -111,7 +111,7 @@ QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask,
         cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     } else {
         filled = region.clone();
-        if (!ExemplarFill::fill(filled, hole))
+        if (!ExemplarFill::fill(filled, hole, distance))
             cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     }
     // Only hole pixels change; what was known stays exactly as it was.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Inside the fill's own namespace: the build compiles several sources as one.
@@ -36,9 +37,14 @@ constexpr int kFirstGuessSamples = 256;
 constexpr double kFineBand = 8;
 // How strongly the fourth channel weighs fine detail against colour.
 constexpr double kDetailWeight = 6;
-// Rows are searched and voted in this many bands at once; a fixed number, so that the result does
-// not depend on the processor count.
-constexpr int kBands = 8;
+// The targets are searched in bands of whole rows side by side, as many as the level's targets
+// make (never the processor count, so that the result is the same on every machine): about this
+// many targets a band, no band thinner than kMinBandRows rows, at most kMaxBands.
+constexpr int kTargetsPerBand = 8192;
+constexpr int kMinBandRows = 8;
+constexpr int kMaxBands = 64;
+// Work that is the same for every pixel goes in stripes of about this many pixels.
+constexpr double kStripePixels = 65536;
 
 // Small and fast; the fill must come out the same on every run.
 struct Random {
@@ -59,10 +65,108 @@ struct Level {
     cv::Mat source;                 // CV_8UC1, non-zero where a whole patch of known pixels is centred
     cv::Mat match;                  // CV_32SC2, for every pixel whose patch touches the hole: the centre it copies
     std::vector<cv::Point> targets; // pixels whose patch touches the hole, row by row
-    std::vector<cv::Point> sources; // listed only where drawn from often, see randomSource()
+    std::vector<cv::Point> sources; // listed only where few, see listSources()
     bool hasSources = false;
-    std::vector<int> bandStart; // kBands + 1 indices into targets, each band starting a row
 };
+
+// Runs `rows(first, end)` over row stripes of an image `rows` high × `cols` wide side by side. Only
+// for work whose every row comes out the same however the rows are split.
+void forEachStripe(int rows, int cols, const std::function<void(int first, int end)>& work)
+{
+    if (rows <= 0)
+        return;
+    const double stripes = std::clamp(double(rows) * std::max(cols, 1) / kStripePixels, 1.0, double(rows));
+    cv::parallel_for_(
+        cv::Range(0, rows), [&](const cv::Range& range) { work(range.start, range.end); }, stripes);
+}
+
+// The targets of one level split into bands of whole rows, about equal in targets: band i is
+// targets [start[i], start[i + 1]). `shifted` moves every border by half a band, so that matches
+// found near a border in one sweep travel across it in the next.
+std::vector<int> bandsOf(const Level& level, bool shifted)
+{
+    const int n = int(level.targets.size());
+    std::vector<int> start{0};
+    if (n == 0) {
+        start.push_back(0);
+        return start;
+    }
+    const int rows = level.targets.back().y - level.targets.front().y + 1;
+    const int bands = std::clamp(std::min(n / kTargetsPerBand, rows / kMinBandRows), 1, kMaxBands);
+    for (int band = 1; band <= bands; ++band) {
+        const double border = shifted ? band - 0.5 : band;
+        int i = std::min(n, int(double(n) * border / bands));
+        // Back to the first target of its row: a row is never split.
+        while (i > 0 && i < n && level.targets[size_t(i - 1)].y == level.targets[size_t(i)].y)
+            --i;
+        if (i > start.back())
+            start.push_back(i);
+    }
+    if (start.back() != n)
+        start.push_back(n);
+    return start;
+}
+
+// The parts one after the other.
+std::vector<cv::Point> joined(const std::vector<std::vector<cv::Point>>& parts)
+{
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    std::vector<cv::Point> all;
+    all.reserve(total);
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The points of `points` for which `keep` holds, in their order, sorted out in parts side by side.
+std::vector<cv::Point> kept(const std::vector<cv::Point>& points, const std::function<bool(cv::Point)>& keep)
+{
+    const int parts = std::clamp(int(points.size() / 65536), 1, 256);
+    std::vector<std::vector<cv::Point>> found(static_cast<size_t>(parts));
+    cv::parallel_for_(cv::Range(0, parts), [&](const cv::Range& range) {
+        for (int part = range.start; part < range.end; ++part) {
+            const size_t from = points.size() * size_t(part) / size_t(parts);
+            const size_t to = points.size() * size_t(part + 1) / size_t(parts);
+            for (size_t i = from; i < to; ++i)
+                if (keep(points[i]))
+                    found[size_t(part)].push_back(points[i]);
+        }
+    });
+    return joined(found);
+}
+
+// Runs `work(band, from, to)` for every band of `start` side by side.
+void forEachBand(const std::vector<int>& start, const std::function<void(int band, int from, int to)>& work)
+{
+    const int bands = int(start.size()) - 1;
+    cv::parallel_for_(
+        cv::Range(0, bands),
+        [&](const cv::Range& range) {
+            for (int band = range.start; band < range.end; ++band)
+                work(band, start[size_t(band)], start[size_t(band) + 1]);
+        },
+        bands);
+}
+
+// The pixels where `keep(x, y)` holds in row order, gathered in stripes side by side.
+std::vector<cv::Point> pixelsWhere(int rows, int cols, const std::function<bool(int x, int y)>& keep)
+{
+    const int stripes = std::clamp(int(double(rows) * cols / kStripePixels), 1, std::max(rows, 1));
+    std::vector<std::vector<cv::Point>> parts(static_cast<size_t>(stripes));
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        for (int stripe = range.start; stripe < range.end; ++stripe) {
+            std::vector<cv::Point>& part = parts[size_t(stripe)];
+            for (int y = int(std::int64_t(rows) * stripe / stripes);
+                 y < int(std::int64_t(rows) * (stripe + 1) / stripes); ++y)
+                for (int x = 0; x < cols; ++x)
+                    if (keep(x, y))
+                        part.emplace_back(x, y);
+        }
+    });
+    return joined(parts);
+}
 
 // What taking a patch from afar adds to its difference: nearer patches are likelier to share the
 // light and the scale of what the hole hid.
@@ -74,21 +178,6 @@ inline int farPenalty(const cv::Mat& image, cv::Point t, cv::Point s)
     return int(kFarPenalty * kSide * kSide * kChannels * (dx * dx + dy * dy));
 }
 
-// Splits the targets into kBands runs of rows.
-void bandTargets(Level& level)
-{
-    level.bandStart.assign(kBands + 1, int(level.targets.size()));
-    level.bandStart[0] = 0;
-    if (level.targets.empty())
-        return;
-    const int top = level.targets.front().y;
-    const int rows = level.targets.back().y - top + 1;
-    int band = 1;
-    for (int i = 0; i < int(level.targets.size()) && band < kBands; ++i)
-        while (band < kBands && level.targets[i].y - top >= rows * band / kBands)
-            level.bandStart[band++] = i;
-}
-
 void prepare(Level& level)
 {
     cv::Mat known;
@@ -97,32 +186,37 @@ void prepare(Level& level)
     cv::erode(known, level.source, square, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::Mat touching;
     cv::dilate(level.hole, touching, square, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    level.targets.clear();
+    level.targets =
+        pixelsWhere(touching.rows, touching.cols, [&touching](int x, int y) { return touching.at<uchar>(y, x) != 0; });
+    const int centres = cv::countNonZero(level.source);
+    level.hasSources = centres > 0;
+    // Few known centres are listed, so that a random draw never has to look long for one; many
+    // are drawn blindly, as listing them would cost more than the draws ever need.
     level.sources.clear();
-    for (int y = 0; y < level.hole.rows; ++y) {
-        const uchar* t = touching.ptr<uchar>(y);
-        for (int x = 0; x < level.hole.cols; ++x)
-            if (t[x])
-                level.targets.emplace_back(x, y);
-    }
-    level.hasSources = cv::countNonZero(level.source) > 0;
-    bandTargets(level);
+    if (level.hasSources && centres < int(level.source.total() / 8))
+        cv::findNonZero(level.source, level.sources);
     level.match.create(level.hole.size(), CV_32SC2);
 }
 
-// A random centre of a whole known patch; the level must have one. Draws blindly first, as
-// listing every known pixel of a large picture costs more than the few draws ever needed.
-cv::Point randomSource(Level& level, Random& random)
+// A random centre of a whole known patch; the level must have one. Where they are many (and not
+// listed) it draws blindly, and in the rare case that every draw misses, takes the next one after
+// the last draw in row order. Reads the level only, so bands may draw at once.
+cv::Point randomSource(const Level& level, Random& random)
 {
-    if (level.sources.empty()) {
-        for (int i = 0; i < 64; ++i) {
-            const cv::Point p(random.between(0, level.source.cols - 1), random.between(0, level.source.rows - 1));
-            if (level.source.at<uchar>(p))
-                return p;
-        }
-        cv::findNonZero(level.source, level.sources);
+    if (!level.sources.empty())
+        return level.sources[size_t(random.between(0, int(level.sources.size()) - 1))];
+    cv::Point p;
+    for (int i = 0; i < 64; ++i) {
+        p = cv::Point(random.between(0, level.source.cols - 1), random.between(0, level.source.rows - 1));
+        if (level.source.at<uchar>(p))
+            return p;
     }
-    return level.sources[size_t(random.between(0, int(level.sources.size()) - 1))];
+    const int total = int(level.source.total());
+    const uchar* known = level.source.ptr<uchar>(0);
+    for (int k = 1, at = p.y * level.source.cols + p.x; k <= total; ++k)
+        if (const int i = (at + k) % total; known[i])
+            return {i % level.source.cols, i / level.source.cols};
+    return p;
 }
 
 // Sum of squared differences between the patch at `t` and the one at `s` (always wholly inside),
@@ -149,13 +243,11 @@ inline int distance(const cv::Mat& image, cv::Point t, cv::Point s, int limit)
     return sum;
 }
 
-// One sweep of the randomised search over the targets of one band: each keeps the best of its
-// own match, its already-visited neighbours' matches shifted by one, and random tries around its
-// match within `radius`, halving.
-void searchBand(Level& level, int band, bool forward, int radius, std::uint32_t seed)
+// One sweep of the randomised search over the targets [from, to) of one band: each keeps the
+// best of its own match, its already-visited neighbours' matches shifted by one, and random tries
+// around its match within `radius`, halving.
+void searchBand(Level& level, int from, int to, bool forward, int radius, std::uint32_t seed)
 {
-    const int from = level.bandStart[band];
-    const int to = level.bandStart[band + 1];
     if (from >= to)
         return;
     const int top = level.targets[from].y;
@@ -245,24 +337,23 @@ void vote(Level& level)
         return;
     const int top = level.targets.front().y;
     const int rows = level.targets.back().y - top + 1;
-    cv::parallel_for_(cv::Range(0, kBands), [&](const cv::Range& range) {
-        for (int band = range.start; band < range.end; ++band)
-            voteRows(level, top + rows * band / kBands, top + rows * (band + 1) / kBands);
-    });
+    forEachStripe(rows, level.image.cols, [&](int first, int end) { voteRows(level, top + first, top + end); });
 }
 
+// Seeds differ by round and band, never by thread.
 void search(Level& level, bool forward, int radius, std::uint32_t round)
 {
-    cv::parallel_for_(cv::Range(0, kBands), [&](const cv::Range& range) {
-        for (int band = range.start; band < range.end; ++band)
-            searchBand(level, band, forward, radius, round * kBands + std::uint32_t(band) + 1);
+    const std::vector<int> bands = bandsOf(level, round % 4 >= 2);
+    forEachBand(bands, [&](int band, int from, int to) {
+        searchBand(level, from, to, forward, radius, round * kMaxBands + std::uint32_t(band) + 1);
     });
 }
 
 // Marks every pixel as having no match.
 void clearMatches(Level& level)
 {
-    level.match.setTo(cv::Scalar(-1, -1));
+    forEachStripe(level.match.rows, level.match.cols,
+                  [&level](int first, int end) { level.match.rowRange(first, end).setTo(cv::Scalar(-1, -1)); });
 }
 
 // Sum of squared differences over the pixels of the target patch already known or filled,
@@ -348,46 +439,99 @@ void peel(Level& level)
 // The picture with a fourth channel: how much fine detail lies around each pixel (mean absolute
 // difference to the next pixel across and down, over a window of `window` pixels, hole pixels
 // left out). Shrunk copies lose fine detail, so without it grass and haze of one colour look
-// alike there and a textured hole would be filled with haze.
+// alike there and a textured hole would be filled with haze. Whole numbers throughout, summed in
+// stripes side by side: a pixel's figure does not depend on where a stripe begins.
 cv::Mat textured(const cv::Mat& picture, const cv::Mat& hole, int window)
 {
+    const int rows = picture.rows;
+    const int cols = picture.cols;
+    const int reach = window / 2;
     cv::Mat grey;
     cv::cvtColor(picture, grey, cv::COLOR_RGB2GRAY);
-    grey.convertTo(grey, CV_32F);
-    cv::Mat known;
-    cv::bitwise_not(hole, known);
-    known.convertTo(known, CV_32F, 1.0 / 255);
-    cv::Mat detail = cv::Mat::zeros(grey.size(), CV_32F);
-    cv::Mat weight = cv::Mat::zeros(grey.size(), CV_32F);
-    for (int y = 0; y + 1 < grey.rows; ++y) {
-        const float* g = grey.ptr<float>(y);
-        const float* below = grey.ptr<float>(y + 1);
-        const float* k = known.ptr<float>(y);
-        const float* kb = known.ptr<float>(y + 1);
-        float* d = detail.ptr<float>(y);
-        float* w = weight.ptr<float>(y);
-        for (int x = 0; x + 1 < grey.cols; ++x) {
-            const float ok = k[x] * k[x + 1] * kb[x];
-            d[x] = ok * (std::abs(g[x + 1] - g[x]) + std::abs(below[x] - g[x]));
-            w[x] = ok;
+    // Each pixel's differences (where it, the next across and the next down are known), then
+    // their sums along the row within the window (the edge pixels repeated past the edge).
+    cv::Mat rowDetail(rows, cols, CV_32S);
+    cv::Mat rowWeight(rows, cols, CV_32S);
+    forEachStripe(rows, cols, [&](int first, int end) {
+        std::vector<int> detail(size_t(cols), 0);
+        std::vector<int> weight(size_t(cols), 0);
+        for (int y = first; y < end; ++y) {
+            std::fill(detail.begin(), detail.end(), 0);
+            std::fill(weight.begin(), weight.end(), 0);
+            if (y + 1 < rows) {
+                const uchar* g = grey.ptr<uchar>(y);
+                const uchar* below = grey.ptr<uchar>(y + 1);
+                const uchar* h = hole.ptr<uchar>(y);
+                const uchar* hb = hole.ptr<uchar>(y + 1);
+                for (int x = 0; x + 1 < cols; ++x)
+                    if (!h[x] && !h[x + 1] && !hb[x]) {
+                        detail[size_t(x)] = std::abs(g[x + 1] - g[x]) + std::abs(below[x] - g[x]);
+                        weight[size_t(x)] = 1;
+                    }
+            }
+            int* rd = rowDetail.ptr<int>(y);
+            int* rw = rowWeight.ptr<int>(y);
+            int sumD = 0;
+            int sumW = 0;
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const size_t i = size_t(std::clamp(dx, 0, cols - 1));
+                sumD += detail[i];
+                sumW += weight[i];
+            }
+            for (int x = 0; x < cols; ++x) {
+                rd[x] = sumD;
+                rw[x] = sumW;
+                const size_t in = size_t(std::min(x + reach + 1, cols - 1));
+                const size_t out = size_t(std::max(x - reach, 0));
+                sumD += detail[in] - detail[out];
+                sumW += weight[in] - weight[out];
+            }
         }
-    }
-    const cv::Size box(window, window);
-    cv::boxFilter(detail, detail, -1, box, cv::Point(-1, -1), false, cv::BORDER_REPLICATE);
-    cv::boxFilter(weight, weight, -1, box, cv::Point(-1, -1), false, cv::BORDER_REPLICATE);
-    cv::Mat measure;
-    cv::divide(detail, cv::max(weight, 1e-3f), measure, kDetailWeight);
-    cv::Mat channel;
-    measure.convertTo(channel, CV_8U);
-    cv::Mat out;
-    const cv::Mat parts[] = {picture, channel};
-    cv::merge(parts, 2, out);
+    });
+    // The row sums summed down the window, and the mean with the picture's colours. A stripe
+    // starts by summing a whole window, so stripes are several windows high.
+    cv::Mat out(rows, cols, CV_8UC4);
+    const int stripes = std::clamp(rows / (4 * window), 1, std::max(1, int(double(rows) * cols / kStripePixels)));
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        const int first = int(std::int64_t(rows) * range.start / stripes);
+        const int end = int(std::int64_t(rows) * range.end / stripes);
+        std::vector<int> sumD(size_t(cols), 0);
+        std::vector<int> sumW(size_t(cols), 0);
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = std::clamp(first + dy, 0, rows - 1);
+            const int* rd = rowDetail.ptr<int>(y);
+            const int* rw = rowWeight.ptr<int>(y);
+            for (int x = 0; x < cols; ++x) {
+                sumD[size_t(x)] += rd[x];
+                sumW[size_t(x)] += rw[x];
+            }
+        }
+        for (int y = first; y < end; ++y) {
+            const uchar* colour = picture.ptr<uchar>(y);
+            uchar* o = out.ptr<uchar>(y);
+            for (int x = 0; x < cols; ++x) {
+                o[4 * x] = colour[3 * x];
+                o[4 * x + 1] = colour[3 * x + 1];
+                o[4 * x + 2] = colour[3 * x + 2];
+                const int w = sumW[size_t(x)];
+                o[4 * x + 3] = w > 0 ? cv::saturate_cast<uchar>(kDetailWeight * sumD[size_t(x)] / w) : 0;
+            }
+            const int* addD = rowDetail.ptr<int>(std::min(y + reach + 1, rows - 1));
+            const int* addW = rowWeight.ptr<int>(std::min(y + reach + 1, rows - 1));
+            const int* dropD = rowDetail.ptr<int>(std::max(y - reach, 0));
+            const int* dropW = rowWeight.ptr<int>(std::max(y - reach, 0));
+            for (int x = 0; x < cols; ++x) {
+                sumD[size_t(x)] += addD[x] - dropD[x];
+                sumW[size_t(x)] += addW[x] - dropW[x];
+            }
+        }
+    });
     return out;
 }
 
 } // namespace
 
-bool fill(cv::Mat& picture, const cv::Mat& hole)
+bool fill(cv::Mat& picture, const cv::Mat& hole, const cv::Mat& holeDistance)
 {
     CV_Assert(picture.type() == CV_8UC3 && hole.type() == CV_8UC1 && picture.size() == hole.size());
     std::vector<Level> levels(1);
@@ -397,8 +541,10 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
     if (!levels[0].hasSources || levels[0].targets.empty())
         return false;
 
-    cv::Mat distanceToEdge;
-    cv::distanceTransform(levels[0].hole, distanceToEdge, cv::DIST_L2, cv::DIST_MASK_3);
+    cv::Mat distanceToEdge = holeDistance;
+    if (distanceToEdge.empty())
+        cv::distanceTransform(levels[0].hole, distanceToEdge, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+    CV_Assert(distanceToEdge.type() == CV_32FC1 && distanceToEdge.size() == picture.size());
     double widest = 0;
     cv::minMaxLoc(distanceToEdge, nullptr, &widest);
     // Detail is measured over about the span one pixel of the coarsest copy covers.
@@ -444,12 +590,9 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
     // Full resolution searches only near the edge, if there is a coarser copy to take the rest from.
     const bool banded = levels.size() > 1;
     if (banded) {
-        std::vector<cv::Point> nearEdge;
-        for (const cv::Point& p : levels[0].targets)
-            if (distanceToEdge.at<float>(p) <= 2 * kFineBand + kRadius)
-                nearEdge.push_back(p);
-        levels[0].targets = std::move(nearEdge);
-        bandTargets(levels[0]);
+        levels[0].targets = kept(levels[0].targets, [&distanceToEdge](cv::Point p) {
+            return distanceToEdge.at<float>(p) <= 2 * kFineBand + kRadius;
+        });
     }
     cv::Mat halfResolution;
 
@@ -462,29 +605,36 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
                 // Deep inside, the half resolution fill scaled up; it also stands in for the
                 // hidden pixels that the patches along the edge reach.
                 cv::resize(coarse.image, halfResolution, level.image.size(), 0, 0, cv::INTER_LINEAR);
-                halfResolution.copyTo(level.image, level.hole);
+                forEachStripe(level.image.rows, level.image.cols, [&](int first, int end) {
+                    halfResolution.rowRange(first, end)
+                        .copyTo(level.image.rowRange(first, end), level.hole.rowRange(first, end));
+                });
             }
             // Matches carried up from the coarser copy, each pixel keeping its place in the patch.
             clearMatches(level);
-            Random random(11 + std::uint32_t(index));
-            for (const cv::Point& p : level.targets) {
-                const cv::Point q(std::min(p.x / 2, coarse.match.cols - 1), std::min(p.y / 2, coarse.match.rows - 1));
-                const cv::Vec2i m = coarse.match.at<cv::Vec2i>(q);
-                cv::Point s(-1, -1);
-                if (m[0] >= 0) {
-                    const cv::Point tries[] = {{2 * m[0] + p.x - 2 * q.x, 2 * m[1] + p.y - 2 * q.y},
-                                               {2 * m[0], 2 * m[1]}};
-                    for (const cv::Point& t : tries)
-                        if (t.x >= 0 && t.y >= 0 && t.x < level.image.cols && t.y < level.image.rows
-                            && level.source.at<uchar>(t)) {
-                            s = t;
-                            break;
-                        }
+            forEachBand(bandsOf(level, false), [&](int band, int from, int to) {
+                Random random(11 + std::uint32_t(index) + std::uint32_t(band) * 1000u);
+                for (int i = from; i < to; ++i) {
+                    const cv::Point p = level.targets[size_t(i)];
+                    const cv::Point q(std::min(p.x / 2, coarse.match.cols - 1),
+                                      std::min(p.y / 2, coarse.match.rows - 1));
+                    const cv::Vec2i m = coarse.match.at<cv::Vec2i>(q);
+                    cv::Point s(-1, -1);
+                    if (m[0] >= 0) {
+                        const cv::Point tries[] = {{2 * m[0] + p.x - 2 * q.x, 2 * m[1] + p.y - 2 * q.y},
+                                                   {2 * m[0], 2 * m[1]}};
+                        for (const cv::Point& t : tries)
+                            if (t.x >= 0 && t.y >= 0 && t.x < level.image.cols && t.y < level.image.rows
+                                && level.source.at<uchar>(t)) {
+                                s = t;
+                                break;
+                            }
+                    }
+                    if (s.x < 0)
+                        s = randomSource(level, random);
+                    level.match.at<cv::Vec2i>(p) = {s.x, s.y};
                 }
-                if (s.x < 0)
-                    s = randomSource(level, random);
-                level.match.at<cv::Vec2i>(p) = {s.x, s.y};
-            }
+            });
             vote(level);
         }
         // Coarse copies search the whole picture; full resolution refines what was carried up.
@@ -497,28 +647,27 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
         }
     }
 
-    cv::Mat result = levels[0].image;
-    if (banded) {
-        // The edge band at full resolution fades into the scaled-up fill.
-        for (int y = 0; y < result.rows; ++y) {
+    // The hole's pixels back into the picture; with a coarser copy, the edge band at full
+    // resolution fades into the scaled-up fill.
+    const cv::Mat& result = levels[0].image;
+    forEachStripe(result.rows, result.cols, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const uchar* h = levels[0].hole.ptr<uchar>(y);
             const float* d = distanceToEdge.ptr<float>(y);
-            uchar* out = result.ptr<uchar>(y);
-            const uchar* soft = halfResolution.ptr<uchar>(y);
+            const uchar* fine = result.ptr<uchar>(y);
+            const uchar* soft = banded ? halfResolution.ptr<uchar>(y) : nullptr;
+            uchar* out = picture.ptr<uchar>(y);
             for (int x = 0; x < result.cols; ++x) {
                 if (!h[x])
                     continue;
-                const double a = std::clamp(2.0 - d[x] / kFineBand, 0.0, 1.0);
-                for (int c = 0; c < kChannels; ++c) {
+                const double a = banded ? std::clamp(2.0 - d[x] / kFineBand, 0.0, 1.0) : 1.0;
+                for (int c = 0; c < 3; ++c) {
                     const int i = x * kChannels + c;
-                    out[i] = uchar(a * out[i] + (1 - a) * soft[i] + 0.5);
+                    out[x * 3 + c] = banded ? uchar(a * fine[i] + (1 - a) * soft[i] + 0.5) : fine[i];
                 }
             }
         }
-    }
-    cv::Mat colour;
-    cv::cvtColor(result, colour, cv::COLOR_RGBA2RGB);
-    colour.copyTo(picture, levels[0].hole);
+    });
     return true;
 }
 

@@ -15,6 +15,10 @@ namespace ExemplarFill {
 // `picture` CV_8UC3 and `hole` CV_8UC1 (non-zero marks a pixel to fill) of the same size. Fills
 // the hole pixels in place from the others and leaves the others exactly as they were. Returns
 // false, with `picture` untouched, when no whole patch of known pixels fits anywhere.
-bool fill(cv::Mat& picture, const cv::Mat& hole);
+// `holeDistance`, when given, is the hole's cv::distanceTransform (DIST_L2, DIST_MASK_PRECISE,
+// CV_32F) that the caller already has; it is made otherwise.
+// The work is spread over OpenCV's threads in parts cut by the picture and the hole alone, each
+// with its own random seed, so the same input gives the same fill whatever the thread count.
+bool fill(cv::Mat& picture, const cv::Mat& hole, const cv::Mat& holeDistance = cv::Mat());
 
 } // namespace ExemplarFill

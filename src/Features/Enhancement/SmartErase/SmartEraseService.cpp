@@ -60,7 +60,8 @@ QImage SmartEraseService::renderFile(const Prepared& prepared, const QString& mo
 {
     cancel.throwIfCancelled();
     const QImage result = InpaintingAdapter::render(prepared.picture, prepared.raster, modelPath);
-    const QByteArray png = ImageFileWriter::encode(result, StillImageFormat::Png);
+    // The whole photo is written again for a few changed pixels: quickly, not smallest.
+    const QByteArray png = ImageFileWriter::encodePng(result, ImageFileWriter::PngEffort::Quick);
     if (png.isEmpty())
         throw ProcessingError::unableToWrite();
     ImageFileWriter::writeBytesReportingSystemError(outputPath, png);

@@ -10,7 +10,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -332,4 +336,35 @@ TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
                     teleaFigures->ssim, ourFigures->psnr, teleaFigures->psnr);
         EXPECT_GE(ourFigures->ssim, teleaFigures->ssim);
     }
+}
+
+TEST(InpaintingAdapterTest, ClassicalFillIsTheSameForAnyThreadCount)
+{
+    // A texture with a hole large enough for several copies, each searched in many bands.
+    cv::Mat texture(900, 1200, CV_8UC3);
+    cv::RNG random(5);
+    random.fill(texture, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::GaussianBlur(texture, texture, cv::Size(0, 0), 2.5);
+    QImage photo(texture.cols, texture.rows, QImage::Format_RGB888);
+    for (int y = 0; y < texture.rows; ++y)
+        std::memcpy(photo.scanLine(y), texture.ptr(y), size_t(texture.cols) * 3);
+    QImage mask(photo.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(560, 430), 260, 230);
+    }
+    const int threads = cv::getNumThreads();
+    QList<QImage> fills;
+    for (const int count : {1, 3, 8}) {
+        cv::setNumThreads(count);
+        fills.append(ClassicalInpaintingModel::fill(photo, mask, photo.rect()));
+    }
+    cv::setNumThreads(threads);
+    ASSERT_FALSE(fills.first().isNull());
+    EXPECT_NE(fills.first(), photo);
+    EXPECT_EQ(fills.at(1), fills.first());
+    EXPECT_EQ(fills.at(2), fills.first());
 }
