@@ -429,6 +429,7 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
         QString relative;
         int group = 0;
         ScannedFileIdentity expected;
+        QString given; // the path as the caller named it
     };
     QList<Source> sources;
     QSet<QString> seen;
@@ -454,8 +455,8 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
             if (seen.contains(absolute))
                 continue;
             seen.insert(absolute);
-            sources.append(
-                {components->mid(0, components->size() - 1), components->last(), *relative, int(g), file.expected});
+            sources.append({components->mid(0, components->size() - 1), components->last(), *relative, int(g),
+                            file.expected, path});
         }
     }
     if (sources.isEmpty()) {
@@ -470,8 +471,8 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
         library = DirectoryHandle::open(m_libraryPath);
         struct stat status {};
         if (!library.isOpen() || ::fstat(library.descriptor(), &status) != 0 || !expectedLibrary->matches(status)) {
-            result.error =
-                QStringLiteral("The photo library folder changed since it was listed: %1").arg(m_libraryPath);
+            result.error = QStringLiteral("The photo library folder changed since it was listed; nothing was moved: %1")
+                               .arg(sources.first().given);
             return result;
         }
     }
