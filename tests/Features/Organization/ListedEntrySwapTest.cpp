@@ -139,7 +139,8 @@ public:
             break;
         case Swap::autostartToSystem:
             ASSERT_TRUE(QDir(path(QStringLiteral(".config/autostart"))).removeRecursively());
-            ASSERT_TRUE(QFile::link(path(QStringLiteral("etc/xdg/autostart")), path(QStringLiteral(".config/autostart"))));
+            ASSERT_TRUE(
+                QFile::link(path(QStringLiteral("etc/xdg/autostart")), path(QStringLiteral(".config/autostart"))));
             break;
         case Swap::configToSystem:
             ASSERT_TRUE(QDir(path(QStringLiteral(".config"))).removeRecursively());
@@ -206,7 +207,8 @@ Outcome junkCleaner(SwapHome& h, const SwapNow& swapNow, const Spot& spot)
     if (!RealWait::until([&] { return !model.isBusy(); }))
         return {};
     Outcome outcome;
-    const QString line = JunkCleanResult::failureLine({h.path(spot.entry), QString(), JunkRemovalOutcome::changedType, {}});
+    const QString line =
+        JunkCleanResult::failureLine({h.path(spot.entry), QString(), JunkRemovalOutcome::changedType, {}});
     outcome.refused = model.state().lastFailures.contains(line);
     outcome.said = model.state().feedbackMessage.value_or(QString()) + QLatin1Char('\n')
                    + model.state().lastFailures.join(QLatin1Char('\n'));
@@ -291,13 +293,14 @@ Outcome largeFiles(SwapHome& h, const SwapNow& swapNow)
 {
     h.write(QStringLiteral("Big/sub/huge.bin"), QByteArray(LargeFileScanner::kThreshold + 10, 'h'));
     QList<FileSpaceItem> items;
-    LargeFileScanner::scan(
-        h.path(QStringLiteral("Big")), {},
-        [&items](const QList<FileSpaceItem>& batch, int) { LargeFileScanner::merge(items, batch); }, {});
+    LargeFileScanner::scan(h.path(QStringLiteral("Big")), {},
+                           [&items](const QList<FileSpaceItem>& batch, int) { LargeFileScanner::merge(items, batch); },
+                           {});
     EXPECT_EQ(items.size(), 1);
     swapNow({QStringLiteral("Big"), QStringLiteral("Big/sub/huge.bin")});
     const TrashMover trash(h.path(QStringLiteral(".local/share/Trash")));
-    const LargeFileScanner::Removal removal = LargeFileScanner::moveToTrash(h.path(QStringLiteral("Big")), items, trash);
+    const LargeFileScanner::Removal removal =
+        LargeFileScanner::moveToTrash(h.path(QStringLiteral("Big")), items, trash);
     Outcome outcome{removal.removedCount == 0 && removal.failed.size() == 1, {}};
     for (const LargeFileScanner::Problem& problem : removal.failed)
         outcome.said += problem.name + QStringLiteral(": ") + problem.reason;
@@ -335,8 +338,7 @@ Outcome uninstaller(SwapHome& h, const SwapNow& swapNow)
     dependencies.environment = JunkEnvironment::forHome(h.root());
     dependencies.catalogue = std::make_shared<FixedAppCatalogue>(
         QList<AppCatalogue::Record>{uninstallerRecord(QStringLiteral("Thing"), h.path(relative), 64)});
-    dependencies.processes =
-        std::make_shared<AppProcessControl>([] { return QList<AppProcessControl::Process>{}; }, 0);
+    dependencies.processes = std::make_shared<AppProcessControl>([] { return QList<AppProcessControl::Process>{}; }, 0);
     dependencies.flatpaks = std::make_shared<FakeFlatpaks>();
     dependencies.privilegedRunner = std::make_shared<RecordingRunner>();
     const AppUninstallEngine engine(dependencies);
@@ -371,7 +373,8 @@ TEST(ListedEntrySwapTest, EveryToolRefusesASwappedEntryAndLeavesOtherTreesAsThey
     const QString mine = QStringLiteral(".config/autostart/mine.desktop");
     const QString sys = QStringLiteral("etc/xdg/autostart/sys.desktop");
     const auto startup = [](const QString& entry, bool enable) {
-        return [entry, enable](SwapHome& h, const SwapNow& swapNow) { return startupSwitch(h, swapNow, entry, enable); };
+        return
+            [entry, enable](SwapHome& h, const SwapNow& swapNow) { return startupSwitch(h, swapNow, entry, enable); };
     };
     const QList<Row> rows{
         {"junk cleaner (cache folder)", Swap::scanFolderToLookalike, junk(junkFolder), QStringLiteral("someapp")},
