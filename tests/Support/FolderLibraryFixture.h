@@ -2,9 +2,12 @@
 
 #include "Core/Services/SettingsStore.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
 #include <QDir>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace FolderLibraryFixture {
 
@@ -22,3 +25,17 @@ inline FolderPhotoLibrary::Options granted(const QString& folder, const QDir& da
 }
 
 } // namespace FolderLibraryFixture
+
+// Files to move into Recently Deleted, each as it is on disk now (what a caller that just
+// listed them would have seen).
+inline QList<QList<PhotoLibraryRecentlyDeleted::MovingFile>> asFound(const QList<QStringList>& groups)
+{
+    QList<QList<PhotoLibraryRecentlyDeleted::MovingFile>> files;
+    for (const QStringList& group : groups) {
+        QList<PhotoLibraryRecentlyDeleted::MovingFile> moving;
+        for (const QString& path : group)
+            moving.append(PhotoLibraryRecentlyDeleted::asFoundNow(path));
+        files.append(moving);
+    }
+    return files;
+}

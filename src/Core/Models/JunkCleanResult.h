@@ -14,7 +14,8 @@ enum class JunkRemovalOutcome {
 };
 
 // The outcome of one cleaning run: the bytes that really left their place (measured while
-// removing, failed items' partial removals included), and why each failed item stayed.
+// removing, failed items' partial removals included), the part of them that only moved to the
+// Trash, and why each failed item stayed.
 struct JunkCleanResult {
     struct Failure {
         QString path;
@@ -26,7 +27,10 @@ struct JunkCleanResult {
     // "<path> — <why it stayed>", in the chosen language.
     static QString failureLine(const Failure& failure);
 
-    qint64 cleanedBytes = 0;
+    qint64 cleanedBytes = 0; // deleted or moved to the Trash
+    qint64 trashedBytes = 0; // of those, moved to the Trash: still on the disk until it is emptied
+    // What the disk really gained.
+    qint64 freedBytes() const { return cleanedBytes - trashedBytes; }
     int successCount = 0;
     int failedCount = 0;
     QList<Failure> failures;

@@ -2,6 +2,7 @@
 
 #include "Core/Models/JunkCategoryType.h"
 #include "Core/Models/JunkSafetyLevel.h"
+#include "Core/Models/ScannedFileIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,10 +28,10 @@ struct JunkItem {
     // The folder the scan walked to find the item; cleaning touches nothing outside it.
     QString scanRoot;
     EntryType entryType = EntryType::regularFile;
-    // The entry's device and inode as scanned; when set, removal also refuses an entry that
-    // is no longer the same file (0: not recorded).
-    quint64 device = 0;
-    quint64 inode = 0;
+    // The entry as scanned, and the folder the scan listed it from: removal refuses an entry
+    // or a scan folder that is no longer the one seen, and an item without them.
+    ScannedFileIdentity identity;
+    ScannedFileIdentity scanRootIdentity;
     // Newest modification of the file, or of any file inside the folder.
     QDateTime lastModified;
     // Modified within a day of the scan (a download in progress, an editor's swap file):

@@ -69,10 +69,16 @@ struct GuardedEntry {
     struct stat info {};
 };
 
-GuardedEntry checkedEntry(const QByteArray& root, const ScannedFileIdentity& expected)
+GuardedEntry checkedEntry(const QByteArray& root, const ScannedFileIdentity& expected,
+                          const ScannedFileIdentity* expectedRoot)
 {
     GuardedEntry entry;
-    entry.parent = GuardedFileRemoval::openParent(root, expected.nativePath);
+    // Single files only; an entry whose identity was never recorded matches nothing.
+    if (expected.kind != ScannedFileIdentity::Kind::file) {
+        entry.parent.failure = guardedResult(GuardedFileRemoval::Outcome::changed);
+        return entry;
+    }
+    entry.parent = GuardedFileRemoval::openParent(root, expected.nativePath, expectedRoot);
     if (!entry.parent.fd.isOpen())
         return entry;
     if (::fstatat(entry.parent.fd.get(), entry.parent.name.constData(), &entry.info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -91,24 +97,6 @@ GuardedEntry checkedEntry(const QByteArray& root, const ScannedFileIdentity& exp
 
 } // namespace
 
-ScannedFileIdentity ScannedFileIdentity::fromStat(const QByteArray& nativePath, const struct stat& info)
-{
-    ScannedFileIdentity identity;
-    identity.nativePath = nativePath;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
-
-bool ScannedFileIdentity::matches(const struct stat& info) const
-{
-    return S_ISREG(info.st_mode) && quint64(info.st_dev) == device && quint64(info.st_ino) == inode
-           && qint64(info.st_size) == size
-           && qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec == modifiedNs;
-}
-
 QString GuardedFileRemoval::pathOf(int fd)
 {
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
@@ -125,7 +113,8 @@ QByteArray GuardedFileRemoval::nativePathOf(int fd)
     return target;
 }
 
-GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& rootPath, const QByteArray& path)
+GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& rootPath, const QByteArray& path,
+                                                          const ScannedFileIdentity* expectedRoot)
 {
     Parent parent;
     const QByteArray root = cleanNativePath(rootPath);
@@ -144,12 +133,24 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
             return parent;
         }
 
-    // The root may be reached through the user's own links; what it resolves to is checked
-    // against the guard below, and every folder under it must be real.
+    // The root may be reached through the user's own links, as the scan reached it; it must be
+    // the very folder the scan listed, what it resolves to is checked against the guard below,
+    // and every folder under it must be real.
     FileDescriptor current(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current.isOpen()) {
         parent.failure = folderOpenFailure(errno);
         return parent;
+    }
+    if (expectedRoot) {
+        struct stat rootInfo {};
+        if (::fstat(current.get(), &rootInfo) != 0) {
+            parent.failure = guardedResult(Outcome::failed, errno);
+            return parent;
+        }
+        if (!expectedRoot->matches(rootInfo)) {
+            parent.failure = guardedResult(Outcome::changed);
+            return parent;
+        }
     }
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         FileDescriptor next(
@@ -175,9 +176,10 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
 }
 
 GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected,
-                                                           const TrashMover& trash)
+                                                           const TrashMover& trash,
+                                                           const ScannedFileIdentity* expectedRoot)
 {
-    GuardedEntry entry = checkedEntry(root, expected);
+    GuardedEntry entry = checkedEntry(root, expected, expectedRoot);
     if (!entry.parent.fd.isOpen())
         return entry.parent.failure;
     const TrashMover::Outcome moved =
@@ -192,9 +194,10 @@ GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& roo
 }
 
 GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArray& root,
-                                                                 const ScannedFileIdentity& expected)
+                                                                 const ScannedFileIdentity& expected,
+                                                                 const ScannedFileIdentity* expectedRoot)
 {
-    GuardedEntry entry = checkedEntry(root, expected);
+    GuardedEntry entry = checkedEntry(root, expected, expectedRoot);
     if (!entry.parent.fd.isOpen())
         return entry.parent.failure;
     // A file only (no AT_REMOVEDIR): a folder put in its place cannot be emptied from here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ScannedFileIdentity.h"
 #include "Core/Services/FileDescriptor.h"
 
 #include <QByteArray>
@@ -8,19 +9,6 @@
 #include <sys/stat.h>
 
 class TrashMover;
-
-// What a scan saw of one regular file, so a later step can tell whether the name still holds
-// that same file: the same kind, device, inode, size and modification time.
-struct ScannedFileIdentity {
-    QByteArray nativePath; // the path's own bytes: names need not be valid UTF-8
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-
-    static ScannedFileIdentity fromStat(const QByteArray& nativePath, const struct stat& info);
-    bool matches(const struct stat& info) const;
-};
 
 // Removes single files found by a scan below a root, each checked again at the moment it goes:
 // the path is reached from the root one real folder at a time (a folder swapped for a link is
@@ -48,7 +36,9 @@ public:
     };
 
     // The folder holding `path`, opened from `root` without following any link below it, with
-    // the last component's name. `path` must lie strictly inside `root` (component-wise).
+    // the last component's name. `path` must lie strictly inside `root` (component-wise). With
+    // `expectedRoot`, the folder `root` opens must be the one the scan listed (a folder swapped
+    // for a link to another, or for another folder, is "changed"; an unrecorded one too).
     struct Parent {
         FileDescriptor fd;
         QByteArray name;
@@ -56,12 +46,15 @@ public:
         QByteArray nativeRealPath; // the same as the system's bytes
         Result failure;            // when fd is not open
     };
-    static Parent openParent(const QByteArray& root, const QByteArray& path);
+    static Parent openParent(const QByteArray& root, const QByteArray& path,
+                             const ScannedFileIdentity* expectedRoot = nullptr);
 
     // Moves the scanned file into the Trash of its volume.
-    static Result moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected, const TrashMover& trash);
+    static Result moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected, const TrashMover& trash,
+                              const ScannedFileIdentity* expectedRoot = nullptr);
     // Unlinks the scanned file (only a regular file, never a folder).
-    static Result removePermanently(const QByteArray& root, const ScannedFileIdentity& expected);
+    static Result removePermanently(const QByteArray& root, const ScannedFileIdentity& expected,
+                                    const ScannedFileIdentity* expectedRoot = nullptr);
     // Whether the path still holds the scanned file (lstat: a link in its place does not).
     static bool stillMatches(const ScannedFileIdentity& expected);
 

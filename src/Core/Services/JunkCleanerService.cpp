@@ -109,7 +109,7 @@ QFuture<JunkCleanResult> JunkCleanerService::cleanItems(const QList<JunkItem>& i
         auto report = [&](double fraction, const QString& text, int number, int count) {
             setProgress(promise, fraction, text);
             if (onProgress)
-                onProgress(fraction, text, result.cleanedBytes, number, count);
+                onProgress(fraction, text, result.freedBytes(), number, count);
         };
         const int total = int(items.size());
         std::optional<TrashMover> trash;
@@ -124,8 +124,10 @@ QFuture<JunkCleanResult> JunkCleanerService::cleanItems(const QList<JunkItem>& i
             report(double(i) / total, item.name, i + 1, total);
             const bool toTrash = useTrashForFiles && item.category == JunkCategoryType::leftoverInstallers;
             const JunkItemRemover::Result removal = JunkItemRemover::remove(item, toTrash ? &*trash : nullptr);
-            // What really went, not what the scan measured earlier.
+            // What really went, not what the scan measured earlier; the Trash keeps its bytes.
             result.cleanedBytes += removal.removedBytes;
+            if (removal.movedToTrash)
+                result.trashedBytes += removal.removedBytes;
             if (removal.outcome == JunkRemovalOutcome::removed) {
                 ++result.successCount;
             } else {

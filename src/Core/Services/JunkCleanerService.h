@@ -23,8 +23,8 @@ class SettingsStore;
 class JunkCleanerService {
 public:
     using ScanProgress = std::function<void(double fraction, const QString& status)>;
-    using CleanProgress = std::function<void(double fraction, const QString& itemName, qint64 cleanedBytes,
-                                             int itemNumber, int itemCount)>;
+    using CleanProgress =
+        std::function<void(double fraction, const QString& itemName, qint64 freedBytes, int itemNumber, int itemCount)>;
     using EnvironmentProvider = std::function<JunkEnvironment()>;
 
     // The real user's home and the freedesktop locations (or the default environment set

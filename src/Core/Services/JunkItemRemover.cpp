@@ -56,9 +56,12 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
     const QString root = QDir::cleanPath(item.scanRoot);
     if (item.scanRoot.isEmpty() || !RemovalGuard::isStrictlyInside(item.id, root))
         return {JunkRemovalOutcome::outsideScanRoot, {}};
+    // What the scan did not record cannot be checked, so it is never removed.
+    if (!item.identity.isRecorded() || !item.scanRootIdentity.isRecorded())
+        return {JunkRemovalOutcome::changedType, {}};
 
-    GuardedFileRemoval::Parent parent =
-        GuardedFileRemoval::openParent(QFile::encodeName(root), QFile::encodeName(QDir::cleanPath(item.id)));
+    GuardedFileRemoval::Parent parent = GuardedFileRemoval::openParent(
+        QFile::encodeName(root), QFile::encodeName(QDir::cleanPath(item.id)), &item.scanRootIdentity);
     if (!parent.fd.isOpen()) {
         switch (parent.failure.outcome) {
         case GuardedFileRemoval::Outcome::missing:
@@ -80,8 +83,9 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
         return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed,
                 FileSystemError::describe(error)};
     }
-    if (!matchesType(info, item.entryType)
-        || (item.inode != 0 && (quint64(info.st_ino) != item.inode || quint64(info.st_dev) != item.device)))
+    // The same entry the scan listed; a cache or log may have been written to since, which is
+    // what such files do, but another file under its name is refused.
+    if (!matchesType(info, item.entryType) || !item.identity.isSameEntry(info))
         return {JunkRemovalOutcome::changedType, {}};
 
     int error = 0;
@@ -90,7 +94,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Tras
         const TrashMover::Outcome moved = trash->moveIntoTrash(parentFd, parent.realPath, name);
         if (moved.error)
             return {JunkRemovalOutcome::failed, moved.reason, 0};
-        return {JunkRemovalOutcome::removed, {}, qint64(info.st_blocks) * 512};
+        return {JunkRemovalOutcome::removed, {}, qint64(info.st_blocks) * 512, true};
     }
     if (S_ISDIR(info.st_mode)) {
         error = DirectoryHandle::removeAllAt(parentFd, name.constData(), &removed);

@@ -54,15 +54,22 @@ QString lowerSuffix(const QString& name)
 }
 
 // The direct entries of a folder (the folder itself may be reached through a link), with
-// their own metadata; false when it cannot be read.
-bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& entries, dev_t* device = nullptr)
+// their own metadata, and the identity of the folder that was listed (removal later checks
+// that the same path still opens this folder); false when it cannot be read.
+bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& entries,
+                 ScannedFileIdentity* listed = nullptr)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const int fd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat folderInfo {};
-    if (::fstat(fd, &folderInfo) == 0 && device)
-        *device = folderInfo.st_dev;
+    if (::fstat(fd, &folderInfo) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (listed)
+        *listed = ScannedFileIdentity::fromStat(nativeFolder, folderInfo);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -87,29 +94,26 @@ bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& 
 
 enum class Walk { finished, rootUnreadable, stopped };
 
-// Walks the folders from `root` down, depth first: `visit(folder, entries, rootDevice, pending)`
+// Walks the folders from `root` down, depth first: `visit(folder, entries, rootIdentity, pending)`
 // sees each readable folder's entries and pushes the subfolders to enter onto `pending`; false
 // stops the walk. A folder below the root that cannot be read is passed over.
 template <typename Visit>
 Walk walkFolders(const QString& root, bool includeHidden, Visit visit)
 {
     std::vector<QString> pending{root};
-    dev_t rootDevice = 0;
+    ScannedFileIdentity rootIdentity;
     bool first = true;
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
         pending.pop_back();
         std::vector<Entry> entries;
-        dev_t device = 0;
-        if (!listEntries(current, includeHidden, entries, &device)) {
+        if (!listEntries(current, includeHidden, entries, first ? &rootIdentity : nullptr)) {
             if (first)
                 return Walk::rootUnreadable;
             continue;
         }
-        if (first)
-            rootDevice = device;
         first = false;
-        if (!visit(current, std::as_const(entries), rootDevice, pending))
+        if (!visit(current, std::as_const(entries), std::as_const(rootIdentity), pending))
             return Walk::stopped;
     }
     return Walk::finished;
@@ -215,14 +219,17 @@ QList<JunkItem> JunkScanner::scanRule(const JunkLocationRule& rule, JunkCategory
 }
 
 namespace {
+// `scanRoot` is the folder the scan listed the entry from, as it was when listed.
 JunkItem makeItem(const QString& path, const QString& name, qint64 size, JunkCategoryType category,
-                  JunkSafetyLevel level, const std::optional<QString>& detail, const QString& scanRoot,
+                  JunkSafetyLevel level, const std::optional<QString>& detail, const ScannedFileIdentity& scanRoot,
                   const struct stat& info, qint64 newestMSecs, qint64 recentSinceMSecs)
 {
     const bool isDirectory = S_ISDIR(info.st_mode);
     JunkItem item(path, name, size, category, level, detail, isDirectory);
-    item.scanRoot = QDir::cleanPath(scanRoot);
+    item.scanRoot = QDir::cleanPath(QFile::decodeName(scanRoot.nativePath));
     item.entryType = entryType(info);
+    item.identity = ScannedFileIdentity::fromStat(QFile::encodeName(item.id), info);
+    item.scanRootIdentity = scanRoot;
     item.lastModified = QDateTime::fromMSecsSinceEpoch(newestMSecs, Qt::UTC);
     item.recentlyModified = newestMSecs >= recentSinceMSecs;
     return item;
@@ -234,7 +241,8 @@ QList<JunkItem> JunkScanner::scanDirectoryForSubdirBundles(const QString& folder
                                                            const QStringList& excludedNames) const
 {
     std::vector<Entry> entries;
-    if (!listEntries(folder, false, entries))
+    ScannedFileIdentity root;
+    if (!listEntries(folder, false, entries, &root))
         return {};
     QList<JunkItem> items;
     for (const Entry& entry : entries) {
@@ -249,7 +257,7 @@ QList<JunkItem> JunkScanner::scanDirectoryForSubdirBundles(const QString& folder
         }
         if (size < minimumBundleSize)
             continue;
-        items.append(makeItem(entry.path, entry.name, size, category, level, formatAppFriendlyName(entry.name), folder,
+        items.append(makeItem(entry.path, entry.name, size, category, level, formatAppFriendlyName(entry.name), root,
                               entry.info, newest, m_recentSinceMSecs));
     }
     sortLargestFirst(items);
@@ -263,12 +271,18 @@ QList<JunkItem> JunkScanner::scanWholeFolder(const QString& folder, JunkCategory
     // A link standing in for the folder is not measured through: it may lead anywhere.
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return {};
+    // The folder above is the scan folder the removal opens again.
+    const QByteArray parent = QFile::encodeName(QFileInfo(folder).path());
+    struct stat parentInfo {};
+    if (::stat(parent.constData(), &parentInfo) != 0 || !S_ISDIR(parentInfo.st_mode))
+        return {};
     const DirectorySize::Measurement measured = measureFolder(folder);
     if (measured.bytes < minimumBundleSize)
         return {};
     const QString name = QFileInfo(folder).fileName();
     return {makeItem(folder, name, measured.bytes, category, level, formatAppFriendlyName(name),
-                     QFileInfo(folder).path(), info, measured.newestModificationMSecs, m_recentSinceMSecs)};
+                     ScannedFileIdentity::fromStat(parent, parentInfo), info, measured.newestModificationMSecs,
+                     m_recentSinceMSecs)};
 }
 
 QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, const QStringList& extensions,
@@ -282,11 +296,11 @@ QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, cons
     QList<JunkItem> items;
     const Walk walk =
         walkFolders(QDir::cleanPath(folder), false,
-                    [&](const QString& current, const std::vector<Entry>& entries, dev_t rootDevice,
+                    [&](const QString& current, const std::vector<Entry>& entries, const ScannedFileIdentity& root,
                         std::vector<QString>& pending) {
                         for (const Entry& entry : entries) {
                             if (S_ISDIR(entry.info.st_mode)) {
-                                if (recursive && entry.info.st_dev == rootDevice)
+                                if (recursive && quint64(entry.info.st_dev) == root.device)
                                     pending.push_back(entry.path);
                                 continue;
                             }
@@ -299,7 +313,7 @@ QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, cons
                             std::optional<QString> detail;
                             if (recursive)
                                 detail = QFileInfo(current).fileName();
-                            items.append(makeItem(entry.path, entry.name, size, category, level, detail, folder,
+                            items.append(makeItem(entry.path, entry.name, size, category, level, detail, root,
                                                   entry.info, modificationMSecs(entry.info), m_recentSinceMSecs));
                         }
                         return true;
@@ -314,7 +328,8 @@ QList<JunkItem> JunkScanner::scanTrashFolder(const QString& folder, JunkCategory
                                              JunkSafetyLevel level) const
 {
     std::vector<Entry> entries;
-    if (!listEntries(folder, true, entries))
+    ScannedFileIdentity root;
+    if (!listEntries(folder, true, entries, &root))
         return {};
     QList<JunkItem> items;
     for (const Entry& entry : entries) {
@@ -325,14 +340,14 @@ QList<JunkItem> JunkScanner::scanTrashFolder(const QString& folder, JunkCategory
             if (measured.bytes <= 0)
                 continue;
             items.append(makeItem(entry.path, entry.name, measured.bytes, category, level,
-                                  AppLocalization::string(QStringLiteral("junk.item.folder")), folder, entry.info,
+                                  AppLocalization::string(QStringLiteral("junk.item.folder")), root, entry.info,
                                   measured.newestModificationMSecs, m_recentSinceMSecs));
             continue;
         }
         const qint64 size = allocatedSize(entry.info);
         if (size <= 0)
             continue;
-        items.append(makeItem(entry.path, entry.name, size, category, level, std::nullopt, folder, entry.info,
+        items.append(makeItem(entry.path, entry.name, size, category, level, std::nullopt, root, entry.info,
                               modificationMSecs(entry.info), m_recentSinceMSecs));
     }
     sortLargestFirst(items);
@@ -405,7 +420,7 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
 
     const Walk walk = walkFolders(
         target, true,
-        [&](const QString& current, const std::vector<Entry>& entries, dev_t rootDevice,
+        [&](const QString& current, const std::vector<Entry>& entries, const ScannedFileIdentity& root,
             std::vector<QString>& pending) {
             const QString parentName = QFileInfo(current).fileName();
             for (const Entry& entry : entries) {
@@ -425,9 +440,9 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
                             buildItems.append(
                                 makeItem(entry.path, parentName + QLatin1Char('/') + entry.name, measured.bytes,
                                          JunkCategoryType::developerCaches, JunkSafetyLevel::reviewNeeded,
-                                         AppLocalization::string(QStringLiteral("项目构建衍生缓存")), target,
-                                         entry.info, measured.newestModificationMSecs, m_recentSinceMSecs));
-                    } else if (entry.info.st_dev == rootDevice) {
+                                         AppLocalization::string(QStringLiteral("项目构建衍生缓存")), root, entry.info,
+                                         measured.newestModificationMSecs, m_recentSinceMSecs));
+                    } else if (quint64(entry.info.st_dev) == root.device) {
                         pending.push_back(entry.path);
                     }
                     continue;
@@ -440,24 +455,24 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
                 if (entry.name == QLatin1String(".DS_Store")) {
                     clutter.append(makeItem(entry.path, entry.name, size > 0 ? size : 4096,
                                             JunkCategoryType::systemClutter, JunkSafetyLevel::safeToClean, parentName,
-                                            target, entry.info, modified, m_recentSinceMSecs));
+                                            root, entry.info, modified, m_recentSinceMSecs));
                 } else if (temporary.contains(suffix)) {
                     clutter.append(makeItem(entry.path, entry.name, size, JunkCategoryType::systemClutter,
                                             JunkSafetyLevel::safeToClean,
-                                            AppLocalization::string(QStringLiteral("临时或中断下载文件")), target,
+                                            AppLocalization::string(QStringLiteral("临时或中断下载文件")), root,
                                             entry.info, modified, m_recentSinceMSecs));
                 } else if (logs.contains(suffix)) {
                     if (size > 0)
                         logItems.append(makeItem(entry.path, entry.name, size, JunkCategoryType::logsAndDiagnostics,
                                                  JunkSafetyLevel::safeToClean,
-                                                 AppLocalization::string(QStringLiteral("运行日志")), target,
-                                                 entry.info, modified, m_recentSinceMSecs));
+                                                 AppLocalization::string(QStringLiteral("运行日志")), root, entry.info,
+                                                 modified, m_recentSinceMSecs));
                 } else if (installers.contains(suffix)) {
                     if (size > 0)
                         installerItems.append(makeItem(
                             entry.path, entry.name, size, JunkCategoryType::leftoverInstallers,
                             JunkSafetyLevel::reviewNeeded, AppLocalization::string(QStringLiteral("应用安装包镜像")),
-                            target, entry.info, modified, m_recentSinceMSecs));
+                            root, entry.info, modified, m_recentSinceMSecs));
                 }
             }
             return true;

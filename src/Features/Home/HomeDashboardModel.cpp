@@ -145,7 +145,8 @@ void HomeDashboardModel::executeQuickClean()
     watchJunkJob(
         future, this,
         [this](const JunkCleanResult& result) {
-            m_state.scan.removedBytes = result.cleanedBytes;
+            m_state.scan.removedBytes = result.freedBytes();
+            m_state.scan.trashedBytes = result.trashedBytes;
             m_state.scan.removedCount = result.successCount;
             m_state.scan.failedCount = result.failedCount;
             for (const JunkCleanResult::Failure& failure : result.failures)

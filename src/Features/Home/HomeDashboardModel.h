@@ -34,7 +34,8 @@ struct HomeHealthScanState {
     std::optional<QString> junkError;          // the scan failed: nothing is offered for removal
     std::optional<qint64> memoryEstimateBytes; // none: memory could not be read
     // Cleaned.
-    qint64 removedBytes = 0;
+    qint64 removedBytes = 0; // deleted for good
+    qint64 trashedBytes = 0; // moved to the Trash, still on the disk
     int removedCount = 0;
     int failedCount = 0;
     QStringList failures;                  // one line per item left in place, with the reason

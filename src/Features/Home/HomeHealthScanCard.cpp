@@ -263,6 +263,9 @@ void HomeHealthScanCard::render()
                                                     {ByteCountFormatter::fileString(s.removedBytes)}));
         m_memoryChip->setText(s.memoryDropBytes ? MonitorDisplay::boostResult(*s.memoryDropBytes)
                                                 : AppLocalization::string(QStringLiteral("home.boost.unmeasured")));
+        if (s.trashedBytes > 0)
+            report.append(AppLocalization::format(QStringLiteral("junk.clean.result.trashed.format"),
+                                                  {ByteCountFormatter::fileString(s.trashedBytes)}));
         if (s.cleanError)
             report.append(AppLocalization::format(QStringLiteral("home.clean.error.format"), {*s.cleanError}));
         for (int i = 0; i < s.failures.size() && i < kShownFailures; ++i)

@@ -12,11 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +90,8 @@ bool matchesOptions(const PhotoLibraryAsset& entry, const PhotoFetchOptions& opt
 
 struct FolderPhotoLibrary::Snapshot {
     QString folder;
+    // The folder the walk listed: a deletion moves files only while the path still opens it.
+    ScannedFileIdentity folderIdentity;
     QList<PhotoLibraryAsset> assets; // newest first, undated last
     QHash<QString, qsizetype> byId;
 
@@ -234,6 +239,10 @@ void FolderPhotoLibrary::refreshLocked() const
     walk.start();
     auto next = std::make_shared<Snapshot>();
     next->folder = libraryFolder();
+    struct stat folderStatus {};
+    const QByteArray nativeFolder = QFile::encodeName(next->folder);
+    if (::stat(nativeFolder.constData(), &folderStatus) == 0)
+        next->folderIdentity = ScannedFileIdentity::fromStat(nativeFolder, folderStatus);
     if (hasAccess()) {
         PhotoLibraryIndex index(m_options.databasePath, next->folder);
         index.refresh();
@@ -530,32 +539,46 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
         return;
     }
     const auto listing = snapshot();
-    QList<QStringList> groups;
+    using MovingFile = PhotoLibraryRecentlyDeleted::MovingFile;
+    QList<QList<MovingFile>> groups;
     QStringList ids;
     for (const PhotoAsset& asset : assets) {
         const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
         if (!entry)
             continue;
         const QString path = listing->absolute(entry->relativePath);
+        // A file changed since the asset was handed out has a new sequence number: what the
+        // user was shown is no longer there to delete.
+        if (asset.librarySequence != entry->sequence) {
+            completion(false, PhotoLibraryError(QStringLiteral("Changed since it was listed: %1").arg(path)));
+            return;
+        }
         const QString movie =
             entry->pairedMovieRelativePath.isEmpty() ? QString() : listing->absolute(entry->pairedMovieRelativePath);
-        // The asset's own files: the file, a Live Photo's movie and the sidecars that describe
-        // them. Another movie or picture that merely shares the base name is an asset of its own.
-        QStringList group{path};
-        for (const QString& file : PhotoLibraryRecentlyDeleted::filesWithSidecars(path)) {
-            if (file == path)
-                continue;
-            if (file == movie || isSidecarName(file))
-                group.append(file);
-        }
-        if (!movie.isEmpty() && !group.contains(movie) && QFileInfo::exists(movie))
-            group.append(movie);
-        if (!movie.isEmpty()) {
-            for (const QString& file : PhotoLibraryRecentlyDeleted::filesWithSidecars(movie)) {
-                if (!group.contains(file) && isSidecarName(file))
-                    group.append(file);
+        const auto listed = [](const QString& file, ScannedFileIdentity identity) {
+            identity.nativePath = QFile::encodeName(file);
+            return MovingFile{file, identity};
+        };
+        // The asset's own files, each as the index saw it: the file and a Live Photo's movie;
+        // and the sidecars that describe them, as they are found now. Another movie or picture
+        // that merely shares the base name is an asset of its own.
+        QList<MovingFile> group{listed(path, entry->identity)};
+        QStringList paths{path};
+        const auto addSidecars = [&](const QString& of) {
+            for (const QString& file : PhotoLibraryRecentlyDeleted::filesWithSidecars(of)) {
+                if (!paths.contains(file) && isSidecarName(file)) {
+                    paths.append(file);
+                    group.append(PhotoLibraryRecentlyDeleted::asFoundNow(file));
+                }
             }
+        };
+        if (!movie.isEmpty() && QFileInfo::exists(movie)) {
+            paths.append(movie);
+            group.append(listed(movie, entry->pairedMovieIdentity));
         }
+        addSidecars(path);
+        if (!movie.isEmpty())
+            addSidecars(movie);
         groups.append(group);
         ids.append(entry->id);
     }
@@ -565,7 +588,8 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
     }
     PhotoLibraryRecentlyDeleted recentlyDeleted(listing->folder);
     ++m_changes;
-    const PhotoLibraryRecentlyDeleted::Result moved = recentlyDeleted.moveToRecentlyDeleted(groups, ids);
+    const PhotoLibraryRecentlyDeleted::Result moved =
+        recentlyDeleted.moveToRecentlyDeleted(groups, ids, &listing->folderIdentity);
     if (!moved.ok) {
         completion(false, PhotoLibraryError(moved.error));
         return;

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
@@ -20,6 +21,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <limits>
 #include <optional>
 
@@ -51,6 +53,15 @@ const AddedColumn kAddedColumns[] = {
     {"decodable", "INTEGER NOT NULL DEFAULT 1"},
     // 0 until the next refresh numbers the row (see PhotoLibraryAsset::sequence).
     {"sequence", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+// Each file's device, inode and time in nanoseconds (see PhotoLibraryAsset::identity), added to
+// an index of any version without reading a row again: 0 until the next refresh's walk, which
+// records them from the file's status alone.
+const AddedColumn kIdentityColumns[] = {
+    {"device", "INTEGER NOT NULL DEFAULT 0"},
+    {"inode", "INTEGER NOT NULL DEFAULT 0"},
+    {"modified_ns", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 // A new index numbers its rows from a random point below 2^48: far apart from the numbers of
@@ -111,6 +122,9 @@ struct StoredRow {
     QString pairedStillPath;
     bool decodable = true;
     qint64 sequence = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
 
     bool listed() const { return decodable && pairedStillPath.isEmpty(); }
 };
@@ -121,6 +135,9 @@ struct FoundFile {
     QString absolutePath;
     qint64 byteSize = 0;
     qint64 modifiedMs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
     bool image = true;
     const StoredRow* stored = nullptr;      // none for a new file
     std::optional<PhotoFileMetadata> facts; // read by this refresh
@@ -130,8 +147,17 @@ struct FoundFile {
 
     bool decodable() const { return facts ? facts->decodable : stored->decodable; }
     bool listed() const { return decodable() && pairedStillPath.isEmpty(); }
-    // Read because the file is new or changed, not only because its row predates the schema.
-    bool isNewOrChanged() const { return !stored || stored->byteSize != byteSize || stored->modifiedMs != modifiedMs; }
+    // Read because the file is new or changed, not only because its row predates the schema:
+    // another file put in its place with the same size and time counts as changed.
+    bool isNewOrChanged() const
+    {
+        return !stored || stored->byteSize != byteSize || stored->modifiedMs != modifiedMs
+               || (stored->inode != 0 && (stored->inode != inode || stored->device != device));
+    }
+    bool identityChanged() const
+    {
+        return stored->device != device || stored->inode != inode || stored->modifiedNs != modifiedNs;
+    }
 };
 
 // Pairs each still of one folder with at most one movie, and each movie with at most one still:
@@ -178,7 +204,8 @@ void pairLivePhotos(QList<FoundFile>& files, const QList<int>& folder)
 const char* const kAssetSelect =
     "SELECT a.id, a.relative_path, a.kind, a.created_ms, a.pixel_width, a.pixel_height, a.byte_size, a.duration, "
     "a.burst_id, a.screenshot, a.screen_recording, a.paired_path, a.self_portrait, a.modified_ms, "
-    "COALESCE(m.byte_size, 0), a.date_source, a.sequence "
+    "COALESCE(m.byte_size, 0), a.date_source, a.sequence, a.device, a.inode, a.modified_ns, "
+    "COALESCE(m.device, 0), COALESCE(m.inode, 0), COALESCE(m.modified_ns, 0) "
     "FROM asset a LEFT JOIN asset m ON a.paired_path <> '' AND m.relative_path = a.paired_path "
     "WHERE a.paired_still_path = '' AND a.decodable = 1";
 
@@ -204,6 +231,24 @@ PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
     asset.pairedMovieByteSize = asset.pairedMovieRelativePath.isEmpty() ? 0 : query.value(14).toLongLong();
     asset.dateSource = PhotoDateSources::fromRawValue(query.value(15).toString()).value_or(PhotoDateSource::fileTime);
     asset.sequence = query.value(16).toLongLong();
+    // Rows whose identity no refresh has recorded yet stay unrecorded, and so match nothing.
+    const auto identity = [](const QString& path, qint64 size, const QVariant& device, const QVariant& inode,
+                             const QVariant& modifiedNs) {
+        ScannedFileIdentity seen;
+        if (inode.toULongLong() == 0)
+            return seen;
+        seen.nativePath = QFile::encodeName(path);
+        seen.kind = ScannedFileIdentity::Kind::file;
+        seen.device = device.toULongLong();
+        seen.inode = inode.toULongLong();
+        seen.size = size;
+        seen.modifiedNs = modifiedNs.toLongLong();
+        return seen;
+    };
+    asset.identity = identity(asset.relativePath, asset.byteSize, query.value(17), query.value(18), query.value(19));
+    if (!asset.pairedMovieRelativePath.isEmpty())
+        asset.pairedMovieIdentity = identity(asset.pairedMovieRelativePath, asset.pairedMovieByteSize, query.value(20),
+                                             query.value(21), query.value(22));
     return asset;
 }
 
@@ -325,6 +370,19 @@ bool PhotoLibraryIndex::openSchema()
             || !exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
             return false;
     }
+    {
+        QSet<QString> columns;
+        if (!exec(query, QStringLiteral("PRAGMA table_info(asset)")))
+            return false;
+        while (query.next())
+            columns.insert(query.value(1).toString());
+        for (const AddedColumn& column : kIdentityColumns) {
+            if (!columns.contains(QLatin1String(column.name))
+                && !exec(query, QStringLiteral("ALTER TABLE asset ADD COLUMN %1 %2")
+                                    .arg(QLatin1String(column.name), QLatin1String(column.declaration))))
+                return false;
+        }
+    }
 
     // Rows are relative to one folder; when the user picks another library they mean nothing.
     QString storedFolder;
@@ -373,13 +431,15 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
     {
         QSqlQuery query(db);
         if (!exec(query, QStringLiteral("SELECT relative_path, id, byte_size, modified_ms, needs_read, content_id, "
-                                        "paired_path, paired_still_path, decodable, sequence FROM asset")))
+                                        "paired_path, paired_still_path, decodable, sequence, device, inode, "
+                                        "modified_ns FROM asset")))
             return result;
         while (query.next())
             stored.insert(query.value(0).toString(),
                           {query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toLongLong(),
                            query.value(4).toBool(), query.value(5).toString(), query.value(6).toString(),
-                           query.value(7).toString(), query.value(8).toBool(), query.value(9).toLongLong()});
+                           query.value(7).toString(), query.value(8).toBool(), query.value(9).toLongLong(),
+                           query.value(10).toULongLong(), query.value(11).toULongLong(), query.value(12).toLongLong()});
     }
 
     const QDir root(m_libraryFolder);
@@ -391,16 +451,22 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
         FoundFile file;
         file.relativePath = root.relativeFilePath(info.filePath());
         file.absolutePath = info.filePath();
-        file.byteSize = info.size();
-        file.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+        struct stat seen {};
+        // Gone or replaced by something else than a file since the folder was listed.
+        if (::lstat(QFile::encodeName(file.absolutePath).constData(), &seen) != 0 || !S_ISREG(seen.st_mode))
+            continue;
+        file.byteSize = qint64(seen.st_size);
+        file.modifiedMs = qint64(seen.st_mtim.tv_sec) * 1000 + seen.st_mtim.tv_nsec / 1000000;
+        file.device = quint64(seen.st_dev);
+        file.inode = quint64(seen.st_ino);
+        file.modifiedNs = qint64(seen.st_mtim.tv_sec) * 1000000000 + seen.st_mtim.tv_nsec;
         file.image = PhotoFileMetadata::isImageFileName(file.relativePath);
         const auto existing = stored.constFind(file.relativePath);
         if (existing != stored.constEnd()) {
             file.stored = &existing.value();
             file.contentId = existing->contentId;
         }
-        if (!file.stored || file.stored->needsRead || file.stored->byteSize != file.byteSize
-            || file.stored->modifiedMs != file.modifiedMs) {
+        if (!file.stored || file.stored->needsRead || file.isNewOrChanged()) {
             pathsToRead.append(file.absolutePath);
             indicesToRead.append(int(files.size()));
             if (m_readObserver)
@@ -467,8 +533,9 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
             query.prepare(QStringLiteral(
                 "INSERT OR REPLACE INTO asset (id, relative_path, kind, byte_size, modified_ms, created_ms, "
                 "pixel_width, pixel_height, duration, burst_id, screenshot, screen_recording, paired_path, "
-                "self_portrait, content_id, paired_still_path, date_source, decodable, sequence, needs_read) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+                "self_portrait, content_id, paired_still_path, date_source, decodable, sequence, device, inode, "
+                "modified_ns, needs_read) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
             query.addBindValue(file.stored ? file.stored->id : QUuid::createUuid().toString(QUuid::WithoutBraces));
             query.addBindValue(file.relativePath);
             query.addBindValue(PhotoMediaKinds::rawValue(f.kind));
@@ -488,15 +555,21 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
             query.addBindValue(PhotoDateSources::rawValue(f.dateSource));
             query.addBindValue(f.decodable);
             query.addBindValue(sequence);
+            query.addBindValue(qint64(file.device));
+            query.addBindValue(qint64(file.inode));
+            query.addBindValue(file.modifiedNs);
             if (!exec(query))
                 return fail();
         } else if (file.stored->pairedPath != file.pairedPath || file.stored->pairedStillPath != file.pairedStillPath
-                   || file.stored->sequence != sequence) {
-            query.prepare(
-                QStringLiteral("UPDATE asset SET paired_path = ?, paired_still_path = ?, sequence = ? WHERE id = ?"));
+                   || file.stored->sequence != sequence || file.identityChanged()) {
+            query.prepare(QStringLiteral("UPDATE asset SET paired_path = ?, paired_still_path = ?, sequence = ?, "
+                                         "device = ?, inode = ?, modified_ns = ? WHERE id = ?"));
             query.addBindValue(notNull(file.pairedPath));
             query.addBindValue(notNull(file.pairedStillPath));
             query.addBindValue(sequence);
+            query.addBindValue(qint64(file.device));
+            query.addBindValue(qint64(file.inode));
+            query.addBindValue(file.modifiedNs);
             query.addBindValue(file.stored->id);
             if (!exec(query))
                 return fail();

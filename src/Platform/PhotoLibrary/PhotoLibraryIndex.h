@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ScannedFileIdentity.h"
 #include "Platform/PhotoLibrary/PhotoMediaKind.h"
 #include "Platform/PhotoLibrary/PhotoDateSource.h"
 
@@ -29,6 +30,11 @@ struct PhotoLibraryAsset {
     QString pairedMovieRelativePath; // a Live Photo's movie, empty when none
     qint64 pairedMovieByteSize = 0;  // 0 when there is no paired movie
     qint64 modifiedMs = 0;           // the file's modification time (ms since the epoch)
+    // The file as the last refresh saw it (device, inode, size, time), and the Live Photo's
+    // movie likewise: a deletion moves only these same files. Unrecorded until a refresh
+    // has seen the file.
+    ScannedFileIdentity identity;
+    ScannedFileIdentity pairedMovieIdentity;
     // Grows with the library: a file gets the next number when it is first listed and again
     // when it changes, and no number is ever handed out twice, not even by a new index (each
     // starts at a random offset far from any other). Resumable scans keep their progress in it.

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -25,6 +27,12 @@ const QString kDeletedAtKey = QStringLiteral("deletedAt");
 const QString kGroupKey = QStringLiteral("group");
 const QString kAssetIdKey = QStringLiteral("assetId");
 const QString kPrimaryKey = QStringLiteral("primary");
+// The moved file's identity; numbers that may pass 2^53 are kept as decimal text.
+const QString kKindKey = QStringLiteral("kind");
+const QString kDeviceKey = QStringLiteral("device");
+const QString kInodeKey = QStringLiteral("inode");
+const QString kSizeKey = QStringLiteral("size");
+const QString kModifiedNsKey = QStringLiteral("modifiedNs");
 // Far more than any manifest of real deletions; a larger file is not one of ours.
 constexpr qint64 kMaxManifestBytes = 64ll * 1024 * 1024;
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
@@ -67,6 +75,51 @@ std::optional<QStringList> plainComponents(const QString& relativePath)
     return parts;
 }
 
+const std::pair<ScannedFileIdentity::Kind, QString> kKindNames[] = {
+    {ScannedFileIdentity::Kind::file, QStringLiteral("file")},
+    {ScannedFileIdentity::Kind::folder, QStringLiteral("folder")},
+    {ScannedFileIdentity::Kind::link, QStringLiteral("link")},
+    {ScannedFileIdentity::Kind::other, QStringLiteral("other")},
+};
+
+void writeIdentity(QJsonObject& entry, const ScannedFileIdentity& identity)
+{
+    for (const auto& [kind, name] : kKindNames)
+        if (kind == identity.kind)
+            entry.insert(kKindKey, name);
+    entry.insert(kDeviceKey, QString::number(identity.device));
+    entry.insert(kInodeKey, QString::number(identity.inode));
+    entry.insert(kSizeKey, QString::number(identity.size));
+    entry.insert(kModifiedNsKey, QString::number(identity.modifiedNs));
+}
+
+// The identity an entry was moved in with; unrecorded when the entry holds none or a damaged one.
+ScannedFileIdentity readIdentity(const QJsonObject& entry, const QString& name)
+{
+    ScannedFileIdentity identity;
+    bool ok[4] = {false, false, false, false};
+    identity.device = entry.value(kDeviceKey).toString().toULongLong(&ok[0]);
+    identity.inode = entry.value(kInodeKey).toString().toULongLong(&ok[1]);
+    identity.size = entry.value(kSizeKey).toString().toLongLong(&ok[2]);
+    identity.modifiedNs = entry.value(kModifiedNsKey).toString().toLongLong(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || identity.inode == 0)
+        return {};
+    for (const auto& [kind, kindName] : kKindNames)
+        if (kindName == entry.value(kKindKey).toString())
+            identity.kind = kind;
+    identity.nativePath = QFile::encodeName(name);
+    return identity;
+}
+
+// What the entry `name` in `folder` is now, without following a link.
+std::optional<struct stat> entryStatus(const DirectoryHandle& folder, const QString& name)
+{
+    struct stat status {};
+    if (::fstatat(folder.descriptor(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return status;
+}
+
 // One manifest entry, or nothing when it is malformed.
 std::optional<PhotoLibraryRecentlyDeleted::Entry> parseEntry(const QString& name, const QJsonValue& value)
 {
@@ -86,6 +139,7 @@ std::optional<PhotoLibraryRecentlyDeleted::Entry> parseEntry(const QString& name
         entry.group = name; // written before entries had groups: each file on its own
     entry.assetId = item.value(kAssetIdKey).toString();
     entry.primary = item.value(kPrimaryKey).toBool();
+    entry.identity = readIdentity(item, name);
     return entry;
 }
 
@@ -355,8 +409,18 @@ std::optional<QList<PhotoLibraryRecentlyDeleted::Item>> PhotoLibraryRecentlyDele
     return items;
 }
 
-PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QStringList>& groups,
-                                                                                       const QStringList& assetIds)
+PhotoLibraryRecentlyDeleted::MovingFile PhotoLibraryRecentlyDeleted::asFoundNow(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0)
+        return {path, {}};
+    return {path, ScannedFileIdentity::fromStat(native, status)};
+}
+
+PhotoLibraryRecentlyDeleted::Result
+PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>>& groups, const QStringList& assetIds,
+                                                   const ScannedFileIdentity* expectedLibrary)
 {
     Result result;
     struct Source {
@@ -364,11 +428,14 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
         QString name;
         QString relative;
         int group = 0;
+        ScannedFileIdentity expected;
+        QString given; // the path as the caller named it
     };
     QList<Source> sources;
     QSet<QString> seen;
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        for (const QString& path : groups[g]) {
+        for (const MovingFile& file : groups[g]) {
+            const QString& path = file.path;
             const std::optional<QString> relative = relativeToLibrary(path);
             if (!relative) {
                 result.error = QStringLiteral("Not inside the photo library: %1").arg(path);
@@ -388,7 +455,8 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             if (seen.contains(absolute))
                 continue;
             seen.insert(absolute);
-            sources.append({components->mid(0, components->size() - 1), components->last(), *relative, int(g)});
+            sources.append({components->mid(0, components->size() - 1), components->last(), *relative, int(g),
+                            file.expected, path});
         }
     }
     if (sources.isEmpty()) {
@@ -398,6 +466,16 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
 
     DirectoryHandle library;
     DirectoryHandle deleted;
+    if (expectedLibrary) {
+        // Checked before the Recently Deleted folder could be made in a folder that is not it.
+        library = DirectoryHandle::open(m_libraryPath);
+        struct stat status {};
+        if (!library.isOpen() || ::fstat(library.descriptor(), &status) != 0 || !expectedLibrary->matches(status)) {
+            result.error = QStringLiteral("The photo library folder changed since it was listed; nothing was moved: %1")
+                               .arg(sources.first().given);
+            return result;
+        }
+    }
     if (!openFolders(library, deleted, true, result.error))
         return result;
     deleted.lockExclusive();
@@ -434,6 +512,17 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
     QSet<int> primaryDone;
     for (const Source& source : std::as_const(sources)) {
         const DirectoryHandle parent = openBelow(library, source.parent);
+        // Only the file that was listed moves: a folder on the way swapped for a link, or
+        // another file put under its name, stops the whole deletion.
+        const std::optional<struct stat> status =
+            parent.isOpen() ? entryStatus(parent, source.name) : std::optional<struct stat>();
+        if (parent.isOpen() && (!status || !source.expected.matches(*status))) {
+            const QString where = m_libraryPath + u'/' + source.relative;
+            result.error = status ? QStringLiteral("Changed since it was listed: %1").arg(where)
+                                  : QStringLiteral("No longer there: %1").arg(where);
+            moveBack();
+            return result;
+        }
         int error = parent.isOpen() ? EEXIST : parent.error();
         QString target;
         for (int attempt = 1; error == EEXIST; ++attempt) {
@@ -459,6 +548,8 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             primaryDone.insert(source.group);
             entry.insert(kPrimaryKey, true);
         }
+        // A rename keeps the inode, size and time: what lands in the folder is what was checked.
+        writeIdentity(entry, ScannedFileIdentity::fromStat(QFile::encodeName(target), *status));
         manifest->insert(target, entry);
     }
 
@@ -656,10 +747,12 @@ PhotoLibraryRecentlyDeleted::removeWhere(const std::function<bool(const Entry&)>
     for (const Entry& entry : parseEntries(*manifest)) {
         if (!chosen(entry))
             continue;
-        const std::optional<DirectoryHandle::Entry> file = deleted.entry(entry.name);
+        const std::optional<struct stat> file = entryStatus(deleted, entry.name);
         int result = ENOENT;
-        if (file && file->kind == DirectoryHandle::Kind::folder)
+        if (file && S_ISDIR(file->st_mode))
             result = EISDIR; // never one of ours: left for the user to look at
+        else if (file && !entry.identity.matches(*file))
+            result = ESTALE; // not the file that was moved in: left for the user to look at
         else if (file)
             result = deleted.removeFile(entry.name); // a link goes as the link itself
         if (!groupGone.contains(entry.group))
@@ -674,7 +767,9 @@ PhotoLibraryRecentlyDeleted::removeWhere(const std::function<bool(const Entry&)>
         } else {
             groupGone[entry.group] = false;
             removal.errors.append(
-                QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
+                result == ESTALE
+                    ? QStringLiteral("Cannot remove %1: it is not the file that was moved there").arg(entry.name)
+                    : QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
         }
     }
     for (auto it = groupGone.cbegin(); it != groupGone.cend(); ++it) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/ScannedFileIdentity.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -37,6 +39,16 @@ public:
         QString group;        // shared by the files deleted together as one asset
         QString assetId;      // the asset's local identifier; empty when not known
         bool primary = false; // the asset's own file (not its movie or a sidecar)
+        // The file as it was moved in (unrecorded for entries written before identities were
+        // kept): only that same file is ever removed for good.
+        ScannedFileIdentity identity;
+    };
+
+    // One file to move, and what the caller saw there: it moves only while it is still that
+    // same entry.
+    struct MovingFile {
+        QString path;
+        ScannedFileIdentity expected;
     };
 
     // One deleted asset: its own file, with the Live Photo movie and sidecars that went with it.
@@ -97,15 +109,23 @@ public:
     // For the index: true for the Recently Deleted folder and everything under it.
     bool isInsideRecentlyDeleted(const QString& path) const;
 
+    // What lies at `path` now (a link as the link), for a file found just before it moves
+    // (a sidecar); unrecorded when nothing does.
+    static MovingFile asFoundNow(const QString& path);
+
     // Each group is one asset's files, its own file first; `assetIds`, when given, holds the
     // local identifier of each group's asset, for a restore to give back. Files outside the
     // library, inside the Recently Deleted folder already, or folders are refused before
-    // anything moves.
-    Result moveToRecentlyDeleted(const QList<QStringList>& groups, const QStringList& assetIds = {});
+    // anything moves; a file that is no longer the one expected (or was never recorded) is
+    // refused, and what moved before it goes back. With `library`, the library folder must
+    // still be the folder it names (not another folder, not one reached through a new link).
+    Result moveToRecentlyDeleted(const QList<QList<MovingFile>>& groups, const QStringList& assetIds = {},
+                                 const ScannedFileIdentity* library = nullptr);
     // Moves the item's files back to their original places; fails, moving nothing, when a
     // place is taken or the way there is not a plain folder of the library.
     Restoration restore(const QString& itemId);
-    // Removes the items' files for good.
+    // Removes the items' files for good: each only while it is still the file that was moved
+    // in (an entry without a recorded identity stays, with an error).
     Removal remove(const QStringList& itemIds);
     // Removes for good every file deleted `kRetentionDays` days or more before `now`.
     Removal removeExpired(const QDateTime& now);

@@ -46,6 +46,7 @@ struct TwoVolumes {
         JunkItem item(path, QFileInfo(path).fileName(), 4096, JunkCategoryType::leftoverInstallers,
                       JunkSafetyLevel::reviewNeeded, std::nullopt, false);
         item.scanRoot = QFileInfo(path).path();
+        JunkFixtureHome::recordAsScanned(item);
         JunkCleanerService service([environment = env] { return environment; });
         QFuture<JunkCleanResult> future = service.cleanItems({item}, true);
         future.waitForFinished();

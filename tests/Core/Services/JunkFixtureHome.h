@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/JunkItem.h"
 #include "Core/Services/JunkEnvironment.h"
 #include "Support/TestEnvironment.h"
 
@@ -53,6 +54,18 @@ public:
     {
         QDir().mkpath(QFileInfo(path(relative)).path());
         QFile::link(target, path(relative));
+    }
+
+    // Records the item's entry and its scan folder as they are now, as a scan does.
+    static void recordAsScanned(JunkItem& item)
+    {
+        const QByteArray path = QFile::encodeName(item.id);
+        const QByteArray root = QFile::encodeName(item.scanRoot);
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0)
+            item.identity = ScannedFileIdentity::fromStat(path, info);
+        if (::stat(root.constData(), &info) == 0)
+            item.scanRootIdentity = ScannedFileIdentity::fromStat(root, info);
     }
 
     bool exists(const QString& relative) const

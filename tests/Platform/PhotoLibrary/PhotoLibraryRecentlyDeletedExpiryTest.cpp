@@ -34,9 +34,10 @@ TEST(PhotoLibraryRecentlyDeletedExpiryTest, RemovesWhatIsDueAtStartAndKeepsRunni
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/due.jpg"), "due"));
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/kept.jpg"), "kept"));
     PhotoLibraryRecentlyDeleted files(folder);
-    ASSERT_TRUE(
-        files.moveToRecentlyDeleted({{folder + QStringLiteral("/due.jpg")}, {folder + QStringLiteral("/kept.jpg")}})
-            .ok);
+    ASSERT_TRUE(files
+                    .moveToRecentlyDeleted(
+                        asFound({{folder + QStringLiteral("/due.jpg")}, {folder + QStringLiteral("/kept.jpg")}}))
+                    .ok);
     // "due.jpg" was deleted 30 days and a minute ago.
     QFile manifest(files.manifestPath());
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));

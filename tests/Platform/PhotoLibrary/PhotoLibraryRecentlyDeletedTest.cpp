@@ -1,4 +1,5 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Support/FolderLibraryFixture.h"
 
 #include "Support/TreeDigest.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,21 @@ protected:
         return QJsonObject{{QStringLiteral("path"), path},
                            {QStringLiteral("deletedAt"), deletedAt.toUTC().toString(Qt::ISODate)}};
     }
+    // `object` with the identity of the file at `path`, as a move records it.
+    static QJsonObject withIdentity(QJsonObject object, const QString& path)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return object;
+        object.insert(QStringLiteral("kind"), S_ISLNK(info.st_mode) ? QStringLiteral("link") : QStringLiteral("file"));
+        object.insert(QStringLiteral("device"), QString::number(quint64(info.st_dev)));
+        object.insert(QStringLiteral("inode"), QString::number(quint64(info.st_ino)));
+        object.insert(QStringLiteral("size"), QString::number(S_ISREG(info.st_mode) ? qint64(info.st_size) : 0));
+        object.insert(QStringLiteral("modifiedNs"),
+                      QString::number(
+                          S_ISREG(info.st_mode) ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0));
+        return object;
+    }
     QStringList deletedFiles() const
     {
         return QDir(m_library + QStringLiteral("/Recently Deleted")).entryList(QDir::Files, QDir::Name);
@@ -72,7 +90,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, StillMovieAndSidecarsMoveTogetherWithThe
     EXPECT_EQ(group.first(), inLibrary(QStringLiteral("2024/IMG_1.HEIC")));
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted({group});
+    const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted(asFound({group}));
     ASSERT_TRUE(result.ok) << result.error.toStdString();
 
     EXPECT_EQ(QDir(inLibrary(QStringLiteral("2024"))).entryList(QDir::Files, QDir::Name),
@@ -104,7 +122,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, TakenNameGetsAFreeNameAndNothingIsOverwr
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result result =
-        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}});
+        deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("a.jpg"))}}));
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.names, QStringList{QStringLiteral("a 3.jpg")});
     EXPECT_EQ(read(inDeleted(QStringLiteral("a.jpg"))), "deleted earlier");
@@ -125,7 +143,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, FailurePartWayMovesEverythingBack)
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result result = deleted.moveToRecentlyDeleted(
-        {{inLibrary(QStringLiteral("2024/a.jpg")), inLibrary(QStringLiteral("2024/a.xmp"))}, {vanished}});
+        asFound({{inLibrary(QStringLiteral("2024/a.jpg")), inLibrary(QStringLiteral("2024/a.xmp"))}, {vanished}}));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(QStringLiteral("gone.jpg")));
     EXPECT_EQ(read(inLibrary(QStringLiteral("2024/a.jpg"))), "a");
@@ -147,7 +165,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ImmutableFileMovesEverythingBack)
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result result =
-        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}, {locked}});
+        deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("a.jpg"))}, {locked}}));
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(read(inLibrary(QStringLiteral("a.jpg"))), "a");
@@ -162,7 +180,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, RestorePutsFilesBackAndRefusesATakenPlac
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
-        {{inLibrary(QStringLiteral("Trip/x.jpg"))}, {inLibrary(QStringLiteral("Trip/y.jpg"))}},
+        asFound({{inLibrary(QStringLiteral("Trip/x.jpg"))}, {inLibrary(QStringLiteral("Trip/y.jpg"))}}),
         {QStringLiteral("id-x"), QStringLiteral("id-y")});
     ASSERT_TRUE(moved.ok);
     ASSERT_EQ(moved.items.size(), 2);
@@ -204,7 +222,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymli
                               inLibrary(QStringLiteral("2024/../../Outside/y.jpg"))};
     for (const QString& path : outside) {
         const PhotoLibraryRecentlyDeleted::Result result =
-            deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("in.jpg"))}, {path}});
+            deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("in.jpg"))}, {path}}));
         EXPECT_FALSE(result.ok) << path.toStdString();
         EXPECT_FALSE(result.error.isEmpty());
     }
@@ -212,7 +230,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymli
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("Outside/y.jpg"))), "outside");
     EXPECT_TRUE(deletedFiles().isEmpty());
 
-    ASSERT_TRUE(deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("alias.jpg"))}}).ok);
+    ASSERT_TRUE(deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("alias.jpg"))}})).ok);
     EXPECT_TRUE(QFileInfo(inDeleted(QStringLiteral("alias.jpg"))).isSymLink());
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("Outside/y.jpg"))), "outside");
 }
@@ -251,7 +269,8 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
         case Trap::linkedWayBack:
             // The folder a file came from is now a link out of the library.
             write(inDeleted(QStringLiteral("a.jpg")), "deleted a");
-            writeManifest({{QStringLiteral("a.jpg"), entry(QStringLiteral("Trip/new/a.jpg"))}});
+            writeManifest({{QStringLiteral("a.jpg"), withIdentity(entry(QStringLiteral("Trip/new/a.jpg")),
+                                                                  inDeleted(QStringLiteral("a.jpg")))}});
             ASSERT_TRUE(QFile::link(outside, inLibrary(QStringLiteral("Trip"))));
             break;
         case Trap::linkedEntry:
@@ -271,9 +290,10 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
         if (restorable) {
             // The link comes back as the link it was, and goes again as a link.
             EXPECT_TRUE(QFileInfo(inLibrary(QStringLiteral("a.jpg"))).isSymLink());
-            ASSERT_TRUE(deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("a.jpg"))}}).ok);
+            ASSERT_TRUE(deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("a.jpg"))}})).ok);
             writeManifest({{QStringLiteral("a.jpg"),
-                            entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40))}});
+                            withIdentity(entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40)),
+                                         inDeleted(QStringLiteral("a.jpg")))}});
             const PhotoLibraryRecentlyDeleted::Removal removal = deleted.removeExpired(QDateTime::currentDateTimeUtc());
             EXPECT_EQ(removal.files, 1);
             EXPECT_EQ(removal.items, 1);
@@ -282,7 +302,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
         } else {
             EXPECT_FALSE(restored.error.isEmpty());
             const PhotoLibraryRecentlyDeleted::Result moved =
-                deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("keep.jpg"))}});
+                deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("keep.jpg"))}}));
             EXPECT_EQ(moved.ok, trap == Trap::linkedWayBack);
             if (moved.ok) {
                 ASSERT_TRUE(deleted.restore(moved.items.first()).ok);
@@ -333,7 +353,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, MalformedEntriesAreSkippedOneByOne)
     // The rest of the manifest still works: deleting and restoring go on.
     write(inLibrary(QStringLiteral("later.jpg")), "later");
     const PhotoLibraryRecentlyDeleted::Result moved =
-        deleted.moveToRecentlyDeleted({{inLibrary(QStringLiteral("later.jpg"))}});
+        deleted.moveToRecentlyDeleted(asFound({{inLibrary(QStringLiteral("later.jpg"))}}));
     ASSERT_TRUE(moved.ok) << moved.error.toStdString();
     const auto items = deleted.items();
     ASSERT_TRUE(items.has_value());
@@ -355,9 +375,9 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, ItemsKeepTheirFilesTogetherAndExpireAfte
     write(inLibrary(QStringLiteral("fresh.jpg")), "fresh");
     PhotoLibraryRecentlyDeleted deleted(m_library);
     const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
-        {PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))),
-         {inLibrary(QStringLiteral("old.jpg"))},
-         {inLibrary(QStringLiteral("fresh.jpg"))}},
+        asFound({PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))),
+                 {inLibrary(QStringLiteral("old.jpg"))},
+                 {inLibrary(QStringLiteral("fresh.jpg"))}}),
         {QStringLiteral("live"), QStringLiteral("old"), QStringLiteral("fresh")});
     ASSERT_TRUE(moved.ok) << moved.error.toStdString();
 

@@ -33,8 +33,8 @@ JunkItem uninstallerJunkItem(const QString& path, const QString& name, qint64 si
                   entry.entryType == JunkItem::EntryType::directory);
     item.scanRoot = entry.scanRoot;
     item.entryType = entry.entryType;
-    item.device = entry.device;
-    item.inode = entry.inode;
+    item.identity = entry.identity;
+    item.scanRootIdentity = entry.scanRootIdentity;
     return item;
 }
 

@@ -90,8 +90,12 @@ std::optional<AppScannedEntry> AppScannedEntry::of(const QString& path, const QS
                       : S_ISDIR(info.st_mode) ? JunkItem::EntryType::directory
                       : S_ISLNK(info.st_mode) ? JunkItem::EntryType::symlink
                                               : JunkItem::EntryType::other;
-    entry.device = quint64(info.st_dev);
-    entry.inode = quint64(info.st_ino);
+    entry.identity = ScannedFileIdentity::fromStat(QFile::encodeName(QDir::cleanPath(path)), info);
+    const QByteArray root = QFile::encodeName(entry.scanRoot);
+    struct stat rootInfo {};
+    if (::stat(root.constData(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode))
+        return std::nullopt;
+    entry.scanRootIdentity = ScannedFileIdentity::fromStat(root, rootInfo);
     return entry;
 }
 

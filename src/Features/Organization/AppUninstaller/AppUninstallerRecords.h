@@ -23,14 +23,16 @@ QString systemImage(AppResidualType type);
 } // namespace AppResidualTypes
 
 // What the scan saw at a path, so a removal can tell that the entry is still the same one
-// (not swapped for a link or another file) and that it lies in the folder it was found in.
+// (not swapped for a link or another file) and that it lies in the folder it was found in,
+// which is still the folder the scan saw.
 struct AppScannedEntry {
     QString scanRoot;
     JunkItem::EntryType entryType = JunkItem::EntryType::regularFile;
-    quint64 device = 0;
-    quint64 inode = 0;
+    ScannedFileIdentity identity;
+    ScannedFileIdentity scanRootIdentity;
 
-    // lstat of `path`; nothing when it is missing.
+    // lstat of `path` (and stat of `scanRoot`, as the removal opens it); nothing when either
+    // is missing.
     static std::optional<AppScannedEntry> of(const QString& path, const QString& scanRoot);
     friend bool operator==(const AppScannedEntry&, const AppScannedEntry&) = default;
 };

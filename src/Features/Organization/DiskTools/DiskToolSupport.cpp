@@ -21,7 +21,7 @@ QString DiskToolSupport::resolvedFolder(const QString& folder)
 
 QString DiskToolSupport::namedFiles(const QStringList& names)
 {
-    QString text = names.mid(0, 3).join(QStringLiteral("\u3001"));
+    QString text = names.mid(0, 3).join(AppLocalization::string(QStringLiteral("list.separator")));
     if (names.size() > 3)
         text += AppLocalization::format(QStringLiteral("large-file.etc-suffix"), {qint64(names.size() - 3)});
     return text;

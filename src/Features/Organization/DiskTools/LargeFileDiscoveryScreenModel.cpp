@@ -9,6 +9,15 @@
 
 #include <utility>
 
+namespace {
+// A file that stayed, with the reason the removal gave when it gave one.
+QString stayedItem(const QString& name, const QString& reason)
+{
+    return reason.isEmpty() ? name
+                            : AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {name, reason});
+}
+} // namespace
+
 LargeFileJobs LargeFileJobs::standard()
 {
     LargeFileJobs jobs;
@@ -236,7 +245,7 @@ void LargeFileDiscoveryScreenModel::declinePermanentDeletion()
 {
     QStringList names;
     for (const FileSpaceItem& item : std::exchange(m_state.pendingPermanent, {}))
-        names.append(item.fileName());
+        names.append(stayedItem(item.fileName(), m_trashRefusals.value(item.url)));
     applyRemoval({}, names);
 }
 
@@ -250,17 +259,20 @@ void LargeFileDiscoveryScreenModel::applyRemoval(const LargeFileScanner::Removal
     m_runDeleted += removal.removedCount;
     m_runFailed += alreadyFailed;
     for (const LargeFileScanner::Problem& problem : removal.failed)
-        m_runFailed.append(problem.name);
-    for (const LargeFileScanner::Problem& problem : removal.trashRefused)
+        m_runFailed.append(stayedItem(problem.name, problem.reason));
+    for (const LargeFileScanner::Problem& problem : removal.trashRefused) {
+        m_trashRefusals.insert(problem.url, problem.reason);
         for (const FileSpaceItem& item : std::as_const(m_state.items))
             if (item.url == problem.url)
                 m_state.pendingPermanent.append(item);
+    }
     // The second question is open: the run ends with its answer.
     if (!m_state.pendingPermanent.isEmpty()) {
         changed();
         return;
     }
     m_state.isDeleting = false;
+    m_trashRefusals.clear();
     m_state.lastDeletedCount = std::exchange(m_runDeleted, 0);
     if (m_state.lastDeletedCount > 0)
         m_state.showDeleteSuccessBanner = true;

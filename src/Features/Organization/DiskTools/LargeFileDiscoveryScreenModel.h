@@ -6,6 +6,7 @@
 #include "Features/Organization/DiskTools/LargeFileScanner.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -102,5 +103,8 @@ private:
     State m_state;
     // What the deletion under way has done so far, over its Trash and permanent steps.
     int m_runDeleted = 0;
+    // Each file that stayed, with the reason the removal gave.
     QStringList m_runFailed;
+    // Why the Trash refused the files now offered for permanent deletion, by url.
+    QHash<QString, QString> m_trashRefusals;
 };

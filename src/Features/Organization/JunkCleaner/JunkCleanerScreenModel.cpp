@@ -297,7 +297,7 @@ void JunkCleanerScreenModel::finishCleaning(const JunkCleanResult& result)
     for (const JunkCleanResult::Failure& failure : result.failures)
         failures.append(JunkCleanResult::failureLine(failure));
     m_state.lastFailures = failures;
-    const QString freed = ByteCountFormatter::fileString(result.cleanedBytes);
+    const QString freed = ByteCountFormatter::fileString(result.freedBytes());
     // The message is set after the rescan has started, so it stays through that scan.
     m_state.feedbackMessage =
         result.failedCount < 1
@@ -306,6 +306,10 @@ void JunkCleanerScreenModel::finishCleaning(const JunkCleanResult& result)
             : AppLocalization::formatCount(result.successCount, L10N_KEY("junk.clean.result.partial.one.format"),
                                            L10N_KEY("junk.clean.result.partial.format"),
                                            {result.successCount, freed, result.failedCount});
+    if (result.trashedBytes > 0)
+        *m_state.feedbackMessage += QLatin1Char(' ')
+                                    + AppLocalization::format(QStringLiteral("junk.clean.result.trashed.format"),
+                                                              {ByteCountFormatter::fileString(result.trashedBytes)});
     beginScan(true);
 }
 

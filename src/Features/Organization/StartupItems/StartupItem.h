@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/ScannedFileIdentity.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,6 +36,11 @@ struct StartupItem {
     bool isProtected = false;
     // For a system entry: the user's override file (existing or not).
     QString overridePath;
+    // What the list saw: a user entry's file (a link as the link), and a system entry's
+    // override when there was one (unrecorded when there was none). A switch acts only on
+    // these same entries.
+    ScannedFileIdentity identity;
+    ScannedFileIdentity overrideIdentity;
     // OnlyShowIn or NotShowIn keep it from starting on this desktop, whatever its switch says.
     bool notForThisDesktop = false;
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace {
 const QString desktopSuffix = QStringLiteral(".desktop");
 const QString disabledSuffix = QStringLiteral(".disabled");
@@ -113,6 +115,16 @@ bool isEnabledByUser(const QString& userUnits, const QString& unitName)
     return false;
 }
 
+// What lies at `path` itself (a link as the link); unrecorded when nothing does.
+ScannedFileIdentity scannedIdentity(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return {};
+    return ScannedFileIdentity::fromStat(native, info);
+}
+
 bool isInsideFolder(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
@@ -137,6 +149,7 @@ StartupItemRoots StartupItemRoots::fromEnvironment(const QString& home)
     for (const QString& dir : dirs)
         roots.systemAutostart.append(dir + QStringLiteral("/autostart"));
     roots.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    roots.home = home;
     return roots;
 }
 
@@ -203,6 +216,7 @@ QList<StartupItem> StartupItemScanner::scanUserEntries() const
             continue;
         StartupItem item = startupItemFromEntry(*entry, id, path, StartupItemType::userAgent, m_roots.currentDesktops);
         item.isEnabled = item.isEnabled && !renamedOff;
+        item.identity = scannedIdentity(path);
         items.append(item);
     }
     return items;
@@ -232,6 +246,7 @@ QList<StartupItem> StartupItemScanner::scanSystemEntries() const
             if (userEntry && !replaces)
                 item.isEnabled = item.isEnabled && isEntrySwitchedOn(*userEntry);
             item.overridePath = overridePath;
+            item.overrideIdentity = scannedIdentity(overridePath);
             items.append(item);
         }
     }

@@ -15,6 +15,9 @@ struct StartupItemRoots {
     QString userUnits;           // $XDG_CONFIG_HOME/systemd/user
     // The names this desktop goes by ($XDG_CURRENT_DESKTOP), for OnlyShowIn and NotShowIn.
     QStringList currentDesktops;
+    // The real user's home: the user's autostart folder is reached from it one real folder at
+    // a time when it lies inside. Empty: from the folder above the config folder.
+    QString home;
 
     // From the environment, with `home` standing for the real user's home.
     static StartupItemRoots fromEnvironment(const QString& home);

@@ -1,5 +1,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
+#include "Core/Services/SettingsStore.h"
 #include "DiskFixture.h"
 #include "DiskToolManualJobs.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
@@ -346,8 +347,36 @@ TEST(LargeFileDiscoveryScreenModelTest, QuickTargetScansOnlyAnExistingFolder)
 
 TEST(LargeFileDiscoveryScreenModelTest, ManyFailuresNameThreeAndCountTheRest)
 {
+    // Joined with the language's own list separator.
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
     const QString text = DiskToolSupport::namedFiles({"a", "b", "c", "d", "e"});
     EXPECT_TRUE(text.startsWith(QStringLiteral("a\u3001b\u3001c")));
     EXPECT_TRUE(text.contains(QStringLiteral("2")));
     EXPECT_EQ(DiskToolSupport::namedFiles({"a", "b", "c"}), QStringLiteral("a\u3001b\u3001c"));
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    EXPECT_EQ(DiskToolSupport::namedFiles({"b.bin", "a.bin"}), QStringLiteral("b.bin, a.bin"));
+    EXPECT_EQ(DiskToolSupport::namedFiles({"a", "b", "c", "d", "e"}), QStringLiteral("a, b, c and 2 more"));
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, AFailedRemovalShowsTheReasonTheServiceGave)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    ManualLargeJobs manual;
+    LargeFileDiscoveryScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.chooseFolder(fixture.root());
+    manual.batches.at(0)({largeItem(QStringLiteral("/r/a.bin"), 40), largeItem(QStringLiteral("/r/b.bin"), 30)}, 2);
+    manual.finishScan(0);
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
+    model.selectDisplayed();
+    model.deleteSelected();
+    LargeFileScanner::Removal removal;
+    removal.failed = {
+        {QStringLiteral("/r/b.bin"), QStringLiteral("b.bin"), QStringLiteral("it changed since the scan")},
+        {QStringLiteral("/r/a.bin"), QStringLiteral("a.bin"), QStringLiteral("permission denied")}};
+    finishRemoval(manual.trash, removal);
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isDeleting; }));
+    ASSERT_TRUE(model.state().scanError);
+    EXPECT_EQ(*model.state().scanError,
+              QStringLiteral("Could not remove: b.bin (it changed since the scan), a.bin (permission denied)"));
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Services/SettingsStore.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Support/FolderLibraryFixture.h"
 #include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
@@ -45,7 +46,7 @@ protected:
             image.fill(colour);
             QPainter(&image).fillRect(40, 40, 120, 80, Qt::white);
             ASSERT_TRUE(image.save(m_library + u'/' + path));
-            const auto moved = files.moveToRecentlyDeleted({{m_library + u'/' + path}});
+            const auto moved = files.moveToRecentlyDeleted(asFound({{m_library + u'/' + path}}));
             ASSERT_TRUE(moved.ok) << moved.error.toStdString();
             ages.insert(moved.names.first(), days);
         }

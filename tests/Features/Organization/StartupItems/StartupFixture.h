@@ -31,7 +31,8 @@ public:
 
     StartupItemRoots roots() const
     {
-        return {userAutostart(), {systemAutostart(1), systemAutostart(2)}, userUnits(), {}};
+        // The fixture folder stands for the home: the autostart folder is reached from it.
+        return {userAutostart(), {systemAutostart(1), systemAutostart(2)}, userUnits(), {}, m_dir.path()};
     }
 
     static void write(const QString& file, const QByteArray& data)
