@@ -70,7 +70,7 @@ QByteArray jpegIccProfile(QFile& file)
 struct PngColourChunks {
     QByteArray iccProfile;
     bool sRgb = false;
-    double gamma = 0;                 // the gAMA value (1/2.2 is 0.45455); 0 when absent
+    double gamma = 0;                                    // the gAMA value (1/2.2 is 0.45455); 0 when absent
     std::optional<std::array<double, 8>> chromaticities; // cHRM: white, red, green, blue (x, y)
 };
 

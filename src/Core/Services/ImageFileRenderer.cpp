@@ -430,6 +430,12 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata)
             exif.erase(it);
         if (!exif.empty())
             exif[orientationKey] = uint16_t(1);
+        // The pixels written are sRGB (converted as they were read): the tags that name the
+        // source's colour space say so, so that no viewer takes them for Adobe RGB.
+        if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace")) != exif.end())
+            exif["Exif.Photo.ColorSpace"] = uint16_t(1);
+        if (exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex")) != exif.end())
+            exif["Exif.Iop.InteroperabilityIndex"] = std::string("R98");
         image->setExifData(exif);
         if (image->checkMode(Exiv2::mdIptc) == Exiv2::amReadWrite || image->checkMode(Exiv2::mdIptc) == Exiv2::amWrite)
             image->setIptcData(metadata.d->iptc);
@@ -438,6 +444,11 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata)
             const auto x = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
             if (x != xmp.end())
                 xmp.erase(x);
+            const auto profile = xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.ICCProfile"));
+            if (profile != xmp.end())
+                xmp.erase(profile);
+            if (xmp.findKey(Exiv2::XmpKey("Xmp.exif.ColorSpace")) != xmp.end())
+                xmp["Xmp.exif.ColorSpace"] = std::string("1");
             image->setXmpData(xmp);
         }
         image->writeMetadata();

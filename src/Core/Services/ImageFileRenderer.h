@@ -70,7 +70,8 @@ std::optional<QSize> uprightPixelSize(const QString& path);
 std::optional<QSize> uprightChromaSampling(const QString& path);
 // The file's metadata with the orientation removed; none when it cannot be read.
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path);
-// Writes `metadata` into an existing image file, orientation set to upright. Returns false
+// Writes `metadata` into an existing image file, orientation set to upright and the colour space
+// it names set to sRGB (the pixels read here are sRGB). Returns false
 // when the file's format carries no metadata or the write fails.
 bool writeMetadata(const QString& path, const ImageMetadata& metadata);
 } // namespace ImageFileRenderer

@@ -50,10 +50,10 @@ QPDFObjectHandle destinationArray(QPDFObjectHandle page, const std::vector<QPDFO
     QPDFObjectHandle array = QPDFObjectHandle::newArray();
     array.appendItem(page);
     for (QPDFObjectHandle item : view)
-        array.appendItem(item.isName() ? QPDFObjectHandle::newName(item.getName())
-                                       : item.isInteger() ? QPDFObjectHandle::newInteger(item.getIntValue())
-                                       : item.isNumber()  ? QPDFObjectHandle::newReal(item.getNumericValue(), 4)
-                                                          : QPDFObjectHandle::newNull());
+        array.appendItem(item.isName()      ? QPDFObjectHandle::newName(item.getName())
+                         : item.isInteger() ? QPDFObjectHandle::newInteger(item.getIntValue())
+                         : item.isNumber()  ? QPDFObjectHandle::newReal(item.getNumericValue(), 4)
+                                            : QPDFObjectHandle::newNull());
     return array;
 }
 
@@ -95,11 +95,8 @@ void collectBookmarksWithPage(QPDFOutlineObjectHelper item, std::set<QPDFObjGen>
 } // namespace
 
 PDFPageCopier::PDFPageCopier(QPDF& out, std::vector<PDFCopySource> sources)
-    : m_out(out),
-      m_sources(std::move(sources)),
-      m_outForms(std::make_unique<QPDFAcroFormDocumentHelper>(out)),
-      m_sourceForms(m_sources.size()),
-      m_sourceOutlines(m_sources.size())
+    : m_out(out), m_sources(std::move(sources)), m_outForms(std::make_unique<QPDFAcroFormDocumentHelper>(out)),
+      m_sourceForms(m_sources.size()), m_sourceOutlines(m_sources.size())
 {
 }
 
@@ -236,8 +233,7 @@ void PDFPageCopier::writeOutlines()
         node.source = item.getObjectHandle();
         node.open = item.getCount() > 0;
         QPDFObjectHandle destination = item.getDest();
-        if (destination.isArray() && destination.getArrayNItems() >= 1
-            && destination.getArrayItem(0).isDictionary()) {
+        if (destination.isArray() && destination.getArrayNItems() >= 1 && destination.getArrayItem(0).isDictionary()) {
             QPDFObjectHandle page = copiedPage(source, destination.getArrayItem(0).getObjGen());
             if (!page.isNull()) {
                 node.destination = destinationArray(page, destinationView(destination));

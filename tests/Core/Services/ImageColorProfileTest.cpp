@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <exiv2/exiv2.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,12 +27,13 @@ namespace ImageColorProfileTestCases {
 QImage saturatedPicture(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    const QRgb bands[] = {qRgb(230, 30, 30), qRgb(30, 200, 40), qRgb(30, 60, 220), qRgb(240, 200, 20),
-                          qRgb(20, 180, 200), qRgb(200, 40, 180)};
+    const QRgb bands[] = {qRgb(230, 30, 30),  qRgb(30, 200, 40),  qRgb(30, 60, 220),
+                          qRgb(240, 200, 20), qRgb(20, 180, 200), qRgb(200, 40, 180)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, y < height * 3 / 4 ? bands[x * 6 / width] : qRgb(x * 255 / width, x * 255 / width,
-                                                                                     x * 255 / width));
+            image.setPixel(x, y,
+                           y < height * 3 / 4 ? bands[x * 6 / width]
+                                              : qRgb(x * 255 / width, x * 255 / width, x * 255 / width));
     return image;
 }
 
@@ -82,8 +85,8 @@ QByteArray pngWithGamma(const QImage& image, quint32 gamma)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QByteArray chrm = bigEndian(31270) + bigEndian(32900) + bigEndian(64000) + bigEndian(33000)
-                            + bigEndian(30000) + bigEndian(60000) + bigEndian(15000) + bigEndian(6000);
+    const QByteArray chrm = bigEndian(31270) + bigEndian(32900) + bigEndian(64000) + bigEndian(33000) + bigEndian(30000)
+                            + bigEndian(60000) + bigEndian(15000) + bigEndian(6000);
     const qsizetype afterHeader = 8 + 25;
     return png.left(afterHeader) + ImageTestFiles::pngChunk("gAMA", bigEndian(gamma))
            + ImageTestFiles::pngChunk("cHRM", chrm) + png.mid(afterHeader);
@@ -106,15 +109,15 @@ TEST_F(ImageColorProfileTest, ProfiledPicturesAreReadAsTheirSRgbColoursByEveryEn
     struct Kind {
         const char* name;
         QString file;
-        QImage truth;        // the picture as sRGB shows it
-        double allowed;      // mean difference the encoding leaves
+        QImage truth;   // the picture as sRGB shows it
+        double allowed; // mean difference the encoding leaves
         QSize uprightSize;
     };
     // ProPhoto RGB is the ROMM space; Qt writes each profile into the file it saves.
     const QList<std::tuple<const char*, QColorSpace::NamedColorSpace, const char*>> profiled = {
-        {"Adobe RGB JPEG", QColorSpace::AdobeRgb, "JPEG"},   {"Display P3 JPEG", QColorSpace::DisplayP3, "JPEG"},
-        {"ROMM JPEG", QColorSpace::ProPhotoRgb, "JPEG"},     {"Adobe RGB PNG", QColorSpace::AdobeRgb, "PNG"},
-        {"Display P3 PNG", QColorSpace::DisplayP3, "PNG"},   {"ROMM PNG", QColorSpace::ProPhotoRgb, "PNG"},
+        {"Adobe RGB JPEG", QColorSpace::AdobeRgb, "JPEG"}, {"Display P3 JPEG", QColorSpace::DisplayP3, "JPEG"},
+        {"ROMM JPEG", QColorSpace::ProPhotoRgb, "JPEG"},   {"Adobe RGB PNG", QColorSpace::AdobeRgb, "PNG"},
+        {"Display P3 PNG", QColorSpace::DisplayP3, "PNG"}, {"ROMM PNG", QColorSpace::ProPhotoRgb, "PNG"},
     };
     QList<Kind> kinds;
     for (const auto& [name, space, format] : profiled) {
@@ -128,11 +131,10 @@ TEST_F(ImageColorProfileTest, ProfiledPicturesAreReadAsTheirSRgbColoursByEveryEn
     const QString turned = path(QStringLiteral("turned-p3.jpg"));
     ASSERT_TRUE(tagged(QColorSpace::DisplayP3).save(turned, "JPEG", 95));
     ASSERT_TRUE(ImageTestFiles::setExifOrientation(turned, 6));
-    kinds.append({"Display P3 JPEG, EXIF 6", turned,
-                  tagged(QColorSpace::DisplayP3)
-                      .convertedToColorSpace(QColorSpace::SRgb)
-                      .transformed(QTransform().rotate(90)),
-                  2.5, picture.size().transposed()});
+    kinds.append(
+        {"Display P3 JPEG, EXIF 6", turned,
+         tagged(QColorSpace::DisplayP3).convertedToColorSpace(QColorSpace::SRgb).transformed(QTransform().rotate(90)),
+         2.5, picture.size().transposed()});
 
     const struct {
         const char* name;
@@ -158,14 +160,17 @@ TEST_F(ImageColorProfileTest, ProfiledPicturesAreReadAsTheirSRgbColoursByEveryEn
         // The fixture shows the fault: its pixels as stored are far from what sRGB shows.
         QImage asStored(kind.file);
         asStored.setColorSpace(QColorSpace());
-        if (std::string_view(kind.name).find("EXIF") == std::string_view::npos)
+        if (std::string_view(kind.name).find("EXIF") == std::string_view::npos) {
             ASSERT_GT(meanDifference(kind.truth, asStored), 8.0) << kind.name;
+        }
         EXPECT_TRUE(ImageColorProfile::declaredColorSpace(kind.file)) << kind.name;
         for (const auto& entry : entryPoints) {
             SCOPED_TRACE(std::string(kind.name) + " × " + entry.name);
             const QImage read = entry.read(kind.file);
             ASSERT_FALSE(read.isNull());
-            EXPECT_EQ(read.width() * kind.uprightSize.height(), read.height() * kind.uprightSize.width());
+            // Upright: the shape of the upright picture, within a pixel of rounding.
+            EXPECT_LE(std::abs(read.width() * kind.uprightSize.height() - read.height() * kind.uprightSize.width()),
+                      std::max(kind.uprightSize.width(), kind.uprightSize.height()));
             // Reduced reads and a second JPEG encoding allow a little more.
             const bool reduced = read.size() != kind.uprightSize;
             const bool reencoded = std::string_view(entry.name) == "format converter to JPEG";
@@ -214,6 +219,35 @@ TEST_F(ImageColorProfileTest, UntaggedAndSRgbPicturesAndAPngsGammaForSRgbStayAsT
     ASSERT_TRUE(ImageColorProfile::declaredColorSpace(linear));
     const QImage linearRead = ImageFileRenderer::normalizedImage(linear);
     EXPECT_GT(qGray(linearRead.pixel(100, 190)), qGray(picture.pixel(100, 190)) + 20);
+}
+
+TEST_F(ImageColorProfileTest, KeptMetadataNamesTheColourSpaceThePixelsAreNowIn)
+{
+    // A camera's Adobe RGB photo says so in its EXIF (uncalibrated, interoperability "R03").
+    QImage adobe = saturatedPicture(120, 80);
+    adobe.setColorSpace(QColorSpace::AdobeRgb);
+    const QString source = path(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(adobe.save(source, "JPEG", 95));
+    {
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(source).constData()));
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        exif["Exif.Photo.ColorSpace"] = uint16_t(0xFFFF);
+        exif["Exif.Iop.InteroperabilityIndex"] = std::string("R03");
+        exif["Exif.Image.Make"] = std::string("Tolvane Test Camera");
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+    const std::optional<ImageMetadata> metadata = ImageFileRenderer::metadataWithoutOrientation(source);
+    ASSERT_TRUE(metadata);
+    const QString output = path(QStringLiteral("output.jpg"));
+    ImageFileWriter::write(ImageFileRenderer::normalizedImage(source), StillImageFormat::Jpeg, 90, output);
+    ASSERT_TRUE(ImageFileRenderer::writeMetadata(output, *metadata));
+    const std::optional<ImageMetadata> written = ImageFileRenderer::metadataWithoutOrientation(output);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->value(QStringLiteral("Exif.Photo.ColorSpace")), QStringLiteral("1"));
+    EXPECT_EQ(written->value(QStringLiteral("Exif.Iop.InteroperabilityIndex")), QStringLiteral("R98"));
+    EXPECT_EQ(written->value(QStringLiteral("Exif.Image.Make")), QStringLiteral("Tolvane Test Camera"));
 }
 
 } // namespace ImageColorProfileTestCases

@@ -146,13 +146,14 @@ ReadBack readBack(const QString& path)
     QPDF pdf;
     pdf.processFile(QFile::encodeName(path).constData());
     ReadBack read;
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     read.pages = int(pages.size());
     std::map<QPDFObjGen, int> index;
     for (size_t i = 0; i < pages.size(); ++i) {
         index[pages[i].getObjectHandle().getObjGen()] = int(i);
         const auto data = pages[i].getObjectHandle().getKey("/Contents").getStreamData();
-        read.pageMarks << QString::fromLatin1(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()))
+        read.pageMarks << QString::fromLatin1(reinterpret_cast<const char*>(data->getBuffer()),
+                                              qsizetype(data->getSize()))
                               .trimmed();
     }
     const auto pageOf = [&](QPDFObjectHandle page) {
@@ -218,7 +219,6 @@ protected:
 
 using Field = std::pair<std::string, std::vector<int>>;
 
-
 TEST_F(PDFCarryOverTest, MergeSplitAndArrangeKeepTheFormLinksAndBookmarksOfTheirPages)
 {
     const QList<PDFPageSource> reordered = {{0, 2, 0}, {0, 0, 0}, {0, 1, 1}, {0, 3, 0}};
@@ -229,7 +229,9 @@ TEST_F(PDFCarryOverTest, MergeSplitAndArrangeKeepTheFormLinksAndBookmarksOfTheir
         PDFCarryOverLoss loss;
     } cases[] = {
         {"merged with another PDF",
-         [&](PDFService::Control& c) { return QStringList{service.merge({form, plain}, c)}; },
+         [&](PDFService::Control& c) {
+             return QStringList{service.merge({form, plain}, c)};
+         },
          {ReadBack{6,
                    {"% page 1", "% page 2", "% page 3", "% page 4", "% plain page 1", "% plain page 2"},
                    {{"name", Field{"Ada", {0}}}},
@@ -247,7 +249,9 @@ TEST_F(PDFCarryOverTest, MergeSplitAndArrangeKeepTheFormLinksAndBookmarksOfTheir
                    {"Chapter 1 → 1", "Chapter 2 → 2", "  Section 2.1 → 0", "Chapter 4 → 3"}}},
          {}},
         {"split in halves",
-         [&](PDFService::Control& c) { return service.split(form, {{1, 2}, {3, 4}}, c); },
+         [&](PDFService::Control& c) {
+             return service.split(form, {{1, 2}, {3, 4}}, c);
+         },
          {ReadBack{2, {"% page 1", "% page 2"}, {{"name", Field{"Ada", {0}}}}, {}, {"Chapter 1 → 0", "Chapter 2 → 1"}},
           // A bookmark whose page is in another part stays as a heading over the ones kept.
           ReadBack{2, {"% page 3", "% page 4"}, {}, {}, {"Chapter 2 → -1", "  Section 2.1 → 0", "Chapter 4 → 1"}}},
@@ -261,10 +265,12 @@ TEST_F(PDFCarryOverTest, MergeSplitAndArrangeKeepTheFormLinksAndBookmarksOfTheir
          PDFCarryOverLoss{2, 2, 0, {}}},
         {"page 1 twice",
          [&](PDFService::Control& c) {
-             return QStringList{
-                 service.arrange(form, {{0, 0, 0}, {0, 0, 0}, {0, 2, 0}}, QStringLiteral("twice"), c)};
+             return QStringList{service.arrange(form, {{0, 0, 0}, {0, 0, 0}, {0, 2, 0}}, QStringLiteral("twice"), c)};
          },
-         {ReadBack{3, {"% page 1", "% page 1", "% page 3"}, {}, {{0, {2}}, {1, {2}}},
+         {ReadBack{3,
+                   {"% page 1", "% page 1", "% page 3"},
+                   {},
+                   {{0, {2}}, {1, {2}}},
                    {"Chapter 1 → 0", "Chapter 2 → -1", "  Section 2.1 → 2"}}},
          PDFCarryOverLoss{2, 2, 0, {}}},
     };
@@ -327,8 +333,7 @@ TEST_F(PDFCarryOverTest, WhatCannotBeKeptIsSaidWithTheUsersFileName)
     // The organiser's export carries the same report.
     PDFService::Control organiserControl;
     organiserControl.loss = std::make_shared<PDFCarryOverLoss>();
-    PDFPageOrganizerService::exportPages(form, {{0, 0}, {1, 90}}, FileExportService(outputs.path()),
-                                         organiserControl);
+    PDFPageOrganizerService::exportPages(form, {{0, 0}, {1, 90}}, FileExportService(outputs.path()), organiserControl);
     EXPECT_EQ(*organiserControl.loss, (PDFCarryOverLoss{2, 2, 0, {}}));
 }
 

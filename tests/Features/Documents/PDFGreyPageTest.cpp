@@ -2,7 +2,6 @@
 // each written page is rendered by a second reader (poppler) and compared with the picture.
 
 #include "Core/Services/ImageConversionService.h"
-#include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/PDFPageRenderer.h"
 #include "Core/Services/ProcessingError.h"
@@ -95,13 +94,17 @@ protected:
     QString input(const QString& name) const { return inputs.filePath(name); }
 };
 
-
 TEST_F(PDFGreyPageTest, EveryWriterDeclaresTheChannelsItWritesAndThePageRendersAsThePicture)
 {
     PDFService::installImagePDFMaker();
     const QImage grey = greyPage(1000, 1400);
     const QImage wideGrey = greyPage(2000, 600);
-    const QImage colour = ImageTestFiles::noisyImage(600, 400);
+    // Colour ramps and a block: smooth enough for a JPEG at the sharing quality.
+    QImage colour(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(40 + 200 * x / colour.width(), 120, 40 + 200 * y / colour.height()));
+    QPainter(&colour).fillRect(QRect(50, 50, 150, 100), QColor(20, 160, 40));
     QImage greyAlpha = grey.scaled(300, 420).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < greyAlpha.height(); ++y)
         for (int x = 0; x < 40; ++x)
@@ -145,21 +148,23 @@ TEST_F(PDFGreyPageTest, EveryWriterDeclaresTheChannelsItWritesAndThePageRendersA
              return service.makePDF({kind.file}, {ImagePDFLayout::Paper::Original, 0, Q::SuitableForSharing});
          }},
         {"image to PDF, balanced on A4",
-         [&](const Kind& kind) { return service.makePDF({kind.file}, {ImagePDFLayout::Paper::A4, 0, Q::Balanced}); }},
+         [&](const Kind& kind) {
+             return service.makePDF({kind.file}, {ImagePDFLayout::Paper::A4, 0, Q::Balanced});
+         }},
         {"image to PDF, original",
          [&](const Kind& kind) {
              return service.makePDF({kind.file}, {ImagePDFLayout::Paper::Original, 0, Q::Original});
          }},
         {"format converter",
-         [&](const Kind& kind) {
-             return ImageConversionService(exporter).convert(kind.file, ImageOutputFormat::Pdf);
-         }},
+         [&](const Kind& kind) { return ImageConversionService(exporter).convert(kind.file, ImageOutputFormat::Pdf); }},
         {"scanner's page writer",
          [&](const Kind& kind) {
              // The scanner's filters hand over grey pictures as Grayscale8.
              const QImage page = kind.truth.allGray() ? kind.truth.convertToFormat(QImage::Format_Grayscale8)
                                                       : kind.truth.convertToFormat(QImage::Format_RGB32);
-             return ScanOCRModel::writePDF({page}, exporter, inputs.filePath(QStringLiteral("scan")));
+             const QString root = inputs.filePath(QStringLiteral("scan"));
+             QDir().mkpath(root);
+             return ScanOCRModel::writePDF({page}, exporter, root);
          }},
     };
 
@@ -169,8 +174,9 @@ TEST_F(PDFGreyPageTest, EveryWriterDeclaresTheChannelsItWritesAndThePageRendersA
             const QString pdf = writer.write(kind);
             for (const DeclaredImage& image : declaredImages(pdf)) {
                 EXPECT_TRUE(image.channelsMatch) << image.colorSpace.constData();
-                if (kind.truth.allGray() && std::string(kind.name) != "grey PNG with alpha")
+                if (kind.truth.allGray() && std::string(kind.name) != "grey PNG with alpha") {
                     EXPECT_EQ(image.colorSpace, "/DeviceGray");
+                }
             }
             const std::optional<QSizeF> pageSize = PDFRenderableDocument::open(pdf)->pageSize(0);
             ASSERT_TRUE(pageSize);
@@ -180,9 +186,9 @@ TEST_F(PDFGreyPageTest, EveryWriterDeclaresTheChannelsItWritesAndThePageRendersA
             ASSERT_TRUE(rendered);
             const QRectF placed = PDFService::fittedRect(*pageSize, 0, kind.truth.size());
             const double scale = rendered->width() / pageSize->width();
-            const QRect picture(QPoint(int(std::ceil(placed.left() * scale)), int(std::ceil(placed.top() * scale))),
-                                QPoint(int(std::floor(placed.right() * scale)) - 1,
-                                       int(std::floor(placed.bottom() * scale)) - 1));
+            const QRect picture(
+                QPoint(int(std::ceil(placed.left() * scale)), int(std::ceil(placed.top() * scale))),
+                QPoint(int(std::floor(placed.right() * scale)) - 1, int(std::floor(placed.bottom() * scale)) - 1));
             EXPECT_LT(meanGreyDifference(kind.truth, rendered->copy(picture)), 6.0);
         }
     }

@@ -181,6 +181,7 @@ TEST(TesseractTextRecognizerTest, APageTurnedByQuarterTurnsIsReadUprightWithBoxe
         for (const auto& line : p.lines)
             truthLines << line.first;
         const QString truth = truthLines.join(QLatin1Char('\n'));
+        QRectF uprightFirstLine;
         for (int turn = 0; turn < 4; ++turn) {
             SCOPED_TRACE(std::string(p.name) + " turned " + std::to_string(turn * 90));
             const QImage turned = upright.transformed(QTransform().rotate(90.0 * turn));
@@ -188,16 +189,17 @@ TEST(TesseractTextRecognizerTest, APageTurnedByQuarterTurnsIsReadUprightWithBoxe
             EXPECT_EQ(read.quarterTurns, (4 - turn) % 4);
             EXPECT_LE(characterErrorRate(joinedText(read.lines), truth), p.maximumError)
                 << joinedText(read.lines).toStdString();
-            // The first line's box lies on the picture as given: along the edge the page's top went to.
+            // The first line's box lies on the picture as given: where the upright one went with the turn.
             ASSERT_FALSE(read.lines.isEmpty());
-            const QPointF centre = read.lines.first().boundingBox.center();
-            const QPointF expected = QTransform()
-                                         .translate(0.5, 0.5)
-                                         .rotate(90.0 * turn)
-                                         .translate(-0.5, -0.5)
-                                         .map(QPointF(0.5, (90.0 - 20) / upright.height()));
-            EXPECT_NEAR(centre.x(), expected.x(), 0.2);
-            EXPECT_NEAR(centre.y(), expected.y(), 0.2);
+            if (turn == 0)
+                uprightFirstLine = read.lines.first().boundingBox;
+            const QRectF expected =
+                QTransform().translate(0.5, 0.5).rotate(90.0 * turn).translate(-0.5, -0.5).mapRect(uprightFirstLine);
+            const QRectF box = read.lines.first().boundingBox;
+            EXPECT_NEAR(box.center().x(), expected.center().x(), 0.02);
+            EXPECT_NEAR(box.center().y(), expected.center().y(), 0.02);
+            EXPECT_NEAR(box.width(), expected.width(), 0.03);
+            EXPECT_NEAR(box.height(), expected.height(), 0.03);
         }
     }
 
