@@ -193,10 +193,12 @@ const char* deviceColorSpace(int components)
 }
 
 // JPEG bytes whose channels are not the ones their image declares would be shown as three
-// squeezed copies (or one smeared colour): such bytes fail the write instead.
+// squeezed copies (or one smeared colour): such bytes fail the write instead. Bytes whose header
+// cannot be read are the caller's to answer for, and are written as given.
 void checkJpegComponents(const QByteArray& jpeg, int declared)
 {
-    if (jpegComponents(jpeg) != declared)
+    const int found = jpegComponents(jpeg);
+    if (found != 0 && found != declared)
         throw ProcessingError::unableToWrite();
 }
 

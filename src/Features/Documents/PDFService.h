@@ -47,7 +47,7 @@ struct PDFImagePage {
     // written; throws ProcessingError to fail the call.
     std::function<QByteArray()> jpeg;
     // The channels of those bytes, which the page's image declares: 1 (grey) or 3 (RGB). Bytes
-    // of other channels fail the write (ProcessingError::unableToWrite).
+    // of other channels (a JPEG header saying so) fail the write (ProcessingError::unableToWrite).
     int components = 3;
 };
 

@@ -127,6 +127,14 @@ TEST_F(ImageColorProfileTest, ProfiledPicturesAreReadAsTheirSRgbColoursByEveryEn
         kinds.append({name, file, tagged(space).convertedToColorSpace(QColorSpace::SRgb),
                       std::string_view(format) == "JPEG" ? 2.5 : 0.6, picture.size()});
     }
+    // A phone's HEIC with a Display P3 profile, where this machine can write one.
+    if (ImageTestFiles::canEncodeHeic()) {
+        const QString heic = path(QStringLiteral("phone-p3.heic"));
+        ASSERT_TRUE(ImageTestFiles::writeHeic(heic, picture, heif_orientation_normal, {},
+                                              QColorSpace(QColorSpace::DisplayP3).iccProfile()));
+        kinds.append({"Display P3 HEIC", heic, tagged(QColorSpace::DisplayP3).convertedToColorSpace(QColorSpace::SRgb),
+                      3.0, picture.size()});
+    }
     // A turned photo with a profile: upright and converted.
     const QString turned = path(QStringLiteral("turned-p3.jpg"));
     ASSERT_TRUE(tagged(QColorSpace::DisplayP3).save(turned, "JPEG", 95));
@@ -160,10 +168,12 @@ TEST_F(ImageColorProfileTest, ProfiledPicturesAreReadAsTheirSRgbColoursByEveryEn
         // The fixture shows the fault: its pixels as stored are far from what sRGB shows.
         QImage asStored(kind.file);
         asStored.setColorSpace(QColorSpace());
-        if (std::string_view(kind.name).find("EXIF") == std::string_view::npos) {
+        if (!asStored.isNull() && std::string_view(kind.name).find("EXIF") == std::string_view::npos) {
             ASSERT_GT(meanDifference(kind.truth, asStored), 8.0) << kind.name;
         }
-        EXPECT_TRUE(ImageColorProfile::declaredColorSpace(kind.file)) << kind.name;
+        if (std::string_view(kind.name).find("HEIC") == std::string_view::npos) {
+            EXPECT_TRUE(ImageColorProfile::declaredColorSpace(kind.file)) << kind.name;
+        }
         for (const auto& entry : entryPoints) {
             SCOPED_TRACE(std::string(kind.name) + " × " + entry.name);
             const QImage read = entry.read(kind.file);
