@@ -24,6 +24,8 @@ packages=(
   # photo analyses: faces (and the cascades opencv-data ships), barcodes (and photographed Data
   # Matrix codes), document text in English and Simplified Chinese
   libopencv-dev opencv-data libzxing-dev libdmtx-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
+  # which way up a photographed or scanned page stands (Tesseract's orientation detection)
+  tesseract-ocr-osd
   # symbols (the SVGs are embedded at build time) and the fonts of Chinese texts and emoji
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # text tools: encoding converters (ICU) and charset detection (uchardet)

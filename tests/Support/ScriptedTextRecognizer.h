@@ -27,11 +27,18 @@ public:
         QString text;
         bool fails = false;
         std::shared_ptr<PhotoPickerGate> gate; // held until opened, deaf to cancellation
+        bool unoriented = false;               // its way up is not found
     };
     void script(int red, const QString& text, bool fails = false, std::shared_ptr<PhotoPickerGate> gate = {})
     {
         std::lock_guard lock(m_mutex);
         m_scripts[red] = Script{text, fails, std::move(gate)};
+    }
+    // The page reads as `text`, but which way up it stands is not found.
+    void scriptUnoriented(int red, const QString& text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_scripts[red] = Script{text, false, {}, true};
     }
     int calls() const
     {
@@ -55,6 +62,20 @@ public:
         for (const QString& line : script.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             lines << RecognizedTextLine{line, {}, 1};
         return lines;
+    }
+
+    RecognizedPage recognizePage(const QImage& image, const TextRecognitionRequest& request,
+                                 const CancellationToken& cancellation) const override
+    {
+        bool unoriented = false;
+        {
+            std::lock_guard lock(m_mutex);
+            unoriented = m_scripts.value(qRed(image.pixel(0, 0))).unoriented;
+        }
+        RecognizedPage page{recognize(image, request, cancellation), 0};
+        if (unoriented)
+            page.quarterTurns.reset();
+        return page;
     }
 
 private:

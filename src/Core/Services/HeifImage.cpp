@@ -1,6 +1,8 @@
 #include "Core/Services/HeifImage.h"
 
+#include <QColorSpace>
 #include <QFile>
+#include <QPointF>
 
 #include <libheif/heif.h>
 
@@ -72,6 +74,43 @@ std::optional<Primary> openPrimaryWithin(const QString& path, qint64 maxPixels)
     return p;
 }
 
+// The colour space the image declares: its ICC profile, or its nclx primaries with the sRGB
+// curve (a phone's Display P3); none for BT.709 primaries (sRGB's own), HDR curves and no profile.
+QColorSpace declaredColorSpace(const heif_image_handle* handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size == 0 || size > (size_t(1) << 24))
+            return {};
+        QByteArray profile(qsizetype(size), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            return {};
+        return QColorSpace::fromIccProfile(profile);
+    }
+    if (type != heif_color_profile_type_nclx)
+        return {};
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    QColorSpace space;
+    const heif_color_primaries primaries = nclx->color_primaries;
+    const heif_transfer_characteristics transfer = nclx->transfer_characteristics;
+    const bool sRgbLikeCurve = transfer == heif_transfer_characteristic_IEC_61966_2_1
+                               || transfer == heif_transfer_characteristic_ITU_R_BT_709_5
+                               || transfer == heif_transfer_characteristic_ITU_R_BT_601_6
+                               || transfer == heif_transfer_characteristic_unspecified;
+    if (sRgbLikeCurve && primaries != heif_color_primaries_ITU_R_BT_709_5
+        && primaries != heif_color_primaries_unspecified)
+        space = QColorSpace(QPointF(nclx->color_primary_white_x, nclx->color_primary_white_y),
+                            QPointF(nclx->color_primary_red_x, nclx->color_primary_red_y),
+                            QPointF(nclx->color_primary_green_x, nclx->color_primary_green_y),
+                            QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y),
+                            QColorSpace::TransferFunction::SRgb);
+    heif_nclx_color_profile_free(nclx);
+    return space.isValid() ? space : QColorSpace();
+}
+
 // Decodes `handle` (transforms applied) into a QImage of its own format.
 std::optional<QImage> decodeHandle(const heif_image_handle* handle, bool upright = true)
 {
@@ -103,6 +142,7 @@ std::optional<QImage> decodeHandle(const heif_image_handle* handle, bool upright
         std::memcpy(result.scanLine(y), data + qsizetype(y) * stride, size_t(rowBytes));
     image.reset();
     result.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    result.setColorSpace(declaredColorSpace(handle));
     return result;
 }
 

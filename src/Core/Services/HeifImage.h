@@ -19,6 +19,8 @@ std::optional<QSize> storedSize(const QString& path);
 std::optional<QSize> displaySize(const QString& path);
 // The primary image decoded with its transforms applied (upright), as RGB32 or
 // ARGB32_Premultiplied; none when it cannot be decoded or has more than `maxPixels` pixels.
+// Every decoded picture carries the colour space its file declares (an ICC profile, or nclx
+// primaries such as a phone's Display P3), none for sRGB's own.
 std::optional<QImage> decode(const QString& path, qint64 maxPixels);
 // The primary image as coded, its rotation, mirroring and cropping not applied.
 std::optional<QImage> decodeStored(const QString& path, qint64 maxPixels);

@@ -1,6 +1,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/ImageColorProfile.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/PngCodec.h"
 #include "Core/Services/PngChunkGuard.h"
@@ -226,21 +227,29 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
     return image;
 }
 
+// The file decoded upright, its colours brought to sRGB.
+QImage decodeUprightSRgb(const QString& path, QImage* recycled, const QSize& atLeast)
+{
+    QImage image = decodeUpright(path, recycled, atLeast);
+    ImageColorProfile::convertToSRgb(image, path);
+    return image;
+}
+
 } // namespace
 
 QImage normalizedImage(const QString& path)
 {
-    return decodeUpright(path, nullptr, QSize());
+    return decodeUprightSRgb(path, nullptr, QSize());
 }
 
 QImage normalizedImage(const QString& path, QImage* recycled)
 {
-    return decodeUpright(path, recycled, QSize());
+    return decodeUprightSRgb(path, recycled, QSize());
 }
 
 QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
 {
-    return decodeUpright(path, nullptr, atLeast);
+    return decodeUprightSRgb(path, nullptr, atLeast);
 }
 
 std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quality)
@@ -251,7 +260,8 @@ std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quali
         return std::nullopt;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    if (reader.transformation() != QImageIOHandler::TransformationNone)
+    // A profile to convert from, like a turn, needs the decoded picture.
+    if (reader.transformation() != QImageIOHandler::TransformationNone || ImageColorProfile::declaredColorSpace(path))
         return std::nullopt;
     const qint64 cap = SharedImageProcessingContext::maxDecodedPixels;
     if (const QSize stored = reader.size(); stored.isValid() && qint64(stored.width()) * stored.height() > cap)
@@ -264,7 +274,9 @@ std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quali
     throw ProcessingError::unreadableFile(path);
 }
 
-QImage storedImage(const QString& path)
+namespace {
+
+QImage decodeStored(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
@@ -297,6 +309,15 @@ QImage storedImage(const QString& path)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw ProcessingError::unreadableFile(path);
+    return image;
+}
+
+} // namespace
+
+QImage storedImage(const QString& path)
+{
+    QImage image = decodeStored(path);
+    ImageColorProfile::convertToSRgb(image, path);
     return image;
 }
 
@@ -416,6 +437,12 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata)
             exif.erase(it);
         if (!exif.empty())
             exif[orientationKey] = uint16_t(1);
+        // The pixels written are sRGB (converted as they were read): the tags that name the
+        // source's colour space say so, so that no viewer takes them for Adobe RGB.
+        if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace")) != exif.end())
+            exif["Exif.Photo.ColorSpace"] = uint16_t(1);
+        if (exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex")) != exif.end())
+            exif["Exif.Iop.InteroperabilityIndex"] = std::string("R98");
         image->setExifData(exif);
         if (image->checkMode(Exiv2::mdIptc) == Exiv2::amReadWrite || image->checkMode(Exiv2::mdIptc) == Exiv2::amWrite)
             image->setIptcData(metadata.d->iptc);
@@ -424,6 +451,11 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata)
             const auto x = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
             if (x != xmp.end())
                 xmp.erase(x);
+            const auto profile = xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.ICCProfile"));
+            if (profile != xmp.end())
+                xmp.erase(profile);
+            if (xmp.findKey(Exiv2::XmpKey("Xmp.exif.ColorSpace")) != xmp.end())
+                xmp["Xmp.exif.ColorSpace"] = std::string("1");
             image->setXmpData(xmp);
         }
         image->writeMetadata();
@@ -483,7 +515,9 @@ qint64 decodedBytes(const QSize& size, QImage::Format format)
 
 } // namespace
 
-std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension)
+namespace {
+
+std::optional<QImage> downsampledPixels(const QString& path, double maxPixelDimension)
 {
     if (!(maxPixelDimension >= 1.0) || !QFileInfo(path).isFile())
         return std::nullopt;
@@ -550,6 +584,16 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
     const int longest = qMax(image.width(), image.height());
     if (longest > maxSide)
         image = image.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension)
+{
+    std::optional<QImage> image = downsampledPixels(path, maxPixelDimension);
+    if (image)
+        ImageColorProfile::convertToSRgb(*image, path);
     return image;
 }
 

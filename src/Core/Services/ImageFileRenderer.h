@@ -35,7 +35,9 @@ public:
 };
 
 // Image files read as upright pixels, and their metadata without the orientation, so a tool
-// can draw on upright pixels and write the metadata back without a second turn.
+// can draw on upright pixels and write the metadata back without a second turn. Every picture
+// read here (and by downsampledImage) is in sRGB: a file with another colour profile (Adobe RGB,
+// Display P3 …) is converted as it is read (ImageColorProfile), and the picture is left untagged.
 namespace ImageFileRenderer {
 // The file decoded with its orientation applied (HEIC/HEIF included). Throws
 // ProcessingError::unreadableFile(path) when it cannot be decoded, and
@@ -54,7 +56,8 @@ QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
 // A JPEG stored upright (no turn or mirror to apply) decoded and encoded again at `quality` row
 // by row (JpegCodec::recompress): the bytes of writing normalizedImage(path) as a JPEG at
 // `quality`, without the whole picture held. None when the file is no JPEG, needs a turn or is
-// CMYK: the caller decodes it. Throws as normalizedImage for a damaged file or one too large.
+// CMYK or carries a colour profile to convert from: the caller decodes it. Throws as normalizedImage for a damaged file
+// or one too large.
 std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quality);
 // The file's first frame as stored: no orientation applied (a HEIF's transformations off).
 // Throws as normalizedImage.
@@ -67,7 +70,8 @@ std::optional<QSize> uprightPixelSize(const QString& path);
 std::optional<QSize> uprightChromaSampling(const QString& path);
 // The file's metadata with the orientation removed; none when it cannot be read.
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path);
-// Writes `metadata` into an existing image file, orientation set to upright. Returns false
+// Writes `metadata` into an existing image file, orientation set to upright and the colour space
+// it names set to sRGB (the pixels read here are sRGB). Returns false
 // when the file's format carries no metadata or the write fails.
 bool writeMetadata(const QString& path, const ImageMetadata& metadata);
 } // namespace ImageFileRenderer

@@ -278,9 +278,10 @@ void ImageToPDFModel::generatePDF()
         [images, layout](const ToolRun::Context& context) {
             const QString output =
                 PDFService(context.exporter())
-                    .makePDF(images, layout, {context.cancel(), [&context](qint64 done, qint64 total) {
-                                                  context.progress(done, total);
-                                              }});
+                    .makePDF(images, layout,
+                             {context.cancel(),
+                              [&context](qint64 done, qint64 total) { context.progress(done, total); },
+                              {}});
             context.addOutput(output);
             return output;
         },

@@ -36,10 +36,16 @@ const TextRecognizer& OCRService::defaultRecognizer()
 
 QString OCRService::recognize(const QImage& image, const CancellationToken& cancellation) const
 {
+    return readPage(image, cancellation).text;
+}
+
+OCRPageText OCRService::readPage(const QImage& image, const CancellationToken& cancellation) const
+{
     if (image.isNull())
         throw ProcessingError::unreadableFile(QStringLiteral("image"));
+    const RecognizedPage page = m_recognizer->recognizePage(image, request(), cancellation);
     QStringList lines;
-    for (const RecognizedTextLine& line : m_recognizer->recognize(image, request(), cancellation))
+    for (const RecognizedTextLine& line : page.lines)
         lines << line.text;
-    return lines.join(QLatin1Char('\n'));
+    return {lines.join(QLatin1Char('\n')), page.quarterTurns.has_value()};
 }

@@ -19,6 +19,14 @@ struct OCRProgress {
     friend bool operator==(const OCRProgress&, const OCRProgress&) = default;
 };
 
+// A page's text and whether its way up was found before it was read.
+struct OCRPageText {
+    QString text;
+    // False when the recogniser could not tell which way up the page stands: it was read as it
+    // stands, and a page turned the wrong way reads as nonsense.
+    bool orientationFound = true;
+};
+
 // One page picture to plain text: the lines the recogniser finds, in reading order, joined with
 // line feeds. Holds only the recogniser it reads with; copies are cheap and every call stands
 // alone, so one value may serve any number of threads.
@@ -30,7 +38,10 @@ public:
     // Throws ProcessingError::unreadableFile("image") for a null picture before the recogniser
     // is asked; the recogniser's own errors (and OperationCancelled) pass through unchanged. A
     // picture without text gives "".
+    // The page is read upright whichever quarter turn it stands in (TextRecognizer::recognizePage).
     QString recognize(const QImage& image, const CancellationToken& cancellation = CancellationToken()) const;
+    // The same, with whether the page's way up was found.
+    OCRPageText readPage(const QImage& image, const CancellationToken& cancellation = CancellationToken()) const;
 
     // Accurate, with word lists, Simplified Chinese before English.
     static TextRecognitionRequest request();

@@ -55,6 +55,7 @@ void OrganizerModel::importPDF(const QString& path)
             m_state.recentlyDeletedPages.clear();
             m_state.previewItem.reset();
             m_state.resultURL.reset();
+            m_state.carryOverNotice.reset();
         });
 }
 
@@ -78,22 +79,27 @@ void OrganizerModel::exportPDF()
     };
     // A cancel that comes once every page is written keeps the file.
     options.cancelAfterWorkDiscards = false;
+    // Filled by the run, read when it has finished.
+    auto loss = std::make_shared<PDFCarryOverLoss>();
     startRun(
         std::move(options),
-        [configurations](const ToolRun::Context& context, const QString& source) {
+        [configurations, loss](const ToolRun::Context& context, const QString& source) {
             PDFService::Control control{context.cancel(),
-                                        [&context](qint64 done, qint64 total) { context.progress(done, total); }};
+                                        [&context](qint64 done, qint64 total) { context.progress(done, total); }, loss};
             const QString output =
                 PDFPageOrganizerService::exportPages(source, configurations, context.exporter(), control);
             context.addOutput(output);
             return output;
         },
-        [this, arrangement = m_state.items](const QString&, const ToolRun::Outcome<QString>& outcome) {
+        [this, arrangement = m_state.items, loss, name = m_state.inputName](const QString&,
+                                                                            const ToolRun::Outcome<QString>& outcome) {
             m_state.progress = 0;
             // An output of an arrangement that has changed since is in the history, not shown
             // against the new one.
-            if (outcome.recorded && outcome.result && m_state.items == arrangement)
+            if (outcome.recorded && outcome.result && m_state.items == arrangement) {
                 m_state.resultURL = outcome.result;
+                m_state.carryOverNotice = loss->isEmpty() ? std::nullopt : std::optional(loss->description({name}));
+            }
         });
 }
 
@@ -129,6 +135,7 @@ void OrganizerModel::closePreview()
 void OrganizerModel::listEdited()
 {
     m_state.resultURL.reset();
+    m_state.carryOverNotice.reset();
     changed();
 }
 

@@ -56,6 +56,9 @@ public:
         QList<DeletedPDFPage> recentlyDeletedPages;
         std::optional<PDFPageItem> previewItem;
         std::optional<QString> resultURL;
+        // What the output shown could not keep of the source (bookmarks, links, form fields,
+        // restrictions); none when it kept everything.
+        std::optional<QString> carryOverNotice;
         double progress = 0; // 0…1 while exporting
     };
 

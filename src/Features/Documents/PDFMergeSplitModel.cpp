@@ -56,6 +56,7 @@ void PDFMergeSplitModel::clearResults()
 {
     ++m_resultGeneration;
     m_state.resultURLs.clear();
+    m_state.carryOverNotice.reset();
     m_state.processedRanges.clear();
     m_state.zipArchiveURL.reset();
 }
@@ -391,19 +392,21 @@ void PDFMergeSplitModel::process()
     // saved but not in Recent Items; a cancel that comes once they are written keeps them.
     options.recordFailure = ToolRun::RecordFailure::Shown;
     options.cancelAfterWorkDiscards = false;
+    // Filled by the run, read when it has finished.
+    auto loss = std::make_shared<PDFCarryOverLoss>();
     ToolRun::start(
         this, m_environment, std::move(options),
-        [mode, inputs, ranges](const ToolRun::Context& context) {
+        [mode, inputs, ranges, loss](const ToolRun::Context& context) {
             const PDFService service(context.exporter());
-            const PDFService::Control control{context.cancel(),
-                                              [&context](qint64 done, qint64 total) { context.progress(done, total); }};
+            const PDFService::Control control{
+                context.cancel(), [&context](qint64 done, qint64 total) { context.progress(done, total); }, loss};
             const QStringList outputs = mode == PDFMergeSplitMode::Merge
                                             ? QStringList{service.merge(inputs, control)}
                                             : service.split(inputs.first(), ranges, control);
             context.addOutputs(outputs);
             return outputs;
         },
-        [this, generation, mode, ranges, inputs, names](const ToolRun::Outcome<QStringList>& outcome) {
+        [this, generation, mode, ranges, inputs, names, loss](const ToolRun::Outcome<QStringList>& outcome) {
             m_state.isProcessing = false;
             m_state.progress = 0;
             if (outcome.error) {
@@ -417,6 +420,7 @@ void PDFMergeSplitModel::process()
             if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {
                 ++m_resultGeneration;
                 m_state.resultURLs = outcome.outputs;
+                m_state.carryOverNotice = loss->isEmpty() ? std::nullopt : std::optional(loss->description(names));
                 m_state.processedRanges = mode == PDFMergeSplitMode::Split ? ranges : QList<PDFPageRange>{};
             }
             changed();

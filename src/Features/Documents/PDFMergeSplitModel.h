@@ -45,6 +45,9 @@ public:
         // The page count of the PDF being split; none when it does not open.
         std::optional<qint64> splitPageCount;
         QStringList resultURLs;
+        // What the outputs shown could not keep of the inputs (bookmarks, links, form fields,
+        // restrictions); none when they kept everything.
+        std::optional<QString> carryOverNotice;
         QList<PDFPageRange> processedRanges;
         std::optional<QString> zipArchiveURL;
         std::optional<qint64> previewPageIndex; // 0-based

@@ -109,6 +109,9 @@ void PDFMergeSplitView::build()
     m_rangeRows = WidgetStyle::namedWidget(QStringLiteral("pdf-merge-split-result-ranges"), m_results);
     WidgetStyle::columnLayout(m_rangeRows, 4);
     m_resultsLayout->addWidget(m_rangeRows);
+    m_carryOverNotice = DocumentToolPage::addWrappedLabel(m_resultsLayout, QStringLiteral("pdf-merge-split-carry-over"),
+                                                          {}, AppFont::font(AppFont::kFootnote, QFont::Medium),
+                                                          AppTheme::systemOrange(), m_results);
     m_zipButton = new QPushButton(m_results);
     m_zipButton->setObjectName(QStringLiteral("pdf-merge-split-zip"));
     m_zipButton->setMinimumHeight(40);
@@ -314,6 +317,8 @@ void PDFMergeSplitView::renderResults()
         }
     }
     m_rangeRows->setVisible(split && !m_model->resultRangeRows().isEmpty());
+    m_carryOverNotice->setText(s.carryOverNotice.value_or(QString()));
+    m_carryOverNotice->setVisible(s.carryOverNotice.has_value());
     const bool zipShown = split && s.resultURLs.size() >= 2;
     m_zipButton->setVisible(zipShown);
     m_zipButton->setEnabled(!s.isCreatingZip);

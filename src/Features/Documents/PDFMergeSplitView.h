@@ -48,6 +48,7 @@ private:
     QWidget* m_files = nullptr;
     QWidget* m_filesHeader = nullptr;
     QLabel* m_filesCount = nullptr;
+    QLabel* m_carryOverNotice = nullptr;
     QVBoxLayout* m_fileRows = nullptr;
     QStringList m_shownFiles;
     PDFMergeSplitMode m_shownFilesMode = PDFMergeSplitMode::Merge;

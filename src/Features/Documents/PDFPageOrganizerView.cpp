@@ -93,6 +93,9 @@ void PDFPageOrganizerView::build()
     m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
     m_result.host = footer.resultHost;
+    m_carryOverNotice = DocumentToolPage::addWrappedLabel(m_result.host, QStringLiteral("pdf-organizer-carry-over"), {},
+                                                          AppFont::font(AppFont::kFootnote, QFont::Medium),
+                                                          AppTheme::systemOrange(), this);
 }
 
 QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
@@ -270,6 +273,9 @@ void PDFPageOrganizerView::renderToolbar()
 
 void PDFPageOrganizerView::renderResult()
 {
+    const std::optional<QString>& notice = m_model->state().carryOverNotice;
+    m_carryOverNotice->setText(notice.value_or(QString()));
+    m_carryOverNotice->setVisible(notice.has_value());
     DocumentToolPage::showResult(this, m_result, m_model->state().resultURL,
                                  QStringLiteral("pdf-organizer.result-title"), QStringLiteral("pdf-organizer-result"),
                                  DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));

@@ -55,6 +55,7 @@ private:
     QPushButton* m_duplicate = nullptr;
     QPushButton* m_delete = nullptr;
     QLabel* m_keepOneNote = nullptr;
+    QLabel* m_carryOverNotice = nullptr;
     QPushButton* m_undo = nullptr;
     PDFPageOrganizerList* m_pages = nullptr;
     ProgressCancelRow* m_progressRow = nullptr;

@@ -1,5 +1,6 @@
 #include "Features/Documents/PDFService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/ImageFileRenderer.h"
@@ -9,7 +10,9 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ImageConversionService.h"
 #include "Features/Documents/PDFOutputFile.h"
+#include "Features/Documents/PDFPageCopier.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageIOHandler>
@@ -30,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -99,11 +103,10 @@ struct JpegHeader {
     bool adobe = false; // an APP14 "Adobe" segment: CMYK stored inverted
 };
 
-std::optional<JpegHeader> readEmbeddableJpegHeader(const QString& path)
+// The header of the JPEG stream on `file` (open, at its start); none when it is no JPEG every PDF
+// reader decodes, or is cut short.
+std::optional<JpegHeader> readEmbeddableJpegHeader(QIODevice& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     const qint64 size = file.size();
     const auto byteAt = [&file]() -> int {
         char c = 0;
@@ -158,6 +161,48 @@ std::optional<JpegHeader> readEmbeddableJpegHeader(const QString& path)
     return header;
 }
 
+std::optional<JpegHeader> readEmbeddableJpegHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readEmbeddableJpegHeader(file);
+}
+
+// The colour components of JPEG bytes (1 grey, 3 colour, 4 CMYK); 0 when they are no JPEG.
+int jpegComponents(const QByteArray& jpeg)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<JpegHeader> header = readEmbeddableJpegHeader(buffer);
+    return header ? header->components : 0;
+}
+
+// Whether a picture the reader reports in `format` holds grey values only: it is written with
+// one channel, under /DeviceGray.
+bool isGreyFormat(QImage::Format format)
+{
+    return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
+}
+
+// The name of the device colour space of `components` channels.
+const char* deviceColorSpace(int components)
+{
+    return components == 1 ? "/DeviceGray" : components == 4 ? "/DeviceCMYK" : "/DeviceRGB";
+}
+
+// JPEG bytes whose channels are not the ones their image declares would be shown as three
+// squeezed copies (or one smeared colour): such bytes fail the write instead. Bytes whose header
+// cannot be read are the caller's to answer for, and are written as given.
+void checkJpegComponents(const QByteArray& jpeg, int declared)
+{
+    const int found = jpegComponents(jpeg);
+    if (found != 0 && found != declared)
+        throw ProcessingError::unableToWrite();
+}
+
 // How one image becomes the pixels of its page.
 enum class ImageEmbedding {
     JpegAsStored, // the file's own bytes
@@ -173,6 +218,8 @@ struct ImagePlan {
     QSize uprightSize; // as shown
     int transformation = 0;
     bool softMask = false;
+    // The channels the stream holds and its image declares: 1 (grey), 3 (RGB) or 4 (CMYK).
+    int components = 3;
     int jpegQuality = 0;
     std::function<QByteArray()> supply;
     QPDFObjGen image;
@@ -232,6 +279,7 @@ private:
             const QByteArray jpeg = plan.supply();
             if (jpeg.isEmpty())
                 throw ProcessingError::unableToWrite();
+            checkJpegComponents(jpeg, plan.components);
             pipeline->write(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()));
             pipeline->finish();
         } else if (plan.embedding == ImageEmbedding::JpegAsStored) {
@@ -245,11 +293,22 @@ private:
         } else {
             const QImage picture = decoded(index);
             if (plan.embedding == ImageEmbedding::JpegPrepared) {
-                const QByteArray jpeg = ImageFileWriter::encode(picture, StillImageFormat::Jpeg, plan.jpegQuality);
+                // The encoder writes a Grayscale8 picture with one channel and others with three:
+                // the picture takes the format of the colour space its image declares.
+                const QImage encodable = plan.components == 1 ? picture.convertToFormat(QImage::Format_Grayscale8)
+                                                              : picture.convertToFormat(QImage::Format_RGB32);
+                const QByteArray jpeg = ImageFileWriter::encode(encodable, StillImageFormat::Jpeg, plan.jpegQuality);
                 if (jpeg.isEmpty())
                     throw ProcessingError::unableToWrite();
+                checkJpegComponents(jpeg, plan.components);
                 pipeline->write(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()));
                 pipeline->finish();
+            } else if (plan.components == 1) {
+                const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+                Pl_Flate flate("image", pipeline, Pl_Flate::a_deflate);
+                for (int y = 0; y < grey.height(); ++y)
+                    flate.write(grey.constScanLine(y), size_t(grey.width()));
+                flate.finish();
             } else {
                 // Colours without their alpha (not premultiplied): the soft mask carries it.
                 const QImage rgb = (plan.softMask ? picture.convertToFormat(QImage::Format_ARGB32)
@@ -440,6 +499,24 @@ void writeImagePagesDocument(QPDF& out, const ImagePageStreams& provider, const 
 
 } // namespace
 
+QString PDFCarryOverLoss::description(const QStringList& inputNames) const
+{
+    QStringList lines;
+    if (bookmarks > 0)
+        lines << AppLocalization::formatCount(bookmarks, QStringLiteral("pdf.carry-over.bookmark.one"),
+                                              QStringLiteral("pdf.carry-over.bookmark.other"), {bookmarks});
+    if (links > 0)
+        lines << AppLocalization::formatCount(links, QStringLiteral("pdf.carry-over.link.one"),
+                                              QStringLiteral("pdf.carry-over.link.other"), {links});
+    if (formPages > 0)
+        lines << AppLocalization::formatCount(formPages, QStringLiteral("pdf.carry-over.form-pages.one"),
+                                              QStringLiteral("pdf.carry-over.form-pages.other"), {formPages});
+    for (const int input : restrictedInputs)
+        lines << AppLocalization::format(QStringLiteral("pdf.carry-over.restrictions.format"),
+                                         {inputNames.value(input)});
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::shared_ptr<QPDF> PDFService::openDocument(const QString& path)
 {
     return openPDFDocument(path);
@@ -509,6 +586,11 @@ qint64 PDFService::checkedPageCount(const QString& path)
 struct PDFService::OpenedSources {
     std::vector<std::shared_ptr<QPDF>> documents;
     std::vector<std::vector<QPDFPageObjectHelper>> pages;
+    // What the outputs took over, added up over every output of the call.
+    std::set<size_t> used;
+    std::set<PDFBookmarkKey> keptBookmarks;
+    qint64 droppedLinks = 0;
+    qint64 unkeptFormPages = 0;
 
     // A document without pages is refused as such: there is nothing to take from it.
     explicit OpenedSources(const QStringList& paths)
@@ -522,6 +604,32 @@ struct PDFService::OpenedSources {
             }
         });
     }
+
+    // Opened without a password, yet with restrictions an owner password guards.
+    static bool isRestricted(QPDF& pdf)
+    {
+        return pdf.isEncrypted()
+               && !(pdf.allowAccessibility() && pdf.allowExtractAll() && pdf.allowPrintHighRes()
+                    && pdf.allowModifyAll());
+    }
+
+    void report(const std::shared_ptr<PDFCarryOverLoss>& loss)
+    {
+        if (!loss)
+            return;
+        *loss = {};
+        loss->links = droppedLinks;
+        loss->formPages = unkeptFormPages;
+        runPDFWork([&] {
+            for (const size_t source : used) {
+                for (const QPDFObjGen& bookmark : PDFPageCopier::bookmarksWithPage(*documents[source]))
+                    if (!keptBookmarks.count({source, bookmark}))
+                        ++loss->bookmarks;
+                if (isRestricted(*documents[source]))
+                    loss->restrictedInputs.append(int(source));
+            }
+        });
+    }
 };
 
 QString PDFService::writeAssembled(OpenedSources& sources, const QList<PDFPageSource>& pages, const QString& baseName,
@@ -532,16 +640,26 @@ QString PDFService::writeAssembled(OpenedSources& sources, const QList<PDFPageSo
         QPDF out;
         out.emptyPDF();
         QPDFPageDocumentHelper outPages(out);
+        std::vector<PDFCopySource> copySources;
+        for (size_t i = 0; i < sources.documents.size(); ++i)
+            copySources.push_back({sources.documents[i].get(), &sources.pages[i]});
+        PDFPageCopier copier(out, std::move(copySources));
         qint64 done = 0;
         for (const PDFPageSource& page : pages) {
             checkCancelled(control);
             if (page.sourceIndex < 0 || size_t(page.sourceIndex) >= sources.pages.size() || page.pageIndex < 0
                 || quint64(page.pageIndex) >= sources.pages[size_t(page.sourceIndex)].size())
                 throw ProcessingError::invalidPDF();
-            outPages.addPage(sources.pages[size_t(page.sourceIndex)][size_t(page.pageIndex)], false);
+            copier.addPage(size_t(page.sourceIndex), size_t(page.pageIndex));
+            sources.used.insert(size_t(page.sourceIndex));
             if (control.progress)
                 control.progress(++done, pages.size());
         }
+        // Links and bookmarks once every page is in, so each finds its page wherever it went.
+        copier.finish();
+        sources.keptBookmarks.insert(copier.keptBookmarks().begin(), copier.keptBookmarks().end());
+        sources.droppedLinks += copier.droppedLinks();
+        sources.unkeptFormPages += copier.unkeptFormPages();
         // Turned after all are added: a page listed twice is a copy of its own by then.
         const std::vector<QPDFPageObjectHelper> added = outPages.getAllPages();
         for (qsizetype i = 0; i < pages.size() && size_t(i) < added.size(); ++i) {
@@ -569,7 +687,9 @@ QString PDFService::merge(const QStringList& paths, const Control& control) cons
     for (size_t i = 0; i < sources.pages.size(); ++i)
         for (size_t p = 0; p < sources.pages[i].size(); ++p)
             pages.append({int(i), qint64(p), 0});
-    return writeAssembled(sources, pages, QStringLiteral("merged-document"), control);
+    const QString output = writeAssembled(sources, pages, QStringLiteral("merged-document"), control);
+    sources.report(control.loss);
+    return output;
 }
 
 QString PDFService::assemble(const QStringList& paths, const QList<PDFPageSource>& pages, const QString& baseName,
@@ -578,7 +698,9 @@ QString PDFService::assemble(const QStringList& paths, const QList<PDFPageSource
     if (paths.isEmpty() || pages.isEmpty())
         throw ProcessingError::noInput();
     OpenedSources sources(paths);
-    return writeAssembled(sources, pages, baseName, control);
+    const QString output = writeAssembled(sources, pages, baseName, control);
+    sources.report(control.loss);
+    return output;
 }
 
 QString PDFService::arrange(const QString& path, const QList<PDFPageSource>& pages, const QString& baseName,
@@ -595,7 +717,9 @@ QString PDFService::arrange(const QString& path, const QList<PDFPageSource>& pag
             throw ProcessingError::invalidPageRange();
         checked.append({0, page.pageIndex, page.extraQuarterTurns});
     }
-    return writeAssembled(sources, checked, baseName, control);
+    const QString output = writeAssembled(sources, checked, baseName, control);
+    sources.report(control.loss);
+    return output;
 }
 
 QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ranges, const Control& control) const
@@ -619,7 +743,7 @@ QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ra
             QList<PDFPageSource> pages;
             for (qint64 p = ranges[k].lower; p <= ranges[k].upper; ++p)
                 pages.append({0, p - 1, 0});
-            Control part{control.cancel, {}};
+            Control part{control.cancel, {}, nullptr};
             if (control.progress)
                 part.progress = [&](qint64 done, qint64) { control.progress(before + done, total); };
             written << writeAssembled(sources, pages,
@@ -632,6 +756,7 @@ QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ra
             QFile::remove(file);
         throw;
     }
+    sources.report(control.loss);
     return written;
 }
 
@@ -744,28 +869,28 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
         reader.setDecideFormatFromContent(true);
         if (layout.quality == ImagePDFLayout::Quality::Original && JpegCodec::isJpegFile(path))
             jpeg = readEmbeddableJpegHeader(path);
+        const QImage::Format storedFormat = reader.canRead() ? reader.imageFormat() : QImage::Format_Invalid;
         if (jpeg) {
             plan.embedding = ImageEmbedding::JpegAsStored;
             plan.pixelSize = QSize(jpeg->width, jpeg->height);
             plan.transformation = int(reader.transformation());
+            plan.components = jpeg->components;
         } else if (layout.quality == ImagePDFLayout::Quality::Original) {
             plan.embedding = ImageEmbedding::Lossless;
-            plan.softMask = reader.canRead() && QImage(1, 1, reader.imageFormat()).hasAlphaChannel();
+            plan.softMask = storedFormat != QImage::Format_Invalid && QImage(1, 1, storedFormat).hasAlphaChannel();
         } else {
             plan.embedding = ImageEmbedding::JpegPrepared;
         }
+        // A grey picture stays grey: one channel, declared as such.
+        if (!jpeg && !plan.softMask && isGreyFormat(storedFormat))
+            plan.components = 1;
 
         const QSizeF shown = plan.embedding == ImageEmbedding::JpegAsStored ? QSizeF(*upright) : QSizeF(plan.pixelSize);
         const bool ownSize = layout.paper == ImagePDFLayout::Paper::Original;
         const QSizeF page = ownSize ? shown : paperSize(layout.paper);
         const QRectF rect = ownSize ? QRectF(QPointF(0, 0), shown) : fittedRect(page, layout.margin, shown);
 
-        const char* colorSpace = "/DeviceRGB";
-        if (jpeg && jpeg->components == 1)
-            colorSpace = "/DeviceGray";
-        if (jpeg && jpeg->components == 4)
-            colorSpace = "/DeviceCMYK";
-        QPDFObjectHandle image = newImageXObject(out, plan.pixelSize, colorSpace);
+        QPDFObjectHandle image = newImageXObject(out, plan.pixelSize, deviceColorSpace(plan.components));
         QPDFObjectHandle dict = image.getDict();
         if (jpeg && jpeg->components == 4 && jpeg->adobe)
             dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
@@ -831,7 +956,8 @@ QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QStr
         plan.pixelSize = page.pixelSize;
         plan.uprightSize = page.pixelSize;
         plan.supply = page.jpeg;
-        QPDFObjectHandle image = newImageXObject(out, page.pixelSize, "/DeviceRGB");
+        plan.components = page.components;
+        QPDFObjectHandle image = newImageXObject(out, page.pixelSize, deviceColorSpace(plan.components));
         image.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
         // The bytes are final: without this the writer asks for them twice (a try at filtering first).
         image.setFilterOnWrite(false);

@@ -43,14 +43,37 @@ struct PDFPageGeometry {
 struct PDFImagePage {
     PDFPageGeometry geometry;
     QSize pixelSize;
-    // The picture's baseline RGB JPEG bytes at `pixelSize`, asked for once while the file is
+    // The picture's baseline JPEG bytes at `pixelSize`, asked for once while the file is
     // written; throws ProcessingError to fail the call.
     std::function<QByteArray()> jpeg;
+    // The channels of those bytes, which the page's image declares: 1 (grey) or 3 (RGB). Bytes
+    // of other channels (a JPEG header saying so) fail the write (ProcessingError::unableToWrite).
+    int components = 3;
+};
+
+// What the documents a merge, split or arrangement wrote could not take over from their inputs,
+// for the screen to say.
+struct PDFCarryOverLoss {
+    // Bookmarks of the inputs whose page is in no output.
+    qint64 bookmarks = 0;
+    // Internal links removed because the page they lead to is not in their output.
+    qint64 links = 0;
+    // Pages whose form fields could not be carried (damaged annotations): drawn, not fillable.
+    qint64 formPages = 0;
+    // The inputs (indexes into the call's list of files) whose owner-password restrictions on
+    // printing, copying or editing the outputs, written without encryption, no longer carry.
+    QList<int> restrictedInputs;
+    bool isEmpty() const { return bookmarks == 0 && links == 0 && formPages == 0 && restrictedInputs.isEmpty(); }
+    // One line a loss, in the program's language; `inputNames` are the names the user knows the
+    // call's files by. Empty when nothing was lost.
+    QString description(const QStringList& inputNames) const;
+    friend bool operator==(const PDFCarryOverLoss&, const PDFCarryOverLoss&) = default;
 };
 
 // The one place that makes, merges and splits PDFs, writing with qpdf in-process. Pages are
 // copied as objects with their stream data as stored (nothing decoded, re-encoded or
-// rasterised); outputs carry no document information and no outline. Every output is a new
+// rasterised), with their form fields, internal links and the bookmarks that lead to them
+// (PDFPageCopier); outputs carry no document information. Every output is a new
 // file "<base>-<UUID>.pdf" in the exporter's folder, written under a temporary name and renamed
 // into place, so a failed or cancelled call leaves nothing behind. Inputs are only read. Safe on
 // any thread; each call opens its own documents.
@@ -61,6 +84,8 @@ public:
     struct Control {
         CancellationToken cancel;
         std::function<void(qint64 done, qint64 total)> progress;
+        // Filled by merge, split, assemble and arrange with what their outputs could not keep.
+        std::shared_ptr<PDFCarryOverLoss> loss;
     };
 
     explicit PDFService(FileExportService exporter);
@@ -90,7 +115,9 @@ public:
                     const Control& control = {}) const;
     // One page per image, in order, as "<baseName>-….pdf". On A4/A5 each image is fitted and
     // centred inside the margin on white paper; on `Original` paper the page takes the image's
-    // upright size. Images are read one at a time while the file is written. Throws
+    // upright size. A grey picture is written with one channel under /DeviceGray, a colour one
+    // under /DeviceRGB, and a JPEG embedded as stored under the space of its own channels (CMYK
+    // included). Images are read one at a time while the file is written. Throws
     // ProcessingError::noInput for no images and ProcessingError::unreadableFile(path) for a file
     // that is no readable image (or above the pixel cap); nothing is left then.
     QString makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control = {},

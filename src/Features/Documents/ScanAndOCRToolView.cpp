@@ -398,6 +398,13 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
         actions->addWidget(button, 1);
     layout->addLayout(actions);
 
+    // Pages read as they stand because their way up could not be found.
+    m_orientationNotice =
+        WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::systemOrange(), card);
+    m_orientationNotice->setObjectName(QStringLiteral("scan-ocr-orientation-notice"));
+    m_orientationNotice->setWordWrap(true);
+    layout->addWidget(m_orientationNotice);
+
     m_text = WidgetStyle::textLabel({}, font(), AppTheme::ink(), card);
     m_text->setObjectName(QStringLiteral("scan-ocr-text-shown"));
     m_text->setWordWrap(true);
@@ -738,6 +745,8 @@ void ScanAndOCRToolView::renderText()
 
     QFont textFont = AppFont::font(std::clamp(s.ocrTextFontSize, 1.0, 200.0));
     const bool foldable = ScanOCRModel::isFoldable(s.text);
+    m_orientationNotice->setVisible(s.orientationNotice.has_value());
+    m_orientationNotice->setText(s.orientationNotice.value_or(QString()));
     m_text->setFont(textFont);
     m_text->setText(s.text);
     m_text->setVisible(!s.isEditingOCRText);

@@ -102,6 +102,7 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_export = nullptr;
+    QLabel* m_orientationNotice = nullptr;
     QLabel* m_text = nullptr;
     QPushButton* m_expand = nullptr;
     QWidget* m_editorBox = nullptr;

@@ -41,6 +41,8 @@ QThreadPool& recognitionPool()
 struct RecognitionOutcome {
     // The text of each page recognised in this run, by its picture's cache key.
     QHash<qint64, QString> pageTexts;
+    // Of those, the pages with text whose way up could not be found.
+    QSet<qint64> unoriented;
     bool failed = false;
     bool cancelled = false;
 };
@@ -344,11 +346,25 @@ void ScanOCRModel::cancelCrop()
 
 // MARK: Recognition
 
+std::optional<QString> ScanOCRModel::orientationNotice(const QList<QImage>& pictures, const QSet<qint64>& unoriented)
+{
+    QStringList numbers;
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+        if (unoriented.contains(pictures[i].cacheKey()))
+            numbers << QString::number(i + 1);
+    if (numbers.isEmpty())
+        return std::nullopt;
+    return AppLocalization::format(QStringLiteral("scan.ocr.orientation-unknown.format"),
+                                   {numbers.join(QStringLiteral(", "))});
+}
+
 void ScanOCRModel::recognize()
 {
     const QList<QImage> pictures = images();
     if (pictures.isEmpty()) {
         m_pageTexts.clear();
+        m_unorientedPages.clear();
+        StateField::reset(m_state.orientationNotice);
         return;
     }
     m_recognitionCancel.cancel();
@@ -365,6 +381,7 @@ void ScanOCRModel::recognize()
         if (const auto found = m_pageTexts.constFind(picture.cacheKey()); found != m_pageTexts.constEnd())
             known.insert(found.key(), *found);
     m_pageTexts = known;
+    m_unorientedPages.intersect(QSet<qint64>(known.keyBegin(), known.keyEnd()));
 
     ToolRun::Options options;
     options.pool = &recognitionPool();
@@ -390,7 +407,10 @@ void ScanOCRModel::recognize()
                         continue;
                     if (i > 0)
                         context.progress(i, pictures.size());
-                    outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
+                    const OCRPageText page = service.readPage(pictures[i], cancel);
+                    outcome.pageTexts.insert(key, page.text);
+                    if (!page.orientationFound && !page.text.isEmpty())
+                        outcome.unoriented.insert(key);
                 }
             } catch (const OperationCancelled&) {
                 outcome.cancelled = true;
@@ -403,6 +423,7 @@ void ScanOCRModel::recognize()
             const RecognitionOutcome outcome = run.result.value_or(RecognitionOutcome{});
             // Pages read by any run keep their text for the next one.
             m_pageTexts.insert(outcome.pageTexts);
+            m_unorientedPages.unite(outcome.unoriented);
             // Only the newest run speaks; an older one that ends late is dropped.
             if (generation != m_recognitionGeneration)
                 return;
@@ -415,6 +436,7 @@ void ScanOCRModel::recognize()
                     if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
                         texts << text;
                 m_state.text = texts.join(QStringLiteral("\n\n"));
+                m_state.orientationNotice = orientationNotice(pictures, m_unorientedPages);
             }
             changed();
         });
@@ -567,7 +589,7 @@ QString ScanOCRModel::writePDF(const QList<QImage>& images, const FileExportServ
     }
     const ImagePDFLayout layout{ImagePDFLayout::Paper::Original, 0, ImagePDFLayout::Quality::SuitableForSharing};
     try {
-        return PDFService(exporter).makePDF(paths, layout, {cancellation, {}});
+        return PDFService(exporter).makePDF(paths, layout, {cancellation, {}, {}});
     } catch (const ProcessingError& error) {
         // A page file is no name of the user's: the refusal speaks of the scan.
         if (error.errorCase() == ProcessingError::Case::UnreadableFile)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -73,6 +74,8 @@ public:
         std::optional<QString> resultURL;
         std::optional<ProcessingError> error;
         std::optional<OCRProgress> ocrProgress;
+        // Which pages were read as they stand because their way up could not be found.
+        std::optional<QString> orientationNotice;
         // Photos that could not be read, or pages an import left out.
         std::optional<MediaImportFeedback> importFeedback;
         std::optional<QString> pickerNotice;
@@ -202,6 +205,10 @@ public:
     // The PDF of the pages, as the screen writes it: each picture as a JPEG page file in a
     // private working folder under `workingRoot` (removed afterwards, whatever happens), then
     // one page per picture at most 1800 pixels on its longer side. Any thread.
+    // "Page 2, 5: …" for the pages (by picture cache key, in `pictures` order) read as they
+    // stand because their way up was not found; none when there are none.
+    static std::optional<QString> orientationNotice(const QList<QImage>& pictures, const QSet<qint64>& unoriented);
+
     static QString writePDF(const QList<QImage>& images, const FileExportService& exporter, const QString& workingRoot,
                             const CancellationToken& cancellation = CancellationToken());
 
@@ -227,6 +234,8 @@ private:
     CancellationToken m_recognitionCancel;
     // Recognised text by page picture (`QImage::cacheKey`), kept for the pages still present.
     QHash<qint64, QString> m_pageTexts;
+    // Pages (by picture cache key) read as they stand because their way up was not found.
+    QSet<qint64> m_unorientedPages;
     CancellationToken m_lifetime;
     int m_photoLoads = 0;
     // Jobs that hold the busy flag: side loads, import-sheet sides and outputs.

@@ -3,6 +3,7 @@
 #include "Platform/Vision/VisionImage.h"
 
 #include <QDebug>
+#include <QTransform>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -23,6 +24,25 @@ namespace {
 
 std::atomic_bool warnedUnavailable = false;
 std::atomic_bool warnedPartial = false;
+std::atomic_bool warnedNoOrientation = false;
+
+// Tesseract's progress notes ("Estimating resolution as …", one per picture) go to one
+// process-wide file; it is set once, before any engine of any thread reads anything.
+void quietTesseract()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { tesseract::TessBaseAPI().SetVariable("debug_file", "/dev/null"); });
+}
+
+// Tesseract asks OpenMP for a team of threads on every line. Callers already recognise on
+// several worker threads, and teams on top of them oversubscribe the cores and spin, making
+// each page many times slower on a busy machine. With dynamic teams bounded by a thread
+// count of one, this thread's teams have one member; other threads keep their own settings.
+void oneThreadTeams()
+{
+    omp_set_dynamic(1);
+    omp_set_num_threads(1);
+}
 
 // One Tesseract engine for one thread, level and language set: setting one up loads the language
 // models (slow), and an engine must never be used by two threads at once.
@@ -30,16 +50,8 @@ class TextEngine {
 public:
     TextEngine(const std::string& languages, TextRecognitionRequest::Level level) : m_languages(languages)
     {
-        // Tesseract asks OpenMP for a team of threads on every line. Callers already recognise on
-        // several worker threads, and teams on top of them oversubscribe the cores and spin, making
-        // each page many times slower on a busy machine. With dynamic teams bounded by a thread
-        // count of one, this thread's teams have one member; other threads keep their own settings.
-        omp_set_dynamic(1);
-        omp_set_num_threads(1);
-        // Tesseract's progress notes ("Estimating resolution as …", one per picture) go to one
-        // process-wide file; it is set once, before any engine of any thread recognises anything.
-        static std::once_flag quiet;
-        std::call_once(quiet, [] { tesseract::TessBaseAPI().SetVariable("debug_file", "/dev/null"); });
+        oneThreadTeams();
+        quietTesseract();
         // Without the word lists the recogniser reports what it sees, with no dictionary correction.
         std::vector<std::string> names, values;
         if (level == TextRecognitionRequest::Level::fast) {
@@ -110,6 +122,64 @@ private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
 };
 
+// Tesseract's orientation detection for one thread: the legacy classifier with the "osd" data,
+// which finds which of the four quarter turns the text of a page stands in, whatever its script.
+class OrientationEngine {
+public:
+    OrientationEngine()
+    {
+        oneThreadTeams();
+        quietTesseract();
+        try {
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            if (api->Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) == 0) {
+                api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+                m_api = std::move(api);
+            }
+        } catch (const std::exception& error) {
+            qWarning() << "Orientation detection failed:" << error.what();
+        }
+        if (!m_api && !warnedNoOrientation.exchange(true))
+            qWarning() << "Page orientation cannot be detected: Tesseract could not load its osd data"
+                       << "(is tesseract-ocr-osd installed?); turned pages are read as they stand";
+    }
+
+    ~OrientationEngine()
+    {
+        if (m_api)
+            m_api->End();
+    }
+
+    OrientationEngine(const OrientationEngine&) = delete;
+    OrientationEngine& operator=(const OrientationEngine&) = delete;
+
+    // The clockwise quarter turns that stand the text of `gray` upright; none when the page has too
+    // little text to tell, the margin over the next likeliest turn is too thin, or there is no data.
+    std::optional<int> uprightTurns(const QImage& gray)
+    {
+        if (!m_api)
+            return std::nullopt;
+        m_api->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+        int degrees = 0;
+        float confidence = 0;
+        const bool found = m_api->DetectOrientationScript(&degrees, &confidence, nullptr, nullptr);
+        m_api->Clear();
+        if (!found || confidence < TesseractTextRecognizer::minimumOrientationConfidence || degrees % 90 != 0)
+            return std::nullopt;
+        // `degrees` is how far the text stands turned clockwise; turning it back stands it upright.
+        return (4 - (degrees / 90) % 4) % 4;
+    }
+
+    static OrientationEngine& forThisThread()
+    {
+        thread_local OrientationEngine engine;
+        return engine;
+    }
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+};
+
 // "chi_sim+eng" for the request's languages, in its order, each once.
 std::string tesseractLanguages(const QStringList& tags)
 {
@@ -146,18 +216,12 @@ bool isHan(char32_t c)
 
 } // namespace
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const TextRecognitionRequest& request,
-                                                             const CancellationToken& cancellation) const
-{
-    const std::string languages = tesseractLanguages(request.languages);
-    if (image.isNull())
-        return {};
-    cancellation.throwIfCancelled();
-    tesseract::TessBaseAPI& api = TextEngine::forThisThread(languages, request.level).api();
-    const QImage gray = VisionImage::paperGray(image);
-    if (gray.isNull())
-        throw TextRecognitionFailed("the picture could not be read");
+namespace {
 
+// The lines of a grey picture (paperGray), boxes normalised to it.
+QList<RecognizedTextLine> readLines(tesseract::TessBaseAPI& api, const QImage& gray,
+                                    const CancellationToken& cancellation)
+{
     const ClearOnExit clear{api};
     api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;
@@ -176,7 +240,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     const double width = gray.width(), height = gray.height();
     do {
         const std::unique_ptr<char[]> utf8(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-        const QString text = utf8 ? joiningHanCharacters(QString::fromUtf8(utf8.get()).trimmed()) : QString();
+        const QString text =
+            utf8 ? TesseractTextRecognizer::joiningHanCharacters(QString::fromUtf8(utf8.get()).trimmed()) : QString();
         if (text.isEmpty())
             continue;
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -197,6 +262,62 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
         lines.append(found);
     } while (line->Next(tesseract::RIL_TEXTLINE));
     return lines;
+}
+
+// The transform of normalised coordinates (0…1, top-left origin) of a picture to those of the
+// same picture turned `turns` quarter turns clockwise.
+QTransform quarterTurnsOfUnitSquare(int turns)
+{
+    return QTransform().translate(0.5, 0.5).rotate(90.0 * turns).translate(-0.5, -0.5);
+}
+
+} // namespace
+
+QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const TextRecognitionRequest& request,
+                                                             const CancellationToken& cancellation) const
+{
+    const std::string languages = tesseractLanguages(request.languages);
+    if (image.isNull())
+        return {};
+    cancellation.throwIfCancelled();
+    tesseract::TessBaseAPI& api = TextEngine::forThisThread(languages, request.level).api();
+    const QImage gray = VisionImage::paperGray(image);
+    if (gray.isNull())
+        throw TextRecognitionFailed("the picture could not be read");
+    return readLines(api, gray, cancellation);
+}
+
+RecognizedPage TesseractTextRecognizer::recognizePage(const QImage& image, const TextRecognitionRequest& request,
+                                                      const CancellationToken& cancellation) const
+{
+    const std::string languages = tesseractLanguages(request.languages);
+    if (image.isNull())
+        return {{}, 0};
+    cancellation.throwIfCancelled();
+    tesseract::TessBaseAPI& api = TextEngine::forThisThread(languages, request.level).api();
+    const QImage gray = VisionImage::paperGray(image);
+    if (gray.isNull())
+        throw TextRecognitionFailed("the picture could not be read");
+
+    RecognizedPage page;
+    page.quarterTurns = OrientationEngine::forThisThread().uprightTurns(gray);
+    cancellation.throwIfCancelled();
+    const int turns = page.quarterTurns.value_or(0);
+    if (turns == 0) {
+        page.lines = readLines(api, gray, cancellation);
+        return page;
+    }
+    // Read upright; the boxes go back to the picture as it was given.
+    const QImage upright =
+        gray.transformed(QTransform().rotate(90.0 * turns)).convertToFormat(QImage::Format_Grayscale8);
+    page.lines = readLines(api, upright, cancellation);
+    const QTransform back = quarterTurnsOfUnitSquare(turns).inverted();
+    for (RecognizedTextLine& line : page.lines) {
+        line.boundingBox = back.mapRect(line.boundingBox);
+        for (RecognizedWord& word : line.words)
+            word.boundingBox = back.mapRect(word.boundingBox);
+    }
+    return page;
 }
 
 const TesseractTextRecognizer& TesseractTextRecognizer::shared()

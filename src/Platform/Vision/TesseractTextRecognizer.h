@@ -14,6 +14,12 @@ class TesseractTextRecognizer final : public TextRecognizer {
 public:
     QList<RecognizedTextLine> recognize(const QImage& image, const TextRecognitionRequest& request,
                                         const CancellationToken& cancellation = CancellationToken()) const override;
+    // The way up is found by Tesseract's orientation detection (the legacy "osd" data of the
+    // tesseract-ocr-osd package) on a page with enough text; a margin below
+    // minimumOrientationConfidence counts as not found.
+    RecognizedPage recognizePage(const QImage& image, const TextRecognitionRequest& request,
+                                 const CancellationToken& cancellation = CancellationToken()) const override;
+    static constexpr float minimumOrientationConfidence = 1.0F;
 
     // The one instance.
     static const TesseractTextRecognizer& shared();

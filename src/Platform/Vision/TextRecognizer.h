@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 // One word of a recognised line, as the recogniser separated it.
@@ -44,6 +45,15 @@ struct TextRecognitionRequest {
     QStringList languages{QStringLiteral("zh-Hans"), QStringLiteral("en-US")};
 };
 
+// A page read after its way up was found.
+struct RecognizedPage {
+    // The lines in reading order, their boxes in the picture's own frame (as recognize gives them).
+    QList<RecognizedTextLine> lines;
+    // Quarter turns clockwise (0…3) that made the picture upright for reading; none when its way
+    // up could not be found (too little text, or no orientation data): it was read as it stands.
+    std::optional<int> quarterTurns;
+};
+
 // The recogniser could not be set up: no language data for any of the request's languages, or
 // a language it does not know. Says which; a missing language is also logged once per process.
 class TextRecognitionUnavailable : public std::runtime_error {
@@ -69,4 +79,12 @@ public:
     // recogniser stops at its next word). May be called from any number of threads at once.
     virtual QList<RecognizedTextLine> recognize(const QImage& image, const TextRecognitionRequest& request,
                                                 const CancellationToken& cancellation = CancellationToken()) const = 0;
+    // The text of a page that may stand turned by quarter turns (photographed or scanned the wrong
+    // way up, with no tag saying so): its way up is found first and it is read upright. Throws as
+    // recognize. This default reads the picture as it stands and takes it as upright.
+    virtual RecognizedPage recognizePage(const QImage& image, const TextRecognitionRequest& request,
+                                         const CancellationToken& cancellation = CancellationToken()) const
+    {
+        return {recognize(image, request, cancellation), 0};
+    }
 };

@@ -159,8 +159,9 @@ inline bool canEncodeHeic()
 
 // A HEIC of `image` (stored as given) whose irot/imir boxes turn it by `orientation` to be shown.
 // `exif`: a TIFF-structured EXIF block stored with the picture (none when empty).
+// `iccProfile`: a colour profile stored with the picture (none when empty).
 inline bool writeHeic(const QString& path, const QImage& source, heif_orientation orientation,
-                      const QByteArray& exif = {})
+                      const QByteArray& exif = {}, const QByteArray& iccProfile = {})
 {
     heif_init(nullptr);
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -177,6 +178,10 @@ inline bool writeHeic(const QString& path, const QImage& source, heif_orientatio
         uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), size_t(image.width()) * 3);
+        if (!iccProfile.isEmpty())
+            ok = heif_image_set_raw_color_profile(picture, "prof", iccProfile.constData(), size_t(iccProfile.size()))
+                     .code
+                 == heif_error_Ok;
     }
     heif_encoder* encoder = nullptr;
     ok = ok && heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;

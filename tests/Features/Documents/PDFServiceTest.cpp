@@ -115,7 +115,7 @@ TEST_F(PDFServiceTest, MergeCopiesEveryPageInListOrderWithItsContentStream)
     const QString b = pdf(QStringLiteral("b.pdf"), 3, QStringLiteral("B"));
     qint64 lastDone = 0, lastTotal = 0;
     const QString merged =
-        service.merge({a, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }});
+        service.merge({a, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }, {}});
 
     EXPECT_TRUE(QFileInfo(merged).fileName().startsWith(QStringLiteral("merged-document-")));
     EXPECT_EQ(QFileInfo(merged).suffix(), QStringLiteral("pdf"));

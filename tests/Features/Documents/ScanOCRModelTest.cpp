@@ -408,6 +408,23 @@ TEST_F(ScanOCRModelTest, ARunJoinsPageTextsWithBlankLinesAndAFailureKeepsTheText
     EXPECT_FALSE(state().resultURL);
 }
 
+TEST_F(ScanOCRModelTest, PagesWhoseWayUpIsNotFoundAreNamedUntilTheyAreReadAgain)
+{
+    m_recognizer->scriptUnoriented(70, QStringLiteral("nonsense"));
+    m_recognizer->scriptUnoriented(80, QString());
+    // Pages 2 and 4 have text whose way up was not found; an empty page says nothing.
+    setPages({10, 70, 80, 70});
+    EXPECT_EQ(state().text, QStringLiteral("page 10\n\nnonsense\n\nnonsense"));
+    ASSERT_TRUE(state().orientationNotice);
+    EXPECT_EQ(*state().orientationNotice,
+              AppLocalization::format(QStringLiteral("scan.ocr.orientation-unknown.format"), {QStringLiteral("2, 4")}));
+    // Once those pages are gone, so is the notice.
+    setPages({10, 20});
+    EXPECT_FALSE(state().orientationNotice);
+    setPages({});
+    EXPECT_FALSE(state().orientationNotice);
+}
+
 TEST_F(ScanOCRModelTest, OnlyTheNewestRunWritesAndStopKeepsTheText)
 {
     setPages({10});

@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <latch>
@@ -120,6 +122,94 @@ TEST(TesseractTextRecognizerTest, AChineseAndEnglishPageReadsBackInLineOrder)
     blank.fill(Qt::white);
     EXPECT_TRUE(recognizer().recognize(blank, {}).isEmpty());
     EXPECT_TRUE(recognizer().recognize(QImage(), {}).isEmpty());
+}
+
+// Edits that turn `read` into `truth`, over the length of the truth (blanks not counted).
+double characterErrorRate(const QString& read, const QString& truth)
+{
+    const auto bare = [](const QString& text) {
+        QString kept;
+        for (const QChar c : text)
+            if (!c.isSpace())
+                kept += c;
+        return kept;
+    };
+    const QString a = bare(read), b = bare(truth);
+    QList<int> previous(b.size() + 1), current(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (int j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+        std::swap(previous, current);
+    }
+    return double(previous[b.size()]) / std::max<qsizetype>(1, b.size());
+}
+
+QString joinedText(const QList<RecognizedTextLine>& lines)
+{
+    QStringList texts;
+    for (const RecognizedTextLine& line : lines)
+        texts << line.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+TEST(TesseractTextRecognizerTest, APageTurnedByQuarterTurnsIsReadUprightWithBoxesOnThePictureAsGiven)
+{
+    const QList<std::pair<QString, QString>> englishLines = {
+        {QStringLiteral("The delivery arrived on the morning of May 6."), latin},
+        {QStringLiteral("Please check the parcel for damage before signing."), latin},
+        {QStringLiteral("Returns are accepted within thirty days of purchase."), latin},
+        {QStringLiteral("Keep this receipt together with the original box."), latin},
+        {QStringLiteral("Questions about the order go to the service desk."), latin},
+        {QStringLiteral("Thank you for shopping with us again this year."), latin},
+    };
+    const QList<std::pair<QString, QString>> chineseLines = {
+        {QStringLiteral("扫描的页面可能被倒过来拍摄"), han},     {QStringLiteral("方向检测先找出文字的朝向"), han},
+        {QStringLiteral("然后把页面转正再识别文字"), han},       {QStringLiteral("这一页全部是简体中文的句子"), han},
+        {QStringLiteral("用来测试识别器对旋转页面的处理"), han}, {QStringLiteral("每一行的内容都不相同"), han},
+    };
+    const struct {
+        const char* name;
+        QList<std::pair<QString, QString>> lines;
+        double maximumError;
+    } pages[] = {{"English", englishLines, 0.02}, {"Chinese", chineseLines, 0.05}};
+    for (const auto& p : pages) {
+        const QImage upright = page(p.lines, QSize(1300, 120 + 80 * int(p.lines.size())));
+        QStringList truthLines;
+        for (const auto& line : p.lines)
+            truthLines << line.first;
+        const QString truth = truthLines.join(QLatin1Char('\n'));
+        QRectF uprightFirstLine;
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(std::string(p.name) + " turned " + std::to_string(turn * 90));
+            const QImage turned = upright.transformed(QTransform().rotate(90.0 * turn));
+            const RecognizedPage read = recognizer().recognizePage(turned, {});
+            EXPECT_EQ(read.quarterTurns, (4 - turn) % 4);
+            EXPECT_LE(characterErrorRate(joinedText(read.lines), truth), p.maximumError)
+                << joinedText(read.lines).toStdString();
+            // The first line's box lies on the picture as given: where the upright one went with the turn.
+            ASSERT_FALSE(read.lines.isEmpty());
+            if (turn == 0)
+                uprightFirstLine = read.lines.first().boundingBox;
+            const QRectF expected =
+                QTransform().translate(0.5, 0.5).rotate(90.0 * turn).translate(-0.5, -0.5).mapRect(uprightFirstLine);
+            const QRectF box = read.lines.first().boundingBox;
+            EXPECT_NEAR(box.center().x(), expected.center().x(), 0.02);
+            EXPECT_NEAR(box.center().y(), expected.center().y(), 0.02);
+            EXPECT_NEAR(box.width(), expected.width(), 0.03);
+            EXPECT_NEAR(box.height(), expected.height(), 0.03);
+        }
+    }
+
+    // One short word is too little text to tell the way up: read as it stands, and said so.
+    const RecognizedPage word = recognizer().recognizePage(page({{QStringLiteral("Hello"), latin}}), {});
+    EXPECT_FALSE(word.quarterTurns);
+    EXPECT_EQ(joinedText(word.lines), QStringLiteral("Hello"));
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(recognizer().recognizePage(blank, {}).lines.isEmpty());
 }
 
 TEST(TesseractTextRecognizerTest, TwoThreadsRecogniseAtOnce)

@@ -58,7 +58,7 @@ void AppIconGeneratorModel::loadImage(const QString& path)
                       IconLoadOutcome outcome;
                       outcome.name = QFileInfo(path).fileName();
                       try {
-                          outcome.image = ImageFileRenderer::storedImage(path);
+                          outcome.image = ImageFileRenderer::normalizedImage(path);
                       } catch (const std::exception&) {
                       }
                       return outcome;

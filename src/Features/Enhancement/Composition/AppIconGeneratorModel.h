@@ -10,7 +10,7 @@
 
 #include <optional>
 
-// The app-icon screen without its widgets: the source picture (decoded as stored, frame 0),
+// The app-icon screen without its widgets: the source picture (decoded upright, frame 0),
 // the four platform switches, the package run on a worker and its own result and error cards.
 // Lives on the GUI thread; every change ends with stateChanged().
 class AppIconGeneratorModel : public ToolStateModel {

@@ -63,12 +63,18 @@ TEST_F(AppIconGeneratorModelTest, TheWarningFollowsThePixelSize)
     EXPECT_EQ(m_model->state().imageName, u"icon.png");
 }
 
-TEST_F(AppIconGeneratorModelTest, TheStoredOrientationIsKept)
+TEST_F(AppIconGeneratorModelTest, ATurnedPhotoIsTakenUprightAsEveryOtherToolTakesIt)
 {
+    // EXIF 6: stored on its side, shown turned a quarter clockwise, so the stored top-left
+    // marker stands at the top right.
     const QString path = m_dir.filePath(QStringLiteral("turned.jpg"));
     ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(path, ImageTestFiles::markedImage(300, 100), 6));
     loadAndWait(path);
-    EXPECT_EQ(m_model->state().sourceImage.size(), QSize(300, 100));
+    const QImage& source = m_model->state().sourceImage;
+    ASSERT_EQ(source.size(), QSize(100, 300));
+    EXPECT_EQ(m_model->state().imageWidth, 100);
+    EXPECT_TRUE(ImageTestFiles::isMarker(source.pixel(source.width() - 5, 5)));
+    EXPECT_TRUE(ImageTestFiles::isFill(source.pixel(5, 5)));
 }
 
 TEST_F(AppIconGeneratorModelTest, APackageIsRecordedWithItsSizeAndAFailureKeepsTheCardBeside)
