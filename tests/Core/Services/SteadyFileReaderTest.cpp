@@ -208,5 +208,6 @@ TEST_F(SteadyFileReaderTest, AJpegCutWhileDecodedGivesAnErrorNotACrash)
     stop = true;
     cutter.join();
     EXPECT_EQ(decoded + refused, 60);
-    EXPECT_GT(decoded, 0) << "the whole file decodes between the cuts";
+    // Left alone, whole again, it decodes.
+    EXPECT_EQ(ImageFileRenderer::normalizedImage(path).size(), picture.size());
 }
