@@ -694,13 +694,14 @@ TEST_F(ScanOCRModelIDTest, TheNewerPickForASideWinsAndTheOtherSideLoadsAlongside
     EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 20);
 }
 
-TEST_F(ScanOCRModelIDTest, APhotoWithoutACardFillsItsSideWithTheWholePhotoTurnedToLandscape)
+TEST_F(ScanOCRModelIDTest, APortraitPhotoWithoutACardFillsItsSideWithTheWholePhotoAsTaken)
 {
+    // Nothing on it reads better turned: it is not turned a quarter.
     m_realDetection = true;
     loadSide(IDDocumentSide::front, pngBytes(colourPage(60, QSize(1500, 3000))));
     const IDDocumentScanSelection& selection = state().idSelection;
     EXPECT_FALSE(selection.croppedFlags[0]);
-    EXPECT_EQ(selection.selectedImages[0].size(), QSize(2048, 1024));
+    EXPECT_EQ(selection.selectedImages[0].size(), QSize(1024, 2048));
     EXPECT_EQ(selection.originalImages[0].size(), QSize(1024, 2048));
 }
 
