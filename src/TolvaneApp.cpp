@@ -146,7 +146,7 @@ void TolvaneApp::rebuildMenus()
     file->setObjectName(QStringLiteral("menu-file"));
     QAction* quit = file->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("window.menu.quit"))));
     quit->setObjectName(QStringLiteral("menu-file-quit"));
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     // Closing the one window ends the program the way the window's own close button does.
     connect(quit, &QAction::triggered, m_window, &QWidget::close);

@@ -134,7 +134,9 @@ QStringList widestParts(QWidget* page, int width)
                         widest = child;
                 if (!widest)
                     break;
-                inside << QStringLiteral("%1 %2").arg(KeyboardDriver::describe(widest)).arg(widest->minimumSizeHint().width());
+                inside << QStringLiteral("%1 %2")
+                              .arg(KeyboardDriver::describe(widest))
+                              .arg(widest->minimumSizeHint().width());
                 at = widest;
             }
             parts << QStringLiteral("%1 asks for %2 px (%3)")
@@ -228,7 +230,8 @@ TEST(AppControls, ModesAreTheAppsSegmentedControl)
         {"pdf-merge-split", {QStringLiteral("pdf-merge-split-mode")}},
         {"pdf-password", {QStringLiteral("pdf-password-mode")}},
         {"zip-tool", {QStringLiteral("zip-tool-mode")}},
-        {"file-splitter-merger", {QStringLiteral("file-splitter-merger-tab"), QStringLiteral("file-splitter-merger-preset")}},
+        {"file-splitter-merger",
+         {QStringLiteral("file-splitter-merger-tab"), QStringLiteral("file-splitter-merger-preset")}},
         {"video-to-gif", {QStringLiteral("video-to-gif-preset")}},
         {"mac-startup-items", {QStringLiteral("startup-filter")}},
     };

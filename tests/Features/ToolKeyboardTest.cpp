@@ -939,6 +939,9 @@ TEST_F(WindowKeyboard, SearchingTheMonitorOpensItWithTheKeyboard)
         return focus && m_root->currentPage() && m_root->currentPage()->isAncestorOf(focus);
     })) << "the keyboard is on "
         << describe(QApplication::focusWidget()).toStdString();
+    // The page samples the fixture's probe: it goes before the fixture does.
+    m_root->selectDestination(SidebarDestination::homeDashboard());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Files picked in the ZIP tool load first: the picker says so and keeps the keyboard meanwhile,
@@ -980,4 +983,7 @@ TEST_F(WindowKeyboard, ZipPickerKeepsTheKeyboardWhileFilesLoad)
         << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
     for (const QPointer<QWidget>& w : std::as_const(focusSeen))
         EXPECT_TRUE(!w || w == picker) << "while loading the keyboard went to " << describe(w).toStdString();
+    // The tool works in the fixture's folders: it goes before the fixture does.
+    m_root->closeTool();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
