@@ -43,7 +43,11 @@ const QTemporaryDir& generatedAutostart()
 StartupItemRoots startupBenchRoots()
 {
     const QString root = generatedAutostart().path();
-    return {root + QStringLiteral("/autostart"), {root + QStringLiteral("/none")}, root + QStringLiteral("/units")};
+    return {root + QStringLiteral("/autostart"),
+            {root + QStringLiteral("/none")},
+            root + QStringLiteral("/units"),
+            {},
+            root};
 }
 
 void BM_ScanAutostartEntries(benchmark::State& state)

@@ -31,7 +31,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -423,10 +422,9 @@ TEST(ListedEntrySwapTest, EveryToolRefusesASwappedEntryAndLeavesOtherTreesAsThey
         EXPECT_FALSE(before.isEmpty()) << "the swap happened";
         EXPECT_TRUE(outcome.refused) << outcome.said.toStdString();
         EXPECT_EQ(h.guardedDigest(), before) << "the look-alike, precious and system-like trees keep every byte";
-        if (!row.named.isEmpty())
+        if (!row.named.isEmpty()) {
             EXPECT_TRUE(outcome.said.contains(row.named)) << outcome.said.toStdString();
+        }
         EXPECT_FALSE(outcome.said.isEmpty());
-        if (qEnvironmentVariableIsSet("SWAP_TABLE_PRINT"))
-            std::printf("%s | %s | %s\n", row.tool, swapName(row.swap), qPrintable(outcome.said));
     }
 }

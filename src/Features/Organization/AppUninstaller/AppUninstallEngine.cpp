@@ -327,17 +327,38 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
     const QStringList paths = escalationPaths(previous, mode);
     if (paths.isEmpty())
         return result;
+    // What the scan saw at each path: a stronger removal acts only on that same entry.
+    const auto scannedEntry = [&app](const QString& path) {
+        AppScannedEntry entry;
+        for (const MainPart& part : mainParts(app))
+            if (part.path == path)
+                entry = part.entry;
+        for (const AppResidualItem& residual : app.residuals)
+            if (residual.id == path)
+                entry = residual.entry;
+        return entry;
+    };
     QHash<QString, AppUninstallResult::Failure> stillFailing;
     if (mode == Escalation::administrator) {
         if (onProgress)
             onProgress(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-step")));
+        QList<PrivilegedRemoval::Target> targets;
+        for (const QString& path : paths) {
+            const AppScannedEntry entry = scannedEntry(path);
+            if (entry.identity.isRecorded())
+                targets.append({path, entry.identity});
+            else
+                stillFailing.insert(path, {path, QFileInfo(path).fileName(),
+                                           AppLocalization::string(QStringLiteral("junk.failure.changed")),
+                                           AppUninstallResult::Failure::Remedy::none});
+        }
         CommandRunner::Result run;
-        if (m_dependencies.privilegedRunner)
-            run = PrivilegedRemoval::run(*m_dependencies.privilegedRunner, m_dependencies.helperPath, paths);
+        if (m_dependencies.privilegedRunner && !targets.isEmpty())
+            run = PrivilegedRemoval::run(*m_dependencies.privilegedRunner, m_dependencies.helperPath, targets);
         // What the helper says is only its side: an item counts as gone when it is.
         {
-            for (const QString& path : paths)
-                if (uninstallerPathExists(path)) {
+            for (const PrivilegedRemoval::Target& target : std::as_const(targets))
+                if (const QString& path = target.path; uninstallerPathExists(path)) {
                     const QString reason = QString::fromUtf8(run.standardError.left(4096)).trimmed();
                     stillFailing.insert(path, {path, QFileInfo(path).fileName(),
                                                reason.isEmpty() ? AppLocalization::string(
@@ -352,15 +373,8 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
                 continue;
             if (onProgress)
                 onProgress(AppLocalization::format(QStringLiteral("app-uninstaller.deleting-item"), {failure.name}));
-            AppScannedEntry entry;
-            for (const MainPart& part : mainParts(app))
-                if (part.path == failure.path)
-                    entry = part.entry;
-            for (const AppResidualItem& residual : app.residuals)
-                if (residual.id == failure.path)
-                    entry = residual.entry;
-            const UninstallerStep step =
-                uninstallerRemove(failure.path, failure.name, 0, entry, nullptr, m_dependencies.environment.home);
+            const UninstallerStep step = uninstallerRemove(failure.path, failure.name, 0, scannedEntry(failure.path),
+                                                           nullptr, m_dependencies.environment.home);
             if (!step.gone)
                 stillFailing.insert(failure.path, step.failure);
         }

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 QStringList PrivilegedRemoval::systemRoots()
 {
     return {QStringLiteral("/opt"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/share/applications")};
@@ -64,14 +66,57 @@ QString PrivilegedRemoval::helperPath()
     return helperPath(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
-QStringList PrivilegedRemoval::pkexecArguments(const QString& helper, const QStringList& paths)
+namespace {
+const std::pair<ScannedFileIdentity::Kind, QLatin1String> kKindWords[] = {
+    {ScannedFileIdentity::Kind::file, QLatin1String("file")},
+    {ScannedFileIdentity::Kind::folder, QLatin1String("folder")},
+    {ScannedFileIdentity::Kind::link, QLatin1String("link")},
+    {ScannedFileIdentity::Kind::other, QLatin1String("other")},
+};
+} // namespace
+
+QString PrivilegedRemoval::identityArgument(const ScannedFileIdentity& identity)
 {
-    return QStringList{helper, QStringLiteral("--")} + paths;
+    for (const auto& [kind, word] : kKindWords)
+        if (kind == identity.kind)
+            return QStringLiteral("%1:%2:%3").arg(word).arg(identity.device).arg(identity.inode);
+    return QStringLiteral("unrecorded");
+}
+
+ScannedFileIdentity PrivilegedRemoval::identityFromArgument(const QString& argument, const QByteArray& nativePath)
+{
+    const QStringList parts = argument.split(QLatin1Char(':'));
+    ScannedFileIdentity identity;
+    if (parts.size() != 3)
+        return identity;
+    bool deviceOk = false;
+    bool inodeOk = false;
+    const quint64 device = parts.at(1).toULongLong(&deviceOk);
+    const quint64 inode = parts.at(2).toULongLong(&inodeOk);
+    if (!deviceOk || !inodeOk || inode == 0)
+        return identity;
+    for (const auto& [kind, word] : kKindWords)
+        if (parts.first() == word)
+            identity.kind = kind;
+    if (identity.isRecorded()) {
+        identity.nativePath = nativePath;
+        identity.device = device;
+        identity.inode = inode;
+    }
+    return identity;
+}
+
+QStringList PrivilegedRemoval::pkexecArguments(const QString& helper, const QList<Target>& targets)
+{
+    QStringList arguments{helper, QStringLiteral("--")};
+    for (const Target& target : targets)
+        arguments << identityArgument(target.identity) << target.path;
+    return arguments;
 }
 
 CommandRunner::Result PrivilegedRemoval::run(const CommandRunner& runner, const QString& helper,
-                                             const QStringList& paths)
+                                             const QList<Target>& targets)
 {
     // The password prompt waits for the user: give it time.
-    return runner.run(QStringLiteral("pkexec"), pkexecArguments(helper, paths), 10 * 60 * 1000);
+    return runner.run(QStringLiteral("pkexec"), pkexecArguments(helper, targets), 10 * 60 * 1000);
 }

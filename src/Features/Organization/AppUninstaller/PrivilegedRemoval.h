@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ScannedFileIdentity.h"
 #include "Platform/Desktop/CommandRunner.h"
 
 #include <QString>
@@ -11,8 +12,17 @@
 // Removal with administrator rights of an application that lies outside the user's folders
 // where the user may not change it (an AppImage in /opt). Only the fixed helper program runs
 // privileged, through pkexec with an argument list; the helper checks every path again
-// before it removes anything.
+// before it removes anything, and removes it only while it is still the entry the scan saw.
 namespace PrivilegedRemoval {
+// One entry to remove and what the scan saw there.
+struct Target {
+    QString path;
+    ScannedFileIdentity identity;
+};
+// The identity as one argument ("file:DEVICE:INODE", "folder:DEVICE:INODE"…).
+QString identityArgument(const ScannedFileIdentity& identity);
+// The identity an argument names; unrecorded when it is not one.
+ScannedFileIdentity identityFromArgument(const QString& argument, const QByteArray& nativePath);
 // The folders whose direct entries the helper may remove.
 QStringList systemRoots();
 // Why `path` may not be removed with administrator rights (a short English reason the helper
@@ -28,8 +38,9 @@ bool isCandidate(const QString& path, const QStringList& roots = systemRoots());
 QString helperPath(const QString& programFolder);
 // The helper of this program.
 QString helperPath();
-// pkexec's arguments: the helper, then "--" and the paths, each one argument.
-QStringList pkexecArguments(const QString& helper, const QStringList& paths);
+// pkexec's arguments: the helper, then "--" and each target's identity and path, each one
+// argument.
+QStringList pkexecArguments(const QString& helper, const QList<Target>& targets);
 // Runs the helper through pkexec (the system asks for an administrator's password).
-CommandRunner::Result run(const CommandRunner& runner, const QString& helper, const QStringList& paths);
+CommandRunner::Result run(const CommandRunner& runner, const QString& helper, const QList<Target>& targets);
 } // namespace PrivilegedRemoval

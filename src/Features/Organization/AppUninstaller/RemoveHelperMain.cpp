@@ -1,6 +1,7 @@
 // Runs with administrator rights (through pkexec) and removes applications that lie directly
 // inside a system folder. It trusts nothing it is given: every path is checked again here,
-// and anything in a home folder, a link, a mount point or a package's file is refused.
+// and anything in a home folder, a link, a mount point or a package's file is refused, and so
+// is an entry that is no longer the one the scan saw (its identity comes before its path).
 
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/DirectoryHandle.h"
@@ -48,7 +49,7 @@ void helperReport(const char* outcome, const QString& path, const QString& reaso
 
 int main(int argc, char** argv)
 {
-    QStringList paths;
+    QStringList arguments;
     bool afterSeparator = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QFile::decodeName(argv[i]);
@@ -56,17 +57,25 @@ int main(int argc, char** argv)
             afterSeparator = true;
             continue;
         }
-        paths.append(argument);
+        arguments.append(argument);
     }
-    if (!afterSeparator || paths.isEmpty()) {
-        std::fprintf(stderr, "usage: tolvane-remove-helper -- PATH...\n");
+    if (!afterSeparator || arguments.isEmpty() || arguments.size() % 2 != 0) {
+        std::fprintf(stderr, "usage: tolvane-remove-helper -- IDENTITY PATH [IDENTITY PATH]...\n");
         return 2;
     }
     const QStringList homes = helperHomes();
     const DpkgPackageOwnership packages;
     const auto isPackageFile = [&packages](const QString& path) { return !packages.ownerOfFile(path).isEmpty(); };
     int failures = 0;
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
+        const QString& path = arguments.at(i + 1);
+        const ScannedFileIdentity expected =
+            PrivilegedRemoval::identityFromArgument(arguments.at(i), QFile::encodeName(path));
+        if (!expected.isRecorded()) {
+            helperReport("refused", path, QStringLiteral("what the scan saw was not given"));
+            ++failures;
+            continue;
+        }
         if (const auto reason = PrivilegedRemoval::refusal(path, homes, isPackageFile)) {
             helperReport("refused", path, *reason);
             ++failures;
@@ -85,8 +94,8 @@ int main(int argc, char** argv)
         const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
         if (::fstat(parentFd.get(), &parentInfo) != 0
             || ::fstatat(parentFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)
-            || info.st_dev != parentInfo.st_dev) {
-            helperReport("refused", path, QStringLiteral("changed since it was checked"));
+            || info.st_dev != parentInfo.st_dev || !expected.isSameEntry(info)) {
+            helperReport("refused", path, QStringLiteral("changed since the scan"));
             ++failures;
             continue;
         }

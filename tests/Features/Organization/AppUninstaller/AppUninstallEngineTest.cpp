@@ -1,6 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Support/RealWait.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 InstalledAppItem onlyApp(const AppUninstallEngine& engine, const QString& name)
@@ -176,15 +179,27 @@ TEST(AppUninstallEngineTest, ProtectedAppsStayFlatpaksUninstallAndOutsideItemsGo
     EXPECT_TRUE(AppUninstallEngine::escalationPaths(refused, AppUninstallEngine::Escalation::administrator).isEmpty());
 
     // An item in /opt the user may not change is offered to the helper, which runs through
-    // pkexec with the paths as separate arguments.
+    // pkexec with what the scan saw and the path as separate arguments.
     AppUninstallResult outside;
     outside.failures.append({QStringLiteral("/opt/Tool.AppImage"), QStringLiteral("Tool.AppImage"),
                              QStringLiteral("denied"), AppUninstallResult::Failure::Remedy::administrator});
-    engine.escalate(chatApp, outside, AppUninstallEngine::Escalation::administrator);
+    InstalledAppItem toolApp = chatApp;
+    toolApp.appPath = QStringLiteral("/opt/Tool.AppImage");
+    toolApp.entry.identity.kind = ScannedFileIdentity::Kind::file;
+    toolApp.entry.identity.device = 2049;
+    toolApp.entry.identity.inode = 77;
+    engine.escalate(toolApp, outside, AppUninstallEngine::Escalation::administrator);
     ASSERT_EQ(runner->calls.size(), 1);
-    EXPECT_EQ(runner->calls.first(),
-              (QStringList{QStringLiteral("pkexec"), QStringLiteral("/usr/libexec/tolvane-remove-helper"),
-                           QStringLiteral("--"), QStringLiteral("/opt/Tool.AppImage")}));
+    EXPECT_EQ(
+        runner->calls.first(),
+        (QStringList{QStringLiteral("pkexec"), QStringLiteral("/usr/libexec/tolvane-remove-helper"),
+                     QStringLiteral("--"), QStringLiteral("file:2049:77"), QStringLiteral("/opt/Tool.AppImage")}));
+    // An entry whose identity the scan did not record is never handed to the helper.
+    const AppUninstallResult unrecorded =
+        engine.escalate(chatApp, outside, AppUninstallEngine::Escalation::administrator);
+    EXPECT_EQ(runner->calls.size(), 1);
+    ASSERT_EQ(unrecorded.failures.size(), 1);
+    EXPECT_EQ(unrecorded.failures.first().reason, AppLocalization::string(QStringLiteral("junk.failure.changed")));
 }
 
 TEST(AppUninstallEngineTest, ALaunchersProgramGoesWithItOnlyWhenItIsTheAppsAlone)
@@ -355,9 +370,24 @@ TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInAS
 
     // The real helper, run directly (no pkexec), refuses a home path and leaves it.
     QProcess helper;
-    helper.start(QStringLiteral(TOLVANE_REMOVE_HELPER), {QStringLiteral("--"), inHome});
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(inHome).constData(), &info), 0);
+    const QString seen =
+        PrivilegedRemoval::identityArgument(ScannedFileIdentity::fromStat(QFile::encodeName(inHome), info));
+    helper.start(QStringLiteral(TOLVANE_REMOVE_HELPER), {QStringLiteral("--"), seen, inHome});
     ASSERT_TRUE(helper.waitForFinished(RealWait::ceilingMs));
     EXPECT_NE(helper.exitCode(), 0);
     EXPECT_TRUE(helper.readAllStandardError().contains("refused"));
     EXPECT_TRUE(home.exists(inHome));
+    // Without what the scan saw, nothing is even looked at.
+    QProcess unrecorded;
+    unrecorded.start(QStringLiteral(TOLVANE_REMOVE_HELPER),
+                     {QStringLiteral("--"), QStringLiteral("unrecorded"), inHome});
+    ASSERT_TRUE(unrecorded.waitForFinished(RealWait::ceilingMs));
+    EXPECT_NE(unrecorded.exitCode(), 0);
+    EXPECT_TRUE(unrecorded.readAllStandardError().contains("what the scan saw was not given"));
+    // The argument carries the entry the helper compares with: its kind, device and inode.
+    const ScannedFileIdentity carried = PrivilegedRemoval::identityFromArgument(seen, QFile::encodeName(inHome));
+    EXPECT_TRUE(carried.isSameEntry(info));
+    EXPECT_FALSE(PrivilegedRemoval::identityFromArgument(QStringLiteral("file:1"), {}).isRecorded());
 }

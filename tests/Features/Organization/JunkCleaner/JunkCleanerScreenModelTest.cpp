@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -265,6 +267,34 @@ TEST_F(JunkCleanerScreenModelTest, ItemsThatCannotGoAreCountedInThePartialMessag
     EXPECT_EQ(model->state().lastFailures, QStringList{undo + QStringLiteral(" — no longer there")});
     EXPECT_FALSE(model->state().errorMessage);
     EXPECT_TRUE(model->state().selectedItemIDs == model->state().scanResult->recommendedSelection());
+}
+
+TEST_F(JunkCleanerScreenModelTest, WhatWentToTheTrashIsToldApartFromTheSpaceFreed)
+{
+    auto model = makeModel();
+    model->startScan();
+    ASSERT_TRUE(waitIdle(*model));
+    const QString old = id(*model, QStringLiteral("oldapp"));
+    const QString iso = id(*model, QStringLiteral("ubuntu.iso"));
+    ASSERT_FALSE(iso.isEmpty());
+    model->selectNone();
+    model->toggleItem(old);
+    model->toggleItem(iso);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(iso).constData(), &info), 0);
+    const qint64 isoBytes = qint64(info.st_blocks) * 512;
+    model->requestClean();
+    model->confirmClean();
+    ASSERT_TRUE(waitIdle(*model));
+    ASSERT_TRUE(model->state().feedbackMessage);
+    const QString message = *model->state().feedbackMessage;
+    // The installer went to the Trash: it is told apart, not counted as freed.
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cleaned 2 items and freed "))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(" ")
+                                 + AppLocalization::format(QStringLiteral("junk.clean.result.trashed.format"),
+                                                           {ByteCountFormatter::fileString(isoBytes)})))
+        << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(h.path(QStringLiteral(".local/share/Trash/files/ubuntu.iso"))));
 }
 
 // Jobs that the test finishes by hand, to reach the failure paths and the in-between states.
