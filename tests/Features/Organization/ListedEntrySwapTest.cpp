@@ -176,16 +176,16 @@ private:
 };
 
 // What a tool did: whether it refused the swapped entry, and what its screen or model says.
-struct Outcome {
+struct SwapOutcome {
     bool refused = false;
     QString said;
 };
 
 using SwapNow = std::function<void(const Spot&)>;
-using Tool = std::function<Outcome(SwapHome&, const SwapNow&)>;
+using Tool = std::function<SwapOutcome(SwapHome&, const SwapNow&)>;
 
 // The junk cleaner's screen model over the home: scan, swap, Clean. `entry` is one preselected item.
-Outcome junkCleaner(SwapHome& h, const SwapNow& swapNow, const Spot& spot)
+SwapOutcome junkCleaner(SwapHome& h, const SwapNow& swapNow, const Spot& spot)
 {
     h.write(QStringLiteral(".cache/someapp/notes.txt"), QByteArray(200000, 'n'));
     h.write(QStringLiteral(".local/state/someapp/app.log"), QByteArray(3000, 'l'));
@@ -205,7 +205,7 @@ Outcome junkCleaner(SwapHome& h, const SwapNow& swapNow, const Spot& spot)
     model.confirmClean();
     if (!RealWait::until([&] { return !model.isBusy(); }))
         return {};
-    Outcome outcome;
+    SwapOutcome outcome;
     const QString line =
         JunkCleanResult::failureLine({h.path(spot.entry), QString(), JunkRemovalOutcome::changedType, {}});
     outcome.refused = model.state().lastFailures.contains(line);
@@ -215,7 +215,7 @@ Outcome junkCleaner(SwapHome& h, const SwapNow& swapNow, const Spot& spot)
 }
 
 // A folder photo library over ~/Pictures: list, swap, delete the asset.
-Outcome photoDeletion(SwapHome& h, const SwapNow& swapNow)
+SwapOutcome photoDeletion(SwapHome& h, const SwapNow& swapNow)
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -232,7 +232,7 @@ Outcome photoDeletion(SwapHome& h, const SwapNow& swapNow)
             shown = asset;
     EXPECT_FALSE(shown.localIdentifier.isEmpty()) << "the photo is listed";
     swapNow({QStringLiteral("Pictures"), QStringLiteral("Pictures/Trip/a.jpg")});
-    Outcome outcome;
+    SwapOutcome outcome;
     library.deleteAssets({shown}, [&](bool success, const std::optional<PhotoLibraryError>& error) {
         outcome.refused = !success;
         outcome.said = error ? error->message() : QStringLiteral("deleted");
@@ -241,7 +241,7 @@ Outcome photoDeletion(SwapHome& h, const SwapNow& swapNow)
 }
 
 // Recently Deleted: a photo moved in, then swapped, then removed for good.
-Outcome recentlyDeletedRemoval(SwapHome& h, const SwapNow& swapNow)
+SwapOutcome recentlyDeletedRemoval(SwapHome& h, const SwapNow& swapNow)
 {
     h.write(QStringLiteral("Pictures/a.jpg"), QByteArray(5000, 'a'));
     PhotoLibraryRecentlyDeleted files(h.path(QStringLiteral("Pictures")));
@@ -256,7 +256,7 @@ Outcome recentlyDeletedRemoval(SwapHome& h, const SwapNow& swapNow)
 }
 
 // Startup Items' screen model: an entry listed, the folders swapped, then the switch flipped.
-Outcome startupSwitch(SwapHome& h, const SwapNow& swapNow, const QString& entry, bool enable)
+SwapOutcome startupSwitch(SwapHome& h, const SwapNow& swapNow, const QString& entry, bool enable)
 {
     h.write(QStringLiteral(".config/autostart/mine.desktop"),
             "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/mine\n");
@@ -281,14 +281,14 @@ Outcome startupSwitch(SwapHome& h, const SwapNow& swapNow, const QString& entry,
     model.toggleItem(id, enable);
     if (!RealWait::until([&] { return !model.isSwitching(id); }))
         return {};
-    Outcome outcome;
+    SwapOutcome outcome;
     outcome.refused = model.feedback() && model.feedback()->tone == StartupItemsScreenModel::Feedback::Tone::error;
     outcome.said = model.feedback() ? model.feedback()->text : QString();
     return outcome;
 }
 
 // The large-file list over ~/Big: scan, swap, move to the Trash.
-Outcome largeFiles(SwapHome& h, const SwapNow& swapNow)
+SwapOutcome largeFiles(SwapHome& h, const SwapNow& swapNow)
 {
     h.write(QStringLiteral("Big/sub/huge.bin"), QByteArray(LargeFileScanner::kThreshold + 10, 'h'));
     QList<FileSpaceItem> items;
@@ -300,14 +300,14 @@ Outcome largeFiles(SwapHome& h, const SwapNow& swapNow)
     const TrashMover trash(h.path(QStringLiteral(".local/share/Trash")));
     const LargeFileScanner::Removal removal =
         LargeFileScanner::moveToTrash(h.path(QStringLiteral("Big")), items, trash);
-    Outcome outcome{removal.removedCount == 0 && removal.failed.size() == 1, {}};
+    SwapOutcome outcome{removal.removedCount == 0 && removal.failed.size() == 1, {}};
     for (const LargeFileScanner::Problem& problem : removal.failed)
         outcome.said += problem.name + QStringLiteral(": ") + problem.reason;
     return outcome;
 }
 
 // The duplicate finder over ~/Dups: scan, swap the selected copy, move it to the Trash.
-Outcome duplicates(SwapHome& h, const SwapNow& swapNow)
+SwapOutcome duplicates(SwapHome& h, const SwapNow& swapNow)
 {
     h.write(QStringLiteral("Dups/keep/a.bin"), QByteArray(4096, 'd'));
     h.write(QStringLiteral("Dups/sub/b.bin"), QByteArray(4096, 'd'));
@@ -322,14 +322,14 @@ Outcome duplicates(SwapHome& h, const SwapNow& swapNow)
     const TrashMover trash(h.path(QStringLiteral(".local/share/Trash")));
     const DiskDuplicateFinderService::TrashReport report =
         DiskDuplicateFinderService::trashSelected(h.path(QStringLiteral("Dups")), scan.groups, selected, trash);
-    Outcome outcome{report.movedCount == 0 && report.skipped.size() + report.failed.size() == 1, {}};
+    SwapOutcome outcome{report.movedCount == 0 && report.skipped.size() + report.failed.size() == 1, {}};
     for (const auto& problem : report.skipped + report.failed)
         outcome.said += problem.name + QStringLiteral(": ") + problem.reason;
     return outcome;
 }
 
 // The uninstaller over a launcher of the user's own: scan, swap the launcher, uninstall.
-Outcome uninstaller(SwapHome& h, const SwapNow& swapNow)
+SwapOutcome uninstaller(SwapHome& h, const SwapNow& swapNow)
 {
     const QString relative = QStringLiteral(".local/share/applications/Thing.desktop");
     h.write(relative, "[Desktop Entry]\nType=Application\nName=Thing\nExec=/usr/bin/thing\n");
@@ -347,7 +347,7 @@ Outcome uninstaller(SwapHome& h, const SwapNow& swapNow)
         return {};
     swapNow({QStringLiteral(".local/share/applications"), relative});
     const AppUninstallResult result = engine.uninstall(apps.first(), {});
-    Outcome outcome{!result.mainAppDeleted && !result.failures.isEmpty(), {}};
+    SwapOutcome outcome{!result.mainAppDeleted && !result.failures.isEmpty(), {}};
     for (const AppUninstallResult::Failure& failure : result.failures)
         outcome.said += failure.path.section(QLatin1Char('/'), -1) + QStringLiteral(": ") + failure.reason;
     return outcome;
@@ -415,7 +415,7 @@ TEST(ListedEntrySwapTest, EveryToolRefusesASwappedEntryAndLeavesOtherTreesAsThey
         SCOPED_TRACE(std::string(row.tool) + " x " + swapName(row.swap));
         SwapHome h;
         QByteArray before;
-        const Outcome outcome = row.run(h, [&](const Spot& spot) {
+        const SwapOutcome outcome = row.run(h, [&](const Spot& spot) {
             h.swap(row.swap, spot);
             before = h.guardedDigest();
         });
