@@ -939,9 +939,14 @@ TEST_F(WindowKeyboard, SearchingTheMonitorOpensItWithTheKeyboard)
         return focus && m_root->currentPage() && m_root->currentPage()->isAncestorOf(focus);
     })) << "the keyboard is on "
         << describe(QApplication::focusWidget()).toStdString();
-    // The page samples the fixture's probe: it goes before the fixture does.
+    // The page samples the fixture's probe: it is off screen (its poller at rest) before the
+    // fixture goes, or closing the window would wake a poller whose service is gone.
+    const QPointer<QWidget> monitorPage = m_root->currentPage();
     m_root->selectDestination(SidebarDestination::homeDashboard());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(RealWait::until([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !monitorPage || !monitorPage->isVisible();
+    })) << "the monitor page stays on screen";
 }
 
 // Files picked in the ZIP tool load first: the picker says so and keeps the keyboard meanwhile,
