@@ -939,10 +939,11 @@ TEST_F(WindowKeyboard, SearchingTheMonitorOpensItWithTheKeyboard)
         return focus && m_root->currentPage() && m_root->currentPage()->isAncestorOf(focus);
     })) << "the keyboard is on "
         << describe(QApplication::focusWidget()).toStdString();
-    // The page samples the fixture's probe: it is off screen (its poller at rest) before the
-    // fixture goes, or closing the window would wake a poller whose service is gone.
+    // The monitor page (and Home, made while the fixture stood) sample the fixture's probe: the
+    // test ends on a page without gauges, with the monitor off screen and its poller at rest,
+    // or closing the window would wake a poller whose service is gone.
     const QPointer<QWidget> monitorPage = m_root->currentPage();
-    m_root->selectDestination(SidebarDestination::homeDashboard());
+    m_root->selectDestination(SidebarDestination::allTools());
     EXPECT_TRUE(RealWait::until([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !monitorPage || !monitorPage->isVisible();
