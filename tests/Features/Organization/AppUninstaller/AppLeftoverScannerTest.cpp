@@ -49,8 +49,9 @@ TEST(AppLeftoverScannerTest, NeverLooksOutsideItsFoldersOrAtSharedNames)
                                 QStringLiteral("Applications"), QStringLiteral("systemd"), QStringLiteral("python3")}) {
         EXPECT_TRUE(scanner.candidates({name}, std::nullopt).isEmpty()) << name.toStdString();
         // An id is used as it is: blanks around it make another (harmless) name.
-        if (name.trimmed() == name)
+        if (name.trimmed() == name) {
             EXPECT_TRUE(scanner.candidates({}, name).isEmpty()) << name.toStdString();
+        }
     }
     EXPECT_TRUE(scanner.scanResiduals({}, QString()).isEmpty());
 }

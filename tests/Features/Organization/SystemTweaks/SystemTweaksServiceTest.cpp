@@ -296,9 +296,9 @@ TEST(SystemTweaksTextTest, FormattedSecondsAndTruthyWords)
                                                      {3600, "01:00:00"}, {86399, "23:59:59"}, {90000, "25:00:00"}};
     for (const auto& [seconds, text] : times)
         EXPECT_EQ(formattedSeconds(seconds), text) << seconds;
-    for (const QString& yes : {" YES\n", "True", "1"})
+    for (const QString yes : {" YES\n", "True", "1"})
         EXPECT_TRUE(GSettingsClient::isTruthy(yes)) << yes.toStdString();
-    for (const QString& no : {"0", "no", "false", "y", ""})
+    for (const QString no : {"0", "no", "false", "y", ""})
         EXPECT_FALSE(GSettingsClient::isTruthy(no)) << no.toStdString();
 }
 
