@@ -6,6 +6,7 @@
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/SettingsStore.h"
@@ -410,7 +411,8 @@ void FolderPhotoLibrary::writeResource(const PhotoAsset& asset, const PhotoAsset
     const bool pairedMovie = resource.type == PhotoAssetResourceType::pairedVideo;
     const QString relative = !entry ? QString() : pairedMovie ? entry->pairedMovieRelativePath : entry->relativePath;
     if (relative.isEmpty() || QFileInfo(relative).fileName() != resource.originalFilename)
-        throw PhotoLibraryError(QStringLiteral("The photo library has no such file: ") + resource.originalFilename);
+        throw PhotoLibraryError(
+            AppLocalization::format(QStringLiteral("photo-library.error.no-such-file"), {resource.originalFilename}));
     // Read where it lies in the library; a file that went since the listing fails here.
     const QString source = listing->absolute(relative);
     if (const int failure = FileOperations::copyNoReplace(source, destination))
@@ -457,7 +459,7 @@ PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, co
         if (request->cancelled.load()) {
             result.isCancelled = true;
         } else if (!entry || path.isEmpty()) {
-            result.error.emplace(QStringLiteral("The photo is no longer in the library."));
+            result.error.emplace(AppLocalization::string(QStringLiteral("photo-library.error.photo-gone")));
         } else {
             const PhotoThumbnailKey key{entry->id, targetSize, contentMode, entry->modifiedMs, entry->byteSize};
             const std::optional<QImage> image =
@@ -465,7 +467,7 @@ PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, co
             if (image)
                 result.image = *image;
             else
-                result.error.emplace(QStringLiteral("The file cannot be read: ") + path);
+                result.error.emplace(AppLocalization::format(QStringLiteral("photo-library.error.unreadable"), {path}));
         }
         deliver(request, result);
         std::lock_guard lock(m_requestsMutex);
@@ -501,9 +503,9 @@ void FolderPhotoLibrary::requestPlayerItem(const PhotoAsset& asset,
     const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
     PhotoPlayerItemResult result;
     if (!entry || entry->kind != PhotoMediaKind::video)
-        result.error.emplace(QStringLiteral("The video is no longer in the library."));
+        result.error.emplace(AppLocalization::string(QStringLiteral("photo-library.error.video-gone")));
     else if (const QString path = listing->absolute(entry->relativePath); !QFileInfo(path).isFile())
-        result.error.emplace(QStringLiteral("The video file is missing: ") + path);
+        result.error.emplace(AppLocalization::format(QStringLiteral("photo-library.error.video-missing"), {path}));
     else
         result.url = QUrl::fromLocalFile(path);
     handler(result);
@@ -535,7 +537,8 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
                                       std::function<void(bool, const std::optional<PhotoLibraryError>&)> completion)
 {
     if (!hasAccess()) {
-        completion(false, PhotoLibraryError(QStringLiteral("The program may not change the photo library.")));
+        completion(false,
+                   PhotoLibraryError(AppLocalization::string(QStringLiteral("photo-library.error.no-write-access"))));
         return;
     }
     const auto listing = snapshot();
@@ -550,7 +553,8 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
         // A file changed since the asset was handed out has a new sequence number: what the
         // user was shown is no longer there to delete.
         if (asset.librarySequence != entry->sequence) {
-            completion(false, PhotoLibraryError(QStringLiteral("Changed since it was listed: %1").arg(path)));
+            completion(false, PhotoLibraryError(
+                                  AppLocalization::format(QStringLiteral("photo-library.error.changed"), {path})));
             return;
         }
         const QString movie =

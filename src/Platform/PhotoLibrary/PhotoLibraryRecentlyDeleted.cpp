@@ -1,5 +1,6 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
@@ -278,20 +279,20 @@ bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, Director
 {
     library = DirectoryHandle::open(m_libraryPath);
     if (!library.isOpen()) {
-        error = QStringLiteral("Cannot open the photo library %1: %2")
-                    .arg(m_libraryPath, FileSystemError::describe(library.error()));
+        error = AppLocalization::format(QStringLiteral("photo-library.error.open-library"),
+                                        {m_libraryPath, FileSystemError::describe(library.error())});
         return false;
     }
     deleted = create ? library.folderOrCreate(folderName(), 0777) : library.folder(folderName());
     if (deleted.isOpen())
         return true;
     if (deleted.error() == ELOOP)
-        error = QStringLiteral("The folder %1 is a link; it is not used").arg(folderPath());
+        error = AppLocalization::format(QStringLiteral("photo-library.error.folder-link"), {folderPath()});
     else if (deleted.error() == ENOTDIR)
-        error = QStringLiteral("%1 is not a folder").arg(folderPath());
+        error = AppLocalization::format(QStringLiteral("photo-library.error.not-folder"), {folderPath()});
     else
-        error = QStringLiteral("Cannot use the folder %1: %2")
-                    .arg(folderPath(), FileSystemError::describe(deleted.error()));
+        error = AppLocalization::format(QStringLiteral("photo-library.error.use-folder"),
+                                        {folderPath(), FileSystemError::describe(deleted.error())});
     return false;
 }
 
@@ -304,14 +305,16 @@ std::optional<QJsonObject> PhotoLibraryRecentlyDeleted::readManifest(const Direc
         if (readError == ENOENT)
             return QJsonObject{};
         error = readError == ELOOP
-                    ? QStringLiteral("The manifest %1 is a link; it is not read").arg(manifestPath())
-                    : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), FileSystemError::describe(readError));
+                    ? AppLocalization::format(QStringLiteral("photo-library.error.manifest-link"), {manifestPath()})
+                    : AppLocalization::format(QStringLiteral("photo-library.error.read"),
+                                              {manifestPath(), FileSystemError::describe(readError)});
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        error = QStringLiteral("Cannot read %1: %2").arg(manifestPath(), parseError.errorString());
+        error = AppLocalization::format(QStringLiteral("photo-library.error.read"),
+                                        {manifestPath(), parseError.errorString()});
         return std::nullopt;
     }
     return document.object();
@@ -324,7 +327,8 @@ bool PhotoLibraryRecentlyDeleted::writeManifest(const DirectoryHandle& deleted, 
     // never written through.
     const int writeError = deleted.writeFile(manifestName(), QJsonDocument(manifest).toJson(), 0644);
     if (writeError)
-        error = QStringLiteral("Cannot write %1: %2").arg(manifestPath(), FileSystemError::describe(writeError));
+        error = AppLocalization::format(QStringLiteral("photo-library.error.write"),
+                                        {manifestPath(), FileSystemError::describe(writeError)});
     return writeError == 0;
 }
 
@@ -438,17 +442,17 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
             const QString& path = file.path;
             const std::optional<QString> relative = relativeToLibrary(path);
             if (!relative) {
-                result.error = QStringLiteral("Not inside the photo library: %1").arg(path);
+                result.error = AppLocalization::format(QStringLiteral("photo-library.error.outside"), {path});
                 return result;
             }
             if (relative->section(u'/', 0, 0) == folderName()) {
-                result.error = QStringLiteral("Already in Recently Deleted: %1").arg(path);
+                result.error = AppLocalization::format(QStringLiteral("photo-library.error.already-deleted"), {path});
                 return result;
             }
             const std::optional<QStringList> components = plainComponents(*relative);
             const QString absolute = m_libraryPath + u'/' + *relative;
             if (!components || isDirectoryEntry(absolute)) {
-                result.error = QStringLiteral("Not a file: %1").arg(path);
+                result.error = AppLocalization::format(QStringLiteral("photo-library.error.not-file"), {path});
                 return result;
             }
             // The same sidecar may come with two assets; it moves once.
@@ -471,8 +475,8 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
         library = DirectoryHandle::open(m_libraryPath);
         struct stat status {};
         if (!library.isOpen() || ::fstat(library.descriptor(), &status) != 0 || !expectedLibrary->matches(status)) {
-            result.error = QStringLiteral("The photo library folder changed since it was listed; nothing was moved: %1")
-                               .arg(sources.first().given);
+            result.error =
+                AppLocalization::format(QStringLiteral("photo-library.error.library-changed"), {sources.first().given});
             return result;
         }
     }
@@ -518,8 +522,8 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
             parent.isOpen() ? entryStatus(parent, source.name) : std::optional<struct stat>();
         if (parent.isOpen() && (!status || !source.expected.matches(*status))) {
             const QString where = m_libraryPath + u'/' + source.relative;
-            result.error = status ? QStringLiteral("Changed since it was listed: %1").arg(where)
-                                  : QStringLiteral("No longer there: %1").arg(where);
+            result.error = status ? AppLocalization::format(QStringLiteral("photo-library.error.changed"), {where})
+                                  : AppLocalization::format(QStringLiteral("photo-library.error.gone"), {where});
             moveBack();
             return result;
         }
@@ -533,8 +537,9 @@ PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QList<MovingFile>
             error = parent.moveNoReplace(source.name, deleted, target);
         }
         if (error) {
-            result.error = QStringLiteral("Cannot move %1: %2")
-                               .arg(m_libraryPath + u'/' + source.relative, FileSystemError::describe(error));
+            result.error =
+                AppLocalization::format(QStringLiteral("photo-library.error.move"),
+                                        {m_libraryPath + u'/' + source.relative, FileSystemError::describe(error)});
             moveBack();
             return result;
         }
@@ -573,7 +578,7 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
     if (!openFolders(library, deleted, false, result.error)) {
         if (deleted.error() == ENOENT) {
             result.failure = Failure::notFound;
-            result.error = QStringLiteral("Not in Recently Deleted: %1").arg(itemId);
+            result.error = AppLocalization::format(QStringLiteral("photo-library.error.not-deleted"), {itemId});
         }
         return result;
     }
@@ -600,14 +605,15 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
             continue;
         }
         if (file->kind == DirectoryHandle::Kind::folder) {
-            result.error = QStringLiteral("Not a file: %1").arg(entry.name);
+            result.error = AppLocalization::format(QStringLiteral("photo-library.error.not-file"), {entry.name});
             return result;
         }
         const QStringList components = *plainComponents(entry.originalPath);
         Step step{entry, components.mid(0, components.size() - 1), components.last()};
         if (targets.contains(entry.originalPath)) {
             result.failure = Failure::placeTaken;
-            result.error = QStringLiteral("The original place is taken: %1").arg(entry.originalPath);
+            result.error =
+                AppLocalization::format(QStringLiteral("photo-library.error.place-taken"), {entry.originalPath});
             return result;
         }
         targets.insert(entry.originalPath);
@@ -619,8 +625,8 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
             if (!next.isOpen()) {
                 if (next.error() != ENOENT) {
                     result.failure = Failure::outsideLibrary;
-                    result.error =
-                        QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
+                    result.error = AppLocalization::format(QStringLiteral("photo-library.error.place-outside"),
+                                                           {entry.originalPath});
                     return result;
                 }
                 current = DirectoryHandle();
@@ -631,14 +637,15 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
         }
         if (current.isOpen() && current.entry(step.name)) {
             result.failure = Failure::placeTaken;
-            result.error = QStringLiteral("The original place is taken: %1").arg(entry.originalPath);
+            result.error =
+                AppLocalization::format(QStringLiteral("photo-library.error.place-taken"), {entry.originalPath});
             return result;
         }
         steps.append(step);
     }
     if (steps.isEmpty()) {
         result.failure = Failure::notFound;
-        result.error = QStringLiteral("Not in Recently Deleted: %1").arg(itemId);
+        result.error = AppLocalization::format(QStringLiteral("photo-library.error.not-deleted"), {itemId});
         return result;
     }
 
@@ -680,9 +687,10 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
         if (error) {
             result.failure = error == EEXIST ? Failure::placeTaken : Failure::other;
             result.error = error == EEXIST
-                               ? QStringLiteral("The original place is taken: %1").arg(step.entry.originalPath)
-                               : QStringLiteral("Cannot restore %1: %2")
-                                     .arg(step.entry.originalPath, FileSystemError::describe(error));
+                               ? AppLocalization::format(QStringLiteral("photo-library.error.place-taken"),
+                                                         {step.entry.originalPath})
+                               : AppLocalization::format(QStringLiteral("photo-library.error.restore"),
+                                                         {step.entry.originalPath, FileSystemError::describe(error)});
             undo();
             return result;
         }
@@ -768,8 +776,9 @@ PhotoLibraryRecentlyDeleted::removeWhere(const std::function<bool(const Entry&)>
             groupGone[entry.group] = false;
             removal.errors.append(
                 result == ESTALE
-                    ? QStringLiteral("Cannot remove %1: it is not the file that was moved there").arg(entry.name)
-                    : QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
+                    ? AppLocalization::format(QStringLiteral("photo-library.error.remove-other"), {entry.name})
+                    : AppLocalization::format(QStringLiteral("photo-library.error.remove"),
+                                              {entry.name, FileSystemError::describe(result)}));
         }
     }
     for (auto it = groupGone.cbegin(); it != groupGone.cend(); ++it) {

@@ -1,5 +1,6 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Support/FolderLibraryFixture.h"
+#include "Support/TestEnvironment.h"
 
 #include "Support/TreeDigest.h"
 
@@ -194,10 +195,13 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, RestorePutsFilesBackAndRefusesATakenPlac
     EXPECT_EQ(read(inLibrary(QStringLiteral("Trip/x.jpg"))), "x");
 
     write(inLibrary(QStringLiteral("Trip/y.jpg")), "a newer y");
+    // The refusal is told in the chosen language, naming the place.
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const PhotoLibraryRecentlyDeleted::Restoration refused = deleted.restore(moved.items[1]);
+    TestEnvironment::useLanguage(QStringLiteral("en"));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.failure, PhotoLibraryRecentlyDeleted::Restoration::Failure::placeTaken);
-    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_EQ(refused.error, QStringLiteral("原位置已被占用：Trip/y.jpg"));
     EXPECT_EQ(read(inLibrary(QStringLiteral("Trip/y.jpg"))), "a newer y");
     EXPECT_EQ(read(inDeleted(QStringLiteral("y.jpg"))), "y");
 
