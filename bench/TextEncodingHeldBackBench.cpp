@@ -70,8 +70,8 @@ Reading readAsTheScreenDoes(TextEncodingConverterModel& model, const QString& pa
     if (state.isNotText || state.notice)
         return {Outcome::Refused, QStringLiteral("notice: %1").arg(state.notice.value_or(QString()))};
     try {
-        const QString output =
-            TextEncodingService(FileExportService(outFolder)).convert(path, state.sourceEncoding, SupportedEncoding::Utf8);
+        const QString output = TextEncodingService(FileExportService(outFolder))
+                                   .convert(path, state.sourceEncoding, SupportedEncoding::Utf8);
         QFile file(output);
         file.open(QIODevice::ReadOnly);
         const QString text = QString::fromUtf8(file.readAll());
@@ -121,8 +121,8 @@ int main(int argc, char** argv)
         const QString codec = QString::fromLatin1(fields[3]);
         const bool isOffered = fields[4] == "1";
         const QString truth = QString::fromUtf8(QByteArray::fromHex(fields[5]));
-        const Reading reading = readAsTheScreenDoes(model, folder.filePath(QString::fromLatin1(fields[0])), truth,
-                                                    out.path());
+        const Reading reading =
+            readAsTheScreenDoes(model, folder.filePath(QString::fromLatin1(fields[0])), truth, out.path());
         for (Tally* tally : {&rows[language + QLatin1Char(' ') + codec], isOffered ? &offered : &others}) {
             ++tally->files;
             tally->right += reading.outcome == Outcome::Right ? 1 : 0;
@@ -136,8 +136,8 @@ int main(int argc, char** argv)
                         isOffered ? "offered" : "other", qPrintable(reading.detail),
                         qPrintable(truth.left(60).trimmed()));
     }
-    std::printf("%-34s %6s %6s %6s %8s %6s\n", qPrintable(QStringLiteral("half: ") + half), "files", "right", "named", "refused",
-                "wrong");
+    std::printf("%-34s %6s %6s %6s %8s %6s\n", qPrintable(QStringLiteral("half: ") + half), "files", "right", "named",
+                "refused", "wrong");
     for (const auto& [name, tally] : rows)
         tally.print(qPrintable(name));
     offered.print("ALL offered encodings");

@@ -19,31 +19,31 @@ struct Alphabet {
     std::u16string_view wordEnd;
 };
 constexpr std::array<Alphabet, 25> kLatinAlphabets{{
-    {u"áéíñóúü", u""},            // Spanish
-    {u"àâæçéèêëîïôœûüÿ", u"ù"},   // French
-    {u"äöüß", u""},               // German
-    {u"áâãàçéêíóôõú", u""},       // Portuguese
-    {u"", u"àèéìíîòóù"},          // Italian
-    {u"ąćęłńóśźż", u""},          // Polish
-    {u"çğıöşü", u""},             // Turkish
-    {u"áéèëíïóöúü", u""},         // Dutch
-    {u"áčďéěíňóřšťúůýž", u""},    // Czech
-    {u"åäöé", u""},               // Swedish
-    {u"áéíóöőúüű", u""},          // Hungarian
-    {u"ăâîșțşţ", u""},            // Romanian
-    {u"æøåéóô", u""},             // Danish and Norwegian
-    {u"äöåšž", u""},              // Finnish
-    {u"áäčďéíĺľňóôŕšťúýž", u""},  // Slovak
-    {u"čćđšž", u""},              // Croatian, Bosnian, Serbian
-    {u"àçèéíïòóúü", u""},         // Catalan
-    {u"ąčęėįšųūž", u""},          // Lithuanian
-    {u"čšž", u""},                // Slovenian
-    {u"āčēģīķļņšūž", u""},        // Latvian
-    {u"äõöüšž", u""},             // Estonian
-    {u"áðéíóúýþæö", u""},         // Icelandic
-    {u"çë", u""},                 // Albanian
-    {u"áéíóú", u""},              // Irish
-    {u"æøáíúóð", u""},            // Faroese
+    {u"áéíñóúü", u""},           // Spanish
+    {u"àâæçéèêëîïôœûüÿ", u"ù"},  // French
+    {u"äöüß", u""},              // German
+    {u"áâãàçéêíóôõú", u""},      // Portuguese
+    {u"", u"àèéìíîòóù"},         // Italian
+    {u"ąćęłńóśźż", u""},         // Polish
+    {u"çğıöşü", u""},            // Turkish
+    {u"áéèëíïóöúü", u""},        // Dutch
+    {u"áčďéěíňóřšťúůýž", u""},   // Czech
+    {u"åäöé", u""},              // Swedish
+    {u"áéíóöőúüű", u""},         // Hungarian
+    {u"ăâîșțşţ", u""},           // Romanian
+    {u"æøåéóô", u""},            // Danish and Norwegian
+    {u"äöåšž", u""},             // Finnish
+    {u"áäčďéíĺľňóôŕšťúýž", u""}, // Slovak
+    {u"čćđšž", u""},             // Croatian, Bosnian, Serbian
+    {u"àçèéíïòóúü", u""},        // Catalan
+    {u"ąčęėįšųūž", u""},         // Lithuanian
+    {u"čšž", u""},               // Slovenian
+    {u"āčēģīķļņšūž", u""},       // Latvian
+    {u"äõöüšž", u""},            // Estonian
+    {u"áðéíóúýþæö", u""},        // Icelandic
+    {u"çë", u""},                // Albanian
+    {u"áéíóú", u""},             // Irish
+    {u"æøáíúóð", u""},           // Faroese
 }};
 
 // Marks that stand inside a word: apostrophes, hyphens and dashes, the Catalan middle dot.
@@ -57,8 +57,8 @@ bool joinsWithinWord(char16_t c)
 bool touchesWord(char16_t c)
 {
     return joinsWithinWord(c) || (c >= u'\u2016' && c <= u'\u201F') || c == u'\u2026' || c == u'\u00B4'
-           || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2039' || c == u'\u203A' || c == u'\u00AE'
-           || c == u'\u00A9' || c == u'\u2122' || c == u'\u00B0';
+           || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2039' || c == u'\u203A' || c == u'\u00AE' || c == u'\u00A9'
+           || c == u'\u2122' || c == u'\u00B0';
 }
 
 // Letters by the text's own means. The ordinal indicators, the micro sign and the modifier
@@ -66,8 +66,7 @@ bool touchesWord(char16_t c)
 bool isLetter(QChar c)
 {
     const char16_t u = c.unicode();
-    return c.isLetter() && c.category() != QChar::Letter_Modifier && u != u'\u00AA' && u != u'\u00BA'
-           && u != u'\u00B5';
+    return c.isLetter() && c.category() != QChar::Letter_Modifier && u != u'\u00AA' && u != u'\u00BA' && u != u'\u00B5';
 }
 
 // A superscript two or three after "m" is a unit's power (m², cm³), not a letter of a word.
@@ -140,9 +139,8 @@ Level of(QStringView text)
         return Level::None;
     const bool oneLanguage = std::any_of(kLatinAlphabets.begin(), kLatinAlphabets.end(), [&](const Alphabet& alphabet) {
         return std::all_of(inside.begin(), inside.end(), [&](char16_t c) { return holds(alphabet.anywhere, c); })
-               && std::all_of(atEnd.begin(), atEnd.end(), [&](char16_t c) {
-                      return holds(alphabet.anywhere, c) || holds(alphabet.wordEnd, c);
-                  });
+               && std::all_of(atEnd.begin(), atEnd.end(),
+                              [&](char16_t c) { return holds(alphabet.anywhere, c) || holds(alphabet.wordEnd, c); });
     });
     return oneLanguage ? Level::Language : Level::Script;
 }
@@ -159,12 +157,12 @@ bool isInAWesternLanguage(QStringView text)
     // The most frequent short words of English and the languages Windows-1252 serves...
     static const std::set<QString> western = wordSet({
         u"the and of to in is was for with that this at by on it are be from his her their we you not", // English
-        u"el la los las de del que y en un una es este por con para se no al lo",                      // Spanish
-        u"le la les de des du et est un une en que qui pour dans pas sur au avec il elle nous",          // French
-        u"der die das und ist nicht ein eine zu den von mit sich des auf im dem",                        // German
-        u"o os as de do da dos das e em um uma que para com no na",                                       // Portuguese
-        u"il lo la gli le di del della e che un una per non con sono",                                    // Italian
-        u"de het een en van in is dat op te zijn met voor niet",                                          // Dutch
+        u"el la los las de del que y en un una es este por con para se no al lo",                       // Spanish
+        u"le la les de des du et est un une en que qui pour dans pas sur au avec il elle nous",         // French
+        u"der die das und ist nicht ein eine zu den von mit sich des auf im dem",                       // German
+        u"o os as de do da dos das e em um uma que para com no na",                                     // Portuguese
+        u"il lo la gli le di del della e che un una per non con sono",                                  // Italian
+        u"de het een en van in is dat op te zijn met voor niet",                                        // Dutch
         u"och att det som en er og af til ikke jeg inte med av", // Swedish, Danish, Norwegian
         u"ja on ei se oli mutta kun ovat ole",                   // Finnish
     });
