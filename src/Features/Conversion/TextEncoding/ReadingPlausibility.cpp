@@ -1,6 +1,7 @@
 #include "Features/Conversion/TextEncoding/ReadingPlausibility.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -52,13 +53,13 @@ bool joinsWithinWord(char16_t c)
     return (c >= u'\u2010' && c <= u'\u2015') || c == u'\u2018' || c == u'\u2019' || c == u'\u02BC' || c == u'\u00B7';
 }
 
-// Marks that may stand against a word's first or last letter: quotes, the ellipsis, the signs
-// that follow a name (®, ©, ™) or a figure's unit (°).
+// Marks that may stand against a word's first or last letter: quotes, the ellipsis, Spanish
+// opening marks (¿, ¡), the signs that follow a name (®, ©, ™) or a figure's unit (°).
 bool touchesWord(char16_t c)
 {
     return joinsWithinWord(c) || (c >= u'\u2016' && c <= u'\u201F') || c == u'\u2026' || c == u'\u00B4'
-           || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2039' || c == u'\u203A' || c == u'\u00AE' || c == u'\u00A9'
-           || c == u'\u2122' || c == u'\u00B0';
+           || c == u'\u00BF' || c == u'\u00A1' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u2039' || c == u'\u203A'
+           || c == u'\u00AE' || c == u'\u00A9' || c == u'\u2122' || c == u'\u00B0';
 }
 
 // Letters by the text's own means. The ordinal indicators, the micro sign and the modifier

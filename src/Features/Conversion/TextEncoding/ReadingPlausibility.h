@@ -32,6 +32,6 @@ bool isInAWesternLanguage(QStringView text);
 
 // The largest share of a Latin-script reading's letters that may lie beyond ASCII: Western and
 // Central European languages stay well below it, other scripts read as Latin letters far above.
-inline constexpr double kMaxLatinShareBeyondAscii = 0.35;
+inline constexpr double kMaxLatinShareBeyondAscii = 0.7;
 
 } // namespace ReadingPlausibility

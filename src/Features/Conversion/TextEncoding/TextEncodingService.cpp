@@ -310,6 +310,26 @@ bool westernReadsBetterThan(QByteArrayView head, bool last, const QByteArray& ch
     return true;
 }
 
+// For bytes that a Western page reads as no one's text (signs inside words, capitals inside
+// small letters: Polish "Za¿ó³æ", Mac German "MŸnchen", "kor‡n"), the first of the single-byte
+// pages beside it, by a detector's name, that reads them as letters; empty when the Western
+// reading is plausible or no neighbour reads them so. The name may be a neighbour's of the real
+// page: it holds the file back all the same.
+QByteArray neighbourReadingNoWesternOne(QByteArrayView head, bool last, SupportedEncoding western)
+{
+    static const char* const neighbours[] = {"WINDOWS-1250", "ISO-8859-2", "MAC-CENTRALEUROPE", "IBM852",
+                                             "MACINTOSH",    "IBM850",     "WINDOWS-1254",      "WINDOWS-1257"};
+    const std::optional<QString> westernText = StrictTextDecoder::decodeAll(western, head);
+    if (!westernText || ReadingPlausibility::of(*westernText) != ReadingPlausibility::Level::None)
+        return {};
+    for (const char* name : neighbours) {
+        const std::optional<QString> text = decodeInCharset(name, head, last);
+        if (text && ReadingPlausibility::of(*text) != ReadingPlausibility::Level::None)
+            return name;
+    }
+    return {};
+}
+
 // Western text the detector calls Windows-1252 that is ISO-8859-15: none of Windows-1252's own
 // bytes 0x80-0x9F, and a byte that is a letter only in ISO-8859-15 (Š š ž Œ œ) inside a word, or
 // its euro sign beside a figure. Read as Windows-1252 these are ¦ ¨ ¸ ¼ ½ and ¤ ("c½ur", "15 ¤").
@@ -512,12 +532,20 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     auto named = SupportedEncodings::fromCharsetName(answer);
     if (named == SupportedEncoding::Windows1252 && looksLikeLatin9(head))
         named = SupportedEncoding::Iso885915;
+    // Central European, DOS and Mac text the detector calls Western reads as no one's text there.
+    if (named == SupportedEncoding::Windows1252 || named == SupportedEncoding::Iso885915)
+        if (const QByteArray neighbour = neighbourReadingNoWesternOne(head, last, *named); !neighbour.isEmpty())
+            return TextHeadVerdict{std::nullopt, true, std::nullopt, neighbour};
     if (named && !SupportedEncodings::isWide(*named) && reads(*named)
         && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
     if (!named && !answer.isEmpty())
-        if (const std::optional<SupportedEncoding> same = offeredReadingOf(head, last, answer); same && reads(*same))
+        if (const std::optional<SupportedEncoding> same = offeredReadingOf(head, last, answer); same && reads(*same)) {
+            if (*same == SupportedEncoding::Windows1252 || *same == SupportedEncoding::Iso885915)
+                if (const QByteArray neighbour = neighbourReadingNoWesternOne(head, last, *same); !neighbour.isEmpty())
+                    return TextHeadVerdict{std::nullopt, true, std::nullopt, neighbour};
             return TextHeadVerdict{same, true, std::nullopt};
+        }
     if (!named && !answer.isEmpty() && reads(SupportedEncoding::Windows1252)
         && westernReadsBetterThan(head, last, answer))
         return TextHeadVerdict{looksLikeLatin9(head) ? SupportedEncoding::Iso885915 : SupportedEncoding::Windows1252,

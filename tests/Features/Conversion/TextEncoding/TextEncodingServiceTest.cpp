@@ -555,6 +555,32 @@ TEST_F(TextEncodingServiceTest, NeighbouringCodePagesTakeNoWesternTextAndKeepThe
     }
 }
 
+// Text of a Central European, DOS or Mac page that a detector calls Western reads there as no
+// one's text (signs inside words, capitals inside small letters): it is held back, named by a
+// neighbouring page that reads it as letters.
+TEST_F(TextEncodingServiceTest, TextTheDetectorCallsWesternButReadsAsNoOnesIsHeldBack)
+{
+    const struct {
+        const char* charset;
+        QString text;
+    } cases[] = {
+        {"ISO-8859-2", QStringLiteral("\u0141\u00F3d\u017A to miasto w \u015Brodkowej Polsce.\n")},
+        {"ISO-8859-2", QStringLiteral("Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144.\n")},
+        {"MACINTOSH", QStringLiteral("M\u00FCnchen ist die Hauptstadt von Bayern.\n")},
+        {"CP852", QStringLiteral("Ez a k\u00F6nyv nagyon \u00E9rdekes \u00E9s hossz\u00FA.\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = iconvEncode(c.text, c.charset);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TextHeadVerdict verdict = TextEncodingService::inspectHead(bytes, false);
+        EXPECT_FALSE(verdict.encoding);
+        ASSERT_FALSE(verdict.foreignCharset.isEmpty());
+        EXPECT_TRUE(TextEncodingService::readsOtherwiseIn(bytes, false, verdict.foreignCharset,
+                                                          SupportedEncoding::Windows1252));
+    }
+}
+
 // UTF-16 without a byte-order mark is read in the byte order that gives text, whichever side
 // most NUL bytes stand on: "一" (U+4E00) has its NUL on the other side from a line break's, and
 // swapped kana are ideographs too. Bytes with NULs that neither order reads as text are no text.
