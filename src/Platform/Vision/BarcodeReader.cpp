@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,85 +72,198 @@ Reading readingOf(const ZXing::Result& result, const QRectF& box)
 }
 
 // A linear code's reading covers the scan lines that decoded it: a thin band along the bars'
-// row. The area returned reaches `across` times the code's length to either side of that band
-// and a tenth of the length past its ends (the quiet zones).
-QPolygonF grownBand(const ZXing::Position& position, double across)
-{
-    const QPointF start(position.topLeft().x, position.topLeft().y);
-    const QPointF end(position.topRight().x, position.topRight().y);
-    QPointF along = end - start;
-    const double length = std::hypot(along.x(), along.y());
-    if (length < 1)
-        return {};
-    along /= length;
-    const QPointF normal(-along.y(), along.x());
+// row. Its frame: the direction of the row, and the reading's extent along it and across it.
+struct LinearFrame {
+    QPointF start, along, normal;
+    double length = 0;
     double alongLow = 0, alongHigh = 0, normalLow = 0, normalHigh = 0;
-    for (const ZXing::PointI& corner : position) {
-        const QPointF offset = QPointF(corner.x, corner.y) - start;
-        const double a = QPointF::dotProduct(offset, along), n = QPointF::dotProduct(offset, normal);
-        alongLow = std::min(alongLow, a);
-        alongHigh = std::max(alongHigh, a);
-        normalLow = std::min(normalLow, n);
-        normalHigh = std::max(normalHigh, n);
+
+    static std::optional<LinearFrame> of(const ZXing::Position& position)
+    {
+        LinearFrame frame;
+        frame.start = QPointF(position.topLeft().x, position.topLeft().y);
+        const QPointF end(position.topRight().x, position.topRight().y);
+        frame.along = end - frame.start;
+        frame.length = std::hypot(frame.along.x(), frame.along.y());
+        if (frame.length < 1)
+            return std::nullopt;
+        frame.along /= frame.length;
+        frame.normal = QPointF(-frame.along.y(), frame.along.x());
+        for (const ZXing::PointI& corner : position) {
+            const QPointF offset = QPointF(corner.x, corner.y) - frame.start;
+            const double a = QPointF::dotProduct(offset, frame.along), n = QPointF::dotProduct(offset, frame.normal);
+            frame.alongLow = std::min(frame.alongLow, a);
+            frame.alongHigh = std::max(frame.alongHigh, a);
+            frame.normalLow = std::min(frame.normalLow, n);
+            frame.normalHigh = std::max(frame.normalHigh, n);
+        }
+        return frame;
     }
-    const double margin = std::max(4.0, length / 10), reach = std::max(4.0, across * length);
-    alongLow -= margin;
-    alongHigh += margin;
-    normalLow -= reach;
-    normalHigh += reach;
-    return QPolygonF({start + along * alongLow + normal * normalLow, start + along * alongHigh + normal * normalLow,
-                      start + along * alongHigh + normal * normalHigh, start + along * alongLow + normal * normalHigh});
+    QPolygonF quad(double alongMargin, double normalMargin) const
+    {
+        const auto at = [this](double a, double n) { return start + along * a + normal * n; };
+        return QPolygonF({at(alongLow - alongMargin, normalLow - normalMargin),
+                          at(alongHigh + alongMargin, normalLow - normalMargin),
+                          at(alongHigh + alongMargin, normalHigh + normalMargin),
+                          at(alongLow - alongMargin, normalHigh + normalMargin)});
+    }
+    // The area painted over once the code is read: `across` times its length beyond its bars on
+    // either side, a tenth of its length past its ends (the quiet zones).
+    QPolygonF painted(double across) const { return quad(std::max(4.0, length / 10), std::max(4.0, across * length)); }
+    // The box around the bars, in whole pixels.
+    QRectF box() const
+    {
+        const QRectF bounds = quad(0, 0).boundingRect();
+        return QRectF(bounds.topLeft(), bounds.bottomRight() + QPointF(1, 1));
+    }
+};
+
+// Widens `frame` across its row to the rows that show the same bars: a row is one of the code's
+// while its light and dark runs match the row before it (allowing a pixel's shift, as the row's
+// direction is only as exact as the reading's corners). A code's bars are never taller than the
+// code is long.
+void reachAcrossBars(const QImage& gray, LinearFrame& frame)
+{
+    const int samples = std::clamp(int(frame.alongHigh - frame.alongLow), 16, 2048);
+    const auto profile = [&](double offset, std::vector<char>& bits) {
+        std::vector<int> values(size_t(samples) + 2);
+        long sum = 0;
+        for (int i = 0; i < samples + 2; ++i) {
+            const double a = frame.alongLow + (frame.alongHigh - frame.alongLow) * (i - 1 + 0.5) / samples;
+            const QPointF p = frame.start + frame.along * a + frame.normal * offset;
+            const int x = qRound(p.x()), y = qRound(p.y());
+            if (x < 0 || y < 0 || x >= gray.width() || y >= gray.height())
+                return false;
+            values[size_t(i)] = gray.constScanLine(y)[x];
+            sum += values[size_t(i)];
+        }
+        const long mean = sum / (samples + 2);
+        bits.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            bits[i] = values[i] < mean ? 1 : 0;
+        return true;
+    };
+    const auto alike = [samples](const std::vector<char>& a, const std::vector<char>& b) {
+        constexpr double kSameShare = 0.85;
+        for (int shift = -1; shift <= 1; ++shift) {
+            int same = 0;
+            for (int i = 1; i <= samples; ++i)
+                same += a[size_t(i)] == b[size_t(i + shift)] ? 1 : 0;
+            if (same >= kSameShare * samples)
+                return true;
+        }
+        return false;
+    };
+    for (const int direction : {1, -1}) {
+        double& edge = direction > 0 ? frame.normalHigh : frame.normalLow;
+        std::vector<char> previous, next;
+        if (!profile(edge, previous))
+            continue;
+        const double limit = edge + direction * frame.length;
+        for (double offset = edge + direction; direction * (limit - offset) >= 0; offset += direction) {
+            if (!profile(offset, next) || !alike(previous, next))
+                break;
+            edge = offset;
+            std::swap(previous, next);
+        }
+    }
 }
 
 // Linear codes, one at a time. Asked for several symbols, the library (1.4) checks each new
 // reading against the ones it already holds, and that check aborts the process on an assertion
 // as soon as a linear code is met twice (two pyramid levels, both scan directions, or two
-// copies of one code). Asked for one symbol it never compares: so each code found is painted
-// over with paper and the picture read again. A reading that lands on the painted area of a
-// code with the same format and bytes is the rest of that code, not another one.
-QList<Reading> readLinear(const QImage& gray, ZXing::Binarizer binarizer, double scale)
-{
-    constexpr int kMaxRounds = 64;
-    ZXing::DecodeHints hints = hintsFor(ZXing::BarcodeFormat::LinearCodes, binarizer);
-    hints.setMaxNumberOfSymbols(1);
+// copies of one code). Asked for one symbol it never compares: so each code found is followed
+// across its bars, painted over with paper, and the picture read again. A reading that lands on
+// the painted area of a code with the same format and bytes is the rest of that code, not
+// another one.
+class LinearCodeSearch {
+public:
+    LinearCodeSearch(const QImage& gray, ZXing::Binarizer binarizer, double scale)
+        : m_work(gray), m_hints(hintsFor(ZXing::BarcodeFormat::LinearCodes, binarizer)), m_scale(scale)
+    {
+        m_hints.setMaxNumberOfSymbols(1);
+    }
+
+    // Reads the whole picture, then, in a large one, overlapping tiles of it: asked for one
+    // symbol, the library stops scanning a row at the first code it meets and needs two rows to
+    // agree, so small codes beside a larger one are found only once it fills more of the picture.
+    QList<Reading> run()
+    {
+        readIn(m_work.rect());
+        if (std::max(m_work.width(), m_work.height()) >= kTiledSide) {
+            const int columns = std::max(2, (m_work.width() + kTileSide / 2) / kTileSide);
+            const int rows = std::max(2, (m_work.height() + kTileSide / 2) / kTileSide);
+            const int width = m_work.width() / columns, height = m_work.height() / rows;
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column)
+                    readIn(QRect(column * width - width / 3, row * height - height / 3, width * 5 / 3, height * 5 / 3)
+                               .intersected(m_work.rect()));
+        }
+        QList<Reading> readings;
+        for (const Found& code : m_found)
+            readings.append(code.reading);
+        return readings;
+    }
+
+private:
+    static constexpr int kMaxRounds = 64;
+    static constexpr int kTiledSide = 1600; // pixels on the long side from which tiles are read too
+    static constexpr int kTileSide = 1000;
+
     struct Found {
         ZXing::BarcodeFormat format;
         ZXing::ByteArray bytes;
         QPolygonF area;
         Reading reading;
     };
-    std::vector<Found> found;
-    QImage work = gray;
-    for (int round = 0; round < kMaxRounds; ++round) {
-        const ZXing::Results results = readerResults(work, hints);
-        if (results.empty() || !results.front().isValid())
-            break;
-        const ZXing::Result& result = results.front();
-        const QPolygonF painted = grownBand(result.position(), 0.08);
-        if (painted.isEmpty())
-            break;
-        {
-            QPainter painter(&work);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::white);
-            painter.drawPolygon(painted);
-        }
-        const QRectF box = boxOf(result.position(), scale);
-        const auto same = std::find_if(found.begin(), found.end(), [&](const Found& earlier) {
-            return earlier.format == result.format() && earlier.bytes == result.bytes()
-                   && earlier.area.intersects(painted);
-        });
-        if (same != found.end()) {
-            same->area = same->area.united(painted);
-            same->reading.box |= box;
-        } else {
-            found.push_back({result.format(), result.bytes(), painted, readingOf(result, box)});
+
+    // Reads `area` of the picture as it now stands (codes found so far painted over) until it
+    // gives no more codes.
+    void readIn(const QRect& area)
+    {
+        for (int round = 0; round < kMaxRounds && m_rounds < kMaxTotalRounds; ++round, ++m_rounds) {
+            const QImage tile = area == m_work.rect() ? m_work : m_work.copy(area);
+            const ZXing::Results results = readerResults(tile, m_hints);
+            if (results.empty() || !results.front().isValid())
+                return;
+            const ZXing::Result& result = results.front();
+            std::optional<LinearFrame> frame = LinearFrame::of(result.position());
+            if (!frame)
+                return;
+            reachAcrossBars(tile, *frame);
+            const QPolygonF painted = frame->painted(0.08).translated(area.topLeft());
+            {
+                QPainter painter(&m_work);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::white);
+                painter.drawPolygon(painted);
+            }
+            const QRectF box = frame->box().translated(area.topLeft());
+            const QRectF scaledBox(box.topLeft() * m_scale, box.bottomRight() * m_scale);
+            const auto same = std::find_if(m_found.begin(), m_found.end(), [&](const Found& earlier) {
+                return earlier.format == result.format() && earlier.bytes == result.bytes()
+                       && earlier.area.intersects(painted);
+            });
+            if (same != m_found.end()) {
+                same->area = same->area.united(painted);
+                same->reading.box |= scaledBox;
+            } else {
+                m_found.push_back({result.format(), result.bytes(), painted, readingOf(result, scaledBox)});
+            }
         }
     }
-    QList<Reading> readings;
-    for (const Found& code : found)
-        readings.append(code.reading);
-    return readings;
+
+    static constexpr int kMaxTotalRounds = 256;
+    QImage m_work;
+    ZXing::DecodeHints m_hints;
+    double m_scale;
+    std::vector<Found> m_found;
+    int m_rounds = 0;
+};
+
+QList<Reading> readLinear(const QImage& gray, ZXing::Binarizer binarizer, double scale)
+{
+    return LinearCodeSearch(gray, binarizer, scale).run();
 }
 
 QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binarizer binarizer, double scale = 1)

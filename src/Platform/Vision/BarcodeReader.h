@@ -12,9 +12,11 @@
 // nearly every well-printed code; when it finds nothing, the picture is tried again with the
 // global-histogram binarizer, then at half size smoothed (grain), then as a contrast-stretched
 // copy (faint codes), then as an inverted copy of that (light modules on a dark ground),
-// stopping at the first pass that reads anything. Reading any symbology adds the Data Matrix
-// codes libdmtx finds that the passes did not (DataMatrixReader). A plain function set: safe on
-// any thread, never throws, and never lets the library abort the process (see readLinear).
+// stopping at the first pass that reads anything. Linear codes are read one at a time, over the
+// whole picture and then, in a large one, tile by tile, each box reaching across its code's
+// bars. Reading any symbology adds the Data Matrix codes libdmtx finds that the passes did not
+// (DataMatrixReader). A plain function set: safe on any thread, never throws, and never lets
+// the library abort the process (see LinearCodeSearch).
 namespace BarcodeReader {
 
 enum class Symbologies { qrCode, any };

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSet>
 
 #define ZX_USE_UTF8
 #include <ZXing/BitMatrix.h>
@@ -248,6 +249,31 @@ TEST(BarcodeReaderTest, PhotosWithLinearCodesReadWithoutEndingTheProgram)
             EXPECT_GT(reading.box.height(), 20) << photo.name;
         }
     }
+}
+
+// Small codes beside each other in a 12 MP frame: read one symbol at a time over the whole
+// picture, the library stops at the first; tiles of the picture give the others, as the
+// library's own read of several symbols finds them, and each code comes back once, its box
+// around its bars.
+TEST(BarcodeReaderTest, SmallLinearCodesSideBySideAreEachRead)
+{
+    using ZXing::BarcodeFormat;
+    const QImage photo =
+        photographed({4000, 3000},
+                     {{printedSymbol(BarcodeFormat::Code128, "LOT-1000", 2, 70), {415, 704}, -16, 0.03},
+                      {ean13("9780201379624", 2, 80), {1775, 666}, 6, 0.03},
+                      {ean13("5901234123457", 2, 80), {2877, 686}, 13, 0.03}},
+                     75);
+    const QList<BarcodeReader::Reading> readings = BarcodeReader::read(photo, BarcodeReader::Symbologies::any);
+    // A box covers its code's bars, not only the rows that read it (redaction covers the box).
+    for (const BarcodeReader::Reading& reading : readings)
+        EXPECT_GT(reading.box.height(), 65) << reading.bytes.constData();
+    const QList<QByteArray> found = sortedBytes(readings);
+    EXPECT_TRUE(found.contains("9780201379624"));
+    EXPECT_TRUE(found.contains("5901234123457"));
+    EXPECT_EQ(QSet<QByteArray>(found.begin(), found.end()).size(), found.size()) << "each code once";
+    for (const QByteArray& bytes : found)
+        EXPECT_TRUE(bytes == "LOT-1000" || bytes == "9780201379624" || bytes == "5901234123457") << bytes.constData();
 }
 
 #if ZXING_VERSION_MAJOR == 1 && ZXING_VERSION_MINOR == 4

@@ -5,6 +5,7 @@
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/TextEncoding/ReadingPlausibility.h"
 #include "Features/Conversion/TextEncoding/StrictTextCodec.h"
 #include "Features/Conversion/TextEncoding/TextFileInput.h"
 
@@ -61,22 +62,94 @@ double badShare(SupportedEncoding encoding, QByteArrayView bytes, bool last)
     return total > 0 ? double(bad) / double(total) : 0.0;
 }
 
-// UTF-16 without a byte-order mark, told by its NUL bytes: Latin letters, digits and line
-// breaks have one NUL byte each, all on one side of the pairs.
-std::optional<SupportedEncoding> utf16ByNulBytes(QByteArrayView head)
+// Code points that text of a living script is made of: ASCII without controls but tab and line
+// breaks, the letters of Latin, Greek, Cyrillic, Hebrew, Arabic and Thai, punctuation and
+// currency signs, CJK ideographs and punctuation, kana, Hangul, full-width forms, emoji. The
+// spaces U+2000-U+200F are left out: swapped, an ASCII space is U+2000.
+bool isCommonTextCodePoint(char32_t c)
 {
+    if (c < 0x80)
+        return c >= 0x20 ? c != 0x7F : (c == u'\t' || c == u'\n' || c == u'\r');
+    return (c >= 0x00A0 && c <= 0x024F) || (c >= 0x0370 && c <= 0x052F) || (c >= 0x0590 && c <= 0x06FF)
+           || (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x2010 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x20CF)
+           || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
+           || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x1F300 && c <= 0x1FAFF);
+}
+
+// The share of the code units of `head`, read as UTF-16 in one byte order, that are common text
+// (a surrogate pair counts twice when it is one; an unpaired surrogate never).
+double utf16TextShare(QByteArrayView head, bool littleEndian)
+{
+    const qsizetype units = head.size() / 2;
+    if (units == 0)
+        return 0;
+    const auto unit = [&](qsizetype k) -> char16_t {
+        const uchar first = uchar(head[2 * k]), second = uchar(head[2 * k + 1]);
+        return littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+    };
+    qsizetype common = 0;
+    for (qsizetype k = 0; k < units; ++k) {
+        const char16_t c = unit(k);
+        if (QChar::isHighSurrogate(c)) {
+            if (k + 1 < units && QChar::isLowSurrogate(unit(k + 1))) {
+                common += isCommonTextCodePoint(QChar::surrogateToUcs4(c, unit(k + 1))) ? 2 : 0;
+                ++k;
+            }
+        } else if (!QChar::isLowSurrogate(c)) {
+            common += isCommonTextCodePoint(c) ? 1 : 0;
+        }
+    }
+    return double(common) / double(units);
+}
+
+// UTF-16 without a byte-order mark. Its NUL bytes give it away (Latin letters, digits and line
+// breaks have one each); its byte order is the one that reads as text (CJK, ASCII spaces and
+// line breaks as U+0020 and U+000A, no unpaired surrogates), not the side most NULs stand on:
+// ideographs with a NUL byte ("一" is U+4E00) put theirs on the other side from the line
+// breaks'. None when the bytes hold no NUL, or neither order reads clearly as text.
+std::optional<SupportedEncoding> utf16WithoutMark(QByteArrayView head)
+{
+    constexpr double kTextShare = 0.85;   // of common text in the order taken
+    constexpr double kBetterShare = 0.15; // over the other order
     const qsizetype pairs = head.size() / 2;
     if (pairs < 2)
         return std::nullopt;
-    qsizetype even = 0;
-    qsizetype odd = 0;
-    for (qsizetype i = 0; i < 2 * pairs; ++i)
-        if (head[i] == '\0')
-            ++((i % 2 == 0) ? even : odd);
-    // Some characters of other scripts have a NUL byte too (U+4E00 "一"), on the other side.
-    if (odd >= 2 && odd * 50 >= pairs && even * 3 <= odd)
+    // Bytes with a NUL are no text unless they are UTF-16: a single line break is sign enough.
+    if (!head.sliced(0, 2 * pairs).contains('\0'))
+        return std::nullopt;
+    const double little = utf16TextShare(head, true), big = utf16TextShare(head, false);
+    if (little >= kTextShare && little >= big + kBetterShare)
         return SupportedEncoding::Utf16LE;
-    if (even >= 2 && even * 50 >= pairs && odd * 3 <= even)
+    if (big >= kTextShare && big >= little + kBetterShare)
+        return SupportedEncoding::Utf16BE;
+    if (little < kTextShare || big < kTextShare)
+        return std::nullopt;
+    // Spaces and line breaks are U+0020 and U+000A in the right order, U+2000 and U+0A00 swapped.
+    qsizetype littleSpaces = 0, bigSpaces = 0;
+    for (qsizetype i = 0; i + 1 < 2 * pairs; i += 2) {
+        const uchar first = uchar(head[i]), second = uchar(head[i + 1]);
+        const auto isSpace = [](uchar low) { return low == ' ' || low == '\n' || low == '\r' || low == '\t'; };
+        littleSpaces += second == 0 && isSpace(first) ? 1 : 0;
+        bigSpaces += first == 0 && isSpace(second) ? 1 : 0;
+    }
+    if (littleSpaces > 2 * bigSpaces)
+        return SupportedEncoding::Utf16LE;
+    if (bigSpaces > 2 * littleSpaces)
+        return SupportedEncoding::Utf16BE;
+    // Kana swapped are ideographs too (U+3042 "あ" as U+4230). A script lies in a block of code
+    // points, so the text's high bytes take few values and its low bytes many; swapped, the
+    // other way round.
+    std::array<bool, 256> seenEven{}, seenOdd{};
+    for (qsizetype i = 0; i + 1 < 2 * pairs; i += 2) {
+        seenEven[uchar(head[i])] = true;
+        seenOdd[uchar(head[i + 1])] = true;
+    }
+    const auto even = std::count(seenEven.begin(), seenEven.end(), true);
+    const auto odd = std::count(seenOdd.begin(), seenOdd.end(), true);
+    constexpr double kFewerValues = 0.7;
+    if (double(odd) <= kFewerValues * double(even))
+        return SupportedEncoding::Utf16LE; // the high bytes come second
+    if (double(even) <= kFewerValues * double(odd))
         return SupportedEncoding::Utf16BE;
     return std::nullopt;
 }
@@ -166,6 +239,95 @@ std::optional<SupportedEncoding> offeredReadingOf(QByteArrayView head, bool last
             return encoding;
     }
     return std::nullopt;
+}
+
+// A single-byte code page (one byte a character) by ICU's name for it.
+bool isSingleByteCharset(const QByteArray& charset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status), ucnv_close);
+    return U_SUCCESS(status) && converter && ucnv_getMaxCharSize(converter.get()) == 1;
+}
+
+// The Windows code page that extends an ISO 8859 page with the same letters (empty for others).
+QByteArray windowsSiblingOf(const QByteArray& charset)
+{
+    static const std::pair<const char*, const char*> siblings[] = {
+        {"ISO-8859-2", "windows-1250"}, {"ISO-8859-7", "windows-1253"},  {"ISO-8859-8", "windows-1255"},
+        {"ISO-8859-9", "windows-1254"}, {"ISO-8859-13", "windows-1257"}, {"ISO-8859-4", "windows-1257"},
+    };
+    for (const auto& [iso, windows] : siblings)
+        if (charset.compare(iso, Qt::CaseInsensitive) == 0)
+            return windows;
+    return {};
+}
+
+// The detector's `charset`, or its Windows sibling where the ISO page reads the quotes, dashes
+// or letters of `head` as C1 controls and the sibling reads them as text (Polish "ś" is 0x9C).
+QByteArray textReadingCharset(QByteArrayView head, bool last, const QByteArray& charset)
+{
+    const QByteArray sibling = windowsSiblingOf(charset);
+    if (sibling.isEmpty() || !canOpenCharset(charset) || !canOpenCharset(sibling))
+        return charset;
+    const std::optional<QString> iso = decodeInCharset(charset, head, last);
+    if (iso && !hasC1Control(*iso))
+        return charset;
+    const std::optional<QString> windows = decodeInCharset(sibling, head, last);
+    return windows && !hasC1Control(*windows) ? sibling.toUpper() : charset;
+}
+
+// Whether Windows-1252 reads `head` more plausibly than the single-byte code page the detector
+// named instead: a few accented letters in a short text are all a detector has to go
+// on, and it names Central European pages for English loanwords ("Coöperate", "naïve"). Real
+// text of those pages reads as letters of its own language there and as a jumble of several
+// languages' letters, or symbols inside words, in Windows-1252 ("Pøíliš", "pi³em"): that stays
+// the detector's.
+bool westernReadsBetterThan(QByteArrayView head, bool last, const QByteArray& charset)
+{
+    if (!canOpenCharset(charset) || !isSingleByteCharset(charset))
+        return false;
+    const std::optional<QString> western = StrictTextDecoder::decodeAll(SupportedEncoding::Windows1252, head);
+    if (!western)
+        return false;
+    using ReadingPlausibility::Level;
+    const Level westernLevel = ReadingPlausibility::of(*western);
+    if (westernLevel == Level::None)
+        return false;
+    // Detectors name the ISO page for text of its Windows sibling, whose quotes and dashes the
+    // ISO page reads as controls: the sibling's reading counts too.
+    for (const QByteArray& foreignCharset : {charset, windowsSiblingOf(charset)}) {
+        if (foreignCharset.isEmpty() || !canOpenCharset(foreignCharset))
+            continue;
+        const std::optional<QString> foreign = decodeInCharset(foreignCharset, head, last);
+        if (!foreign)
+            continue;
+        const Level foreignLevel = ReadingPlausibility::of(*foreign);
+        if (foreignLevel > westernLevel
+            || (foreignLevel == westernLevel
+                && (westernLevel != Level::Language || !ReadingPlausibility::isInAWesternLanguage(*western))))
+            return false;
+    }
+    return true;
+}
+
+// For bytes that a Western page reads as no one's text (signs inside words, capitals inside
+// small letters: Polish "Za¿ó³æ", Mac German "MŸnchen", "kor‡n"), the first of the single-byte
+// pages beside it, by a detector's name, that reads them as letters; empty when the Western
+// reading is plausible or no neighbour reads them so. The name may be a neighbour's of the real
+// page: it holds the file back all the same.
+QByteArray neighbourReadingNoWesternOne(QByteArrayView head, bool last, SupportedEncoding western)
+{
+    static const char* const neighbours[] = {"WINDOWS-1250", "ISO-8859-2", "MAC-CENTRALEUROPE", "IBM852",
+                                             "MACINTOSH",    "IBM850",     "WINDOWS-1254",      "WINDOWS-1257"};
+    const std::optional<QString> westernText = StrictTextDecoder::decodeAll(western, head);
+    if (!westernText || ReadingPlausibility::of(*westernText) != ReadingPlausibility::Level::None)
+        return {};
+    for (const char* name : neighbours) {
+        const std::optional<QString> text = decodeInCharset(name, head, last);
+        if (text && ReadingPlausibility::of(*text) != ReadingPlausibility::Level::None)
+            return name;
+    }
+    return {};
 }
 
 // Western text the detector calls Windows-1252 that is ISO-8859-15: none of Windows-1252's own
@@ -341,7 +503,7 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     if (const auto marked = SupportedEncodings::fromByteOrderMark(head))
         return TextHeadVerdict{marked, true, std::nullopt};
     const bool last = !isCut;
-    if (const auto utf16 = utf16ByNulBytes(head); utf16 && decodesStrictly(*utf16, head, last))
+    if (const auto utf16 = utf16WithoutMark(head); utf16 && decodesStrictly(*utf16, head, last))
         return TextHeadVerdict{utf16, true, std::nullopt};
     if (head.contains('\0'))
         return TextHeadVerdict{std::nullopt, false, std::nullopt};
@@ -370,12 +532,24 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     auto named = SupportedEncodings::fromCharsetName(answer);
     if (named == SupportedEncoding::Windows1252 && looksLikeLatin9(head))
         named = SupportedEncoding::Iso885915;
+    // Central European, DOS and Mac text the detector calls Western reads as no one's text there.
+    if (named == SupportedEncoding::Windows1252 || named == SupportedEncoding::Iso885915)
+        if (const QByteArray neighbour = neighbourReadingNoWesternOne(head, last, *named); !neighbour.isEmpty())
+            return TextHeadVerdict{std::nullopt, true, std::nullopt, neighbour};
     if (named && !SupportedEncodings::isWide(*named) && reads(*named)
         && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
     if (!named && !answer.isEmpty())
-        if (const std::optional<SupportedEncoding> same = offeredReadingOf(head, last, answer); same && reads(*same))
+        if (const std::optional<SupportedEncoding> same = offeredReadingOf(head, last, answer); same && reads(*same)) {
+            if (*same == SupportedEncoding::Windows1252 || *same == SupportedEncoding::Iso885915)
+                if (const QByteArray neighbour = neighbourReadingNoWesternOne(head, last, *same); !neighbour.isEmpty())
+                    return TextHeadVerdict{std::nullopt, true, std::nullopt, neighbour};
             return TextHeadVerdict{same, true, std::nullopt};
+        }
+    if (!named && !answer.isEmpty() && reads(SupportedEncoding::Windows1252)
+        && westernReadsBetterThan(head, last, answer))
+        return TextHeadVerdict{looksLikeLatin9(head) ? SupportedEncoding::Iso885915 : SupportedEncoding::Windows1252,
+                               true, std::nullopt};
 
     const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();
     const bool noText = std::all_of(candidates.begin(), candidates.end(), [&](SupportedEncoding encoding) {
@@ -383,7 +557,7 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     });
     TextHeadVerdict verdict{std::nullopt, !noText, std::nullopt};
     if (!named && !noText)
-        verdict.foreignCharset = answer;
+        verdict.foreignCharset = textReadingCharset(head, last, answer);
     return verdict;
 }
 

@@ -92,12 +92,14 @@ public:
                                                 const CancellationToken& token = CancellationToken());
 
     // What the first 64 KiB of a file (`head`; `isCut` when the file goes on) decide, in this
-    // order: a byte-order mark; UTF-16 by the place of its NUL bytes; other NUL bytes make
-    // no text; valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as
-    // plausible GB 18030); UTF-8 with a few invalid bytes (with the first of them); the
-    // statistical detector, when it names an encoding that decodes the bytes, or names another
-    // that one of ours reads as the same text (differing at most in punctuation, the offered one
-    // reading it as such); otherwise nothing is decided, unless every encoding reads them as
+    // order: a byte-order mark; UTF-16 by its NUL bytes, in the byte order that reads as text
+    // (when neither does clearly, its NUL bytes make it no text); other NUL bytes make no text;
+    // valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as plausible
+    // GB 18030); UTF-8 with a few invalid bytes (with the first of them); the statistical
+    // detector, when it names an encoding that decodes the bytes, or names another that one of
+    // ours reads as the same text (differing at most in punctuation, the offered one reading it
+    // as such), or names a single-byte code page that Windows-1252 reads as plausibly
+    // (ReadingPlausibility); otherwise nothing is decided, unless every encoding reads them as
     // mostly invalid (no text). A legacy reading that holds C1 controls is not taken from the
     // detector.
     static TextHeadVerdict inspectHead(QByteArrayView head, bool isCut);

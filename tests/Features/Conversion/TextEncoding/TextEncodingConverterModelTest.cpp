@@ -337,6 +337,23 @@ TEST_F(TextEncodingConverterModelTest, FilesReadRightOrAreHeldBackNamingTheirEnc
          {},
          SupportedEncoding::Windows1252,
          QStringLiteral("Don\u2019t.")},
+        // The detector calls it Mac Central European, which reads "CoŲperate and reŽlect."
+        {"Windows-1252 diaereses",
+         iconvEncode(QStringLiteral("Co\u00F6perate and re\u00EBlect.\n"), "WINDOWS-1252"),
+         {},
+         SupportedEncoding::Windows1252,
+         QStringLiteral("Co\u00F6perate and re\u00EBlect.\n")},
+        {"Windows-1250 Czech",
+         iconvEncode(QStringLiteral("Praha je hlavn\u00ED m\u011Bsto \u010Cesk\u00E9 republiky.\n"), "WINDOWS-1250"),
+         QStringLiteral("WINDOWS-1250"),
+         SupportedEncoding::Gb18030,
+         {}},
+        {"UTF-16 BE without a mark, its NULs mostly on the little-endian side",
+         iconvEncode(QStringLiteral("\u4E00\u4E8C\u4E00\u4E00\uFF0C\u4E00\u4E00\u4E00\u3002\n").repeated(4),
+                     "UTF-16BE"),
+         {},
+         SupportedEncoding::Utf16BE,
+         QStringLiteral("\u4E00\u4E8C\u4E00\u4E00\uFF0C\u4E00\u4E00\u4E00\u3002\n").repeated(4)},
     };
     TextEncodingConverterModel model(nullptr, m_environment);
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/TextEncoding/StrictTextCodec.h"
 #include "Features/Conversion/TextEncoding/IconvTestText.h"
+#include "Features/Conversion/TextEncoding/ReadingPlausibility.h"
 
 #include <gtest/gtest.h>
 
@@ -503,4 +504,136 @@ TEST_F(TextEncodingServiceTest, CharsetNamesMapOnlyToTheEncodingsTheyAre)
         QStringLiteral("Je ne sais pas, don\u00B4t know. Caf\u00E9 cr\u00E8me, \u00E0 bient\u00F4t.\n");
     EXPECT_EQ(TextEncodingService::inspectHead(iconvEncode(latin1.repeated(4), "ISO-8859-1"), false).encoding,
               SupportedEncoding::Windows1252);
+}
+
+// A detector names a neighbouring single-byte page for a short Western text on the strength of a
+// letter or two ("Coöperate" as Mac Central European, "piñata" as ISO-8859-10): Windows-1252
+// reads it as one language's letters among that language's words, and it is read so. Text of
+// those pages reads as its own language there and as a jumble or signs in Windows-1252: it stays
+// held back, named by the page that reads it (the Windows sibling where the ISO page would read
+// controls).
+TEST_F(TextEncodingServiceTest, NeighbouringCodePagesTakeNoWesternTextAndKeepTheirOwn)
+{
+    const struct {
+        const char* charset;
+        QString text;
+        QByteArray foreign; // empty: read as Windows-1252
+    } cases[] = {
+        {"WINDOWS-1252", QStringLiteral("Co\u00F6perate and re\u00EBlect.\n"), {}},
+        {"WINDOWS-1252", QStringLiteral("Zo\u00EB sent her r\u00E9sum\u00E9 to the new d\u00E9cor studio.\n"), {}},
+        {"WINDOWS-1252", QStringLiteral("The pi\u00F1ata burst at the ni\u00F1a's birthday.\n"), {}},
+        {"WINDOWS-1252", QStringLiteral("The na\u00EFve caf\u00E9 owner repainted the fa\u00E7ade.\n"), {}},
+        {"WINDOWS-1252", QStringLiteral("Este a\u00F1o la cosecha fue mejor de lo esperado.\n"), {}},
+        {"WINDOWS-1250", QStringLiteral("Praha je hlavn\u00ED m\u011Bsto \u010Cesk\u00E9 republiky.\n"),
+         "WINDOWS-1250"},
+        {"WINDOWS-1250",
+         QStringLiteral(
+             "Jsou nadan\u00ED rozumem a sv\u011Bdom\u00EDm a maj\u00ED spolu jednat v duchu bratrstv\u00ED.\n"),
+         "WINDOWS-1250"},
+        {"MAC-CENTRALEUROPE", QStringLiteral("Praha je hlavn\u00ED m\u011Bsto \u010Cesk\u00E9 republiky.\n"),
+         "MAC-CENTRALEUROPE"},
+        {"WINDOWS-1250", QStringLiteral("Dzi\u015B rano pi\u0142em kaw\u0119 z mlekiem.\n"), "WINDOWS-1250"},
+        {"ISO-8859-2", QStringLiteral("\u00C1rv\u00EDzt\u0171r\u0151 t\u00FCk\u00F6rf\u00FAr\u00F3g\u00E9p.\n"),
+         "ISO-8859-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = iconvEncode(c.text, c.charset);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TextHeadVerdict verdict = TextEncodingService::inspectHead(bytes, false);
+        if (c.foreign.isEmpty()) {
+            EXPECT_EQ(verdict.encoding, SupportedEncoding::Windows1252);
+            const QString path = write(QStringLiteral("western.txt"), bytes);
+            EXPECT_EQ(QString::fromUtf8(read(service().convert(path, *verdict.encoding, SupportedEncoding::Utf8))),
+                      c.text);
+            continue;
+        }
+        EXPECT_FALSE(verdict.encoding);
+        EXPECT_EQ(verdict.foreignCharset, c.foreign);
+        EXPECT_TRUE(TextEncodingService::readsOtherwiseIn(bytes, false, verdict.foreignCharset,
+                                                          SupportedEncoding::Windows1252));
+    }
+}
+
+// Text of a Central European, DOS or Mac page that a detector calls Western reads there as no
+// one's text (signs inside words, capitals inside small letters): it is held back, named by a
+// neighbouring page that reads it as letters.
+TEST_F(TextEncodingServiceTest, TextTheDetectorCallsWesternButReadsAsNoOnesIsHeldBack)
+{
+    const struct {
+        const char* charset;
+        QString text;
+    } cases[] = {
+        {"ISO-8859-2", QStringLiteral("\u0141\u00F3d\u017A to miasto w \u015Brodkowej Polsce.\n")},
+        {"ISO-8859-2", QStringLiteral("Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144.\n")},
+        {"MACINTOSH", QStringLiteral("M\u00FCnchen ist die Hauptstadt von Bayern.\n")},
+        {"CP852", QStringLiteral("Ez a k\u00F6nyv nagyon \u00E9rdekes \u00E9s hossz\u00FA.\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = iconvEncode(c.text, c.charset);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TextHeadVerdict verdict = TextEncodingService::inspectHead(bytes, false);
+        EXPECT_FALSE(verdict.encoding);
+        ASSERT_FALSE(verdict.foreignCharset.isEmpty());
+        EXPECT_TRUE(TextEncodingService::readsOtherwiseIn(bytes, false, verdict.foreignCharset,
+                                                          SupportedEncoding::Windows1252));
+    }
+}
+
+// UTF-16 without a byte-order mark is read in the byte order that gives text, whichever side
+// most NUL bytes stand on: "一" (U+4E00) has its NUL on the other side from a line break's, and
+// swapped kana are ideographs too. Bytes with NULs that neither order reads as text are no text.
+TEST_F(TextEncodingServiceTest, UnmarkedUtf16IsReadInTheByteOrderThatGivesText)
+{
+    const QString ones = QStringLiteral("一二一一，一一一一一一一。\n").repeated(6);
+    const QString kana = QStringLiteral("ありがとうございました。\n");
+    const QString line = QStringLiteral("他们赋有理性和良心，并应以兄弟关系的精神相对待。\n");
+    for (const QString& text : {ones, kana, line}) {
+        for (const auto& [charset, encoding] :
+             {std::pair("UTF-16LE", SupportedEncoding::Utf16LE), std::pair("UTF-16BE", SupportedEncoding::Utf16BE)}) {
+            SCOPED_TRACE((text.left(6) + QLatin1String(charset)).toStdString());
+            const QByteArray bytes = iconvEncode(text, charset);
+            const TextHeadVerdict verdict = TextEncodingService::inspectHead(bytes, false);
+            EXPECT_TRUE(verdict.isText);
+            EXPECT_EQ(verdict.encoding, encoding);
+        }
+    }
+    QByteArray binary(4096, Qt::Uninitialized);
+    quint32 seed = 99;
+    for (qsizetype i = 0; i < binary.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        binary[i] = i % 2 ? char(seed >> 16) : '\0';
+    }
+    EXPECT_FALSE(TextEncodingService::inspectHead(binary, false).isText);
+}
+
+TEST(ReadingPlausibilityTest, ReadingsAreJudgedByTheirLettersAndWords)
+{
+    using L = ReadingPlausibility::Level;
+    const struct {
+        const char* text;
+        L level;
+    } cases[] = {
+        {"Co\u00F6perate and re\u00EBlect.", L::Language},
+        {"Co\u0172perate and re\u017Dlect.", L::None},               // a capital inside a word
+        {"Pchn\u00B9\u00E6 w t\u00EA \u00B3\u00F3d\u00BF", L::None}, // signs inside words
+        {"Stra\u00A7e", L::None},
+        {"dignit\u02C6 e diritti", L::None}, // a modifier letter against a word
+        {"\u00C2\u00F1\u00E5 \u00EB\u00FE\u00E4\u00E8 \u00F0\u00EE\u00E6\u00E4\u00E0\u00FE\u00F2\u00F1\u00FF", L::None},
+        {"\u0412\u0441\u0435 \u043B\u044E\u0434\u0438", L::Language},
+        {"Praha je hlavn\u00ED m\u00ECsto \u00C8esk\u00E9 republiky.", L::Script}, // Czech read as Western
+        {"Praha je hlavn\u00ED m\u011Bsto \u010Cesk\u00E9 republiky.", L::Language},
+        {"sv\u00ECdom\u00EDm", L::Script}, // Italian accents a word's last letter only
+        {"cos\u00EC e pi\u00F9", L::Language},
+        {"Don\u2019t say \u201Cmaybe\u201D \u2014 20 m\u00B2, \u00A312.", L::Language},
+        {"Se\u00F1or L\u00F3pez and cr\u00E8me br\u00FBl\u00E9e", L::Script},
+        {"plain", L::Language},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadingPlausibility::of(QString::fromUtf8(c.text)), c.level) << c.text;
+    EXPECT_TRUE(ReadingPlausibility::isInAWesternLanguage(u"The pi\u00F1ata burst at the ni\u00F1a's birthday."));
+    EXPECT_FALSE(ReadingPlausibility::isInAWesternLanguage(u"Vilnius yra Lietuvos sostin\u00EB."));
+    EXPECT_FALSE(
+        ReadingPlausibility::isInAWesternLanguage(u"Ast\u00E3zi este o zi frumoas\u00E3 de prim\u00E3var\u00E3."));
 }
