@@ -35,9 +35,9 @@ constexpr double kRight = 0.85;
 double grabCutFromTrueBox(const SubjectScene& scene)
 {
     const double scale = std::min(1.0, std::sqrt(200'000.0 / (double(scene.picture.width()) * scene.picture.height())));
-    const QImage small = scene.picture.scaled(scene.picture.size() * scale, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_BGR888);
+    const QImage small =
+        scene.picture.scaled(scene.picture.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_BGR888);
     const QImage truth = scene.truth.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const cv::Mat picture(small.height(), small.width(), CV_8UC3, const_cast<uchar*>(small.constBits()),
                           size_t(small.bytesPerLine()));
@@ -146,7 +146,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (!out.isEmpty()) {
             scene.picture.save(QStringLiteral("%1/%2-scene.jpg").arg(out).arg(index, 3, 10, QLatin1Char('0')));
-            saveOverlay(scene, verdict.mask, QStringLiteral("%1/%2-mask.png").arg(out).arg(index, 3, 10, QLatin1Char('0')));
+            saveOverlay(scene, verdict.mask,
+                        QStringLiteral("%1/%2-mask.png").arg(out).arg(index, 3, 10, QLatin1Char('0')));
         }
     }
     if (bare)

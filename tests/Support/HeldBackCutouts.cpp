@@ -144,8 +144,8 @@ SubjectScene scene(Half half, int index, bool withSubject)
 
     // The subject's box spans 20 to 60 % of the frame along its tighter direction.
     const double share = uniform(random, 0.2, 0.6);
-    const double fit = std::min(frame.width() / double(subject.cutout.width()),
-                                frame.height() / double(subject.cutout.height()));
+    const double fit =
+        std::min(frame.width() / double(subject.cutout.width()), frame.height() / double(subject.cutout.height()));
     const QSize size = (QSizeF(subject.cutout.size()) * fit * share).toSize().expandedTo(QSize(8, 8));
     QImage placed = subject.cutout.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_ARGB32);
