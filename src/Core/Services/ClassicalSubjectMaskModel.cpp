@@ -443,12 +443,7 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     return m;
 }
 
-// How sure a mask is, 0…1. A cut-out that kept a stretch of background, or cut into a subject,
-// shows it in these measures: its colours are much like those right outside it (the background
-// crosses the outline), its outline runs where the picture has no edge, it spreads along the top
-// and sides of the picture, where backgrounds lie and subjects seldom reach, or it strayed from
-// the colours that set the subject apart. Each measure scores 0.5 exactly at the least a trusted
-// mask shows and rises or falls over the given span; the mask is as sure as its weakest measure.
+// One measure's score: 0.5 exactly at `least`, rising or falling over `span` to 1 or 0.
 double above(double value, double least, double span)
 {
     return std::clamp(0.5 + (value - least) / (2.0 * span), 0.0, 1.0);
@@ -480,9 +475,9 @@ double seedCutConfidence(const MaskMeasures& m)
                      above(m.edgeCover, kSeedEdgeCover, 0.1), above(m.height, kSeedLowestCentre, 0.1)});
 }
 
-// A second reading of the subject, independent of the seeds: GrabCut started from nothing but a
-// box, as a person would draw one round the subject, the frame's border band (where the box leaves
-// one) surely background. The largest piece stays, with any other at least a quarter its size.
+// GrabCut started from nothing but a box, as a person would draw one round the subject: all
+// outside it surely background. The largest piece stays, with any other at least a quarter its
+// size.
 cv::Mat boxCut(const cv::Mat& working, const cv::Rect& box, int rounds)
 {
     // A box that leaves no background has nothing to tell the subject from.
