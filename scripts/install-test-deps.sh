@@ -38,6 +38,8 @@ packages=(
   # the cut-out tests lay opencv-doc's plant (with its matte) and ruby-rmagick-doc's pictures
   # with alpha over these photographs
   opencv-doc plasma-workspace-wallpapers python-matplotlib-data ruby-rmagick-doc
+  # the held-back cut-out set lays these icons (and the colour emoji) over every packaged photograph
+  adwaita-icon-theme
   # tests: the Latin font of the drawn documents (the long image's scrolling page, the scanned pages)
   fonts-dejavu-core
   # benchmarks: the photo compressor beside cjpeg/djpeg and vips on the same files

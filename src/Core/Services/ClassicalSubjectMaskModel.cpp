@@ -65,29 +65,42 @@ constexpr double kLesserSaliency = 0.5;
 // distinct region (this share of it) to stay.
 constexpr double kLesserArea = 0.25;
 constexpr double kSmallButSalient = 0.8;
-// A trusted mask: the least distance (Bhattacharyya, 0…1) between the colours inside it and
-// those in a band around it; the least mean gradient along its outline as a multiple of the
-// picture's mean gradient; the most of the top, left and right edges it covers; the least
-// overlap (IoU) with the foreign-coloured region it grew from (one that drifted off onto the
-// background shares little with it); the least difference of mean distinctness (0…1) inside and
-// outside it.
-constexpr double kDistinctFromSurround = 0.7;
-constexpr double kOutlineOnEdges = 3.2;
-constexpr double kMostOfSides = 0.15;
-constexpr double kLeastAgreement = 0.6;
-constexpr double kLeastSaliencyContrast = 0.35;
+// The box GrabCut starts from: this much room (share of the shorter side) round what the seeds
+// found, this many rounds, and while the cut still touches this share of the box's inner sides,
+// a few times a box grown round the cut by a wider room.
+constexpr double kBoxRoom = 0.04;
+constexpr int kBoxRounds = 5;
+constexpr double kMostContact = 0.05;
+constexpr int kBoxGrowths = 3;
+constexpr double kGrownRoom = 0.08;
+// A trusted cut, measured on a wide set of real subjects over packaged photographs: the least
+// distance (Bhattacharyya, 0…1) between the colours inside it and those in a band around it (a
+// cut that kept a stretch of background, or left part of the subject, shares colours with its
+// surround); the most of the top, left and right edges it covers (backgrounds lie there, subjects
+// seldom reach them). Besides, it no longer touches its box (kMostContact).
+constexpr double kDistinctFromSurround = 0.86;
+constexpr double kMostOfSides = 0.1;
 // The most mean distinctness (0…1) just outside a trusted mask: a mask whose surround stands out
-// as much as it does took only part of the subject (the bright leaves of a plant, the bar of a
-// sign whose ring has the colour of a flower behind).
-constexpr double kQuietSurround = 0.4;
-// The least share of a trusted mask's outline that runs along a clear edge of the picture (a
-// gradient this many times the picture's mean): one that cuts across a leaf or through smooth
-// background somewhere along its length took the wrong piece, however sharp the rest.
+// as much as it does took only part of the subject (the bright leaves of a plant, the page of an
+// icon round its picture). A mask whose colours share almost nothing with its surround's (this
+// Bhattacharyya distance) left no part of the subject there: its surround may stand out more.
+constexpr double kQuietSurround = 0.25;
+constexpr double kDisjointColours = 0.98;
+constexpr double kSalientSurround = 0.4;
+// The seeds' own cut is written where the box's is not trusted only if it passes these checks:
+// colours far (Bhattacharyya) from those around it; an outline on edges of the picture (mean
+// gradient over the picture's mean, and the share of it on a clear edge); off the top and sides;
+// a surround quieter than itself as above; overlapping (IoU) the foreign region it grew from
+// closely (one that drifted onto the background shares less with it); more distinct (mean, 0…1)
+// than the rest; its centre low enough (share of the height) not to be sky.
+constexpr double kSeedDistinct = 0.78;
+constexpr double kSeedOutline = 3.2;
+constexpr double kSeedEdgeCover = 0.88;
+constexpr double kSeedAgreement = 0.8;
+constexpr double kSeedContrast = 0.35;
+constexpr double kSeedLowestCentre = 0.42;
+// A clear edge of the picture: a gradient this many times the picture's mean.
 constexpr double kEdgeLevel = 1.5;
-constexpr double kLeastEdgeCover = 0.88;
-// The highest a trusted mask's centre may lie (share of the height from the top): what floats in
-// the top of a photo without reaching down is sky (clouds, the sun), seldom its subject.
-constexpr double kLowestCentre = 0.42;
 // Mask values this close to 0 or 1 after the edge filter become exactly 0 or 1.
 constexpr float kSnap = 0.04f;
 // The side of the tiles the edge filter works in on the full picture.
@@ -430,22 +443,89 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     return m;
 }
 
-// How sure a mask is, 0…1. A cut-out that kept a stretch of background, or cut into a subject,
-// shows it in these measures: its colours are much like those right outside it (the background
-// crosses the outline), its outline runs where the picture has no edge, it spreads along the top
-// and sides of the picture, where backgrounds lie and subjects seldom reach, or it strayed from
-// the colours that set the subject apart. Each measure scores 0.5 exactly at the least a trusted
-// mask shows and rises or falls over the given span; the mask is as sure as its weakest measure.
-double confidence(const MaskMeasures& m)
+// One measure's score: 0.5 exactly at `least`, rising or falling over `span` to 1 or 0.
+double above(double value, double least, double span)
 {
-    const auto above = [](double value, double least, double span) {
-        return std::clamp(0.5 + (value - least) / (2.0 * span), 0.0, 1.0);
+    return std::clamp(0.5 + (value - least) / (2.0 * span), 0.0, 1.0);
+}
+
+// How sure a cut is, 0…1. A cut that kept a stretch of background, or left part of the subject,
+// shows it in these measures: its colours are much like those just around it, its surround stands
+// out as much as it does, it still runs into the sides of the box it was cut from (`contact`), or
+// it spreads along the top and sides of the picture, where backgrounds lie and subjects seldom
+// reach. Each measure scores 0.5 exactly at the least a trusted cut shows and rises or falls over
+// the given span; the cut is as sure as its weakest measure.
+double confidence(const MaskMeasures& m, double contact)
+{
+    const double quiet = m.colourOverlap >= kDisjointColours ? kSalientSurround : kQuietSurround;
+    return std::min({above(m.colourOverlap, kDistinctFromSurround, 0.1), above(quiet - m.ringSaliency, 0.0, 0.1),
+                     above(kMostContact - contact, 0.0, 0.05), above(kMostOfSides - m.sides, 0.0, 0.1)});
+}
+
+// How sure the seeds' own cut is: colours apart from its surround's, a quiet surround, off the
+// top and sides as above, and its own measures: its outline follows edges, it overlaps the foreign
+// region it grew from, stands out from the rest and lies low enough.
+double seedCutConfidence(const MaskMeasures& m)
+{
+    const double quiet = m.colourOverlap >= kDisjointColours ? kSalientSurround : kQuietSurround;
+    return std::min({above(m.colourOverlap, kSeedDistinct, 0.1), above(quiet - m.ringSaliency, 0.0, 0.1),
+                     above(kMostOfSides - m.sides, 0.0, 0.1), above(m.edgeStrength, kSeedOutline, 2.0),
+                     above(m.agreement, kSeedAgreement, 0.1),
+                     above(m.innerSaliency - m.outerSaliency, kSeedContrast, 0.2),
+                     above(m.edgeCover, kSeedEdgeCover, 0.1), above(m.height, kSeedLowestCentre, 0.1)});
+}
+
+// GrabCut started from nothing but a box, as a person would draw one round the subject: all
+// outside it surely background. The largest piece stays, with any other at least a quarter its
+// size.
+cv::Mat boxCut(const cv::Mat& working, const cv::Rect& box, int rounds)
+{
+    // A box that leaves no background has nothing to tell the subject from.
+    if (box.empty() || box.area() >= working.rows * working.cols)
+        return cv::Mat(working.size(), CV_8U, cv::Scalar(0));
+    cv::Mat settled(working.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    settled(box).setTo(cv::GC_PR_FGD);
+    cv::Mat background;
+    cv::Mat foreground;
+    cv::grabCut(working, settled, box, background, foreground, rounds, cv::GC_INIT_WITH_MASK);
+    cv::Mat cut = (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(cut, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        uchar* out = cut.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            out[x] = label[x] > 0 && stats.at<int>(label[x], cv::CC_STAT_AREA) * 4 >= largest ? 255 : 0;
+    }
+    return cut;
+}
+
+double iouOf(const cv::Mat& a, const cv::Mat& b)
+{
+    const int either = cv::countNonZero(a | b);
+    return either == 0 ? 0 : double(cv::countNonZero(a & b)) / either;
+}
+
+// The share of a box's sides (those inside the frame) along which `mask` reaches the box: a cut that
+// fills its box to the edges ran past the subject or was given too small a box.
+double boxContact(const cv::Mat& mask, const cv::Rect& box)
+{
+    int sides = 0;
+    int touched = 0;
+    const auto side = [&](const cv::Rect& line, bool insideFrame) {
+        if (!insideFrame)
+            return;
+        sides += line.area();
+        touched += cv::countNonZero(mask(line));
     };
-    return std::min({above(m.colourOverlap, kDistinctFromSurround, 0.2), above(m.edgeStrength, kOutlineOnEdges, 2.0),
-                     above(kMostOfSides - m.sides, 0.0, 0.15), above(m.agreement, kLeastAgreement, 0.2),
-                     above(m.innerSaliency - m.outerSaliency, kLeastSaliencyContrast, 0.2),
-                     above(kQuietSurround - m.ringSaliency, 0.0, 0.15), above(m.edgeCover, kLeastEdgeCover, 0.1),
-                     above(m.height, kLowestCentre, 0.1)});
+    side(cv::Rect(box.x, box.y, box.width, 1), box.y > 0);
+    side(cv::Rect(box.x, box.br().y - 1, box.width, 1), box.br().y < mask.rows);
+    side(cv::Rect(box.x, box.y, 1, box.height), box.x > 0);
+    side(cv::Rect(box.br().x - 1, box.y, 1, box.height), box.br().x < mask.cols);
+    return sides == 0 ? 0 : double(touched) / sides;
 }
 
 } // namespace
@@ -558,6 +638,10 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     cv::Mat magnitude = gradientMagnitude(working);
     const double meanGradient = std::max(1e-6, cv::mean(magnitude)[0]);
     cv::dilate(magnitude, magnitude, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    // On a busy picture (a chessboard, foliage) the picture's mean gradient is so high that no
+    // outline stands out from it: if no sharp piece is left, every piece is judged as it is, and
+    // the trust checks further down decide whether what grew from them is a subject.
+    const cv::Mat everyPiece = foreign.clone();
     {
         cv::Mat labels;
         const int count = cv::connectedComponents(foreign, labels, 8, CV_32S);
@@ -571,7 +655,9 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
         }
     }
     cv::Mat region;
-    {
+    for (const bool sharpOnly : {true, false}) {
+        if (!sharpOnly)
+            foreign = everyPiece;
         cv::Mat grouped;
         const int reach = std::max(1, int(std::lround(kGroupReach * shortSide)));
         cv::morphologyEx(foreign, grouped, cv::MORPH_CLOSE,
@@ -599,11 +685,14 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
             const double offX = std::abs(centroids.at<double>(i, 0) / working.cols - 0.5) * 2.0;
             const double offY = std::abs(centroids.at<double>(i, 1) / working.rows - 0.5) * 2.0;
             weight[size_t(i)] = sum[size_t(i)] * (1.0 - 0.5 * std::max(offX, offY))
-                                * std::min(1.0, sharpness[size_t(i)] / kSharpOutline);
+                                * (sharpOnly ? std::min(1.0, sharpness[size_t(i)] / kSharpOutline) : 1.0);
         }
         const double heaviest = *std::max_element(weight.begin(), weight.end());
-        if (heaviest <= 0)
+        if (heaviest <= 0) {
+            if (sharpOnly)
+                continue;
             return verdict;
+        }
         std::vector<uchar> keep(size_t(count), 0);
         for (int i = 1; i < count; ++i)
             keep[size_t(i)] = weight[size_t(i)] >= kLesserRegion * heaviest ? 255 : 0;
@@ -615,6 +704,8 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
             for (int x = 0; x < labels.cols; ++x)
                 out[x] = isForeign[x] ? keep[size_t(label[x])] : 0;
         }
+        verdict.signs.push_back({QStringLiteral("strict"), sharpOnly ? 1.0 : 0.0});
+        break;
     }
     // What is probably subject: the chosen regions with their holes, grown a little.
     cv::Mat seedRegion;
@@ -785,12 +876,83 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     }
     fillSmallHoles(subject, std::max(kSmallestKeptHole * double(subject.total()),
                                      kSmallestKeptHoleOfSubject * cv::countNonZero(subject)));
+    if (cv::countNonZero(subject) == 0)
+        return verdict;
+    // The seeds' cut, and how sure it is, in case the box's cut is less so (a thin curving subject
+    // fills little of its box, and GrabCut from the box alone takes background with it).
+    const cv::Mat seedCut = subject.clone();
+    double seedSure = 0;
+    {
+        const double seedShare = double(cv::countNonZero(seedCut)) / double(seedCut.total());
+        if (seedShare >= m_options.minimumForeground && seedShare <= m_options.maximumForeground) {
+            const MaskMeasures m = measure(working, distinct8, seedRegion, seedCut);
+            seedSure = seedCutConfidence(m);
+            verdict.signs.insert(verdict.signs.end(), {{QStringLiteral("seedColour"), m.colourOverlap},
+                                                       {QStringLiteral("seedRing"), m.ringSaliency},
+                                                       {QStringLiteral("seedSides"), m.sides},
+                                                       {QStringLiteral("seedCover"), m.edgeCover},
+                                                       {QStringLiteral("seedEdge"), m.edgeStrength},
+                                                       {QStringLiteral("seedAgree"), m.agreement}});
+        }
+        verdict.signs.push_back({QStringLiteral("seed"), seedSure});
+    }
+    // The seeds' own cut places the subject; the cut-out itself is GrabCut's from a box round it,
+    // as a person would draw one, a little room around what was found. A cut that runs into the
+    // sides of its box was given too small a box (the subject's parts in the background's colours
+    // lay outside it): the box grows round the cut and GrabCut starts again, a few times at most.
+    double contact = 0;
+    {
+        const auto roomy = [&](const cv::Rect& around, double share) {
+            const int room = std::max(2, int(std::lround(share * shortSide)));
+            return cv::Rect(around.x - room, around.y - room, around.width + 2 * room, around.height + 2 * room)
+                   & whole;
+        };
+        cv::Rect box = roomy(cv::boundingRect(subject | region), kBoxRoom);
+        cv::Mat cut = boxCut(working, box, kBoxRounds);
+        contact = boxContact(cut, box);
+        for (int grown = 0; grown < kBoxGrowths && contact > kMostContact; ++grown) {
+            const cv::Rect larger = roomy(cv::boundingRect(cut) | box, kGrownRoom);
+            if (larger == box)
+                break;
+            box = larger;
+            cut = boxCut(working, box, kBoxRounds);
+            contact = boxContact(cut, box);
+        }
+        verdict.signs.push_back({QStringLiteral("twin"), iouOf(cut, subject)});
+        verdict.signs.push_back({QStringLiteral("boxshare"), double(box.area()) / whole.area()});
+        subject = cut;
+    }
+    {
+        const int reach = std::max(1, int(std::lround(kClosedGap * shortSide)));
+        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    }
+    fillSmallHoles(subject, std::max(kSmallestKeptHole * double(subject.total()),
+                                     kSmallestKeptHoleOfSubject * cv::countNonZero(subject)));
     const double share = double(cv::countNonZero(subject)) / double(subject.total());
-    if (share < m_options.minimumForeground || share > m_options.maximumForeground)
+    MaskMeasures measures;
+    if (share >= m_options.minimumForeground && share <= m_options.maximumForeground) {
+        measures = measure(working, distinct8, seedRegion, subject);
+        verdict.confidence = confidence(measures, contact);
+    }
+    if (verdict.confidence < 0.5 && seedSure > verdict.confidence) {
+        subject = seedCut;
+        verdict.confidence = seedSure;
+    }
+    if (verdict.confidence <= 0 && cv::countNonZero(subject) == 0)
         return verdict;
     // A mask the model is not sure of is no cut-out: better to say there is no subject.
-    const MaskMeasures measures = measure(working, distinct8, seedRegion, subject);
-    verdict.confidence = confidence(measures);
+    verdict.signs.insert(verdict.signs.end(), {{QStringLiteral("share"), measures.share},
+                                               {QStringLiteral("contact"), contact},
+                                               {QStringLiteral("sides"), measures.sides},
+                                               {QStringLiteral("inner"), measures.innerSaliency},
+                                               {QStringLiteral("outer"), measures.outerSaliency},
+                                               {QStringLiteral("agree"), measures.agreement},
+                                               {QStringLiteral("colour"), measures.colourOverlap},
+                                               {QStringLiteral("edge"), measures.edgeStrength},
+                                               {QStringLiteral("ring"), measures.ringSaliency},
+                                               {QStringLiteral("cover"), measures.edgeCover},
+                                               {QStringLiteral("height"), measures.height}});
     verdict.trusted = verdict.confidence >= 0.5;
     if (!verdict.trusted && !untrustedToo)
         return verdict;

@@ -1,5 +1,6 @@
 #include "Core/Services/ClassicalSubjectMaskModel.h"
 
+#include "Support/HeldBackCutouts.h"
 #include "Support/RealSubjectComposites.h"
 #include "Support/SubjectScenes.h"
 
@@ -59,6 +60,39 @@ TEST(ClassicalSubjectMaskModelTest, RealCompositesAreCutOutWellOrRefused)
     }
     // Refusing everything would pass the rows above: at least two thirds must still be cut out.
     EXPECT_LE(refused * 3, int(scenes.size())) << refused << " of " << scenes.size() << " refused";
+}
+
+// A fixed sample of the wide held-back set (bench/HeldBackCutoutBench.cpp prints the whole table):
+// its first scenes, real subjects over packaged photographs the model's limits were not fitted on,
+// and the first photographs bare. Every cut-out written is right; no more than half the subjects
+// are refused; nothing is invented on a bare photograph.
+TEST(ClassicalSubjectMaskModelTest, HeldBackSampleIsCutOutRightOrRefused)
+{
+    const ClassicalSubjectMaskModel model;
+    struct Row {
+        int index;
+        bool withSubject;
+    };
+    const Row rows[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {0, false}, {1, false}};
+    int subjects = 0;
+    int refused = 0;
+    for (const Row& row : rows) {
+        const SubjectScene scene = HeldBackCutouts::scene(HeldBackCutouts::Half::heldBack, row.index, row.withSubject);
+        ASSERT_FALSE(scene.picture.isNull()) << "the packages with the subjects and photos are missing";
+        SCOPED_TRACE(scene.name.toStdString());
+        const std::optional<QImage> mask = model.subjectMask(scene.picture);
+        if (!row.withSubject) {
+            EXPECT_FALSE(mask) << "a cut-out invented on a bare photograph";
+            continue;
+        }
+        ++subjects;
+        if (!mask) {
+            ++refused;
+            continue;
+        }
+        EXPECT_GE(maskIoU(*mask, scene.truth), 0.85);
+    }
+    EXPECT_LE(refused * 2, subjects) << refused << " of " << subjects << " refused";
 }
 
 // The same photo gives the same mask the second time, after the first run went through the
