@@ -1,5 +1,5 @@
-// The screens of the media family: audio and video (FFmpeg, QtMultimedia) and the photo library's settings. Built into libtolvane_media_ui.so, which
-// ToolLibrary loads the first time one of them opens.
+// The screens of the media family: audio and video (FFmpeg, QtMultimedia) and the photo library's settings. Built into
+// libtolvane_media_ui.so, which ToolLibrary loads the first time one of them opens.
 #include "Features/ToolScreens.h"
 
 #include "Features/Conversion/VideoToAudioView.h"
@@ -40,14 +40,16 @@ const QList<ToolDestinationRouter::Screen>& ToolScreens::mediaScreens()
 
 extern "C" Q_DECL_EXPORT void tolvane_media_screens_install(bool programSetUp)
 {
-    for (const QString& problem : ToolDestinationRouter::registerScreens(ToolLibrary::Family::Media, ToolScreens::mediaScreens()))
+    for (const QString& problem :
+         ToolDestinationRouter::registerScreens(ToolLibrary::Family::Media, ToolScreens::mediaScreens()))
         qCWarning(lcMediaScreens) << "screen registration:" << problem;
     // Video and audio results play in the result cards of every family.
-    ProcessingResultCard::setMediaPreview([](ProcessingResultKind kind, const QString& path, QWidget* parent) -> QWidget* {
-        if (kind == ProcessingResultKind::Video)
-            return new VideoResultPreview(path, parent);
-        return new AudioResultPreview(path, parent);
-    });
+    ProcessingResultCard::setMediaPreview(
+        [](ProcessingResultKind kind, const QString& path, QWidget* parent) -> QWidget* {
+            if (kind == ProcessingResultKind::Video)
+                return new VideoResultPreview(path, parent);
+            return new AudioResultPreview(path, parent);
+        });
     if (!programSetUp)
         return;
     // The photo library asks the user through the program's own dialog.

@@ -1,5 +1,5 @@
-// The screens of the photos family: the photo library's reviews (media and vision both). Built into libtolvane_photos_ui.so, which
-// ToolLibrary loads the first time one of them opens.
+// The screens of the photos family: the photo library's reviews (media and vision both). Built into
+// libtolvane_photos_ui.so, which ToolLibrary loads the first time one of them opens.
 #include "Features/ToolScreens.h"
 
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
@@ -36,7 +36,8 @@ const QList<ToolDestinationRouter::Screen>& ToolScreens::photosScreens()
 
 extern "C" Q_DECL_EXPORT void tolvane_photos_screens_install(bool programSetUp)
 {
-    for (const QString& problem : ToolDestinationRouter::registerScreens(ToolLibrary::Family::Photos, ToolScreens::photosScreens()))
+    for (const QString& problem :
+         ToolDestinationRouter::registerScreens(ToolLibrary::Family::Photos, ToolScreens::photosScreens()))
         qCWarning(lcPhotosScreens) << "screen registration:" << problem;
     if (!programSetUp)
         return;

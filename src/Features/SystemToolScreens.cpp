@@ -1,10 +1,9 @@
-// The screens of the system family: installed applications and autostart entries (libflatpak, GLib). Built into libtolvane_system_ui.so, which
-// ToolLibrary loads the first time one of them opens.
+// The screens of the system family: installed applications and autostart entries (libflatpak, GLib). Built into
+// libtolvane_system_ui.so, which ToolLibrary loads the first time one of them opens.
 #include "Features/ToolScreens.h"
 
 #include "Features/Organization/AppUninstaller/AppUninstallerView.h"
 #include "Features/Organization/StartupItems/StartupItemsView.h"
-
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -27,7 +26,8 @@ const QList<ToolDestinationRouter::Screen>& ToolScreens::systemScreens()
 
 extern "C" Q_DECL_EXPORT void tolvane_system_screens_install(bool programSetUp)
 {
-    for (const QString& problem : ToolDestinationRouter::registerScreens(ToolLibrary::Family::System, ToolScreens::systemScreens()))
+    for (const QString& problem :
+         ToolDestinationRouter::registerScreens(ToolLibrary::Family::System, ToolScreens::systemScreens()))
         qCWarning(lcSystemScreens) << "screen registration:" << problem;
     Q_UNUSED(programSetUp);
 }

@@ -1,5 +1,5 @@
-// The screens of the vision family: OpenCV, Tesseract, ZXing, libdmtx and the camera. Built into libtolvane_vision_ui.so, which
-// ToolLibrary loads the first time one of them opens.
+// The screens of the vision family: OpenCV, Tesseract, ZXing, libdmtx and the camera. Built into
+// libtolvane_vision_ui.so, which ToolLibrary loads the first time one of them opens.
 #include "Features/ToolScreens.h"
 
 #include "Features/Conversion/LocalTransfer/LocalTransferView.h"
@@ -15,7 +15,6 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 #include "Features/Enhancement/SmartErase/SmartEraseView.h"
-
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -49,7 +48,8 @@ const QList<ToolDestinationRouter::Screen>& ToolScreens::visionScreens()
 
 extern "C" Q_DECL_EXPORT void tolvane_vision_screens_install(bool programSetUp)
 {
-    for (const QString& problem : ToolDestinationRouter::registerScreens(ToolLibrary::Family::Vision, ToolScreens::visionScreens()))
+    for (const QString& problem :
+         ToolDestinationRouter::registerScreens(ToolLibrary::Family::Vision, ToolScreens::visionScreens()))
         qCWarning(lcVisionScreens) << "screen registration:" << problem;
     Q_UNUSED(programSetUp);
 }
