@@ -5,6 +5,11 @@
 # paint), interleaved over PAIRS pairs (at least three): the median ratio ours/plain of wall and
 # processor time, and peak resident memory; then ours' own "first paint" figures (milliseconds
 # from the kernel's start of the process). Goal: at most 2x the plain window's wall time.
+# Then the first tool opened in a fresh process (tolvane_first_tool_bench, linked as the program
+# is, loads the tool's family library as the window does): a PDF tool beside the plain window,
+# and one tool of each family on its own, with the time from process start to the tool on
+# screen, the processor time by then and the shared libraries the process maps. Goals for a PDF
+# tool: on screen within 0.2 s, at most 0.1 CPU-s, at most 100 libraries mapped (quiet machine).
 #   usage: bench/startup-vs-plain-qt.sh [pairs (default 10)] [build folder (default build)]
 #   OURS=path/to/another/tolvane_startup_bench sets another build's program beside the same peer
 #   (an older build, to compare before and after in one run).
@@ -15,7 +20,8 @@ pairs="${1:-10}"
 build="${2:-build}"
 ours="${OURS:-$build/bench/tolvane_startup_bench}"
 peer="$build/bench/tolvane_plain_qt_window"
-for tool in "$ours" "$peer" /usr/bin/time; do
+first_tool="${FIRST_TOOL:-$build/bench/tolvane_first_tool_bench}"
+for tool in "$ours" "$peer" "$first_tool" /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 (( pairs >= 3 )) || pairs=3
@@ -53,4 +59,27 @@ record_first_paint() {
 pairs_before=record_first_paint
 pairs_compare "window start to first paint and exit, beside a plain Qt window" -- "$ours" -- "$peer"
 sort -n "$first_paints" | awk '{ a[NR] = $1 } END { if (NR) printf "   ours, first paint: median %s ms, min %s ms, max %s ms after process start (%d runs)\n", a[int((NR + 1) / 2)], a[1], a[NR], NR }'
+
+# The first tool opened: a PDF tool, whole process beside the plain window.
+"$first_tool" pdf-merge-split >/dev/null 2>&1 || true
+pairs_goal="on screen <= 0.2 s, <= 0.1 CPU-s, <= 100 libraries"
+pairs_compare "first tool opened (PDF merge and split) to first paint and exit, beside a plain Qt window" -- \
+  "$first_tool" pdf-merge-split -- "$peer"
+# One tool of each family, each in fresh processes: medians of on-screen time, processor time and
+# libraries mapped (the heavy ones by name from the last run).
+echo "== first tool opened, by family (medians of $pairs runs each; load $(pairs_load))"
+for tool in pdf-merge-split file-hash video-to-gif image-resize similar-photos mac-app-uninstaller; do
+  runs="$pairs_dir/first-tool-$tool"
+  : >"$runs"
+  "$first_tool" "$tool" >/dev/null 2>&1 || true
+  for _ in $(seq "$pairs"); do
+    "$first_tool" "$tool" 2>/dev/null | grep '^first tool' >>"$runs" || true
+  done
+  awk -v tool="$tool" '
+    { for (i = 1; i <= NF; i++) { if ($i == "screen") ms[NR] = $(i + 1); if ($i == "CPU-s,") cpu[NR] = $(i - 1); if ($i == "libraries") libs[NR] = $(i - 1) }
+      heavy = $0; sub(/^.*mapped \(/, "", heavy); sub(/\)$/, "", heavy) }
+    function median(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t } return a[int((n + 1) / 2)] }
+    END { if (!NR) { printf "   %-22s failed\n", tool; exit }
+          printf "   %-22s on screen %4d ms, %.3f CPU-s, %3d libraries mapped; heavy: %s\n", tool, median(ms, NR), median(cpu, NR), median(libs, NR), heavy }' "$runs"
+done
 pairs_summary

@@ -2,7 +2,7 @@
 # standard places under the prefix (/usr/local by default; ~/.local works too):
 #   bin/tolvane                                   the program
 #   lib[/<arch>]/tolvane/libtolvane_*.so          its own libraries, found relative to the program
-#                                                 (libtolvane_ui.so, the tools, beside libtolvane_base.so)
+#                                                 (the tools' libraries by family beside libtolvane_base.so)
 #   libexec/tolvane/tolvane-remove-helper         what pkexec runs for the app uninstaller
 #   share/applications/<id>.desktop               the menu entry
 #   share/icons/hicolor/<size>/apps/<id>.png|svg  the icon, at the usual sizes and scalable
@@ -28,11 +28,11 @@ file(RELATIVE_PATH _bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${_tolvane_libdir}")
 file(RELATIVE_PATH _helper_to_lib "/${_tolvane_helperdir}" "/${_tolvane_libdir}")
 set_target_properties(tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
 set_target_properties(tolvane-remove-helper PROPERTIES INSTALL_RPATH "$ORIGIN/${_helper_to_lib}")
-set_target_properties(tolvane_base tolvane_shell tolvane_core tolvane_ui PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${TOLVANE_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS tolvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS tolvane-remove-helper RUNTIME DESTINATION "${_tolvane_helperdir}")
-install(TARGETS tolvane_base tolvane_shell tolvane_core tolvane_ui LIBRARY DESTINATION "${_tolvane_libdir}" NAMELINK_SKIP)
+install(TARGETS ${TOLVANE_LIBRARIES} LIBRARY DESTINATION "${_tolvane_libdir}" NAMELINK_SKIP)
 
 # The menu entry starts the program by its full path under the prefix chosen at install time,
 # so a prefix outside PATH (~/.local, a scratch folder) works from the menu too. It is written

@@ -75,14 +75,14 @@ void TolvaneApp::applyLightAppearance(QApplication& app)
 int TolvaneApp::run(QApplication& app)
 {
     applyLightAppearance(app);
-    // The tools' library, once loaded, sets up the photo library's dialogs, the PDF maker of
-    // image conversion and the Recently Deleted expiry (now, then once a day). Only the tools put
-    // photos into Recently Deleted, so it is loaded at start only when items are waiting there,
-    // and then after the window is shown.
+    // The tools' libraries, once loaded, set up the photo library's dialogs, the PDF maker of
+    // image conversion and (the media family's) the Recently Deleted expiry (now, then once a
+    // day). Only the tools put photos into Recently Deleted, so that library is loaded at start
+    // only when items are waiting there, and then after the window is shown.
     ToolLibrary::setProgramSetUp(true);
     if (!QDir(PhotoLibrarySaver::libraryFolder() + u'/' + PhotoLibraryRecentlyDeleted::folderName())
              .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        QTimer::singleShot(0, &app, [] { ToolLibrary::ensureLoaded(); });
+        QTimer::singleShot(0, &app, [] { ToolLibrary::ensureLoaded(ToolLibrary::Family::Media); });
     std::unique_ptr<TolvaneApp> tolvane;
     try {
         tolvane = std::make_unique<TolvaneApp>();

@@ -39,19 +39,19 @@ void attachKeyboardDismiss(QWidget* screen)
     screen->addAction(done);
 }
 
-// The screens are built by the tools' library, loaded the first time one is asked for.
-bool factoriesReady()
+// The screens are built by their family's library, loaded the first time one is asked for.
+bool factoryReady(const QString& id)
 {
-    if (registeredScreens().isEmpty())
-        ToolLibrary::ensureLoaded();
-    return !registeredScreens().isEmpty();
+    if (!registeredScreens().contains(id))
+        ToolLibrary::ensureLoaded(ToolDestinationRouter::family(id));
+    return registeredScreens().contains(id);
 }
 
 // The screen of a table row, built with what it takes of `handed`; none without a builder.
 QWidget* routedScreen(const QString& id, const HandedFiles& handed, QWidget* parent)
 {
     const ToolDescriptor* row = ToolDescriptors::find(id);
-    if (!row || !factoriesReady())
+    if (!row || !factoryReady(id))
         return nullptr;
     const ToolDestinationRouter::ScreenFactory make = registeredScreens().value(id);
     if (!make)
@@ -77,23 +77,71 @@ QWidget* withKeyboardDismiss(QWidget* screen, QWidget* parent)
 
 } // namespace
 
-QStringList ToolDestinationRouter::registerScreens(const QList<Screen>& screens)
+ToolLibrary::Family ToolDestinationRouter::family(const QString& id)
 {
-    QStringList ids;
+    using F = ToolLibrary::Family;
+    // The tools whose screens need more than the common library; every other id is built there.
+    static const QHash<QString, F> families{
+        {QStringLiteral("video-slimming"), F::Media},
+        {QStringLiteral("video-to-audio"), F::Media},
+        {QStringLiteral("video-to-gif"), F::Media},
+        {QStringLiteral("live-photo"), F::Media},
+        {QStringLiteral("settings"), F::Media}, // the photo library's folder and access
+        {QStringLiteral("scan-ocr"), F::Vision},
+        {QStringLiteral("scan-correct"), F::Vision},
+        {QStringLiteral("image-enhance"), F::Vision},
+        {QStringLiteral("image-resize"), F::Vision},
+        {QStringLiteral("image-watermark-privacy"), F::Vision},
+        {QStringLiteral("privacy-redaction"), F::Vision},
+        {QStringLiteral("image-annotation"), F::Vision},
+        {QStringLiteral("smart-erase"), F::Vision},
+        {QStringLiteral("image-background-removal"), F::Vision},
+        {QStringLiteral("background-replacement"), F::Vision},
+        {QStringLiteral("qr-code"), F::Vision},
+        {QStringLiteral("barcode-generator"), F::Vision},
+        {QStringLiteral("local-transfer"), F::Vision}, // its address as a QR code
+        {QStringLiteral("photo-library-overview"), F::Photos},
+        {QStringLiteral("similar-photos"), F::Photos},
+        {QStringLiteral("blur-photo-review"), F::Photos},
+        {QStringLiteral("burst-photo-review"), F::Photos},
+        {QStringLiteral("screenshot-review"), F::Photos},
+        {QStringLiteral("high-resolution-photos"), F::Photos},
+        {QStringLiteral("mac-app-uninstaller"), F::System},
+        {QStringLiteral("mac-startup-items"), F::System},
+    };
+    return families.value(id, F::Common);
+}
+
+bool ToolDestinationRouter::screenLoaded(const QString& id)
+{
+    return ToolLibrary::isLoaded(family(id));
+}
+
+QStringList ToolDestinationRouter::registerScreens(ToolLibrary::Family family, const QList<Screen>& screens)
+{
+    QStringList problems;
     QHash<QString, ScreenFactory>& registered = registeredScreens();
-    registered.clear();
     for (const Screen& screen : screens) {
-        ids << screen.id;
-        if (screen.make && ToolDescriptors::find(screen.id))
+        if (!ToolDescriptors::find(screen.id))
+            problems << QStringLiteral("a screen for the unknown id \"%1\"").arg(screen.id);
+        else if (registered.contains(screen.id))
+            problems << QStringLiteral("two screens for \"%1\"").arg(screen.id);
+        else if (ToolDestinationRouter::family(screen.id) != family)
+            problems << QStringLiteral("the screen for \"%1\" is in another family's library").arg(screen.id);
+        else if (screen.make)
             registered.insert(screen.id, screen.make);
     }
-    registeredProblems() = ToolDescriptors::registrationProblems(ids);
-    return registeredProblems();
+    registeredProblems() << problems;
+    return problems;
 }
 
 QStringList ToolDestinationRouter::registrationProblems()
 {
-    return registeredProblems();
+    QStringList problems = registeredProblems();
+    for (const QString& id : ToolDescriptors::ids())
+        if (!registeredScreens().contains(id) && ToolLibrary::isLoaded(family(id)))
+            problems << QStringLiteral("no screen for \"%1\"").arg(id);
+    return problems;
 }
 
 QWidget* ToolDestinationRouter::placeholder(QWidget* parent)

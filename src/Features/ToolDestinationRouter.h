@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Services/PickedFile.h"
+#include "Platform/Modules/ToolLibrary.h"
 
 #include <QList>
 #include <QString>
@@ -39,16 +40,21 @@ public:
     // The placeholder shown for ids without a screen.
     static QWidget* placeholder(QWidget* parent = nullptr);
 
-    // The builders of the screens, one per id, which live in the tools' library (ToolScreens)
-    // and are registered when it loads; until then the first call above loads it (ToolLibrary).
-    // A builder gets what its tool takes of a hand-off, or nothing.
+    // The builders of the screens, one per id, which live in the tools' libraries by family
+    // (ToolScreens) and are registered when one loads; until then the first call above for one of
+    // its ids loads it (ToolLibrary). A builder gets what its tool takes of a hand-off, or nothing.
     using ScreenFactory = QWidget* (*)(const HandedFiles& handed, QWidget* parent);
     struct Screen {
         QString id;
         ScreenFactory make;
     };
-    // Registers the builders and checks them against the table: returns, and keeps for
-    // registrationProblems, each row without a builder and each builder without a row.
-    static QStringList registerScreens(const QList<Screen>& screens);
+    // The library that builds the id's screen.
+    static ToolLibrary::Family family(const QString& id);
+    // Whether that library is loaded (the screen opens without a wait).
+    static bool screenLoaded(const QString& id);
+    // Registers a family's builders and checks them against the table: returns, and keeps for
+    // registrationProblems, each builder without a row, built twice or by another family.
+    static QStringList registerScreens(ToolLibrary::Family family, const QList<Screen>& screens);
+    // What registration found, and each row of a loaded family without a builder.
     static QStringList registrationProblems();
 };

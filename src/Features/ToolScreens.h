@@ -4,13 +4,14 @@
 
 #include <QList>
 
-// The tools' screens, built by id: the factories behind ToolDestinationRouter, which the
-// tools' library registers when it is loaded (ToolLibrary).
+// The tools' screens, built by id: the factories behind ToolDestinationRouter, which each family's
+// library registers when it is loaded (ToolLibrary), with what the running program sets up there
+// (the photo library's access dialog and Recently Deleted links, the PDF maker of image
+// conversion, the Recently Deleted expiry). One list per library, each defined in it.
 namespace ToolScreens {
-// One builder per routed id (ToolDescriptors), registered with the router when the library loads.
-const QList<ToolDestinationRouter::Screen>& screens();
-// What the running program sets up once the tools are there: the photo library's access
-// dialog and Recently Deleted links, the PDF maker of image conversion, the Recently Deleted
-// expiry.
-void installProgramSetUp();
+const QList<ToolDestinationRouter::Screen>& commonScreens(); // libtolvane_ui
+const QList<ToolDestinationRouter::Screen>& mediaScreens();  // libtolvane_media_ui
+const QList<ToolDestinationRouter::Screen>& visionScreens(); // libtolvane_vision_ui
+const QList<ToolDestinationRouter::Screen>& photosScreens(); // libtolvane_photos_ui
+const QList<ToolDestinationRouter::Screen>& systemScreens(); // libtolvane_system_ui
 } // namespace ToolScreens

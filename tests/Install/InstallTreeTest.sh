@@ -3,9 +3,11 @@
 # the tree (program, private libraries, helper, menu entry, icons, metainfo), validates the menu
 # entry and the metainfo, and starts the installed program offscreen with a fresh home until it
 # has opened its history store and sits idle in its event loop, running on the installed
-# libraries and not the build folder's, without the tools' library and the libraries only tools
-# need; starts it again with an item waiting in Recently Deleted, which loads the installed tools'
-# library for the expiry; then uninstalls and checks that nothing is left.
+# libraries and not the build folder's, without the tools' libraries and the libraries only tools
+# need; checks that the common tools' library (the PDF tools' and the file tools') brings none of
+# the other families' libraries (FFmpeg, OpenCV, Tesseract, ZXing, libflatpak); starts it again
+# with an item waiting in Recently Deleted, which loads the installed media library for the
+# expiry; then uninstalls and checks that nothing is left.
 #   InstallTreeTest.sh <cmake> <build-folder> <app-id>
 # Exits 77 (skipped) when desktop-file-validate or appstreamcli is missing, after every other check.
 set -euo pipefail
@@ -36,7 +38,9 @@ installed=0
 # The tree.
 [ -x "$prefix/bin/tolvane" ] || fail "no bin/tolvane"
 [ -x "$prefix/libexec/tolvane/tolvane-remove-helper" ] || fail "no libexec/tolvane/tolvane-remove-helper"
-for lib in libtolvane_base.so libtolvane_shell.so libtolvane_core.so libtolvane_ui.so; do
+for lib in libtolvane_base.so libtolvane_shell.so libtolvane_core.so libtolvane_ui.so libtolvane_media.so \
+  libtolvane_media_ui.so libtolvane_vision.so libtolvane_vision_ui.so libtolvane_photos.so libtolvane_photos_ui.so \
+  libtolvane_system.so libtolvane_system_ui.so; do
   [ -n "$(find "$prefix" -path "*/tolvane/$lib" -type f)" ] || fail "no private $lib"
 done
 desktop="$prefix/share/applications/$id.desktop"
@@ -129,19 +133,26 @@ grep -q "$prefix/.*/libtolvane_base.so" "/proc/$pid/maps" || fail "the installed
 grep -q "$prefix/.*/libtolvane_shell.so" "/proc/$pid/maps" || fail "the installed program did not load the installed libraries"
 if grep -qF "$build/src/" "/proc/$pid/maps"; then fail "the installed program loaded libraries of the build folder"; fi
 # The window alone: the tools' library and what only tools need wait until a tool does.
-tools_only='^(libtolvane_core|libtolvane_ui|libopencv_|libtesseract|libZXing|libavcodec|libavformat|libavfilter|libQt6Pdf|libQt6Multimedia|libpoppler|libqpdf|libflatpak|libexiv2|libheif|libuchardet)'
+tools_only='^(libtolvane_(core|ui|media|vision|photos|system)|libopencv_|libtesseract|libZXing|libavcodec|libavformat|libavfilter|libQt6Pdf|libQt6Multimedia|libpoppler|libqpdf|libflatpak|libexiv2|libheif|libuchardet)'
 early=$(mapped | grep -E "$tools_only" || true)
 [ -z "$early" ] || fail "the installed program loaded libraries only tools need at start:" $early
 alive || fail "the installed program ended"
 stop
 
-# An item waiting in Recently Deleted: the program loads the installed tools' library once its
+# A PDF tool (or any tool of the common library) maps that library and what it needs, and nothing
+# only another family's tools need.
+common_ui=$(find "$prefix" -path "*/tolvane/libtolvane_ui.so" -type f)
+other_families='^(libtolvane_(media|vision|photos|system)|libopencv_|libtesseract|libZXing|libdmtx|libavcodec|libavformat|libavfilter|libQt6Multimedia|libflatpak)'
+brought=$(ldd "$common_ui" | awk '{ print $1 }' | grep -E "$other_families" || true)
+[ -z "$brought" ] || fail "the common tools' library brings other families' libraries:" $brought
+
+# An item waiting in Recently Deleted: the program loads the installed media library once its
 # window is up, to expire what is due.
 mkdir -p "$library/Recently Deleted"
 touch "$library/Recently Deleted/waiting.jpg"
 start
 deadline=$((SECONDS + ceiling))
-until grep -q "$prefix/.*/libtolvane_ui.so" "/proc/$pid/maps" 2>/dev/null; do
+until grep -q "$prefix/.*/libtolvane_media_ui.so" "/proc/$pid/maps" 2>/dev/null; do
   alive || fail "the installed program ended while loading its tools: $(cat "$scratch/run.log")"
   [ $SECONDS -lt $deadline ] || fail "the installed program did not load its tools' library: $(cat "$scratch/run.log")"
   sleep 0.2

@@ -12,7 +12,6 @@
 #include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Modules/ToolLibrary.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -355,7 +354,10 @@ QWidget* DesktopRootView::showOpeningSign()
     using K = SidebarDestination::Kind;
     const bool needsTools = m_activeToolID || m_selected.kind() == K::SystemMonitor || m_selected.kind() == K::Recent
                             || m_selected.kind() == K::Settings;
-    if (!needsTools || ToolLibrary::isLoaded() || !isVisible())
+    if (!needsTools || !isVisible())
+        return nullptr;
+    const QString id = m_activeToolID ? *m_activeToolID : EnumTexts::text(routedDestinationIds, m_selected.kind());
+    if (ToolDestinationRouter::screenLoaded(id))
         return nullptr;
     QString title = m_selected.title();
     if (m_activeToolID)

@@ -121,10 +121,14 @@ struct FolderPhotoLibrary::ImageRequest {
     std::atomic_bool delivered{false};
 };
 
-std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary()
-{
-    return std::make_shared<FolderPhotoLibrary>();
-}
+namespace {
+// The folder-backed library is the default one, from the moment this library is loaded.
+const bool g_folderLibraryIsDefault = [] {
+    PhotoLibrary::setDefaultFactory(
+        []() -> std::shared_ptr<PhotoLibrary> { return std::make_shared<FolderPhotoLibrary>(); });
+    return true;
+}();
+} // namespace
 
 FolderPhotoLibrary::FolderPhotoLibrary() : FolderPhotoLibrary(Options{}) {}
 

@@ -1,5 +1,8 @@
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
+#include "Platform/Modules/ToolLibrary.h"
+
+#include <atomic>
 #include <mutex>
 
 namespace PhotoAuthorizationStatuses {
@@ -27,14 +30,26 @@ std::shared_ptr<PhotoLibrary>& sharedSlot()
 }
 } // namespace
 
-// Defined with the folder-backed library, which is the default.
-std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary();
+namespace {
+std::atomic<PhotoLibrary::Factory> g_defaultFactory{nullptr};
+} // namespace
+
+void PhotoLibrary::setDefaultFactory(Factory factory)
+{
+    g_defaultFactory = factory;
+}
 
 std::shared_ptr<PhotoLibrary> PhotoLibrary::shared()
 {
     std::lock_guard lock(sharedMutex());
-    if (!sharedSlot())
-        sharedSlot() = makeDefaultPhotoLibrary();
+    if (!sharedSlot()) {
+        // The folder-backed library reads videos with FFmpeg, in the media family's library, which
+        // registers it as it loads.
+        if (!g_defaultFactory && !ToolLibrary::ensureLogicLoaded(ToolLibrary::Family::Media))
+            throw PhotoLibraryError(ToolLibrary::errorString());
+        if (const Factory make = g_defaultFactory)
+            sharedSlot() = make();
+    }
     return sharedSlot();
 }
 

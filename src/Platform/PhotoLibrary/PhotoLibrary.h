@@ -142,6 +142,11 @@ public:
 
     // The library of this process: the folder-backed library unless one was installed.
     static std::shared_ptr<PhotoLibrary> shared();
+    // What `shared()` makes when nothing is installed: the folder-backed library, which the
+    // media family's library registers as it loads (`shared()` loads it; PhotoLibraryError when
+    // it cannot).
+    using Factory = std::shared_ptr<PhotoLibrary> (*)();
+    static void setDefaultFactory(Factory factory);
     // Installs the library every later `shared()` returns (tests, a newly chosen folder).
     static void setShared(std::shared_ptr<PhotoLibrary> library);
 

@@ -3,13 +3,13 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Platform/Desktop/FileManagerReveal.h"
+#include "Platform/Modules/ToolLibrary.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/AdaptiveGridLayout.h"
-#include "Shared/Components/AudioResultPreview.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PDFPreview.h"
@@ -18,7 +18,6 @@
 #include "Shared/Components/TappableImagePreview.h"
 #include "Shared/Components/TappablePDFThumbnailPreview.h"
 #include "Shared/Components/ToolSurface.h"
-#include "Shared/Components/VideoResultPreview.h"
 #include "Shared/Components/WidgetStyle.h"
 #include "Core/Models/ProcessingResultKind.h"
 #include "Shared/ResultPreviewLayout.h"
@@ -43,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -419,10 +419,8 @@ QWidget* ProcessingResultCard::singlePreview(const QString& path)
         preview = pdfPreview(path);
         break;
     case ProcessingResultKind::Video:
-        preview = new VideoResultPreview(path, this);
-        break;
     case ProcessingResultKind::Audio:
-        preview = new AudioResultPreview(path, this);
+        preview = mediaPreview(ProcessingResultKinds::forPath(path), path);
         break;
     case ProcessingResultKind::Other:
         preview = fileSummary(path);
@@ -435,6 +433,25 @@ QWidget* ProcessingResultCard::singlePreview(const QString& path)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(preview);
     return container;
+}
+
+namespace {
+std::atomic<ProcessingResultCard::MediaPreview> g_mediaPreview{nullptr};
+} // namespace
+
+void ProcessingResultCard::setMediaPreview(MediaPreview preview)
+{
+    g_mediaPreview = preview;
+}
+
+QWidget* ProcessingResultCard::mediaPreview(ProcessingResultKind kind, const QString& path)
+{
+    // The players live with FFmpeg and QtMultimedia in the media family's library.
+    if (!g_mediaPreview)
+        ToolLibrary::ensureLoaded(ToolLibrary::Family::Media);
+    if (const MediaPreview make = g_mediaPreview)
+        return make(kind, path, this);
+    return fileSummary(path);
 }
 
 QWidget* ProcessingResultCard::imagePreview(const QString& path)

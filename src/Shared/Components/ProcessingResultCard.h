@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/ProcessingResultKind.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 #include "Shared/Components/PDFPreviewSheetItem.h"
 
@@ -51,6 +52,11 @@ public:
 
     void setServices(Services services);
 
+    // The player of a video or audio result, which the media family's library supplies when it
+    // loads (a card that shows one loads it); without one the card shows the file's summary.
+    using MediaPreview = QWidget* (*)(ProcessingResultKind kind, const QString& path, QWidget* parent);
+    static void setMediaPreview(MediaPreview preview);
+
     QStringList paths() const { return m_paths; }
     const State& state() const { return m_state; }
     bool canSaveToPhotos() const;
@@ -85,6 +91,7 @@ private:
     QWidget* singlePreview(const QString& path);
     QWidget* imagePreview(const QString& path);
     QWidget* pdfPreview(const QString& path);
+    QWidget* mediaPreview(ProcessingResultKind kind, const QString& path);
     QWidget* multiPreview();
     void buildTiles(int count);
     void watchScrolling();

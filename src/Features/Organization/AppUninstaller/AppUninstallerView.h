@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Shared/Components/ToolScreen.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 
 #include <QPointer>
 
 class AppUninstallerScreenModel;
 class AppUninstallProgressOverlay;
 class AppUninstallResultModal;
-class JunkCleanConfirmationDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;

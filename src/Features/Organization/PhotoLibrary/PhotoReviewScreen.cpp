@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetPreview.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryFloatingDeleteBar.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
