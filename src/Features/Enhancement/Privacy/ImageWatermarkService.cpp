@@ -20,10 +20,10 @@
 namespace {
 
 // A batch marks up to this many photos at once, while what they hold takes at most this much:
-// four 12-megapixel camera photos (one scan), three progressive ones, two progressive at full
-// colour; two up to 30 megapixels, one at a time beyond.
+// four 12-megapixel camera photos (one scan), three progressive ones at 4:2:0, two at 4:2:2 or
+// 4:4:4; two up to 28 megapixels, one at a time beyond.
 constexpr int kBatchLanes = 4;
-constexpr qint64 kBatchBudgetBytes = 288LL * 1024 * 1024;
+constexpr qint64 kBatchBudgetBytes = 272LL * 1024 * 1024;
 // The canvas (four bytes a pixel) and the shadow's coverage (one).
 constexpr qint64 kBytesPerMarkedPixel = 5;
 
