@@ -113,6 +113,7 @@ int main(int argc, char** argv)
         clock.start();
         const int width = stampBenchOption(argc, argv, "--width").toInt();
         const std::optional<QImage> picture = PDFPageRenderer::render(path, 0, QSize(width, width * 4));
+        const qint64 drawn = clock.nsecsElapsed();
         const QString png = stampBenchOption(argc, argv, "--out");
         bool written = picture.has_value();
         if (picture && !png.isEmpty()) {
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
             if (written)
                 ImageFileWriter::writeBytes(png, bytes);
         }
-        std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, clock.nsecsElapsed() / 1e9,
+        std::printf("page renderer at %d px wide: %.3f s (drawn in %.3f s, PNG %.3f s), %s, peak %.0f MB\n", width,
+                    clock.nsecsElapsed() / 1e9, drawn / 1e9, (clock.nsecsElapsed() - drawn) / 1e9,
                     !picture  ? "failed"
                     : written ? "ok"
                               : "not written",

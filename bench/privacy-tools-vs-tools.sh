@@ -7,14 +7,17 @@
 # command and zbarimg. With no peer, once each: the face detector, a 48 MP export with 20 blurred
 # boxes and the longest GUI-thread event while a slider and a box are dragged over a 12 MP photo.
 #   usage: bench/privacy-tools-vs-tools.sh [build folder (default build)]
-# Needs imagemagick, tesseract-ocr, zbar-tools and time (scripts/install-deps.sh).
+# Then the watermark batch's peak on the same photos coded progressive (4:2:0, 4:2:2, 4:4:4) and
+# one-scan 4:2:2, each beside the one-scan 4:2:0 batch (goal: the same peak, at most 1.1x).
+# Needs imagemagick, tesseract-ocr, zbar-tools, libjpeg-turbo-progs and time (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 bench="$build/bench/tolvane_privacy_tools_bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 mogrify=/usr/bin/mogrify-im6.q16
-for tool in "$bench" "$mogrify" /usr/bin/identify-im6.q16 /usr/bin/tesseract /usr/bin/zbarimg /usr/bin/time; do
+for tool in "$bench" "$mogrify" /usr/bin/identify-im6.q16 /usr/bin/tesseract /usr/bin/zbarimg /usr/bin/cjpeg \
+  /usr/bin/djpeg /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
@@ -42,6 +45,26 @@ pairs_compare "watermark: 30 × 12 MP, tiled ($(grep -c '^-annotate' "$work/magi
 pairs_before=""
 sampling() { /usr/bin/identify-im6.q16 -format '%Q %[jpeg:sampling-factor]' "$(ls "$1"/*.jpg | head -1)"; }
 echo "   outputs: $(ls "$work/out" | wc -l) ours (quality $(sampling "$work/out")), $(ls "$work/magick" | wc -l) ImageMagick (quality $(sampling "$work/magick"))"
+
+# The same batch on the same photos coded otherwise, beside the camera's coding (one scan,
+# 4:2:0, as generated): a progressive file's decoder holds all its coefficients, twice as many at
+# 4:4:4 as at 4:2:0, and the batch admits photos by what each holds, so its peak stays the same.
+clear_coded() { local folder="$work/out"; [[ $1 == ours ]] && folder="$work/coded-out"; rm -rf "$folder"; mkdir -p "$folder"; }
+pairs_before=clear_coded
+for coding in "4:2:0 progressive|2x2|-progressive" "4:2:2 progressive|2x1|-progressive" \
+  "4:4:4 progressive|1x1|-progressive" "4:2:2 one scan|2x1|"; do
+  IFS='|' read -r name block progressive <<<"$coding"
+  folder="$work/coded-${name//[ :]/-}"
+  mkdir -p "$folder"
+  /usr/bin/djpeg "$work/photos/p00.jpg" | /usr/bin/cjpeg -quality 92 -sample "$block" $progressive >"$folder/p00.jpg"
+  for i in $(seq -w 1 29); do cp "$folder/p00.jpg" "$folder/p$i.jpg"; done
+  pairs_goal="peak <= 1.1x (one budget whatever the coding)"
+  pairs_compare "watermark peak: 30 × 12 MP in $name beside one-scan 4:2:0" -- \
+    "$bench" --watermark="$folder" --out="$work/coded-out" -- \
+    "$bench" --watermark="$work/photos" --out="$work/out"
+  rm -rf "$folder"
+done
+pairs_before=""
 
 for pic in "$work/shot.png" "$work/photos/p00.jpg"; do
   pairs_peer_ok="0 1"

@@ -341,6 +341,22 @@ std::optional<QSize> uprightPixelSize(const QString& path)
     return size;
 }
 
+std::optional<qint64> normalizedImageBytes(const QString& path)
+{
+    const std::optional<QSize> size = uprightPixelSize(path);
+    if (!size)
+        return std::nullopt;
+    const qint64 picture = qint64(size->width()) * size->height() * 4;
+    const qint64 file = std::max<qint64>(0, QFileInfo(path).size());
+    if (!JpegCodec::isJpegFile(path))
+        return picture + file;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // The turned copy is made once the decoder and the file's bytes are gone.
+    const qint64 turned = reader.transformation() == QImageIOHandler::TransformationNone ? 0 : picture;
+    return picture + std::max(file + JpegCodec::decoderHeldBytes(path).value_or(0), turned);
+}
+
 std::optional<QSize> uprightChromaSampling(const QString& path)
 {
     if (!QFileInfo(path).isFile() || !JpegCodec::isJpegFile(path))

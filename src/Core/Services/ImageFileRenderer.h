@@ -65,6 +65,11 @@ QImage storedImage(const QString& path);
 // The pixel size the file is shown at (a quarter turn of its orientation applied), read from
 // its header; none when the file is no image that says its size.
 std::optional<QSize> uprightPixelSize(const QString& path);
+// The most memory normalizedImage(path) holds at once, in bytes: the upright picture (four bytes
+// a pixel) beside the file read whole and, for a JPEG, the decoder's own (all the coefficients of
+// a progressive one, JpegCodec::decoderHeldBytes), or a second picture while a stored turn is
+// applied. None when the file is no image that says its size.
+std::optional<qint64> normalizedImageBytes(const QString& path);
 // A JPEG's colour sampling (JpegCodec::chromaSampling) as the picture is shown: a quarter turn
 // swaps across and down. None for other files and where the JPEG's header does not say.
 std::optional<QSize> uprightChromaSampling(const QString& path);

@@ -3,6 +3,7 @@
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/JpegCodec.h"
+#include "Core/Services/PngCodec.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QBuffer>
@@ -91,13 +92,12 @@ QByteArray encodePng(const QImage& image, PngEffort effort)
 {
     if (image.isNull())
         return {};
+    if (effort == PngEffort::Quick)
+        return PngCodec::encodeQuick(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    // Qt's PNG quality picks zlib's level: 80 is level 1, the fastest that still compresses.
-    if (effort == PngEffort::Quick)
-        writer.setQuality(80);
     const QImage bare = pixelsOnly(image);
     if (bare.isNull() || !writer.write(bare))
         return {};

@@ -25,9 +25,9 @@ void flattenOnWhite(QImage& image);
 // HEIC at `quality` (85 when none) with its alpha, PNG lossless with its alpha (quality
 // unused). Empty when the encoder fails.
 QByteArray encode(const QImage& image, StillImageFormat format, std::optional<int> quality = std::nullopt);
-// How hard a PNG is compressed: Small as encode() does, Quick at zlib's fastest level (a 20 MP
-// photo in about a quarter of the time, the file about an eighth larger), for large pictures
-// someone is waiting for.
+// How hard a PNG is compressed: Small as encode() does, Quick as PngCodec::encodeQuick does (a
+// photo in a fraction of the time, the file about a tenth larger), for large pictures someone is
+// waiting for.
 enum class PngEffort { Small, Quick };
 // The PNG file's bytes (lossless, with the alpha); empty when the encoder fails.
 QByteArray encodePng(const QImage& image, PngEffort effort);

@@ -280,6 +280,50 @@ std::optional<QSize> chromaSampling(const QString& path)
     return QSize(tjMCUWidth[subsampling] / 8, tjMCUHeight[subsampling] / 8);
 }
 
+namespace {
+// Reads the header from `file` up to the first scan; false when it is no JPEG. Arms its own jump:
+// no object with a destructor lives here.
+bool readHeaderFrom(jpeg_decompress_struct* info, JpegErrorJump* error, FILE* file)
+{
+    if (setjmp(error->jump))
+        return false;
+    jpeg_stdio_src(info, file);
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+} // namespace
+
+std::optional<qint64> decoderHeldBytes(const QString& path)
+{
+    // Read through a stream, a buffer at a time: metadata before the first scan may be long.
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([file] { std::fclose(file); });
+    jpeg_decompress_struct info{};
+    JpegErrorJump error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOnJpegError;
+    error.manager.emit_message = ignoreJpegMessage;
+    jpeg_create_decompress(&info);
+    const auto destroy = qScopeGuard([&info] { jpeg_destroy_decompress(&info); });
+    if (!readHeaderFrom(&info, &error, file))
+        return std::nullopt;
+    if (!jpeg_has_multiple_scans(&info))
+        return 0;
+    // The coefficient arrays as the decoder sizes them: each component's blocks rounded up to
+    // whole sampling units.
+    qint64 bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](qint64 value, qint64 unit) {
+            return unit > 0 ? (value + unit - 1) / unit * unit : value;
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor)
+                 * roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 QByteArray withDensity(const QByteArray& jpeg, int dotsPerInch)
 {
     if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)

@@ -40,6 +40,13 @@ qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock = halfChroma
 // its header; none for other files, grey JPEGs and samplings TurboJPEG does not name.
 std::optional<QSize> chromaSampling(const QString& path);
 
+// The bytes the decoder holds beside the decoded picture while it decodes the file: a
+// progressive (or other multi-scan) JPEG keeps every coefficient of the picture until its last
+// scan (64 of two bytes each a block, whole blocks of every component, so 4:4:4 needs twice what
+// 4:2:0 does); a single-scan one decodes a band of rows at a time and holds next to nothing (0).
+// None for a file whose JPEG header cannot be read.
+std::optional<qint64> decoderHeldBytes(const QString& path);
+
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has
 // more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,

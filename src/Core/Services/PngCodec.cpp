@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QColorSpace>
 #include <QFile>
+#include <QSysInfo>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -281,6 +283,79 @@ std::optional<QImage> reduce(png_structp png, const Reduction& r)
 } // namespace
 
 namespace PngCodec {
+
+namespace {
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+void flushNothing(png_structp) {}
+
+// Writes `image` (RGB32, ARGB32 or Grayscale8) into `out`. Arms its own jump: no object with a
+// destructor lives here.
+bool writeQuick(png_structp png, png_infop info, const QImage* image, const QByteArray* profile, QByteArray* out)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, appendPngBytes, flushNothing);
+    const QImage::Format format = image->format();
+    const int colorType = format == QImage::Format_Grayscale8 ? PNG_COLOR_TYPE_GRAY
+                          : format == QImage::Format_ARGB32   ? PNG_COLOR_TYPE_RGB_ALPHA
+                                                              : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, png_uint_32(image->width()), png_uint_32(image->height()), 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image->dotsPerMeterX() > 0 || image->dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, png_uint_32(std::max(0, image->dotsPerMeterX())),
+                     png_uint_32(std::max(0, image->dotsPerMeterY())), PNG_RESOLUTION_METER);
+    if (!profile->isEmpty())
+        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(profile->constData()), png_uint_32(profile->size()));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // QImage's 32-bit pixels are 0xAARRGGBB words: B, G, R, A in memory on little-endian machines.
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (colorType != PNG_COLOR_TYPE_GRAY) {
+        if (littleEndian)
+            png_set_bgr(png);
+        else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+            png_set_swap_alpha(png);
+        if (colorType == PNG_COLOR_TYPE_RGB)
+            png_set_filler(png, 0, littleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    }
+    for (int y = 0; y < image->height(); ++y)
+        png_write_row(png, image->constScanLine(y));
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
+
+QByteArray encodeQuick(const QImage& source)
+{
+    if (source.isNull())
+        return {};
+    QImage image = source;
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_Grayscale8)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const QColorSpace space = image.colorSpace();
+    const QByteArray profile = space.isValid() && space != QColorSpace::SRgb ? space.iccProfile() : QByteArray();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    QByteArray bytes;
+    // Filtered, run-length coded pixels rarely take more than the raw ones.
+    bytes.reserve(qsizetype(image.bytesPerLine()) * image.height() / 2);
+    const bool written = info && writeQuick(png, info, &image, &profile, &bytes);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return written ? bytes : QByteArray();
+}
 
 bool isPngFile(const QString& path)
 {

@@ -309,6 +309,51 @@ TEST(ImageFileRenderer, ChromaSamplingFollowsTheTurn)
     EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(dir.filePath(QStringLiteral("missing.jpg"))), std::nullopt);
 }
 
+// What decoding a file holds: a progressive JPEG keeps all its coefficients (whole blocks of
+// each component, rounded up to whole sampling units, so 4:4:4 twice what 4:2:0 keeps) beside
+// the picture, a single-scan one none; a turned picture is copied once the decoder is gone.
+TEST(ImageFileRenderer, DecodingHoldsTheCoefficientsOfAProgressiveJpeg)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
+    const QImage picture = noisyImage(100, 75);
+    constexpr qint64 block = 128; // 64 coefficients of two bytes
+    struct Case {
+        int subsampling;
+        bool progressive;
+        qint64 blocks;
+    };
+    // 100 x 75 is 13 x 10 blocks; 4:2:0 rounds them up to 14 x 10 for 7 x 5 colour blocks.
+    for (const Case c :
+         {Case{TJSAMP_420, false, 0}, Case{TJSAMP_444, false, 0}, Case{TJSAMP_420, true, 140 + 2 * 35},
+          Case{TJSAMP_422, true, 140 + 2 * 70}, Case{TJSAMP_444, true, 3 * 130}, Case{TJSAMP_GRAY, true, 130}}) {
+        SCOPED_TRACE(testing::Message() << "sampling " << c.subsampling << (c.progressive ? " progressive" : ""));
+        ASSERT_TRUE(writeJpeg(jpeg, picture, c.subsampling, c.progressive));
+        EXPECT_EQ(JpegCodec::decoderHeldBytes(jpeg), c.blocks * block);
+        EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(jpeg),
+                  100 * 75 * 4 + QFileInfo(jpeg).size() + c.blocks * block);
+    }
+    // A turn copies the picture once the file's bytes and the decoder are gone.
+    const QImage large = markedImage(400, 300);
+    ASSERT_TRUE(writeJpeg(jpeg, large, TJSAMP_420, false));
+    ASSERT_TRUE(setExifOrientation(jpeg, 6));
+    EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(jpeg), 2 * 400 * 300 * 4);
+    ASSERT_TRUE(writeJpeg(jpeg, large, TJSAMP_444, true));
+    ASSERT_TRUE(setExifOrientation(jpeg, 6));
+    EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(jpeg),
+              400 * 300 * 4 + QFileInfo(jpeg).size() + *JpegCodec::decoderHeldBytes(jpeg));
+
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_EQ(JpegCodec::decoderHeldBytes(png), std::nullopt);
+    EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(png), 100 * 75 * 4 + QFileInfo(png).size());
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    ASSERT_TRUE(writeText(text, "no picture"));
+    EXPECT_EQ(JpegCodec::decoderHeldBytes(text), std::nullopt);
+    EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(text), std::nullopt);
+    EXPECT_EQ(ImageFileRenderer::normalizedImageBytes(dir.filePath(QStringLiteral("missing.jpg"))), std::nullopt);
+}
+
 // An upright JPEG recompressed row by row gives the bytes of decoding it whole and encoding the
 // picture, on real photos (4:2:0 and 4:4:4 sources), a grey one and a progressive one, at qualities
 // on both sides of the switch to 4:4:4 and of the one to the accurate transform. Files that need

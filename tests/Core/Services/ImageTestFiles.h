@@ -251,6 +251,25 @@ inline bool writeCmykJpeg(const QString& path, const QImage& source)
     return ok && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A JPEG of `image` in the colour sampling `subsampling` (TJSAMP_*), progressive when asked.
+inline bool writeJpeg(const QString& path, const QImage& source, int subsampling, bool progressive)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    tjhandle handle = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = handle
+                    && tjCompress2(handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
+                                   TJPF_BGRX, &buffer, &size, subsampling, 90, progressive ? TJFLAG_PROGRESSIVE : 0)
+                           == 0;
+    const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : QByteArray();
+    tjFree(buffer);
+    if (handle)
+        tjDestroy(handle);
+    QFile file(path);
+    return ok && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The first `keep` bytes of a file written again in its place.
 inline bool truncateFile(const QString& path, qint64 keep)
 {

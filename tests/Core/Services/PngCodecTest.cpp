@@ -2,6 +2,7 @@
 
 #include "Core/Services/ImageTestFiles.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QTemporaryDir>
 
@@ -239,4 +240,57 @@ TEST(PngCodec, KeepsTheColourProfile)
     const std::optional<QImage> reduced = PngCodec::decodeReduced(path, 2, 1'000'000);
     ASSERT_TRUE(reduced.has_value());
     EXPECT_EQ(reduced->colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+}
+
+// The quick writer's file reads back as the same pixels in every format a picture comes in (the
+// alpha of a translucent one kept, premultiplied ones converted), with its density and, beside
+// sRGB, its colour profile; a photo is not much larger than at zlib's fastest level.
+TEST(PngCodec, QuickFilesReadBackAsTheSamePixels)
+{
+    QImage noisy = ImageTestFiles::noisyImage(123, 45).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); x += 3)
+            noisy.setPixel(x, y, qRgba(x % 256, y * 5 % 256, 90, (x * 7 + y) % 256));
+    noisy.setDotsPerMeterX(5905);
+    noisy.setDotsPerMeterY(2953);
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8, QImage::Format_RGB888,
+          QImage::Format_ARGB32_Premultiplied, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(int(format));
+        const QImage picture = noisy.convertToFormat(format);
+        const QByteArray bytes = PngCodec::encodeQuick(picture);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(bytes, "PNG"));
+        EXPECT_EQ(back.hasAlphaChannel(), picture.hasAlphaChannel());
+        EXPECT_EQ(back.dotsPerMeterX(), 5905);
+        EXPECT_EQ(back.dotsPerMeterY(), 2953);
+        const QImage expected = picture.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(back.size(), expected.size());
+        back.convertTo(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                differing += back.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+
+    QImage wide = noisy.convertToFormat(QImage::Format_RGB32);
+    wide.setColorSpace(QColorSpace::DisplayP3);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(PngCodec::encodeQuick(wide), "PNG"));
+    EXPECT_EQ(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    wide.setColorSpace(QColorSpace::SRgb);
+    ASSERT_TRUE(back.loadFromData(PngCodec::encodeQuick(wide), "PNG"));
+    EXPECT_FALSE(back.colorSpace().isValid() && back.colorSpace() != QColorSpace(QColorSpace::SRgb));
+    EXPECT_TRUE(PngCodec::encodeQuick(QImage()).isEmpty());
+
+    // A real photo: within a tenth of what zlib's fastest level with every filter gives.
+    QImage photo(QStringLiteral("/usr/share/backgrounds/mate/nature/Blinds.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    photo.convertTo(QImage::Format_RGB32);
+    QByteArray fastest;
+    QBuffer buffer(&fastest);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(photo.save(&buffer, "PNG", 80));
+    EXPECT_LT(PngCodec::encodeQuick(photo).size(), fastest.size() * 11 / 10);
 }

@@ -19,9 +19,11 @@
 
 namespace {
 
-// A batch marks up to this many photos at once, while their pictures take at most this much.
+// A batch marks up to this many photos at once, while what they hold takes at most this much:
+// four 12-megapixel camera photos (one scan), three progressive ones at 4:2:0, two at 4:2:2 or
+// 4:4:4; two up to 28 megapixels, one at a time beyond.
 constexpr int kBatchLanes = 4;
-constexpr qint64 kBatchBudgetBytes = 512LL * 1024 * 1024;
+constexpr qint64 kBatchBudgetBytes = 272LL * 1024 * 1024;
 // The canvas (four bytes a pixel) and the shadow's coverage (one).
 constexpr qint64 kBytesPerMarkedPixel = 5;
 
@@ -252,15 +254,22 @@ QString ImageWatermarkService::exportFile(const QString& path, const ImageWaterm
 QStringList ImageWatermarkService::exportFiles(const QStringList& paths, const ImageWatermarkStyle& style,
                                                const OutputBatch::Control& control) const
 {
-    // Photos are marked side by side, while the pictures under way (the canvas and the shadow's
-    // coverage of each) stay within a budget.
+    // Photos are marked side by side, while what those under way hold stays within one budget.
     OutputBatch::Lanes lanes;
     lanes.lanes = std::clamp(QThread::idealThreadCount(), 1, kBatchLanes);
     lanes.budget = kBatchBudgetBytes;
-    lanes.cost = [](const QString& path) {
-        const QSize size = ImageFileRenderer::uprightPixelSize(path).value_or(QSize());
-        return qint64(size.width()) * size.height() * kBytesPerMarkedPixel;
-    };
+    lanes.cost = [](const QString& path) { return heldBytes(path); };
     return OutputBatch::run(
         paths, control, [&](const QString& path) { return exportFile(path, style); }, lanes);
+}
+
+qint64 ImageWatermarkService::heldBytes(const QString& path)
+{
+    const std::optional<QSize> size = ImageFileRenderer::uprightPixelSize(path);
+    if (!size)
+        return 0;
+    // Decoding (a progressive JPEG's coefficients beside the picture) or marking (the canvas and
+    // the shadow's coverage), whichever holds more; the encoded bytes are far less than either.
+    return std::max(ImageFileRenderer::normalizedImageBytes(path).value_or(0),
+                    qint64(size->width()) * size->height() * kBytesPerMarkedPixel);
 }

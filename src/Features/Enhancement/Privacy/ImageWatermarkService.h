@@ -43,6 +43,12 @@ public:
     // files written before it are removed.
     QStringList exportFiles(const QStringList& paths, const ImageWatermarkStyle& style,
                             const OutputBatch::Control& control = {}) const;
+    // The most memory exportFile holds at once for the file, in bytes: its decoding
+    // (ImageFileRenderer::normalizedImageBytes) or the marking of its picture, whichever takes
+    // more. A batch marks photos side by side while the sum of theirs stays within its budget,
+    // so its peak does not depend on how a photo is coded (its colour sampling, progressive or
+    // not). 0 for a file that says no size.
+    static qint64 heldBytes(const QString& path);
 
     // The geometry of the mark, in picture pixels.
     // The text drawn: trimmed, its inner line breaks read as spaces (the mark is one line).

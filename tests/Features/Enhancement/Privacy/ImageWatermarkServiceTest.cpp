@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -367,4 +368,24 @@ TEST_F(ImageWatermarkServiceTest, ABatchMarksEveryPhotoAsItIsMarkedAlone)
         EXPECT_EQ(together.size(), QImage(photos[i]).size());
         EXPECT_EQ(changedPixels(together, alone, together.rect()), 0);
     }
+}
+
+// What a photo holds while it is marked, which a batch admits against its budget: the canvas and
+// the shadow's coverage whatever a single-scan file's colour sampling; a progressive file's
+// decoding, when it holds more (its coefficients beside the picture, more at full colour).
+TEST_F(ImageWatermarkServiceTest, APhotoHoldsWhatItsDecodingOrItsMarkingTakes)
+{
+    const QImage picture = ImageTestFiles::markedImage(320, 240);
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    for (const int sampling : {TJSAMP_420, TJSAMP_422, TJSAMP_444}) {
+        SCOPED_TRACE(sampling);
+        ASSERT_TRUE(ImageTestFiles::writeJpeg(path, picture, sampling, false));
+        EXPECT_EQ(ImageWatermarkService::heldBytes(path), 320 * 240 * 5);
+    }
+    ASSERT_TRUE(ImageTestFiles::writeJpeg(path, picture, TJSAMP_420, true));
+    const qint64 progressive = ImageWatermarkService::heldBytes(path);
+    EXPECT_EQ(progressive, 320 * 240 * 4 + QFileInfo(path).size() + 40 * 30 * 3 / 2 * 128);
+    ASSERT_TRUE(ImageTestFiles::writeJpeg(path, picture, TJSAMP_444, true));
+    EXPECT_EQ(ImageWatermarkService::heldBytes(path), 320 * 240 * 4 + QFileInfo(path).size() + 40 * 30 * 3 * 128);
+    EXPECT_EQ(ImageWatermarkService::heldBytes(dir.filePath(QStringLiteral("missing.jpg"))), 0);
 }
