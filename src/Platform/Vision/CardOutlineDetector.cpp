@@ -31,6 +31,11 @@ constexpr double meanSupport = 0.8;
 // channel differs by this many levels (a thin printed line has the same paper on both sides).
 constexpr int stepReach = 3;
 constexpr int stepLevels = 10;
+// A card's print keeps off its edges: a strip just inside each side (from 2 to 5 % of the card's
+// height in) is of one even tone, its grey levels deviating at most this much, along at least
+// three sides (something lying over the card may cross the fourth). A chequered board, a sign's
+// lettering or a circuit's parts run up to their outline.
+constexpr double plainMargin = 20;
 // The edge samples of one side mostly agree on which side is brighter.
 constexpr double sidePolarity = 0.7;
 // Paired sides lie within this angle of each other (perspective narrows a card seen at a slant),
@@ -214,6 +219,30 @@ struct Scored {
     double support = 0;
 };
 
+// The deviation of grey levels in the strip inside the side a → b (`inward` unit, `height` the
+// card's shorter side).
+double marginDeviation(const cv::Mat& bgr, const cv::Point2d& a, const cv::Point2d& b, const cv::Point2d& inward,
+                       double height)
+{
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (const double depth : {0.02, 0.035, 0.05}) {
+        for (int s = 0; s < 24; ++s) {
+            const cv::Point2d p = a + (b - a) * (0.15 + 0.7 * (s + 0.5) / 24) + inward * (depth * height);
+            const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
+            if (x < 0 || y < 0 || x >= bgr.cols || y >= bgr.rows)
+                return 255;
+            const cv::Vec3b v = bgr.at<cv::Vec3b>(y, x);
+            const double level = (double(v[0]) + v[1] + v[2]) / 3;
+            sum += level;
+            squares += level * level;
+            ++n;
+        }
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
 Scored score(const Gradients& g, const std::array<cv::Point2f, 4>& c)
 {
     Scored result;
@@ -234,6 +263,20 @@ Scored score(const Gradients& g, const std::array<cv::Point2f, 4>& c)
     }
     result.support = total / 4;
     result.accepted = accepted && result.support >= meanSupport;
+    if (!result.accepted)
+        return result;
+    const double height =
+        std::min(distance(c[0], c[1]) + distance(c[3], c[2]), distance(c[0], c[3]) + distance(c[1], c[2])) / 2;
+    int plain = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const cv::Point2d a(c[i]), b(c[(i + 1) % 4]);
+        const cv::Point2d along = (b - a) / std::max(1e-9, distance(a, b));
+        cv::Point2d inward(-along.y, along.x);
+        if (inward.dot(centre - (a + b) * 0.5) < 0)
+            inward = -inward;
+        plain += marginDeviation(g.bgr, a, b, inward, height) <= plainMargin ? 1 : 0;
+    }
+    result.accepted = plain >= 3;
     return result;
 }
 
@@ -278,8 +321,7 @@ std::optional<std::array<cv::Point2f, 4>> refined(const Scored& scored)
         // Corner i + 1 is where side i meets side i + 1.
         const cv::Vec4f& a = lines[i];
         const cv::Vec4f& b = lines[(i + 1) % 4];
-        const std::optional<cv::Point2d> corner =
-            meet({a[2], a[3]}, {a[0], a[1]}, {b[2], b[3]}, {b[0], b[1]});
+        const std::optional<cv::Point2d> corner = meet({a[2], a[3]}, {a[0], a[1]}, {b[2], b[3]}, {b[0], b[1]});
         if (!corner)
             return std::nullopt;
         corners[(i + 1) % 4] = cv::Point2f(*corner);
