@@ -3,20 +3,20 @@
 // "held back" half.
 //
 //   tolvane_held_back_bench [--set=sheets|cards|all] [--half=fit|held|both] [--count=40]
-//                           [--empty=<count ÷ 2>] [--verbose] [--save=<folder>]
+//                           [--empty=<count ÷ 2>] [--finder=sides|contours] [--verbose] [--save=<folder>]
 //       sheets: open books and single pages turned sideways, detected in page mode. A book is right
 //       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
 //       when it is the whole page; found = an outline, wrong = found and not right, refused = none.
 //       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
 //       every corner within 3 % of the card's length (rounded corners at where the edges meet);
-//       then --empty photographs without a card, where any card found is invented.
+//       then --empty photographs without a card, where any card found is invented. --finder=contours
+//       finds cards as ID mode did before it looked for straight sides (closed contours' hulls).
 //       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
 
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
 #include "Features/Documents/Scanner/SheetLayout.h"
-#include "Platform/Vision/CardOutlineDetector.h"
 #include "Support/HeldBackScenes.h"
 
 #include <QDir>
@@ -136,13 +136,21 @@ void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& s
     sideways.print("single pages sideways");
 }
 
+// How ID mode finds the card; with --finder=contours the closed-contour rectangles it used before,
+// for comparison.
+bool byContours = false;
+
 std::optional<RectangleObservation> cardIn(const QImage& base)
 {
-    if (qEnvironmentVariableIsSet("OUTLINE_ONLY")) {
-        const QList<RectangleObservation> all = CardOutlineDetector::detect(base);
-        return all.isEmpty() ? std::nullopt : std::optional<RectangleObservation>(all.first());
+    if (!byContours)
+        return IDCardDetectionService::findCard(base);
+    std::optional<RectangleObservation> best =
+        IDCardDetectionService::bestObservation(IDCardDetectionService::detectRectangles(base), QSizeF(base.size()));
+    if (best) {
+        if (const std::optional<RectangleObservation> widened = IDCardDetectionService::withEdgeBand(base, *best))
+            best = widened;
     }
-    return IDCardDetectionService::findCard(base);
+    return best;
 }
 
 void cards(HeldBackScenes::Half half, int count, int empty, bool verbose, const QString& save)
@@ -222,6 +230,7 @@ int main(int argc, char** argv)
     const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
     const int count = option(arguments, QStringLiteral("count"), QStringLiteral("40")).toInt();
     const int empty = option(arguments, QStringLiteral("empty"), QString::number(count / 2)).toInt();
+    byContours = option(arguments, QStringLiteral("finder")) == QStringLiteral("contours");
     const bool verbose = arguments.contains(QStringLiteral("--verbose"));
     const QString save = option(arguments, QStringLiteral("save"));
     if (!save.isEmpty())

@@ -31,6 +31,12 @@ constexpr double meanSupport = 0.8;
 // channel differs by this many levels (a thin printed line has the same paper on both sides).
 constexpr int stepReach = 3;
 constexpr int stepLevels = 10;
+// Past a corner, a side's line may run on as a clear edge (this share of a stretch a quarter of
+// the side long) at most `mostContinued` times of eight: a card laid along a desk's edge or a
+// ruler, or a busy desk, may seem to continue one side; a mosaic's or a window grid's lines
+// continue on every side.
+constexpr double continuedSupport = 0.8;
+constexpr int mostContinued = 2;
 // A card's print keeps off its edges: a strip just inside each side (from 2 to 5 % of the card's
 // height in) is of one even tone, its grey levels deviating at most this much, along at least
 // three sides (something lying over the card may cross the fourth). A chequered board, a sign's
@@ -168,15 +174,16 @@ bool step(const cv::Mat& bgr, const cv::Point2d& q, const cv::Point2d& outward, 
 }
 
 // How the picture supports the side a → b, whose outside lies towards `outward` (unit).
-Side sideSupportOf(const Gradients& g, const cv::Point2d& a, const cv::Point2d& b, const cv::Point2d& outward)
+Side sideSupportOf(const Gradients& g, const cv::Point2d& a, const cv::Point2d& b, const cv::Point2d& outward,
+                   double from = cornerShare, double to = 1 - cornerShare)
 {
     Side side;
-    const double length = distance(a, b);
+    const double length = distance(a, b) * (to - from);
     const int samples = std::clamp(int(length / 2), 10, 160);
     const double across = std::cos(30 * std::numbers::pi / 180);
     int inside = 0, hits = 0, brighterOut = 0;
     for (int s = 0; s < samples; ++s) {
-        const double t = cornerShare + (1 - 2 * cornerShare) * (s + 0.5) / samples;
+        const double t = from + (to - from) * (s + 0.5) / samples;
         const cv::Point2d p = a + (b - a) * t;
         if (p.x < 0 || p.y < 0 || p.x > g.magnitude.cols - 1 || p.y > g.magnitude.rows - 1)
             continue;
@@ -205,10 +212,10 @@ Side sideSupportOf(const Gradients& g, const cv::Point2d& a, const cv::Point2d& 
             side.points.push_back(bestPoint);
         }
     }
-    // A card lies wholly within the picture.
-    if (inside < samples)
+    // A card lies wholly within the picture; what lies beyond its corners may not.
+    if (inside < samples && from >= 0 && to <= 1)
         return side;
-    side.share = double(hits) / samples;
+    side.share = inside > 0 ? double(hits) / inside : 0;
     side.polarity = hits > 0 ? double(std::max(brighterOut, hits - brighterOut)) / hits : 0;
     return side;
 }
@@ -251,6 +258,7 @@ Scored score(const Gradients& g, const std::array<cv::Point2f, 4>& c)
         centre += cv::Point2d(p) * 0.25;
     double total = 0;
     bool accepted = true;
+    int continued = 0;
     for (size_t i = 0; i < 4; ++i) {
         const cv::Point2d a(c[i]), b(c[(i + 1) % 4]);
         const cv::Point2d along = (b - a) / std::max(1e-9, distance(a, b));
@@ -259,10 +267,14 @@ Scored score(const Gradients& g, const std::array<cv::Point2f, 4>& c)
             outward = -outward;
         result.sides[i] = sideSupportOf(g, a, b, outward);
         total += result.sides[i].share;
+        // A card's side ends at its corners: a line running on past them, as straight and as
+        // clear, is a pattern's or a building's.
+        for (const auto& [from, to] : {std::pair(-0.3, -0.05), std::pair(1.05, 1.3)})
+            continued += sideSupportOf(g, a, b, outward, from, to).share >= continuedSupport ? 1 : 0;
         accepted = accepted && result.sides[i].share >= sideSupport && result.sides[i].polarity >= sidePolarity;
     }
     result.support = total / 4;
-    result.accepted = accepted && result.support >= meanSupport;
+    result.accepted = accepted && result.support >= meanSupport && continued <= mostContinued;
     if (!result.accepted)
         return result;
     const double height =
