@@ -3,12 +3,14 @@
 // "held back" half.
 //
 //   tolvane_held_back_bench [--set=sheets|cards|all] [--half=fit|held|both] [--count=40]
-//                           [--verbose] [--save=<folder>]
+//                           [--empty=<count ÷ 2>] [--finder=sides|contours] [--verbose] [--save=<folder>]
 //       sheets: open books and single pages turned sideways, detected in page mode. A book is right
 //       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
 //       when it is the whole page; found = an outline, wrong = found and not right, refused = none.
 //       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
-//       every corner within 3 % of the card's length (rounded corners at where the edges meet).
+//       every corner within 3 % of the card's length (rounded corners at where the edges meet);
+//       then --empty photographs without a card, where any card found is invented. --finder=contours
+//       finds cards as ID mode did before it looked for straight sides (closed contours' hulls).
 //       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
 
 #include "Features/Documents/IDCardDetectionService.h"
@@ -134,9 +136,26 @@ void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& s
     sideways.print("single pages sideways");
 }
 
-void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+// How ID mode finds the card; with --finder=contours the closed-contour rectangles it used before,
+// for comparison.
+bool byContours = false;
+
+std::optional<RectangleObservation> cardIn(const QImage& base)
 {
-    Tally all, small, large, band, beside;
+    if (!byContours)
+        return IDCardDetectionService::findCard(base);
+    std::optional<RectangleObservation> best =
+        IDCardDetectionService::bestObservation(IDCardDetectionService::detectRectangles(base), QSizeF(base.size()));
+    if (best) {
+        if (const std::optional<RectangleObservation> widened = IDCardDetectionService::withEdgeBand(base, *best))
+            best = widened;
+    }
+    return best;
+}
+
+void cards(HeldBackScenes::Half half, int count, int empty, bool verbose, const QString& save)
+{
+    Tally all, small, large, band, beside, portrait, pale, none;
     for (int i = 0; i < count; ++i) {
         const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(half, i);
         if (scene.image.isNull())
@@ -144,7 +163,7 @@ void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& sa
         if (!save.isEmpty())
             scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
         const QImage base = IDCardDetectionService::downsample(scene.image, IDCardDetectionService::maxDimension);
-        const std::optional<RectangleObservation> best = IDCardDetectionService::findCard(base);
+        const std::optional<RectangleObservation> best = cardIn(base);
         const double error =
             best ? HeldBackScenes::relativeCornerError(cornersOf(*best), scene.card, base.size()) : 0.0;
         const bool right = best && error <= 0.03;
@@ -154,12 +173,41 @@ void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& sa
             band.add(best.has_value(), right);
         if (scene.beside)
             beside.add(best.has_value(), right);
+        if (scene.image.height() > scene.image.width())
+            portrait.add(best.has_value(), right);
+        if (scene.paleDesk)
+            pale.add(best.has_value(), right);
         if (verbose)
-            std::printf("  %-48s %s %.3f\n", qPrintable(scene.name),
+            std::printf("  %-48s %s %.3f%s\n", qPrintable(scene.name),
                         !best   ? "refused"
                         : right ? "right"
                                 : "WRONG",
-                        error);
+                        error, scene.paleDesk ? " pale" : "");
+        if (verbose && best && !right) {
+            const HeldBackScenes::Corners found = cornersOf(*best);
+            std::printf(
+                "    found %.0f,%.0f %.0f,%.0f %.0f,%.0f %.0f,%.0f; truth %.0f,%.0f %.0f,%.0f %.0f,%.0f %.0f,%.0f\n",
+                found[0].x() * base.width(), found[0].y() * base.height(), found[1].x() * base.width(),
+                found[1].y() * base.height(), found[2].x() * base.width(), found[2].y() * base.height(),
+                found[3].x() * base.width(), found[3].y() * base.height(), scene.card[0].x() * base.width(),
+                scene.card[0].y() * base.height(), scene.card[1].x() * base.width(), scene.card[1].y() * base.height(),
+                scene.card[2].x() * base.width(), scene.card[2].y() * base.height(), scene.card[3].x() * base.width(),
+                scene.card[3].y() * base.height());
+        }
+    }
+    // Photographs with no card, half of them with a cup, a pencil or a flower: anything found is
+    // wrong.
+    for (int i = 0; i < empty; ++i) {
+        const HeldBackScenes::CardScene scene = HeldBackScenes::noCardScene(half, i);
+        if (scene.image.isNull())
+            continue;
+        if (!save.isEmpty())
+            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
+        const std::optional<RectangleObservation> best =
+            cardIn(IDCardDetectionService::downsample(scene.image, IDCardDetectionService::maxDimension));
+        none.add(best.has_value(), false);
+        if (verbose)
+            std::printf("  %-48s %s\n", qPrintable(scene.name), best ? "INVENTED" : "none");
     }
     header("ID cards", half, int(HeldBackScenes::photos(half).size()));
     all.print("all cards");
@@ -167,6 +215,9 @@ void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& sa
     large.print("25-40 % of the width");
     band.print("with a dark band");
     beside.print("against other things");
+    portrait.print("portrait frames");
+    pale.print("pale photographs");
+    none.print("no card (found = invented)");
 }
 
 } // namespace
@@ -178,6 +229,8 @@ int main(int argc, char** argv)
     const QString set = option(arguments, QStringLiteral("set"), QStringLiteral("all"));
     const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
     const int count = option(arguments, QStringLiteral("count"), QStringLiteral("40")).toInt();
+    const int empty = option(arguments, QStringLiteral("empty"), QString::number(count / 2)).toInt();
+    byContours = option(arguments, QStringLiteral("finder")) == QStringLiteral("contours");
     const bool verbose = arguments.contains(QStringLiteral("--verbose"));
     const QString save = option(arguments, QStringLiteral("save"));
     if (!save.isEmpty())
@@ -195,7 +248,7 @@ int main(int argc, char** argv)
         if (set == QStringLiteral("sheets") || set == QStringLiteral("all"))
             sheets(half, count, verbose, save);
         if (set == QStringLiteral("cards") || set == QStringLiteral("all"))
-            cards(half, count, verbose, save);
+            cards(half, count, empty, verbose, save);
     }
     return 0;
 }

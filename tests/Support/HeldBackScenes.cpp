@@ -143,6 +143,16 @@ void drawBeside(QImage& photo, const std::array<QPointF, 4>& card, QRandomGenera
     }
 }
 
+bool pale(const QImage& desk)
+{
+    const QImage small = desk.scaled(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            sum += small.constScanLine(y)[x];
+    return sum / (small.width() * small.height()) >= 150;
+}
+
 } // namespace
 
 QString halfName(Half half)
@@ -258,6 +268,7 @@ CardScene cardScene(Half half, int index)
     scene.image = DeskScene::desk(photo, size);
     if (scene.image.isNull())
         return scene;
+    scene.paleDesk = pale(scene.image);
     // Most cards small, as held at arm's length; some larger.
     scene.widthShare = index % 3 == 2 ? uniform(random, 0.25, 0.4) : uniform(random, 0.15, 0.25);
     const double width = size.width() * scene.widthShare;
@@ -302,6 +313,33 @@ CardScene cardScene(Half half, int index)
                      .arg(int(std::lround(scene.widthShare * 100)))
                      .arg(scene.darkBand ? QStringLiteral("-band") : QString())
                      .arg(scene.beside ? QStringLiteral("-beside") : QString());
+    return scene;
+}
+
+CardScene noCardScene(Half half, int index)
+{
+    QRandomGenerator random(seedOf(half, index, 3));
+    CardScene scene;
+    const QSize size = frameSize(random);
+    const QString photo = photoFor(half, index);
+    scene.image = DeskScene::desk(photo, size);
+    if (scene.image.isNull())
+        return scene;
+    scene.paleDesk = pale(scene.image);
+    scene.beside = index % 2 == 1;
+    if (scene.beside) {
+        // Where a card of a fifth of the width would lie, what lies beside it.
+        const double width = size.width() * 0.2;
+        const QPointF centre(size.width() * uniform(random, 0.35, 0.65), size.height() * uniform(random, 0.35, 0.65));
+        drawBeside(scene.image, placed(centre, width, width / 1.585, uniform(random, 0, 360), 0), random);
+    }
+    DeskScene::photograph(scene.image, random.generate());
+    scene.name = QStringLiteral("none-%1-%2-%3x%4%5")
+                     .arg(index)
+                     .arg(DeskScene::deskName(photo))
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(scene.beside ? QStringLiteral("-things") : QString());
     return scene;
 }
 

@@ -45,10 +45,14 @@ struct CardScene {
     Corners card; // where the straight edges meet, named as the detector names them
     double widthShare = 0;
     bool darkBand = false;
-    bool beside = false; // other things touch the card
+    bool beside = false;   // other things touch the card
+    bool paleDesk = false; // the photograph's mean grey level is 150 or more: a pale card on it shows little edge
     QString name;
 };
 CardScene cardScene(Half half, int index);
+// The same photographs at the same frame sizes with no card: some with a cup, a pencil or a flower
+// lying where a card would; `card` is left empty.
+CardScene noCardScene(Half half, int index);
 
 // The largest corner distance between `found` and `expected` in pixels of a `size` picture, over
 // the length of the longer side of `expected` (how far off as a share of the thing itself).

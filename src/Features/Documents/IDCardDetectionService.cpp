@@ -2,6 +2,7 @@
 
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
 #include "Features/Documents/Scanner/DocumentQuad.h"
+#include "Platform/Vision/CardOutlineDetector.h"
 #include "Platform/Vision/RectangleDetector.h"
 #include "Platform/Vision/TesseractTextRecognizer.h"
 
@@ -238,11 +239,18 @@ std::optional<RectangleObservation> withEdgeBand(const QImage& base, const Recta
 
 std::optional<RectangleObservation> findCard(const QImage& base)
 {
-    std::optional<RectangleObservation> best = bestObservation(detectRectangles(base), QSizeF(base.size()));
-    if (best) {
-        if (const std::optional<RectangleObservation> widened = withEdgeBand(base, *best))
-            best = widened;
-    }
+    // The card is found by its four straight sides, which still show where its outline runs into a
+    // cup or pencil beside it or fades against a pale desk; closed contours miss such cards.
+    CardOutlineDetector::Request request;
+    request.aspect = cardAspect;
+    request.minimumSize = minimumCardSide;
+    request.maximumObservations = 1;
+    const QList<RectangleObservation> outlines = CardOutlineDetector::detect(base, request);
+    if (outlines.isEmpty())
+        return std::nullopt;
+    std::optional<RectangleObservation> best = outlines.first();
+    if (const std::optional<RectangleObservation> widened = withEdgeBand(base, *best))
+        best = widened;
     return best;
 }
 

@@ -73,7 +73,8 @@ constexpr double bandedAspect = 1.72;
 // long side lies a strip as deep as the card's proportions lack, of one even tone well darker than
 // the face and apart from what lies past it; none otherwise. `base` is the picture it was found in.
 std::optional<RectangleObservation> withEdgeBand(const QImage& base, const RectangleObservation& observation);
-// The card in the reduced photo: the best observation, widened over a dark band along an edge.
+// The card in the reduced photo: the best-supported card outline (CardOutlineDetector, ID-1
+// proportions, longer side at least minimumCardSide), widened over a dark band along an edge.
 std::optional<RectangleObservation> findCard(const QImage& base);
 // The observation cut out of `image` and straightened; none when it cannot be.
 std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation);

@@ -394,6 +394,43 @@ TEST(IDCardDetectionServiceTest, CardsHeldAtArmsLengthAreCutByTheirShape)
     }
 }
 
+TEST(IDCardDetectionServiceTest, CardsOnCrowdedOrPaleDesksAreCutAndDesksWithoutOneGiveNone)
+{
+    // A fixed sample of the wide set (the bench prints the whole table): cards whose contour runs
+    // into a cup, pencil or flower beside them, on pale photographs, in portrait frames; and
+    // photographs without a card, some with those things on them, where no card may be invented.
+    using HeldBackScenes::Half;
+    const struct {
+        Half half;
+        int index;
+        bool card;
+    } cases[] = {
+        {Half::fit, 3, true},   // against other things, 1920 × 1080
+        {Half::fit, 6, true},   // pale photograph, portrait
+        {Half::fit, 23, true},  // against other things on a pale photograph, portrait
+        {Half::fit, 26, true},  // a third of the width, 1920 × 1080
+        {Half::fit, 1, false},  // things on the desk, no card
+        {Half::fit, 6, false},  // a pale photograph, no card
+        {Half::fit, 34, false}, // a basketball court, its lines and boards
+    };
+    for (const auto& c : cases) {
+        const HeldBackScenes::CardScene scene =
+            c.card ? HeldBackScenes::cardScene(c.half, c.index) : HeldBackScenes::noCardScene(c.half, c.index);
+        ASSERT_FALSE(scene.image.isNull()) << "scripts/install-deps.sh installs the wallpapers";
+        const QImage base = Service::downsample(scene.image, Service::maxDimension);
+        const std::optional<RectangleObservation> card = Service::findCard(base);
+        if (!c.card) {
+            EXPECT_FALSE(card.has_value()) << scene.name.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(card.has_value()) << scene.name.toStdString();
+        EXPECT_LE(HeldBackScenes::relativeCornerError(DocumentPhotoGenerator::namedClockwise(topLeftCorners(*card)),
+                                                      scene.card, base.size()),
+                  0.03)
+            << scene.name.toStdString();
+    }
+}
+
 TEST(IDCardDetectionServiceTest, ADarkBandAlongAnEdgeStaysOnTheCard)
 {
     // A pale face 634 × 300 (the card without its band, 2.11 wide) with a dark stripe 100 high
