@@ -2,11 +2,14 @@
 // (tests/Support/HeldBackScenes.h): limits are fitted on the "fit" half, figures reported on the
 // "held back" half.
 //
-//   tolvane_held_back_bench [--set=sheets|cards|all] [--half=fit|held|both] [--count=40]
+//   tolvane_held_back_bench [--set=sheets|edges|cards|all] [--half=fit|held|both] [--count=60]
 //                           [--verbose] [--save=<folder>]
 //       sheets: open books and single pages turned sideways, detected in page mode. A book is right
 //       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
 //       when it is the whole page; found = an outline, wrong = found and not right, refused = none.
+//       edges: one page running 1 to 4 % past one or two sides of the frame, detected in the
+//       document and the page mode; right when every corner, clamped to the frame, is within 3 % of
+//       the photo's size (the frame's edge stands for the page's missing side).
 //       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
 //       every corner within 3 % of the card's length (rounded corners at where the edges meet).
 //       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
@@ -45,6 +48,10 @@ HeldBackScenes::Corners cornersOf(const RectangleObservation& o)
     return DocumentPhotoGenerator::namedClockwise(
         {flip(o.topLeft), flip(o.topRight), flip(o.bottomRight), flip(o.bottomLeft)});
 }
+
+// A page past the frame is right when every corner, clamped to the frame, is within 3 % of the
+// photo's size of where it should be.
+constexpr double edgeTolerance = 0.03;
 
 struct Tally {
     int scenes = 0, found = 0, right = 0, wrong = 0, refused = 0;
@@ -128,10 +135,78 @@ void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& s
                         : right ? "right"
                                 : "WRONG",
                         quad ? error : 0.0, qPrintable(explanation(scene)));
+        std::fflush(stdout);
     }
     header("Sheets in page mode", half, int(HeldBackScenes::photos(half).size()));
     books.print("open books (one page)");
     sideways.print("single pages sideways");
+}
+
+// The candidate outline nearest the truth, and how the evaluator sees it.
+QString nearestCandidate(const QImage& image, const HeldBackScenes::Corners& truth)
+{
+    const QImage prepared =
+        DocumentRectangleDetector::preparedImage(image, DocumentRectangleDetector::defaultMaxDimension);
+    const DocumentRectangleDetector::Candidates candidates =
+        DocumentRectangleDetector::collectCandidates(prepared, DocumentRectangleDetector::defaultContrastLevels());
+    const QList<DocumentQuad> all = candidates.rects + candidates.segmentation;
+    double best = 1e9;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const double error = DocumentPhotoGenerator::largestCornerError(cornersOf(all[i].clamped()), truth);
+        if (error < best) {
+            best = error;
+            at = i;
+        }
+    }
+    if (at < 0)
+        return QStringLiteral("  no candidates");
+    const DocumentQuad& q = all[at];
+    return QStringLiteral("  nearest of %1: %2 %3 area %4 offset %5 aspect %6")
+        .arg(all.size())
+        .arg(at < candidates.rects.size() ? QStringLiteral("rect") : QStringLiteral("outline"))
+        .arg(best, 0, 'f', 3)
+        .arg(q.clamped().areaRatio(), 0, 'f', 2)
+        .arg(DocumentCandidateEvaluator::centreOffset(q.clamped()), 0, 'f', 2)
+        .arg(q.clamped().aspectRatio(QSizeF(prepared.size())), 0, 'f', 2);
+}
+
+void edges(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+{
+    Tally document, page, one, two;
+    for (int i = 0; i < count; ++i) {
+        const HeldBackScenes::EdgeScene scene = HeldBackScenes::pastFrameScene(half, i);
+        if (scene.image.isNull())
+            continue;
+        if (!save.isEmpty())
+            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
+        QString line;
+        for (const ScanMode mode : {ScanMode::document, ScanMode::page}) {
+            const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
+                scene.image, DocumentRectangleDetector::defaultMaxDimension,
+                DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, mode);
+            const double error =
+                quad ? DocumentPhotoGenerator::largestCornerError(cornersOf(*quad), scene.visible) : 0.0;
+            const bool right = quad && error <= edgeTolerance;
+            (mode == ScanMode::document ? document : page).add(quad.has_value(), right);
+            if (mode == ScanMode::document)
+                (scene.sidesPast == 1 ? one : two).add(quad.has_value(), right);
+            line += QStringLiteral(" %1 %2")
+                        .arg(QLatin1String(!quad   ? "refused"
+                                           : right ? "right"
+                                                   : "WRONG"))
+                        .arg(error, 0, 'f', 3);
+        }
+        if (verbose)
+            std::printf("  %-56s%s%s\n", qPrintable(scene.name), qPrintable(line),
+                        qPrintable(nearestCandidate(scene.image, scene.visible)));
+        std::fflush(stdout);
+    }
+    header("Pages past the frame", half, int(HeldBackScenes::photos(half).size()));
+    document.print("document mode");
+    one.print("  past one side");
+    two.print("  past two sides");
+    page.print("page mode");
 }
 
 void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
@@ -177,7 +252,7 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     const QString set = option(arguments, QStringLiteral("set"), QStringLiteral("all"));
     const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
-    const int count = option(arguments, QStringLiteral("count"), QStringLiteral("40")).toInt();
+    const int count = option(arguments, QStringLiteral("count"), QStringLiteral("60")).toInt();
     const bool verbose = arguments.contains(QStringLiteral("--verbose"));
     const QString save = option(arguments, QStringLiteral("save"));
     if (!save.isEmpty())
@@ -194,6 +269,8 @@ int main(int argc, char** argv)
     for (const HeldBackScenes::Half half : chosen) {
         if (set == QStringLiteral("sheets") || set == QStringLiteral("all"))
             sheets(half, count, verbose, save);
+        if (set == QStringLiteral("edges") || set == QStringLiteral("all"))
+            edges(half, count, verbose, save);
         if (set == QStringLiteral("cards") || set == QStringLiteral("all"))
             cards(half, count, verbose, save);
     }
