@@ -2,7 +2,7 @@
 // (tests/Support/HeldBackScenes.h): limits are fitted on the "fit" half, figures reported on the
 // "held back" half.
 //
-//   tolvane_held_back_bench [--set=sheets|edges|cards|all] [--half=fit|held|both] [--count=60]
+//   tolvane_held_back_bench [--set=sheets|edges|cards|all] [--half=fit|held|both] [--first=0] [--count=60]
 //                           [--verbose] [--save=<folder>]
 //       sheets: open books and single pages turned sideways, detected in page mode. A book is right
 //       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
@@ -12,7 +12,8 @@
 //       the photo's size (the frame's edge stands for the page's missing side).
 //       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
 //       every corner within 3 % of the card's length (rounded corners at where the edges meet).
-//       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
+//       Scenes --first up to --count of each set. Prints one line a scene with --verbose, and the table; --save writes
+//       the scenes as JPEG.
 
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
@@ -22,6 +23,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
 
 #include <cstdio>
 
@@ -52,6 +55,20 @@ HeldBackScenes::Corners cornersOf(const RectangleObservation& o)
 // A page past the frame is right when every corner, clamped to the frame, is within 3 % of the
 // photo's size of where it should be.
 constexpr double edgeTolerance = 0.03;
+
+// The scene as JPEG with the outline found drawn in red.
+void saveWithOutline(const QImage& image, const std::optional<DocumentQuad>& quad, const QString& path)
+{
+    QImage drawn = image;
+    if (quad) {
+        QPainter painter(&drawn);
+        painter.setPen(QPen(Qt::red, std::max(2, image.width() / 300)));
+        const auto pixel = [&](const QPointF& p) { return QPointF(p.x() * image.width(), p.y() * image.height()); };
+        painter.drawPolygon(
+            QPolygonF{pixel(quad->topLeft), pixel(quad->topRight), pixel(quad->bottomRight), pixel(quad->bottomLeft)});
+    }
+    drawn.save(path, "JPEG", 92);
+}
 
 struct Tally {
     int scenes = 0, found = 0, right = 0, wrong = 0, refused = 0;
@@ -106,18 +123,18 @@ QString explanation(const HeldBackScenes::SheetScene& scene)
                  .arg(int(SheetLayout::kind(r)));
 }
 
-void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+void sheets(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
 {
     Tally books, sideways;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const HeldBackScenes::SheetScene scene = HeldBackScenes::sheetScene(half, i);
         if (scene.image.isNull())
             continue;
-        if (!save.isEmpty())
-            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
         const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
             scene.image, DocumentRectangleDetector::defaultMaxDimension,
             DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, ScanMode::page);
+        if (!save.isEmpty())
+            saveWithOutline(scene.image, quad, QDir(save).filePath(scene.name + QStringLiteral(".jpg")));
         double error = 1;
         if (quad) {
             const HeldBackScenes::Corners found = cornersOf(*quad);
@@ -171,10 +188,10 @@ QString nearestCandidate(const QImage& image, const HeldBackScenes::Corners& tru
         .arg(q.clamped().aspectRatio(QSizeF(prepared.size())), 0, 'f', 2);
 }
 
-void edges(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+void edges(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
 {
     Tally document, page, one, two;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const HeldBackScenes::EdgeScene scene = HeldBackScenes::pastFrameScene(half, i);
         if (scene.image.isNull())
             continue;
@@ -209,10 +226,10 @@ void edges(HeldBackScenes::Half half, int count, bool verbose, const QString& sa
     page.print("page mode");
 }
 
-void cards(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+void cards(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
 {
     Tally all, small, large, band, beside;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(half, i);
         if (scene.image.isNull())
             continue;
@@ -253,6 +270,7 @@ int main(int argc, char** argv)
     const QString set = option(arguments, QStringLiteral("set"), QStringLiteral("all"));
     const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
     const int count = option(arguments, QStringLiteral("count"), QStringLiteral("60")).toInt();
+    const int first = option(arguments, QStringLiteral("first"), QStringLiteral("0")).toInt();
     const bool verbose = arguments.contains(QStringLiteral("--verbose"));
     const QString save = option(arguments, QStringLiteral("save"));
     if (!save.isEmpty())
@@ -268,11 +286,11 @@ int main(int argc, char** argv)
         chosen << HeldBackScenes::Half::heldBack;
     for (const HeldBackScenes::Half half : chosen) {
         if (set == QStringLiteral("sheets") || set == QStringLiteral("all"))
-            sheets(half, count, verbose, save);
+            sheets(half, first, count, verbose, save);
         if (set == QStringLiteral("edges") || set == QStringLiteral("all"))
-            edges(half, count, verbose, save);
+            edges(half, first, count, verbose, save);
         if (set == QStringLiteral("cards") || set == QStringLiteral("all"))
-            cards(half, count, verbose, save);
+            cards(half, first, count, verbose, save);
     }
     return 0;
 }
