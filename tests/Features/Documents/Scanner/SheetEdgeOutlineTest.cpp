@@ -35,7 +35,9 @@ void layPage(QImage& image, const QPolygonF& corners)
 {
     const QImage page = DocumentPhotoGenerator::printedPage(QSize(424, 600), 3);
     QTransform transform;
-    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(page.rect())), corners, transform));
+    const QRectF r(page.rect());
+    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}, corners,
+                                       transform));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(transform);
