@@ -161,8 +161,10 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
         double visibleArea = quadArea;
         if (cut) {
             std::vector<cv::Point2f> clipped;
-            const std::vector<cv::Point2f> frame{
-                {0, 0}, {float(gray.cols), 0}, {float(gray.cols), float(gray.rows)}, {0, float(gray.rows)}};
+            // A little wider than the picture: sides along the frame must not coincide with it,
+            // which the clipping takes badly.
+            const float right = float(gray.cols) + 0.5f, bottom = float(gray.rows) + 0.5f;
+            const std::vector<cv::Point2f> frame{{-0.5f, -0.5f}, {right, -0.5f}, {right, bottom}, {-0.5f, bottom}};
             visibleArea = double(
                 cv::intersectConvexConvex(std::vector<cv::Point2f>(named.begin(), named.end()), frame, clipped, true));
         }

@@ -34,6 +34,8 @@ constexpr double minimumSteps = 0.75;
 constexpr double minimumQuarterSteps = 0.5;
 // A frame side stands for a side past the frame only where what it cuts is as pale as the paper.
 constexpr double frameStripTolerance = 14;
+// A frame side counts for this much less than a side of the sheet's own.
+constexpr double frameSideWeight = 0.85;
 // Print covers at least this share of the sheet.
 constexpr double minimumPrint = 0.005;
 // Corners meet at right angles give or take this much (perspective and a sheet's tilt).
@@ -99,9 +101,9 @@ std::vector<Line> linesOf(const std::vector<cv::Vec4f>& segments, double shorter
 }
 
 struct Maps {
-    cv::Mat edges;    // Canny, thickened
-    cv::Mat paper;    // grey level less colour, CV_32F
-    cv::Mat strokes;  // print, 0 or 255
+    cv::Mat edges;   // Canny, thickened
+    cv::Mat paper;   // grey level less colour, CV_32F
+    cv::Mat strokes; // print, 0 or 255
     cv::Size size;
 };
 
@@ -176,24 +178,32 @@ Side measure(const Maps& maps, const cv::Point2d& a, const cv::Point2d& b, const
     return side;
 }
 
-// The paleness just inside a frame side: what the frame cuts off there.
+// The paleness just inside a frame side, the median so that print there does not count: what the
+// frame cuts off there.
 double stripPaper(const Maps& maps, const cv::Point2d& a, const cv::Point2d& b, double offset)
 {
-    const cv::Point2d clampedA(std::clamp(a.x, 0.0, maps.size.width - 1.0), std::clamp(a.y, 0.0, maps.size.height - 1.0));
-    const cv::Point2d clampedB(std::clamp(b.x, 0.0, maps.size.width - 1.0), std::clamp(b.y, 0.0, maps.size.height - 1.0));
-    double sum = 0;
-    int n = 0;
+    const cv::Point2d clampedA(std::clamp(a.x, 0.0, maps.size.width - 1.0),
+                               std::clamp(a.y, 0.0, maps.size.height - 1.0));
+    const cv::Point2d clampedB(std::clamp(b.x, 0.0, maps.size.width - 1.0),
+                               std::clamp(b.y, 0.0, maps.size.height - 1.0));
+    std::vector<float> values;
     for (int s = 1; s < 40; ++s) {
         const cv::Point2d p = clampedA + (clampedB - clampedA) * (s / 40.0);
         // Straight in from the frame.
-        const cv::Point2d in = p + cv::Point2d(p.x <= 1 ? offset : p.x >= maps.size.width - 2 ? -offset : 0,
-                                               p.y <= 1 ? offset : p.y >= maps.size.height - 2 ? -offset : 0);
-        if (!inside(maps.size, in))
-            continue;
-        sum += at(maps.paper, in);
-        ++n;
+        const cv::Point2d in = p
+                               + cv::Point2d(p.x <= 1                     ? offset
+                                             : p.x >= maps.size.width - 2 ? -offset
+                                                                          : 0,
+                                             p.y <= 1                      ? offset
+                                             : p.y >= maps.size.height - 2 ? -offset
+                                                                           : 0);
+        if (inside(maps.size, in))
+            values.push_back(at(maps.paper, in));
     }
-    return n > 0 ? sum / n : -1e9;
+    if (values.empty())
+        return -1e9;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 double printShare(const Maps& maps, const std::array<cv::Point2d, 4>& c)
@@ -205,7 +215,8 @@ double printShare(const Maps& maps, const std::array<cv::Point2d, 4>& c)
         const double v = 0.05 + 0.9 * (j + 0.5) / grid;
         for (int i = 0; i < grid; ++i) {
             const double u = 0.05 + 0.9 * (i + 0.5) / grid;
-            const cv::Point2d p = c[0] * ((1 - u) * (1 - v)) + c[1] * (u * (1 - v)) + c[2] * (u * v) + c[3] * ((1 - u) * v);
+            const cv::Point2d p =
+                c[0] * ((1 - u) * (1 - v)) + c[1] * (u * (1 - v)) + c[2] * (u * v) + c[3] * ((1 - u) * v);
             if (!inside(maps.size, p))
                 continue;
             ++seen;
@@ -303,7 +314,10 @@ std::optional<DocumentQuad> find(const QImage& picture)
         down.push_back({{0, 0}, {0, 1}, 0, true});
         down.push_back({{w, 0}, {0, 1}, 0, true});
 
-        const std::vector<cv::Point2f> frame{{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+        // A little wider than the picture: sides along the frame must not coincide with it, which
+        // the clipping below takes badly.
+        const std::vector<cv::Point2f> frame{
+            {-0.5f, -0.5f}, {float(w) + 0.5f, -0.5f}, {float(w) + 0.5f, float(h) + 0.5f}, {-0.5f, float(h) + 0.5f}};
         const double offset = std::max(3.0, 0.012 * shorter);
         // The middle of a line: where it crosses the picture's middle.
         const auto middleY = [&](const Line& l) {
@@ -335,12 +349,12 @@ std::optional<DocumentQuad> find(const QImage& picture)
                         const std::array<cv::Point2d, 4> c{*tl, *tr, *br, *bl};
                         bool near = true;
                         for (const cv::Point2d& p : c)
-                            near = near && p.x >= -pastFrame * w && p.x <= (1 + pastFrame) * w
-                                   && p.y >= -pastFrame * h && p.y <= (1 + pastFrame) * h;
+                            near = near && p.x >= -pastFrame * w && p.x <= (1 + pastFrame) * w && p.y >= -pastFrame * h
+                                   && p.y <= (1 + pastFrame) * h;
                         if (!near || cornerDeviation(c) > cornerTolerance)
                             continue;
-                        const std::vector<cv::Point2f> polygon{cv::Point2f(c[0]), cv::Point2f(c[1]),
-                                                               cv::Point2f(c[2]), cv::Point2f(c[3])};
+                        const std::vector<cv::Point2f> polygon{cv::Point2f(c[0]), cv::Point2f(c[1]), cv::Point2f(c[2]),
+                                                               cv::Point2f(c[3])};
                         if (!cv::isContourConvex(polygon))
                             continue;
                         std::vector<cv::Point2f> clipped;
@@ -357,8 +371,8 @@ std::optional<DocumentQuad> find(const QImage& picture)
                                 continue;
                             const Side side = measure(maps, c[s], c[(s + 1) % 4], centre, offset);
                             sidesHold = side.visible && side.support >= minimumSideSupport
-                                        && side.paperIn - side.paperOut >= paperContrast
-                                        && side.steps >= minimumSteps && side.weakest >= minimumQuarterSteps;
+                                        && side.paperIn - side.paperOut >= paperContrast && side.steps >= minimumSteps
+                                        && side.weakest >= minimumQuarterSteps;
                             support += side.support * side.steps;
                             paperIn += side.paperIn;
                             ++real;
@@ -369,12 +383,13 @@ std::optional<DocumentQuad> find(const QImage& picture)
                         paperIn /= real;
                         for (size_t s = 0; s < 4 && sidesHold; ++s) {
                             if (sides[s]->frame)
-                                sidesHold = stripPaper(maps, c[s], c[(s + 1) % 4], offset)
-                                            >= paperIn - frameStripTolerance;
+                                sidesHold =
+                                    stripPaper(maps, c[s], c[(s + 1) % 4], offset) >= paperIn - frameStripTolerance;
                         }
                         if (!sidesHold)
                             continue;
-                        const double score = share * support;
+                        // A side of its own beats the frame: a sheet just inside the frame is not cut by it.
+                        const double score = share * support * std::pow(frameSideWeight, frameSides);
                         if (score <= bestScore || printShare(maps, c) < minimumPrint)
                             continue;
                         best = c;
