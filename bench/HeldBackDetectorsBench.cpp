@@ -126,6 +126,7 @@ QString explanation(const HeldBackScenes::SheetScene& scene)
 void sheets(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
 {
     Tally books, sideways;
+    int halved = 0;
     for (int i = first; i < count; ++i) {
         const HeldBackScenes::SheetScene scene = HeldBackScenes::sheetScene(half, i);
         if (scene.image.isNull())
@@ -146,6 +147,17 @@ void sheets(HeldBackScenes::Half half, int first, int count, bool verbose, const
         }
         const bool right = quad && error <= 0.04;
         (scene.book ? books : sideways).add(quad.has_value(), right);
+        // A page lying sideways cut as if it were a spread: the outline is one half of it.
+        if (!scene.book && quad) {
+            const HeldBackScenes::Corners& c = scene.sheet;
+            const QPointF top = (c[0] + c[1]) / 2, bottom = (c[3] + c[2]) / 2;
+            const HeldBackScenes::Corners left{c[0], top, bottom, c[3]}, right{top, c[1], c[2], bottom};
+            const HeldBackScenes::Corners found = cornersOf(*quad);
+            if (std::min(DocumentPhotoGenerator::largestCornerError(found, left),
+                         DocumentPhotoGenerator::largestCornerError(found, right))
+                <= 0.04)
+                ++halved;
+        }
         if (verbose)
             std::printf("  %-48s %s %.3f%s\n", qPrintable(scene.name),
                         !quad   ? "refused"
@@ -157,6 +169,7 @@ void sheets(HeldBackScenes::Half half, int first, int count, bool verbose, const
     header("Sheets in page mode", half, int(HeldBackScenes::photos(half).size()));
     books.print("open books (one page)");
     sideways.print("single pages sideways");
+    std::printf("  single pages sideways cut in half: %d\n", halved);
 }
 
 // The candidate outline nearest the truth, and how the evaluator sees it.
