@@ -2,16 +2,21 @@
 // (tests/Support/HeldBackScenes.h): limits are fitted on the "fit" half, figures reported on the
 // "held back" half.
 //
-//   tolvane_held_back_bench [--set=sheets|cards|all] [--half=fit|held|both] [--count=40]
-//                           [--empty=<count ÷ 2>] [--finder=sides|contours] [--verbose] [--save=<folder>]
+//   tolvane_held_back_bench [--set=sheets|edges|cards|all] [--half=fit|held|both] [--first=0]
+//                           [--count=60 (cards: 40)] [--empty=<card count ÷ 2>] [--finder=sides|contours]
+//                           [--verbose] [--save=<folder>]
 //       sheets: open books and single pages turned sideways, detected in page mode. A book is right
 //       when the outline is one of its pages (every corner within 4 % of the photo), a sideways page
 //       when it is the whole page; found = an outline, wrong = found and not right, refused = none.
+//       edges: one page running 1 to 4 % past one or two sides of the frame, detected in the
+//       document and the page mode; right when every corner, clamped to the frame, is within 3 % of
+//       the photo's size (the frame's edge stands for the page's missing side).
 //       cards: one ID card a photo, 15 to 40 % of the frame's width; right when the card is cut with
 //       every corner within 3 % of the card's length (rounded corners at where the edges meet);
 //       then --empty photographs without a card, where any card found is invented. --finder=contours
 //       finds cards as ID mode did before it looked for straight sides (closed contours' hulls).
-//       Prints one line a scene with --verbose, and the table; --save writes the scenes as JPEG.
+//       Scenes --first up to --count of each set. Prints one line a scene with --verbose, and the
+//       table; --save writes the scenes as JPEG.
 
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
@@ -21,6 +26,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
 
 #include <cstdio>
 
@@ -46,6 +53,24 @@ HeldBackScenes::Corners cornersOf(const RectangleObservation& o)
     const auto flip = [](const QPointF& p) { return QPointF(p.x(), 1 - p.y()); };
     return DocumentPhotoGenerator::namedClockwise(
         {flip(o.topLeft), flip(o.topRight), flip(o.bottomRight), flip(o.bottomLeft)});
+}
+
+// A page past the frame is right when every corner, clamped to the frame, is within 3 % of the
+// photo's size of where it should be.
+constexpr double edgeTolerance = 0.03;
+
+// The scene as JPEG with the outline found drawn in red.
+void saveWithOutline(const QImage& image, const std::optional<DocumentQuad>& quad, const QString& path)
+{
+    QImage drawn = image;
+    if (quad) {
+        QPainter painter(&drawn);
+        painter.setPen(QPen(Qt::red, std::max(2, image.width() / 300)));
+        const auto pixel = [&](const QPointF& p) { return QPointF(p.x() * image.width(), p.y() * image.height()); };
+        painter.drawPolygon(
+            QPolygonF{pixel(quad->topLeft), pixel(quad->topRight), pixel(quad->bottomRight), pixel(quad->bottomLeft)});
+    }
+    drawn.save(path, "JPEG", 92);
 }
 
 struct Tally {
@@ -101,18 +126,19 @@ QString explanation(const HeldBackScenes::SheetScene& scene)
                  .arg(int(SheetLayout::kind(r)));
 }
 
-void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& save)
+void sheets(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
 {
     Tally books, sideways;
-    for (int i = 0; i < count; ++i) {
+    int halved = 0;
+    for (int i = first; i < count; ++i) {
         const HeldBackScenes::SheetScene scene = HeldBackScenes::sheetScene(half, i);
         if (scene.image.isNull())
             continue;
-        if (!save.isEmpty())
-            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
         const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
             scene.image, DocumentRectangleDetector::defaultMaxDimension,
             DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, ScanMode::page);
+        if (!save.isEmpty())
+            saveWithOutline(scene.image, quad, QDir(save).filePath(scene.name + QStringLiteral(".jpg")));
         double error = 1;
         if (quad) {
             const HeldBackScenes::Corners found = cornersOf(*quad);
@@ -124,16 +150,96 @@ void sheets(HeldBackScenes::Half half, int count, bool verbose, const QString& s
         }
         const bool right = quad && error <= 0.04;
         (scene.book ? books : sideways).add(quad.has_value(), right);
+        // A page lying sideways cut as if it were a spread: the outline is one half of it.
+        if (!scene.book && quad) {
+            const HeldBackScenes::Corners& c = scene.sheet;
+            const QPointF top = (c[0] + c[1]) / 2, bottom = (c[3] + c[2]) / 2;
+            const HeldBackScenes::Corners left{c[0], top, bottom, c[3]}, right{top, c[1], c[2], bottom};
+            const HeldBackScenes::Corners found = cornersOf(*quad);
+            if (std::min(DocumentPhotoGenerator::largestCornerError(found, left),
+                         DocumentPhotoGenerator::largestCornerError(found, right))
+                <= 0.04)
+                ++halved;
+        }
         if (verbose)
             std::printf("  %-48s %s %.3f%s\n", qPrintable(scene.name),
                         !quad   ? "refused"
                         : right ? "right"
                                 : "WRONG",
                         quad ? error : 0.0, qPrintable(explanation(scene)));
+        std::fflush(stdout);
     }
     header("Sheets in page mode", half, int(HeldBackScenes::photos(half).size()));
     books.print("open books (one page)");
     sideways.print("single pages sideways");
+    std::printf("  single pages sideways cut in half: %d\n", halved);
+}
+
+// The candidate outline nearest the truth, and how the evaluator sees it.
+QString nearestCandidate(const QImage& image, const HeldBackScenes::Corners& truth)
+{
+    const QImage prepared =
+        DocumentRectangleDetector::preparedImage(image, DocumentRectangleDetector::defaultMaxDimension);
+    const DocumentRectangleDetector::Candidates candidates =
+        DocumentRectangleDetector::collectCandidates(prepared, DocumentRectangleDetector::defaultContrastLevels());
+    const QList<DocumentQuad> all = candidates.rects + candidates.segmentation;
+    double best = 1e9;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const double error = DocumentPhotoGenerator::largestCornerError(cornersOf(all[i].clamped()), truth);
+        if (error < best) {
+            best = error;
+            at = i;
+        }
+    }
+    if (at < 0)
+        return QStringLiteral("  no candidates");
+    const DocumentQuad& q = all[at];
+    return QStringLiteral("  nearest of %1: %2 %3 area %4 offset %5 aspect %6")
+        .arg(all.size())
+        .arg(at < candidates.rects.size() ? QStringLiteral("rect") : QStringLiteral("outline"))
+        .arg(best, 0, 'f', 3)
+        .arg(q.clamped().areaRatio(), 0, 'f', 2)
+        .arg(DocumentCandidateEvaluator::centreOffset(q.clamped()), 0, 'f', 2)
+        .arg(q.clamped().aspectRatio(QSizeF(prepared.size())), 0, 'f', 2);
+}
+
+void edges(HeldBackScenes::Half half, int first, int count, bool verbose, const QString& save)
+{
+    Tally document, page, one, two;
+    for (int i = first; i < count; ++i) {
+        const HeldBackScenes::EdgeScene scene = HeldBackScenes::pastFrameScene(half, i);
+        if (scene.image.isNull())
+            continue;
+        if (!save.isEmpty())
+            scene.image.save(QDir(save).filePath(scene.name + QStringLiteral(".jpg")), "JPEG", 92);
+        QString line;
+        for (const ScanMode mode : {ScanMode::document, ScanMode::page}) {
+            const std::optional<DocumentQuad> quad = DocumentRectangleDetector::detect(
+                scene.image, DocumentRectangleDetector::defaultMaxDimension,
+                DocumentRectangleDetector::defaultContrastLevels(), ImageOrientation::up, mode);
+            const double error =
+                quad ? DocumentPhotoGenerator::largestCornerError(cornersOf(*quad), scene.visible) : 0.0;
+            const bool right = quad && error <= edgeTolerance;
+            (mode == ScanMode::document ? document : page).add(quad.has_value(), right);
+            if (mode == ScanMode::document)
+                (scene.sidesPast == 1 ? one : two).add(quad.has_value(), right);
+            line += QStringLiteral(" %1 %2")
+                        .arg(QLatin1String(!quad   ? "refused"
+                                           : right ? "right"
+                                                   : "WRONG"))
+                        .arg(error, 0, 'f', 3);
+        }
+        if (verbose)
+            std::printf("  %-56s%s%s\n", qPrintable(scene.name), qPrintable(line),
+                        qPrintable(nearestCandidate(scene.image, scene.visible)));
+        std::fflush(stdout);
+    }
+    header("Pages past the frame", half, int(HeldBackScenes::photos(half).size()));
+    document.print("document mode");
+    one.print("  past one side");
+    two.print("  past two sides");
+    page.print("page mode");
 }
 
 // How ID mode finds the card; with --finder=contours the closed-contour rectangles it used before,
@@ -153,10 +259,10 @@ std::optional<RectangleObservation> cardIn(const QImage& base)
     return best;
 }
 
-void cards(HeldBackScenes::Half half, int count, int empty, bool verbose, const QString& save)
+void cards(HeldBackScenes::Half half, int first, int count, int empty, bool verbose, const QString& save)
 {
     Tally all, small, large, band, beside, portrait, pale, none;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const HeldBackScenes::CardScene scene = HeldBackScenes::cardScene(half, i);
         if (scene.image.isNull())
             continue;
@@ -228,8 +334,11 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     const QString set = option(arguments, QStringLiteral("set"), QStringLiteral("all"));
     const QString halves = option(arguments, QStringLiteral("half"), QStringLiteral("held"));
-    const int count = option(arguments, QStringLiteral("count"), QStringLiteral("40")).toInt();
-    const int empty = option(arguments, QStringLiteral("empty"), QString::number(count / 2)).toInt();
+    const QString countOption = option(arguments, QStringLiteral("count"));
+    const int count = countOption.isEmpty() ? 60 : countOption.toInt();
+    const int cardCount = countOption.isEmpty() ? 40 : countOption.toInt();
+    const int first = option(arguments, QStringLiteral("first"), QStringLiteral("0")).toInt();
+    const int empty = option(arguments, QStringLiteral("empty"), QString::number(cardCount / 2)).toInt();
     byContours = option(arguments, QStringLiteral("finder")) == QStringLiteral("contours");
     const bool verbose = arguments.contains(QStringLiteral("--verbose"));
     const QString save = option(arguments, QStringLiteral("save"));
@@ -246,9 +355,11 @@ int main(int argc, char** argv)
         chosen << HeldBackScenes::Half::heldBack;
     for (const HeldBackScenes::Half half : chosen) {
         if (set == QStringLiteral("sheets") || set == QStringLiteral("all"))
-            sheets(half, count, verbose, save);
+            sheets(half, first, count, verbose, save);
+        if (set == QStringLiteral("edges") || set == QStringLiteral("all"))
+            edges(half, first, count, verbose, save);
         if (set == QStringLiteral("cards") || set == QStringLiteral("all"))
-            cards(half, count, empty, verbose, save);
+            cards(half, first, cardCount, empty, verbose, save);
     }
     return 0;
 }

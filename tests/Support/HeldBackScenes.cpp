@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace HeldBackScenes {
 
@@ -256,6 +257,109 @@ SheetScene sheetScene(Half half, int index)
                      .arg(DeskScene::deskName(photo))
                      .arg(size.width())
                      .arg(size.height());
+    return scene;
+}
+
+EdgeScene pastFrameScene(Half half, int index)
+{
+    QRandomGenerator random(seedOf(half, index, 3));
+    EdgeScene scene;
+    const QSize size = frameSize(random);
+    const QString photo = photoFor(half, index);
+    scene.image = DeskScene::desk(photo, size);
+    if (scene.image.isNull())
+        return scene;
+    const bool landscape = size.width() > size.height();
+    // Sides of the frame: 0 top, 1 right, 2 bottom, 3 left. Past two opposite sides only where the
+    // page, upright, is still narrower than the frame: in a landscape frame.
+    scene.sidesPast = index % 2 == 0 ? 1 : 2;
+    std::array<bool, 4> past{};
+    if (scene.sidesPast == 1) {
+        past[size_t(random.bounded(4))] = true;
+    } else if (landscape && random.bounded(2) == 0) {
+        past[0] = past[2] = true;
+    } else {
+        const int first = random.bounded(4);
+        past[size_t(first)] = past[size_t((first + 1) % 4)] = true;
+    }
+    // Mostly upright; in a landscape frame now and then lying across it.
+    const bool across = landscape && !(past[0] && past[2]) && random.bounded(3) == 0;
+    const double tilt = uniform(random, -8, 8);
+    const double narrowing = uniform(random, 0, 0.08);
+    std::array<double, 4> beyond{};
+    for (size_t side = 0; side < 4; ++side)
+        beyond[side] = past[side] ? uniform(random, 0.01, 0.04) : 0;
+    const double margin = 0.02;
+
+    std::array<QPointF, 4> corners{};
+    bool placedWell = false;
+    for (int attempt = 0; attempt < 40 && !placedWell; ++attempt) {
+        const double pageWidth = across ? a4Aspect : 1, pageHeight = across ? 1 : a4Aspect;
+        const std::array<QPointF, 4> unit = placed(QPointF(0, 0), pageWidth, pageHeight, tilt, narrowing);
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const QPointF& p : unit) {
+            minX = std::min(minX, p.x());
+            maxX = std::max(maxX, p.x());
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+        const double w = size.width(), h = size.height();
+        double scale = uniform(random, 0.7, 0.94) * std::min(w / (maxX - minX), h / (maxY - minY));
+        if (past[0] && past[2])
+            scale = h * (1 + beyond[0] + beyond[2]) / (maxY - minY);
+        // Where along one axis the centre goes: past the low side, the high side, both, or inside.
+        const auto centreAlong = [&](double low, double high, double extent, bool pastLow, bool pastHigh,
+                                     double beyondLow, double beyondHigh) -> std::optional<double> {
+            low *= scale;
+            high *= scale;
+            double c = 0;
+            if (pastLow)
+                c = -beyondLow * extent - low;
+            else if (pastHigh)
+                c = extent * (1 + beyondHigh) - high;
+            else {
+                const double from = margin * extent - low, to = extent * (1 - margin) - high;
+                if (from > to)
+                    return std::nullopt;
+                c = uniform(random, from, to);
+            }
+            if ((!pastLow && c + low < margin * extent) || (!pastHigh && c + high > extent * (1 - margin)))
+                return std::nullopt;
+            return c;
+        };
+        const std::optional<double> x = centreAlong(minX, maxX, w, past[3], past[1], beyond[3], beyond[1]);
+        const std::optional<double> y = centreAlong(minY, maxY, h, past[0], past[2], beyond[0], beyond[2]);
+        if (!x || !y)
+            continue;
+        for (size_t i = 0; i < 4; ++i)
+            corners[i] = QPointF(*x, *y) + unit[i] * scale;
+        placedWell = true;
+    }
+    if (!placedWell)
+        return {};
+    const quint32 seed = random.generate();
+    const double height = std::hypot(corners[3].x() - corners[0].x(), corners[3].y() - corners[0].y());
+    const int pagePixels = std::clamp(int(across ? height * a4Aspect : height), 400, 3000);
+    const QImage page = DocumentPhotoGenerator::printedPage(QSize(int(pagePixels / a4Aspect), pagePixels), seed);
+    // Lying across, the page's top is on its left.
+    DeskScene::lay(scene.image, page,
+                   across ? std::array<QPointF, 4>{corners[3], corners[0], corners[1], corners[2]} : corners);
+    DeskScene::photograph(scene.image, seed);
+    scene.page = normalised(corners, size);
+    for (size_t i = 0; i < 4; ++i)
+        scene.visible[i] = QPointF(std::clamp(scene.page[i].x(), 0.0, 1.0), std::clamp(scene.page[i].y(), 0.0, 1.0));
+    static const char* const sideNames[] = {"top", "right", "bottom", "left"};
+    QStringList crossed;
+    for (size_t side = 0; side < 4; ++side)
+        if (past[side])
+            crossed
+                << QStringLiteral("%1%2").arg(QLatin1String(sideNames[side])).arg(int(std::lround(beyond[side] * 100)));
+    scene.name = QStringLiteral("edge-%1-%2-%3x%4-%5")
+                     .arg(index)
+                     .arg(DeskScene::deskName(photo))
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(crossed.join(QLatin1Char('-')));
     return scene;
 }
 

@@ -37,6 +37,17 @@ struct SheetScene {
 };
 SheetScene sheetScene(Half half, int index);
 
+// One A4 page held a little too close: it runs 1 to 4 % of the frame's size past one side of the
+// frame, or past two (neighbouring or opposite), turned and tilted, the other sides well inside.
+struct EdgeScene {
+    QImage image;    // Format_RGB32
+    Corners page;    // the whole page, corners past the frame outside 0…1
+    Corners visible; // the page's corners clamped to the frame: what an outline can show
+    int sidesPast = 1;
+    QString name;
+};
+EdgeScene pastFrameScene(Half half, int index);
+
 // An ID-1 card (rounded or not, front or back) 15 to 40 % of the frame's width, turned any way and
 // tilted, seen at a slant; some lie against other things (a cup, a pencil, a flower) or carry a dark
 // band along an edge.

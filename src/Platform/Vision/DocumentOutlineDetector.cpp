@@ -18,6 +18,12 @@ constexpr double minimumShare = 0.05;
 constexpr double minimumSolidity = 0.85;
 // The analysis needs no more detail than this: the outline comes from a region, not from edges.
 constexpr int analysedSide = 1024;
+// A sheet the frame cuts off must show print (what lies this many grey levels below its
+// surroundings covers this share of it) and be outlined closely by its visible sides: a bright patch
+// of sky or wall along the border is no sheet.
+constexpr int printDepth = 28;
+constexpr double minimumPrintShare = 0.004;
+constexpr double minimumCutFill = 0.92;
 
 // How many of the picture's four sides the region's bounding box reaches.
 int sidesTouched(const cv::Rect& box, cv::Size size)
@@ -27,9 +33,8 @@ int sidesTouched(const cv::Rect& box, cv::Size size)
            + int(box.y + box.height >= size.height - margin);
 }
 
-// Whether a side of the outline runs along the picture's border: the frame cut the region off, so
-// the outline follows the frame, not the sheet.
-bool followsTheFrame(const std::array<cv::Point2f, 4>& corners, cv::Size size)
+// How many sides of the outline run along the picture's border: the frame cut the region off there.
+int sidesAlongTheFrame(const std::array<cv::Point2f, 4>& corners, cv::Size size)
 {
     const float margin = float(std::max(2, std::min(size.width, size.height) / 100));
     const auto along = [&](const cv::Point2f& a, const cv::Point2f& b) {
@@ -37,10 +42,31 @@ bool followsTheFrame(const std::array<cv::Point2f, 4>& corners, cv::Size size)
                || (a.x >= size.width - margin && b.x >= size.width - margin)
                || (a.y >= size.height - margin && b.y >= size.height - margin);
     };
+    int count = 0;
     for (size_t i = 0; i < 4; ++i)
-        if (along(corners[i], corners[(i + 1) % 4]))
-            return true;
-    return false;
+        count += along(corners[i], corners[(i + 1) % 4]) ? 1 : 0;
+    return count;
+}
+
+// Whether the region's box reaches the picture's border.
+bool reachesTheFrame(const cv::Rect& box, cv::Size size)
+{
+    return sidesTouched(box, size) > 0;
+}
+
+// The share of `region` covered by print: strokes darker than their closed neighbourhood.
+double printShare(const cv::Mat& gray, const cv::Mat& region)
+{
+    const int side = std::max(7, std::min(gray.cols, gray.rows) / 90) | 1;
+    cv::Mat closed, strokes;
+    cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
+    cv::threshold(closed - gray, strokes, printDepth, 255, cv::THRESH_BINARY);
+    const double inside = cv::countNonZero(region);
+    if (!(inside > 0))
+        return 0;
+    cv::Mat both;
+    cv::bitwise_and(strokes, region, both);
+    return cv::countNonZero(both) / inside;
 }
 
 // The four hull points furthest along the diagonals: an outline for a region whose hull does not
@@ -105,22 +131,52 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
         }
         if (!best)
             return {};
-        const std::array<cv::Point2f, 4> corners =
-            VisionAnalysis::quadOfHull(bestHull).value_or(diagonalExtremes(bestHull));
-        const std::array<cv::Point2f, 4> named = VisionAnalysis::namedCorners(corners);
-        if (followsTheFrame(named, gray.size()))
+        const bool cut = reachesTheFrame(cv::boundingRect(*best), gray.size());
+        // A sheet cut by the frame: its corners where its own sides meet (past the frame if need
+        // be), the frame standing for a side that is not in the picture.
+        std::optional<std::array<cv::Point2f, 4>> quad;
+        if (cut)
+            quad = VisionAnalysis::quadOfSides(bestHull, gray.size());
+        if (!quad)
+            quad = VisionAnalysis::quadOfHull(bestHull);
+        const std::array<cv::Point2f, 4> named =
+            VisionAnalysis::namedCorners(quad.value_or(diagonalExtremes(bestHull)));
+        const int alongFrame = sidesAlongTheFrame(named, gray.size());
+        if (alongFrame > (cut ? 2 : 0))
             return {};
-        // A sheet has edges; a bright patch where the light merely fades has none.
+        // A sheet has edges; a bright patch where the light merely fades has none. The frame is the
+        // edge of a sheet it cuts.
         cv::Mat support;
         cv::dilate(VisionAnalysis::thickEdges(blurred), support,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        if (cut)
+            VisionAnalysis::drawFrame(support);
         const std::optional<double> edges = VisionAnalysis::edgeSupport(support, named);
         if (!edges)
             return {};
         const double quadArea = cv::contourArea(std::vector<cv::Point2f>(named.begin(), named.end()));
         if (!(quadArea > 0))
             return {};
-        const double fill = std::min(bestArea, quadArea) / std::max(bestArea, quadArea);
+        // Past the frame, the outline's area counts only within the picture.
+        double visibleArea = quadArea;
+        if (cut) {
+            std::vector<cv::Point2f> clipped;
+            // A little wider than the picture: sides along the frame must not coincide with it,
+            // which the clipping takes badly.
+            const float right = float(gray.cols) + 0.5f, bottom = float(gray.rows) + 0.5f;
+            const std::vector<cv::Point2f> frame{{-0.5f, -0.5f}, {right, -0.5f}, {right, bottom}, {-0.5f, bottom}};
+            visibleArea = double(
+                cv::intersectConvexConvex(std::vector<cv::Point2f>(named.begin(), named.end()), frame, clipped, true));
+        }
+        const double fill = std::min(bestArea, visibleArea) / std::max(bestArea, visibleArea);
+        if (cut) {
+            if (!(fill >= minimumCutFill))
+                return {};
+            cv::Mat region = cv::Mat::zeros(gray.size(), CV_8UC1);
+            cv::drawContours(region, std::vector<std::vector<cv::Point>>{*best}, 0, cv::Scalar(255), cv::FILLED);
+            if (!(printShare(gray, region) >= minimumPrintShare))
+                return {};
+        }
         return {VisionAnalysis::observation(named, gray.size(), fill * *edges)};
     } catch (const cv::Exception& error) {
         qWarning() << "Document outline detection failed:" << error.what();

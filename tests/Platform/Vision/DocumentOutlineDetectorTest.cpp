@@ -67,6 +67,24 @@ TEST(DocumentOutlineDetectorTest, NoSheetNoOutline)
         EXPECT_TRUE(DocumentOutlineDetector::detect(picture).isEmpty()) << picture.width() << "x" << picture.height();
 }
 
+TEST(DocumentOutlineDetectorTest, ASheetTheFrameCutsOffIsOutlinedUpToTheFrame)
+{
+    // Its top runs past the picture's top: the frame stands for that side.
+    const QPolygonF sheet{QPointF(200, -15), QPointF(440, -15), QPointF(450, 400), QPointF(190, 400)};
+    const QList<RectangleObservation> found = DocumentOutlineDetector::detect(sheetOnDesk(sheet));
+    ASSERT_EQ(found.size(), 1);
+    expectCorner(found.first().topLeft, flipped(QPointF(200 - 10 * 15.0 / 415, 0)), "topLeft");
+    expectCorner(found.first().topRight, flipped(QPointF(440 + 10 * 15.0 / 415, 0)), "topRight");
+    expectCorner(found.first().bottomRight, flipped(sheet[2]), "bottomRight");
+    expectCorner(found.first().bottomLeft, flipped(sheet[3]), "bottomLeft");
+
+    // A bright patch in a corner without print (a sky, a wall) is no sheet.
+    QImage sky(photoSize, QImage::Format_RGB32);
+    sky.fill(QColor(110, 80, 55));
+    QPainter(&sky).fillRect(QRectF(0, 0, 300, 200), QColor(235, 240, 245));
+    EXPECT_TRUE(DocumentOutlineDetector::detect(sky).isEmpty());
+}
+
 TEST(DocumentOutlineDetectorTest, OrientationTurnsThePictureFirst)
 {
     const QPolygonF sheet{QPointF(80, 60), QPointF(300, 60), QPointF(300, 400), QPointF(80, 400)};

@@ -7,6 +7,12 @@ namespace DocumentCandidateEvaluator {
 
 namespace {
 
+// A sheet the frame cuts off lies where the camera came too close to it, off the centre.
+double largestOffset(const DocumentQuad& quad, double whole)
+{
+    return cutByFrame(quad) ? cutOffset : whole;
+}
+
 double leftEdge(const DocumentQuad& quad)
 {
     return std::hypot(quad.bottomLeft.x() - quad.topLeft.x(), quad.bottomLeft.y() - quad.topLeft.y());
@@ -135,6 +141,14 @@ double score(const DocumentQuad& quad)
     return 2 * quad.areaRatio() - 4 * centreOffset(quad);
 }
 
+bool cutByFrame(const DocumentQuad& quad)
+{
+    const auto atEdge = [](const QPointF& p) {
+        return p.x() <= frameMargin || p.y() <= frameMargin || p.x() >= 1 - frameMargin || p.y() >= 1 - frameMargin;
+    };
+    return atEdge(quad.topLeft) || atEdge(quad.topRight) || atEdge(quad.bottomRight) || atEdge(quad.bottomLeft);
+}
+
 bool hasParallelEdges(const DocumentQuad& quad)
 {
     const double lean = (quad.bottomLeft.x() - quad.topLeft.x()) - (quad.bottomRight.x() - quad.topRight.x());
@@ -151,7 +165,7 @@ std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
         QList<DocumentQuad> pages;
         for (const DocumentQuad& quad : parallel) {
             if (within(quad.areaRatio(), 0.1, 0.45) && leftEdge(quad) > 0
-                && within(quad.aspectRatio(picture), 0.45, 1.3) && centreOffset(quad) < 0.3)
+                && within(quad.aspectRatio(picture), 0.45, 1.3) && centreOffset(quad) < largestOffset(quad, 0.3))
                 pages.append(quad);
         }
         sortByScore(pages);
@@ -162,8 +176,9 @@ std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
 
     QList<DocumentQuad> sheets;
     for (const DocumentQuad& quad : parallel) {
-        if (within(quad.areaRatio(), 0.22, 0.85) && within(quad.aspectRatio(picture), 0.45, 1.8)
-            && centreOffset(quad) < 0.28)
+        const bool cut = cutByFrame(quad);
+        if (within(quad.areaRatio(), cut ? 0.12 : 0.22, 0.85) && within(quad.aspectRatio(picture), 0.45, 1.8)
+            && centreOffset(quad) < largestOffset(quad, 0.28))
             sheets.append(quad);
     }
     sortByScore(sheets);

@@ -6,6 +6,7 @@
 #include "Features/Documents/Scanner/BookSpreadSplit.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
+#include "Features/Documents/Scanner/SheetEdgeOutline.h"
 #include "Features/Documents/Scanner/SheetLayout.h"
 #include "Platform/Vision/DocumentOutlineDetector.h"
 #include "Platform/Vision/RectangleDetector.h"
@@ -217,6 +218,10 @@ Candidates collectCandidates(const QImage& prepared, const QList<float>& contras
     appendConvex(RectangleDetector::detect(prepared, rectangleRequest(30)), found.rects);
     appendConvex(RectangleDetector::detect(prepared, rectangleRequest(45)), found.rects);
     appendConvex(DocumentOutlineDetector::detect(prepared), found.segmentation);
+    // Where the sheet's region merges with the desk or the frame cuts it, its straight edges still
+    // outline it.
+    if (const std::optional<DocumentQuad> lines = SheetEdgeOutline::find(prepared); lines && lines->isConvex())
+        found.segmentation.append(*lines);
     for (qsizetype i = 0; i < contrastLevels.size(); ++i) {
         // Each level boosts the unboosted picture; levels are not chained.
         const QImage boosted = ColorControls{0.0, double(contrastLevels[i]), 1.0}.apply(prepared);

@@ -241,4 +241,22 @@ TEST(DocumentRectangleDetectorTest, ABookIsSplitAndAPageLyingSidewaysIsNeverHalv
     }
 }
 
+TEST(DocumentRectangleDetectorTest, PagesOfTheWideSetRunningPastTheFrameAreOutlinedUpToIt)
+{
+    // A fixed sample of the held-back set (the bench prints the whole table): one page past one side
+    // of a frame, one past two; on other photographs than the desks above. The frame stands for the
+    // side that is not in the picture; nothing beside the page is outlined.
+    for (int index : {0, 1, 2, 3}) {
+        const HeldBackScenes::EdgeScene scene = HeldBackScenes::pastFrameScene(HeldBackScenes::Half::heldBack, index);
+        ASSERT_FALSE(scene.image.isNull()) << "scripts/install-deps.sh installs the wallpapers";
+        const std::string name = scene.name.toStdString();
+        for (const ScanMode mode : {ScanMode::document, ScanMode::page}) {
+            const std::optional<DocumentQuad> found = detectDocument(scene.image, mode);
+            ASSERT_TRUE(found.has_value()) << name;
+            EXPECT_LE(Generator::largestCornerError(Generator::namedClockwise(cornersOf(*found)), scene.visible), 0.03)
+                << name;
+        }
+    }
+}
+
 } // namespace DocumentRectangleDetectorTestCases
