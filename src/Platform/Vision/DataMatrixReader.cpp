@@ -5,6 +5,7 @@
 #include <dmtx.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace DataMatrixReader {
@@ -25,6 +26,15 @@ struct RegionDeleter {
 struct MessageDeleter {
     void operator()(DmtxMessage* message) const { dmtxMessageDestroy(&message); }
 };
+
+// CPU time this thread has used, in milliseconds: the search's budget is counted in work done,
+// so a busy machine does not cut it short.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The payload's text: UTF-8 where the bytes are that, else the symbology's default, ISO-8859-1.
 QString textOf(const QByteArray& bytes)
@@ -70,13 +80,23 @@ QList<BarcodeReader::Reading> read(const QImage& gray)
     if (!decode)
         return readings;
     // Codes are met early (the search refines from coarse to fine); searching a whole photo to its
-    // end takes the library tens of seconds. 0.2 s a megapixel finds what there is.
+    // end takes the library tens of seconds. 0.2 s of CPU a megapixel finds what there is. The
+    // library only knows wall-clock limits, so it is given short slices and resumes where it
+    // stopped (its scan grid lives in the decode) until the CPU budget is spent.
     const qint64 pixels = qint64(gray.width()) * gray.height();
-    DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), long(std::clamp<qint64>(pixels / 5000, 100, 2500)));
+    const qint64 budgetMs = std::clamp<qint64>(pixels / 5000, 100, 2500);
+    const qint64 startMs = threadCpuMs();
+    constexpr long kSliceMs = 25;
     while (readings.size() < kMaxCodes) {
-        const std::unique_ptr<DmtxRegion, RegionDeleter> region(dmtxRegionFindNext(decode.get(), &timeout));
-        if (!region)
-            break; // searched the whole picture, or out of time
+        DmtxTime slice = dmtxTimeAdd(dmtxTimeNow(), kSliceMs);
+        const std::unique_ptr<DmtxRegion, RegionDeleter> region(dmtxRegionFindNext(decode.get(), &slice));
+        if (!region) {
+            if (!dmtxTimeExceeded(slice))
+                break; // searched the whole picture
+            if (threadCpuMs() - startMs >= budgetMs)
+                break; // out of time
+            continue;
+        }
         const std::unique_ptr<DmtxMessage, MessageDeleter> message(
             dmtxDecodeMatrixRegion(decode.get(), region.get(), DmtxUndefined));
         if (!message)
