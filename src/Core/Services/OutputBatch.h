@@ -14,10 +14,12 @@
 namespace OutputBatch {
 
 // How a batch reports and stops: `progress(n, total)` runs before input n (1-based) is
-// started, on the thread that makes it; `cancel` is checked between inputs.
+// started, on the thread that makes it; `cancel` is checked between inputs; `written(output)`
+// runs as soon as an input's output is whole, on the thread that made it.
 struct Control {
     CancellationToken cancel;
     std::function<void(int number, int total)> progress;
+    std::function<void(const QString& output)> written;
 };
 
 // Calls `makeOne(input)` for each input and returns what it wrote.
