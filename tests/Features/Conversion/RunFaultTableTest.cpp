@@ -35,6 +35,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -474,6 +475,20 @@ TEST_F(RunFaultTableTest, AKilledRunLeavesWholeOutputsThatTheNextStartRecords)
         }
         EXPECT_TRUE(journals().isEmpty()) << journals().join(u' ').toStdString();
     }
+    // A run still under way in a running program (this one) is left to it: noted, unrecorded.
+    const QString database = m_history->databasePath();
+    const qsizetype before = storedRecords();
+    {
+        RunJournal underWay(RunJournal::folderFor(database), QStringLiteral("fault-table"));
+        const QString output = makeInput(QStringLiteral("under-way.bin"), 10);
+        struct stat identity {};
+        ASSERT_EQ(::lstat(QFile::encodeName(output).constData(), &identity), 0);
+        underWay.note(output, identity);
+        EXPECT_EQ(RunJournal::settleAbandoned(database), 0);
+        EXPECT_EQ(journals().size(), 1);
+    }
+    EXPECT_TRUE(journals().isEmpty()) << "a run that ends takes its note away";
+    EXPECT_EQ(storedRecords(), before);
 }
 
 // A GIF is written into the output folder, so deleting it from Recent Items removes the file.
