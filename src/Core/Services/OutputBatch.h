@@ -11,6 +11,8 @@
 // A batch that writes one output per input, in input order, all or nothing: a failing input
 // ends the batch with its error and a cancelled batch throws OperationCancelled, and either
 // way the outputs already written are removed, so none lies in the output folder unrecorded.
+// A program killed mid-batch cannot remove them: a run that takes each as it is `written`
+// (ToolRun::Context::batchControl) has them recorded at the next start.
 namespace OutputBatch {
 
 // How a batch reports and stops: `progress(n, total)` runs before input n (1-based) is

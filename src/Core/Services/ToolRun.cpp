@@ -72,7 +72,8 @@ std::shared_ptr<RunJournal> ToolRun::openJournal(const HistoryLookup& history, c
         return nullptr;
     HistoryContext* context = history ? history() : nullptr;
     const QString database = context ? context->databasePath() : QString();
-    if (database.isEmpty())
+    // A history of no file of its own (in memory) has no place beside it for the note.
+    if (database.isEmpty() || !QFileInfo(database).isAbsolute())
         return nullptr;
     return std::make_shared<RunJournal>(RunJournal::folderFor(database), toolID);
 }
