@@ -1,9 +1,11 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/JunkCleanerService.h"
 #include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/RemovalGuard.h"
+#include "Core/Services/RunJournal.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "TolvaneApp.h"
 
@@ -61,9 +63,10 @@ int main(int argc, char** argv)
     // The installed icon (hicolor theme) for window managers that draw the window's own icon;
     // a program run from the build folder has none and keeps the default.
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.tolvane.Tolvane")));
-    // Copies of picked files that an earlier run could not remove when it ended, and the
-    // hidden, unfinished outputs of runs that never ended.
+    // Copies of picked files that an earlier run could not remove when it ended; the whole
+    // outputs of runs that never ended go into the history, their hidden, unfinished ones go.
     WorkingCopyFolder::removeLeftovers();
+    RunJournal::settleAbandoned(HistoryContainer::defaultDatabasePath());
     OutputLeftovers::removeAbandoned({FileExportService::livePath(), FileExportService::temporaryRoot()});
     // The junk cleaner removes files only inside the user's home (and folders the user picks).
     RemovalGuard::setAllowedRoots({JunkCleanerService::realUserHomeURL().toLocalFile()});

@@ -1,6 +1,6 @@
 #include "Support/FakePhotoLibrary.h"
 
-#include "Core/Services/FileOperations.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <algorithm>
 
@@ -204,8 +204,11 @@ void FakePhotoLibrary::writeResource(const PhotoAsset& asset, const PhotoAssetRe
     }
     if (source.isEmpty() || fails)
         throw PhotoLibraryError(QStringLiteral("scripted write failure: ") + resource.originalFilename);
-    if (FileOperations::copyNoReplace(source, destination) != 0)
+    try {
+        SteadyFileReader::copyFile(source, destination);
+    } catch (const std::exception&) {
         throw PhotoLibraryError(QStringLiteral("copy failed: ") + resource.originalFilename);
+    }
 }
 
 PhotoImageRequestID FakePhotoLibrary::requestImage(const PhotoAsset& asset, const QSize& targetSize,

@@ -24,6 +24,8 @@ QStringList run(const QStringList& inputs, const Control& control,
             if (control.progress)
                 control.progress(i + 1, int(inputs.size()));
             written.append(makeOne(inputs[i]));
+            if (control.written)
+                control.written(written.last());
         }
     } catch (...) {
         for (const QString& path : std::as_const(written))
@@ -79,6 +81,8 @@ QStringList run(const QStringList& inputs, const Control& control,
             std::exception_ptr failure;
             try {
                 output = makeOne(inputs[index]);
+                if (control.written)
+                    control.written(*output);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -11,13 +11,17 @@
 // A batch that writes one output per input, in input order, all or nothing: a failing input
 // ends the batch with its error and a cancelled batch throws OperationCancelled, and either
 // way the outputs already written are removed, so none lies in the output folder unrecorded.
+// A program killed mid-batch cannot remove them: a run that takes each as it is `written`
+// (ToolRun::Context::batchControl) has them recorded at the next start.
 namespace OutputBatch {
 
 // How a batch reports and stops: `progress(n, total)` runs before input n (1-based) is
-// started, on the thread that makes it; `cancel` is checked between inputs.
+// started, on the thread that makes it; `cancel` is checked between inputs; `written(output)`
+// runs as soon as an input's output is whole, on the thread that made it.
 struct Control {
     CancellationToken cancel;
     std::function<void(int number, int total)> progress;
+    std::function<void(const QString& output)> written;
 };
 
 // Calls `makeOne(input)` for each input and returns what it wrote.

@@ -22,14 +22,14 @@ namespace {
 // Room for the rest of the name within 255 bytes, whatever the hint's characters encode to.
 constexpr qsizetype kHintCharacters = 60;
 
+} // namespace
+
 bool processIsRunning(qint64 pid)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
-
-} // namespace
 
 QString temporaryName(const QString& hint)
 {

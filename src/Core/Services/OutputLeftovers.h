@@ -15,6 +15,8 @@ namespace OutputLeftovers {
 // ".<hint>.<process id>-<8 hex digits>.partial", a fresh name each call; the hint (a final
 // name, a word) is cut to keep the name within the file system's limit.
 QString temporaryName(const QString& hint);
+// Whether a program with this process id is running (one of another user's counts).
+bool processIsRunning(qint64 pid);
 // Whether `name` is such a name, and of a program that is no longer running.
 bool isAbandoned(const QString& name);
 // Removes the abandoned temporary files and folders directly inside each folder (without

@@ -5,11 +5,13 @@
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/RunJournal.h"
 #include "Core/Services/RunNotices.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@ namespace {
 struct OutputState {
     bool folder = false;
     qint64 size = 0;
+    struct stat identity {};
 };
 
 // What is at `path` (a link is not followed): a regular file or a link (a copied link is an
@@ -29,10 +32,10 @@ std::optional<OutputState> outputState(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     if (S_ISDIR(info.st_mode))
-        return OutputState{true, 0};
+        return OutputState{true, 0, info};
     if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return std::nullopt;
-    return OutputState{false, qint64(info.st_size)};
+    return OutputState{false, qint64(info.st_size), info};
 }
 
 } // namespace
@@ -45,18 +48,46 @@ struct ToolRun::Context::Shared {
     QElapsedTimer sinceReport;
     qint64 lastTotal = -1;
     QStringList outputs;
+    QSet<QString> added;
     // What each output was when it was added: none when nothing was there.
     QList<std::optional<OutputState>> states;
+    std::shared_ptr<RunJournal> journal;
 };
 
-std::shared_ptr<ToolRun::Context::Shared>
-ToolRun::makeShared(QObject* receiver, std::function<void(qint64, qint64)> onProgress, int interval)
+std::shared_ptr<ToolRun::Context::Shared> ToolRun::makeShared(QObject* receiver,
+                                                              std::function<void(qint64, qint64)> onProgress,
+                                                              int interval, std::shared_ptr<RunJournal> journal)
 {
     auto shared = std::make_shared<Context::Shared>();
     shared->receiver = receiver;
     shared->onProgress = std::move(onProgress);
     shared->interval = qMax(0, interval);
+    shared->journal = std::move(journal);
     return shared;
+}
+
+std::shared_ptr<RunJournal> ToolRun::openJournal(const HistoryLookup& history, const QString& toolID)
+{
+    if (toolID.isEmpty())
+        return nullptr;
+    HistoryContext* context = history ? history() : nullptr;
+    const QString database = context ? context->databasePath() : QString();
+    // A history of no file of its own (in memory) has no place beside it for the note.
+    if (database.isEmpty() || !QFileInfo(database).isAbsolute())
+        return nullptr;
+    return std::make_shared<RunJournal>(RunJournal::folderFor(database), toolID);
+}
+
+void ToolRun::closeJournal(const std::shared_ptr<RunJournal>& journal)
+{
+    if (journal)
+        journal->finish();
+}
+
+void ToolRun::Context::closeJournal() const
+{
+    if (m_shared)
+        ToolRun::closeJournal(m_shared->journal);
 }
 
 void ToolRun::Context::progress(qint64 done, qint64 total) const
@@ -87,10 +118,24 @@ void ToolRun::Context::addOutput(const QString& path) const
 {
     if (path.isEmpty() || !m_shared)
         return;
-    const std::optional<OutputState> state = outputState(path);
     const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->added.contains(path))
+        return;
+    m_shared->added.insert(path);
+    const std::optional<OutputState> state = outputState(path);
     m_shared->outputs.append(path);
     m_shared->states.append(state);
+    if (state && m_shared->journal)
+        m_shared->journal->note(path, state->identity);
+}
+
+OutputBatch::Control ToolRun::Context::batchControl() const
+{
+    OutputBatch::Control control;
+    control.cancel = m_cancel;
+    control.progress = [context = *this](int number, int total) { context.progress(number, total); };
+    control.written = [context = *this](const QString& path) { context.addOutput(path); };
+    return control;
 }
 
 std::optional<ProcessingError> ToolRun::Context::checkOutputs() const
@@ -152,8 +197,21 @@ void ToolRun::removeOutputs(const QStringList& outputs)
     }
 }
 
+void ToolRun::recordOutputs(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
+                            RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done)
+{
+    if (!done)
+        done = [](const std::optional<ProcessingError>&) {};
+    if (outputs.isEmpty() || toolID.isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    recordOffThread(outputs, history, toolID, true, recordFailure, nullptr, std::move(done));
+}
+
 void ToolRun::recordOffThread(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
                               bool countsTowardsReview, RecordFailure recordFailure,
+                              std::shared_ptr<RunJournal> journal,
                               std::function<void(std::optional<ProcessingError>)> done)
 {
     const QString folder = QDir::toNativeSeparators(QFileInfo(outputs.first()).path());
@@ -194,7 +252,7 @@ void ToolRun::recordOffThread(const QStringList& outputs, const HistoryLookup& h
                 ReviewRequestService::shared().recordSuccessfulProcessing();
             done(std::nullopt);
         });
-    watcher->setFuture(QtConcurrent::run([outputs, toolID, database, guiThread] {
+    watcher->setFuture(QtConcurrent::run([outputs, toolID, database, guiThread, journal] {
         Written written;
         const QDateTime now = QDateTime::currentDateTime();
         for (const QString& path : outputs) {
@@ -207,6 +265,8 @@ void ToolRun::recordOffThread(const QStringList& outputs, const HistoryLookup& h
         } catch (const HistoryStoreError& e) {
             written.failure = e.message();
         }
+        // Recorded, or refused and told: the next start has nothing to record.
+        closeJournal(journal);
         return written;
     }));
 }

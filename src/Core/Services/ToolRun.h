@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/OutputBatch.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 
@@ -23,6 +24,8 @@
 #include <type_traits>
 #include <utility>
 
+class RunJournal;
+
 // The one shape of a tool's run: plain parameters go into `work`, which runs off the GUI
 // thread and returns the result; the run owns the rest — the worker and its cancellation,
 // progress handed to the GUI thread at a bounded rate, the outputs the work wrote (recorded in
@@ -41,16 +44,23 @@ public:
         // Reports progress; reaches the screen on the GUI thread, the first report, every change
         // of `total` and the last step at once, the others at most every `progressInterval` ms.
         void progress(qint64 done, qint64 total) const;
-        // A file the run wrote: recorded when the run succeeds, removed when it fails or is cancelled.
+        // A file the run wrote, whole: recorded when the run succeeds, removed when it fails or is
+        // cancelled. Added at once, it is noted beside the history, so that the next start
+        // records it if the program is killed before the run ends. Adding a path again does nothing.
         void addOutput(const QString& path) const;
         void addOutputs(const QStringList& paths) const;
         QStringList outputs() const;
+        // A batch's control tied to this run: its Cancel, its progress, and each output added as
+        // soon as it is written.
+        OutputBatch::Control batchControl() const;
 
     private:
         friend class ToolRun;
         // Each output is still there with the size it had when it was added; otherwise the
         // error that names its folder.
         std::optional<ProcessingError> checkOutputs() const;
+        // The run has recorded or removed its outputs: its note goes.
+        void closeJournal() const;
         struct Shared;
         CancellationToken m_cancel;
         std::function<FileExportService()> m_exporter;
@@ -102,7 +112,8 @@ public:
         Context context;
         context.m_cancel = options.cancel;
         context.m_exporter = environment.exporter;
-        context.m_shared = makeShared(receiver, std::move(options.onProgress), options.progressInterval);
+        std::shared_ptr<RunJournal> journal = openJournal(environment.history, options.toolID);
+        context.m_shared = makeShared(receiver, std::move(options.onProgress), options.progressInterval, journal);
         auto future = QtConcurrent::run(
             options.pool ? options.pool : QThreadPool::globalInstance(),
             [context, work = std::move(work), discardLate = options.cancelAfterWorkDiscards]() mutable {
@@ -116,13 +127,15 @@ public:
                 if (outcome.error || outcome.cancelled) {
                     outcome.result.reset();
                     removeOutputs(context.outputs());
+                    context.closeJournal();
                 } else {
                     outcome.outputs = context.outputs();
                 }
                 return outcome;
             });
         deliver(std::move(future), QPointer<QObject>(receiver), environment.history, std::move(options.toolID),
-                options.recordFailure, options.countsTowardsReview, std::move(options.hold), std::move(finish));
+                options.recordFailure, options.countsTowardsReview, std::move(options.hold), std::move(journal),
+                std::move(finish));
     }
 
     // The options of a new run under `toolID`: `cancel` starts afresh and is the run's way to stop.
@@ -175,47 +188,57 @@ public:
         }
     }
 
+    // Records outputs a screen has made otherwise (a result it already holds) the way a run
+    // records its own: written off the GUI thread, then `done` on the GUI thread with the refusal
+    // ("saved to … but not added to Recent Items: reason"; none when recorded), which an Ignored
+    // refusal also tells the window.
+    static void recordOutputs(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
+                              RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done);
+
 private:
     template <typename Result, typename Finish>
     static void deliver(QFuture<Outcome<Result>> future, QPointer<QObject> receiver, HistoryLookup history,
                         QString toolID, RecordFailure recordFailure, bool countsTowardsReview,
-                        std::shared_ptr<const void> hold, Finish finish)
+                        std::shared_ptr<const void> hold, std::shared_ptr<RunJournal> journal, Finish finish)
     {
         auto* watcher = new QFutureWatcher<Outcome<Result>>(qApp);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, qApp,
-                         [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
-                          countsTowardsReview, hold = std::move(hold), finish = std::move(finish)]() mutable {
-                             watcher->deleteLater();
-                             if (watcher->future().resultCount() == 0)
-                                 return;
-                             auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
-                             // One hold however often the step below is copied: it goes as the outcome is handed over.
-                             auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
-                             auto complete = [outcome, receiver, recordFailure, held, finish = std::move(finish)](
-                                                 std::optional<ProcessingError> refused) mutable {
-                                 if (refused) {
-                                     outcome->recordError = refused;
-                                     if (recordFailure == RecordFailure::FailsTheRun) {
-                                         outcome->error = refused;
-                                         outcome->result.reset();
-                                     }
-                                 }
-                                 held->reset();
-                                 if (receiver)
-                                     finish(std::move(*outcome));
-                             };
-                             if (toolID.isEmpty() || outcome->outputs.isEmpty()) {
-                                 complete(std::nullopt);
-                                 return;
-                             }
-                             // The history is written off the GUI thread; the outcome is handed over after it.
-                             recordOffThread(outcome->outputs, history, toolID, countsTowardsReview, recordFailure,
-                                             [outcome, complete = std::move(complete)](
-                                                 std::optional<ProcessingError> refused) mutable {
-                                                 outcome->recorded = !refused;
-                                                 complete(std::move(refused));
-                                             });
-                         });
+        QObject::connect(
+            watcher, &QFutureWatcherBase::finished, qApp,
+            [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
+             countsTowardsReview, hold = std::move(hold), journal = std::move(journal),
+             finish = std::move(finish)]() mutable {
+                watcher->deleteLater();
+                if (watcher->future().resultCount() == 0)
+                    return;
+                auto outcome = std::make_shared<Outcome<Result>>(watcher->result());
+                // One hold however often the step below is copied: it goes as the outcome is handed over.
+                auto held = std::make_shared<std::shared_ptr<const void>>(std::move(hold));
+                auto complete = [outcome, receiver, recordFailure, held, journal,
+                                 finish = std::move(finish)](std::optional<ProcessingError> refused) mutable {
+                    closeJournal(journal);
+                    if (refused) {
+                        outcome->recordError = refused;
+                        if (recordFailure == RecordFailure::FailsTheRun) {
+                            outcome->error = refused;
+                            outcome->result.reset();
+                        }
+                    }
+                    held->reset();
+                    if (receiver)
+                        finish(std::move(*outcome));
+                };
+                if (toolID.isEmpty() || outcome->outputs.isEmpty()) {
+                    complete(std::nullopt);
+                    return;
+                }
+                // The history is written off the GUI thread; the outcome is handed over after it.
+                recordOffThread(
+                    outcome->outputs, history, toolID, countsTowardsReview, recordFailure, journal,
+                    [outcome, complete = std::move(complete)](std::optional<ProcessingError> refused) mutable {
+                        outcome->recorded = !refused;
+                        complete(std::move(refused));
+                    });
+            });
         watcher->setFuture(future);
     }
 
@@ -224,9 +247,14 @@ private:
     // (none when recorded); an Ignored refusal is also told to the window.
     static void recordOffThread(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
                                 bool countsTowardsReview, RecordFailure recordFailure,
+                                std::shared_ptr<RunJournal> journal,
                                 std::function<void(std::optional<ProcessingError>)> done);
+    // The note of a run that records under `toolID` into `history`; none when it records nowhere.
+    static std::shared_ptr<RunJournal> openJournal(const HistoryLookup& history, const QString& toolID);
+    static void closeJournal(const std::shared_ptr<RunJournal>& journal);
     static std::shared_ptr<Context::Shared> makeShared(QObject* receiver,
-                                                       std::function<void(qint64, qint64)> onProgress, int interval);
+                                                       std::function<void(qint64, qint64)> onProgress, int interval,
+                                                       std::shared_ptr<RunJournal> journal);
     static std::optional<ProcessingError> perform(const std::function<void()>& body, bool& cancelled);
     static void removeOutputs(const QStringList& outputs);
 };

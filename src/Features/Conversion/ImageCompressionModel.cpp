@@ -172,9 +172,7 @@ void ImageCompressionModel::compress()
         this, m_environment, std::move(options),
         [inputs, level, target](const ToolRun::Context& context) {
             const ImageConversionService service(context.exporter());
-            ImageConversionService::BatchControl control;
-            control.cancel = context.cancel();
-            control.progress = [&context](int number, int total) { context.progress(number, total); };
+            const ImageConversionService::BatchControl control = context.batchControl();
             RunResult result;
             result.outputs =
                 target ? service.compress(inputs, *target, control) : service.compress(inputs, level, control);

@@ -1,8 +1,9 @@
 #include "Features/Enhancement/LivePhotoService.h"
 
-#include "Core/Services/FileOperations.h"
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 
 #include <QDir>
@@ -39,18 +40,16 @@ FileExportService resolved(const std::optional<FileExportService>& exporter)
     return exporter ? *exporter : FileExportService::live();
 }
 
-// Copies `source` to the new file `destination`: an unreadable source (gone, no regular file)
-// is the source's fault, anything else the output folder's.
+// Copies `source` to the new file `destination`: an unreadable source (gone, no regular file,
+// changed while read) is the source's fault, anything else the output folder's.
 void placeCopy(const QString& source, const QString& destination, PlacedFiles& placed)
 {
-    const int failure = FileOperations::copyNoReplace(source, destination);
-    if (failure == 0) {
-        placed.add(destination);
-        return;
+    try {
+        SteadyFileReader::copyFile(source, destination);
+    } catch (const FileSystemError& e) {
+        throw ProcessingError::unableToWriteTo(QFileInfo(destination).path(), e.errorNumber());
     }
-    if (failure == ENOENT || failure == EISDIR || failure == EINVAL || failure == EACCES || failure == ELOOP)
-        throw ProcessingError::unreadableFile(source);
-    throw ProcessingError::unableToWrite();
+    placed.add(destination);
 }
 
 qint64 sizeOf(const QString& path)

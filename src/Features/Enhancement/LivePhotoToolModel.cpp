@@ -1,8 +1,7 @@
 #include "Features/Enhancement/LivePhotoToolModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FileOperations.h"
-#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/SteadyFileReader.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/LivePhotoPickedItem.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
@@ -48,7 +47,7 @@ namespace {
 
 // One Live Photo as the run exports it.
 QString exportOne(const LivePhotoComponents& item, LivePhotoOutput output, double duration, double frameTime,
-                  const FileExportService& exporter)
+                  const FileExportService& exporter, const CancellationToken& cancel)
 {
     const QString movie = item.pairedVideoPath;
     switch (output) {
@@ -57,8 +56,7 @@ QString exportOne(const LivePhotoComponents& item, LivePhotoOutput output, doubl
         const QString suffix = QFileInfo(movie).suffix();
         const QString copy = exporter.uniqueFilePath(QStringLiteral("live-photo-export"),
                                                      suffix.isEmpty() ? QStringLiteral("mov") : suffix);
-        if (FileOperations::copyNoReplace(movie, copy) != 0)
-            throw ProcessingError::unableToWrite();
+        SteadyFileReader::copyFile(movie, copy, {}, cancel);
         return copy;
     }
     case LivePhotoOutput::gif:
@@ -271,26 +269,23 @@ void LivePhotoToolModel::exportStep(const QList<LivePhotoComponents>& items, int
     QPointer<LivePhotoToolModel> self(this);
     // Each step ends on the application: an output made after the screen closed is still
     // recorded, as each Live Photo is, on its own and without a review count; the run then stops.
+    // Recorded off the GUI thread; a refused record ends the run saying the file is saved but
+    // not in Recent Items.
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.countsTowardsReview = false;
     ToolRun::start(
-        qApp, m_environment, {},
-        [item, output, duration, frameTime, exporter](const ToolRun::Context&) {
-            return exportOne(item, output, duration, frameTime, exporter);
+        qApp, m_environment, std::move(options),
+        [item, output, duration, frameTime, exporter](const ToolRun::Context& context) {
+            const QString made = exportOne(item, output, duration, frameTime, exporter, context.cancel());
+            context.addOutput(made);
+            return made;
         },
-        [self, items, index, outputs, exporter,
-         history = m_environment.history](const ToolRun::Outcome<QString>& outcome) {
-            std::optional<ProcessingError> error = outcome.error;
+        [self, items, index, outputs, exporter](const ToolRun::Outcome<QString>& outcome) {
+            const std::optional<ProcessingError> error = outcome.error;
             QStringList recorded = outputs;
-            if (outcome.result) {
-                try {
-                    HistoryContext* context = history();
-                    if (!context)
-                        throw ProcessingError::unableToWrite();
-                    ProcessingHistoryStore(*context).record({*outcome.result}, toolID);
-                    recorded.append(*outcome.result);
-                } catch (...) {
-                    error = ProcessingError::unableToWrite();
-                }
-            }
+            if (outcome.result)
+                recorded.append(*outcome.result);
             if (!self)
                 return;
             if (error) {

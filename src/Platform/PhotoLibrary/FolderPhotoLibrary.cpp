@@ -10,6 +10,7 @@
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/SettingsStore.h"
+#include "Core/Services/SteadyFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -419,8 +420,14 @@ void FolderPhotoLibrary::writeResource(const PhotoAsset& asset, const PhotoAsset
             AppLocalization::format(QStringLiteral("photo-library.error.no-such-file"), {resource.originalFilename}));
     // Read where it lies in the library; a file that went since the listing fails here.
     const QString source = listing->absolute(relative);
-    if (const int failure = FileOperations::copyNoReplace(source, destination))
-        throw PhotoLibraryError(FileSystemError::describe(failure) + QStringLiteral(": ") + resource.originalFilename);
+    try {
+        SteadyFileReader::copyFile(source, destination, resource.originalFilename);
+    } catch (const FileSystemError& e) {
+        throw PhotoLibraryError(FileSystemError::describe(e.errorNumber()) + QStringLiteral(": ")
+                                + resource.originalFilename);
+    } catch (const ProcessingError& e) {
+        throw PhotoLibraryError(e.errorDescription());
+    }
 }
 
 QString FolderPhotoLibrary::filePath(const QString& localIdentifier) const

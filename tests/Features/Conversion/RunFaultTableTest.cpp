@@ -1,8 +1,12 @@
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ProcessedItem.h"
 #include "Core/Services/ArchiveService.h"
 #include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Core/Services/OutputLeftovers.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/RunJournal.h"
+#include "Core/Services/RunNotices.h"
 #include "Core/Services/SteadyFileReader.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Conversion/BatchRenameService.h"
@@ -19,9 +23,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -29,6 +35,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +47,7 @@ class RunFaultTableTest : public ::testing::Test {
 public:
     // One tool's work as its screen runs it: `atFirstProgress` runs once, on the worker, at the
     // tool's first progress report (the moment a fault strikes).
-    using Work = std::function<QStringList(const FileExportService&, const CancellationToken&,
-                                           const std::function<void()>& atFirstProgress)>;
+    using Work = std::function<QStringList(const ToolRun::Context&, const std::function<void()>& atFirstProgress)>;
     struct Tool {
         const char* name;
         QString cutInput; // the input a truncation cuts; every input for the tool is made in SetUp
@@ -95,39 +101,39 @@ public:
         const QString note = makeInput(QStringLiteral("note.txt"), 100);
         return {
             {"file split", big, true,
-             [big, once](const FileExportService& out, const CancellationToken& cancel,
-                         const std::function<void()>& fault) {
+             [big, once](const ToolRun::Context& run, const std::function<void()>& fault) {
                  const auto first = once(fault);
-                 return FileSplitterService(out).splitFile(
-                     big, 2 << 20, [&](double, qint64, qint64) { first(); }, cancel, qint64(6 << 20));
+                 return FileSplitterService(run.exporter())
+                     .splitFile(
+                         big, 2 << 20, [&](double, qint64, qint64) { first(); }, run.cancel(), qint64(6 << 20));
              }},
             {"file join", parts[1], true,
-             [parts, pickedSizes, once](const FileExportService& out, const CancellationToken& cancel,
-                                        const std::function<void()>& fault) {
-                 const auto first = once(fault);
-                 return QStringList{FileSplitterService(out).mergeParts(
-                     parts, [&](double, qint64, qint64) { first(); }, cancel, pickedSizes)};
-             }},
-            {"batch rename", big, true,
-             [big, note, once](const FileExportService& out, const CancellationToken& cancel,
-                               const std::function<void()>& fault) {
-                 const auto first = once(fault);
-                 return BatchRenameService(out).rename({big, note}, BatchRenameConfiguration(), cancel,
-                                                       [&](qint64, qint64) { first(); });
-             }},
-            {"ZIP", big, true,
-             [big, once](const FileExportService& out, const CancellationToken& cancel,
-                         const std::function<void()>& fault) {
+             [parts, pickedSizes, once](const ToolRun::Context& run, const std::function<void()>& fault) {
                  const auto first = once(fault);
                  return QStringList{
-                     ArchiveService(out).zip({big}, QStringLiteral("pack"), cancel, [&](double) { first(); })};
+                     FileSplitterService(run.exporter())
+                         .mergeParts(
+                             parts, [&](double, qint64, qint64) { first(); }, run.cancel(), pickedSizes)};
+             }},
+            {"batch rename", big, true,
+             [big, note, once](const ToolRun::Context& run, const std::function<void()>& fault) {
+                 const auto first = once(fault);
+                 return BatchRenameService(run.exporter())
+                     .rename({big, note}, BatchRenameConfiguration(), run.cancel(), [&](qint64, qint64) { first(); });
+             }},
+            {"ZIP", big, true,
+             [big, once](const ToolRun::Context& run, const std::function<void()>& fault) {
+                 const auto first = once(fault);
+                 return QStringList{
+                     ArchiveService(run.exporter()).zip({big}, QStringLiteral("pack"), run.cancel(), [&](double) {
+                         first();
+                     })};
              }},
             {"file hash", big, false,
-             [big, once](const FileExportService&, const CancellationToken& cancel,
-                         const std::function<void()>& fault) {
+             [big, once](const ToolRun::Context& run, const std::function<void()>& fault) {
                  const auto first = once(fault);
                  FileHashService::computeHashes(
-                     big, [&](double, qint64, qint64) { first(); }, cancel);
+                     big, [&](double, qint64, qint64) { first(); }, run.cancel());
                  return QStringList{};
              }},
         };
@@ -152,13 +158,45 @@ public:
         ToolRun::start(
             &screen, environment, options,
             [work = tool.work, fault](const ToolRun::Context& context) {
-                const QStringList outputs = work(context.exporter(), context.cancel(), fault);
+                const QStringList outputs = work(context, fault);
                 context.addOutputs(outputs);
                 return outputs;
             },
             [&landed](ToolRun::Outcome<QStringList> outcome) { landed = std::move(outcome); });
         EXPECT_TRUE(RealWait::until([&] { return landed.has_value(); }));
+        EXPECT_TRUE(journals().isEmpty()) << "a run that ended keeps no note";
         return landed.value_or(ToolRun::Outcome<QStringList>{});
+    }
+    // Image compression of four photos; the fault strikes as the third is begun, two written whole.
+    Tool photoBatch() const
+    {
+        QStringList photos;
+        for (int i = 1; i <= 4; ++i) {
+            QImage photo(320, 240, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y)
+                for (int x = 0; x < photo.width(); ++x)
+                    photo.setPixel(x, y, qRgb((x * 7 + i * 40) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+            photos.append(input(QStringLiteral("photo%1.jpg").arg(i)));
+            EXPECT_TRUE(photo.save(photos.last(), "JPEG", 95));
+        }
+        return {"image compression", photos.first(), true,
+                [photos](const ToolRun::Context& run, const std::function<void()>& fault) {
+                    OutputBatch::Control control = run.batchControl();
+                    control.progress = [report = control.progress, fault](int number, int total) {
+                        if (number == 3)
+                            fault();
+                        report(number, total);
+                    };
+                    return ImageConversionService(run.exporter()).compress(photos, CompressionLevel::Standard, control);
+                }};
+    }
+
+    // The notes of unfinished runs kept beside the open history.
+    QStringList journals() const
+    {
+        return m_history ? QDir(RunJournal::folderFor(m_history->databasePath()))
+                               .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                         : QStringList{};
     }
     qsizetype records() const { return m_history ? m_history->mainContext().fetchAll().size() : 0; }
     qsizetype storedRecords() const
@@ -280,66 +318,177 @@ TEST_F(RunFaultTableTest, ARefusedRecordIsToldAndTheOutputsStay)
     }
 }
 
-// A history another program holds locked: the record waits on a worker, the window keeps
-// turning, and the wait ends in the same telling refusal.
+// A history another program holds locked, met by a tool's run and by a result recorded as it
+// is shown (the transparent background export, smart erase): the record waits on a worker, the
+// window keeps turning, and the wait ends in the same telling refusal, told by the window when
+// the screen leaves it to the window.
 TEST_F(RunFaultTableTest, ALockedHistoryNeitherFreezesTheWindowNorStaysSilent)
 {
-    const Tool tool = tools().first();
-    const QString database = m_dir.filePath(QStringLiteral("history-%1.sqlite").arg(++m_historyNumber));
-    m_history = std::make_unique<HistoryContainer>(database);
-    m_keepHistory = true;
-    const QString holder = QStringLiteral("history-locker");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
-        db.setDatabaseName(database);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        QElapsedTimer longestGap;
-        qint64 gap = 0;
-        QTimer tick;
-        longestGap.start();
-        QObject::connect(&tick, &QTimer::timeout, [&] { gap = std::max(gap, longestGap.restart()); });
-        tick.start(20);
-        const ToolRun::Outcome<QStringList> outcome = run(tool, [] {});
-        tick.stop();
-        EXPECT_LT(gap, 2000) << "the window stood still while the record waited";
-        ASSERT_TRUE(outcome.recordError);
-        EXPECT_TRUE(outcome.result);
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        db.close();
+    struct Recorder {
+        const char* name;
+        // The refusal the screen gets; the outputs it recorded.
+        std::function<std::optional<ProcessingError>(RunFaultTableTest&, QStringList& outputs)> record;
+    };
+    const QList<Recorder> recorders{
+        {"a tool's run",
+         [](RunFaultTableTest& test, QStringList& outputs) {
+             const ToolRun::Outcome<QStringList> outcome = test.run(test.tools().first(), [] {});
+             EXPECT_TRUE(outcome.result) << "the result stands";
+             outputs = outcome.outputs;
+             return outcome.recordError;
+         }},
+        {"a result recorded as it is shown",
+         [](RunFaultTableTest& test, QStringList& outputs) {
+             outputs = {test.makeInput(QStringLiteral("shown.png"), 100)};
+             std::optional<std::optional<ProcessingError>> told;
+             ToolRun::recordOutputs(outputs, &test.m_history->mainContext(), QStringLiteral("fault-table"),
+                                    ToolRun::RecordFailure::Ignored,
+                                    [&told](const std::optional<ProcessingError>& refused) { told = refused; });
+             EXPECT_TRUE(RealWait::until([&] { return told.has_value(); }));
+             return told.value_or(std::nullopt);
+         }},
+    };
+    for (const Recorder& recorder : recorders) {
+        SCOPED_TRACE(recorder.name);
+        QDir(outputFolder()).removeRecursively();
+        const QString database = m_dir.filePath(QStringLiteral("history-%1.sqlite").arg(++m_historyNumber));
+        m_history = std::make_unique<HistoryContainer>(database);
+        m_keepHistory = true;
+        const QString holder = QStringLiteral("history-locker");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+            db.setDatabaseName(database);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QStringList windowTold;
+            const QMetaObject::Connection told =
+                QObject::connect(&RunNotices::shared(), &RunNotices::recordNotSaved,
+                                 [&windowTold](const QString& message) { windowTold.append(message); });
+            QElapsedTimer longestGap;
+            qint64 gap = 0;
+            QTimer tick;
+            longestGap.start();
+            QObject::connect(&tick, &QTimer::timeout, [&] { gap = std::max(gap, longestGap.restart()); });
+            tick.start(20);
+            QStringList outputs;
+            const std::optional<ProcessingError> refused = recorder.record(*this, outputs);
+            tick.stop();
+            EXPECT_LT(gap, 2000) << "the window stood still while the record waited";
+            ASSERT_TRUE(refused);
+            ASSERT_FALSE(outputs.isEmpty());
+            const QString folder = QDir::toNativeSeparators(QFileInfo(outputs.first()).path());
+            EXPECT_TRUE(refused->errorDescription().startsWith(
+                AppLocalization::format(QStringLiteral("history.not-recorded.format"), {folder, QString()})))
+                << refused->errorDescription().toStdString();
+            EXPECT_TRUE(RealWait::until([&] { return windowTold.contains(refused->errorDescription()); }))
+                << windowTold.join(u'\n').toStdString();
+            QObject::disconnect(told);
+            for (const QString& path : std::as_const(outputs))
+                EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(holder);
+        EXPECT_EQ(storedRecords(), 0);
+        EXPECT_TRUE(journals().isEmpty());
     }
-    QSqlDatabase::removeDatabase(holder);
-    EXPECT_EQ(storedRecords(), 0);
 }
 
-// The program killed mid-run, then started again: nothing was ever under a final name, the
-// start removes the hidden leftovers, and the history holds no record.
-TEST_F(RunFaultTableTest, AKilledRunLeavesOnlyHiddenLeftoversThatTheNextStartRemoves)
+// The program killed mid-run, then started again: nothing was ever under a final name but
+// whole outputs; the start records those that are still the files the run wrote (the batch of
+// photos killed after two), leaves a file put in one's place alone and removes the hidden
+// leftovers; no note of the run stays.
+TEST_F(RunFaultTableTest, AKilledRunLeavesWholeOutputsThatTheNextStartRecords)
 {
-    for (const Tool& tool : tools()) {
-        if (!tool.writes)
-            continue;
-        SCOPED_TRACE(tool.name);
+    struct Row {
+        Tool tool;
+        int whole; // outputs written whole before the kill
+    };
+    QList<Row> rows;
+    for (const Tool& tool : tools())
+        if (tool.writes)
+            rows.append({tool, 0});
+    rows.append({photoBatch(), 2});
+    for (const Row& row : std::as_const(rows)) {
+        SCOPED_TRACE(row.tool.name);
         QDir(outputFolder()).removeRecursively();
-        const FileExportService out(outputFolder());
+        const QString database = m_dir.filePath(QStringLiteral("history-%1.sqlite").arg(++m_historyNumber));
+        m_history = std::make_unique<HistoryContainer>(database);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            try {
-                tool.work(out, {}, [] { ::kill(::getpid(), SIGKILL); });
-            } catch (...) {
-            }
+            ::alarm(60);      // a child that hangs still ends
+            QThreadPool pool; // the parent's workers are not in this process
+            ToolEnvironment environment;
+            environment.exporter = [out = outputFolder()] { return FileExportService(out); };
+            environment.history = &m_history->mainContext();
+            ToolRun::Options options;
+            options.toolID = QStringLiteral("fault-table");
+            options.pool = &pool;
+            QObject screen;
+            ToolRun::start(
+                &screen, environment, options,
+                [work = row.tool.work](const ToolRun::Context& context) {
+                    const QStringList outputs = work(context, [] { ::kill(::getpid(), SIGKILL); });
+                    context.addOutputs(outputs);
+                    return outputs;
+                },
+                [](const ToolRun::Outcome<QStringList>&) {});
+            pool.waitForDone();
             ::_exit(3);
         }
         int status = 0;
         while (::waitpid(child, &status, 0) < 0) {
         }
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not under way when it was killed";
-        EXPECT_TRUE(visible().isEmpty()) << visible().join(u' ').toStdString();
-        EXPECT_FALSE(everything().isEmpty()) << "the run had begun writing";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not under way when killed";
+        QStringList whole = visible();
+        ASSERT_EQ(whole.size(), row.whole) << whole.join(u' ').toStdString();
+        if (row.whole == 0) {
+            EXPECT_FALSE(everything().isEmpty()) << "the run had begun writing";
+        }
+        // Another program puts a file of its own in the place of the first output.
+        QString replaced;
+        if (!whole.isEmpty()) {
+            replaced = QDir(outputFolder()).filePath(whole.first());
+            ASSERT_TRUE(QFile::remove(replaced));
+            QFile other(replaced);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("another program's own file");
+        }
+
+        // The next start.
+        m_history.reset();
+        RunJournal::settleAbandoned(database);
         OutputLeftovers::removeAbandoned({outputFolder()});
-        EXPECT_TRUE(everything().isEmpty()) << everything().join(u' ').toStdString();
+        m_history = std::make_unique<HistoryContainer>(database);
+        EXPECT_EQ(everything(), whole) << everything().join(u' ').toStdString();
+        QStringList recorded;
+        for (const ProcessedItemPtr& item : m_history->mainContext().fetchAll())
+            recorded.append(QFileInfo(item->filePath()).fileName());
+        recorded.sort();
+        whole.removeAll(QFileInfo(replaced).fileName());
+        EXPECT_EQ(recorded, whole);
+        if (!replaced.isEmpty()) {
+            QFile other(replaced);
+            ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+            EXPECT_EQ(other.readAll(), "another program's own file");
+        }
+        EXPECT_TRUE(journals().isEmpty()) << journals().join(u' ').toStdString();
     }
+    // A run still under way in a running program (this one) is left to it: noted, unrecorded.
+    const QString database = m_history->databasePath();
+    const qsizetype before = storedRecords();
+    {
+        RunJournal underWay(RunJournal::folderFor(database), QStringLiteral("fault-table"));
+        const QString output = makeInput(QStringLiteral("under-way.bin"), 10);
+        struct stat identity {};
+        ASSERT_EQ(::lstat(QFile::encodeName(output).constData(), &identity), 0);
+        underWay.note(output, identity);
+        EXPECT_EQ(RunJournal::settleAbandoned(database), 0);
+        EXPECT_EQ(journals().size(), 1);
+    }
+    EXPECT_TRUE(journals().isEmpty()) << "a run that ends takes its note away";
+    EXPECT_EQ(storedRecords(), before);
 }
 
 // A GIF is written into the output folder, so deleting it from Recent Items removes the file.
@@ -355,9 +504,8 @@ TEST_F(RunFaultTableTest, AGifDeletedFromRecentItemsIsGone)
     options.fps = 5;
     options.maxPixel = 120;
     Tool gif{
-        "video to GIF", source, true,
-        [source, options](const FileExportService& out, const CancellationToken& cancel, const std::function<void()>&) {
-            return QStringList{VideoToGIFService(out).exportGIF(source, options, {}, cancel).filePath};
+        "video to GIF", source, true, [source, options](const ToolRun::Context& run, const std::function<void()>&) {
+            return QStringList{VideoToGIFService(run.exporter()).exportGIF(source, options, {}, run.cancel()).filePath};
         }};
     const ToolRun::Outcome<QStringList> outcome = run(gif, [] {});
     ASSERT_TRUE(outcome.recorded);

@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <QFile>
@@ -147,8 +147,8 @@ void BackgroundReplacementModel::exportResult()
             changed();
             return;
         }
-        OutputRun::recordOutputs(
-            {cutout}, [this] { return m_environment.history(); }, toolID);
+        // Recorded off the GUI thread; a refusal is told by the window, the result stands.
+        ToolRun::recordOutputs({cutout}, m_environment.history, toolID, ToolRun::RecordFailure::Ignored, {});
         m_state.resultPath = cutout;
         changed();
         return;

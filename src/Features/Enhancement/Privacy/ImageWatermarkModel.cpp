@@ -295,10 +295,8 @@ void ImageWatermarkModel::exportAll()
     ToolRun::start(
         this, m_environment, std::move(options),
         [inputs, style](const ToolRun::Context& context) {
-            OutputBatch::Control control;
-            control.cancel = context.cancel();
-            control.progress = [&context](int number, int total) { context.progress(number, total); };
-            const QStringList outputs = ImageWatermarkService(context.exporter()).exportFiles(inputs, style, control);
+            const QStringList outputs =
+                ImageWatermarkService(context.exporter()).exportFiles(inputs, style, context.batchControl());
             context.addOutputs(outputs);
             return outputs;
         },

@@ -4,7 +4,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/RunNotices.h"
 #include "Core/Services/RegularFileInput.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
@@ -240,19 +240,24 @@ void SmartEraseModel::beginProcessing()
                             }
                             return fail(message);
                         }
-                        if (const std::optional<ProcessingError> refused =
-                                OutputRun::recordOutputs({outcome.output}, history, toolID))
-                            return fail(refused->errorDescription());
-                        if (!self)
-                            return;
-                        self->m_state.isProcessing = false;
-                        // A photo picked meanwhile keeps its own, empty result area.
-                        if (self->m_state.photoID == photo) {
-                            self->m_state.resultPath = outcome.output;
-                            self->m_state.resultImage = outcome.image;
-                            self->m_state.comparison = Comparison::result;
-                        }
-                        self->changed();
+                        // Recorded off the GUI thread; a refused record is told as the run's end ("saved
+                        // to … but not added to Recent Items"), by the window once the screen has gone.
+                        ToolRun::recordOutputs(
+                            {outcome.output}, history, toolID, ToolRun::RecordFailure::Shown,
+                            [self, fail, photo, outcome](const std::optional<ProcessingError>& refused) {
+                                if (refused && !self)
+                                    RunNotices::shared().postRecordNotSaved(refused->errorDescription());
+                                if (refused || !self)
+                                    return fail(refused ? refused->errorDescription() : QString());
+                                self->m_state.isProcessing = false;
+                                // A photo picked meanwhile keeps its own, empty result area.
+                                if (self->m_state.photoID == photo) {
+                                    self->m_state.resultPath = outcome.output;
+                                    self->m_state.resultImage = outcome.image;
+                                    self->m_state.comparison = Comparison::result;
+                                }
+                                self->changed();
+                            });
                     });
 }
 

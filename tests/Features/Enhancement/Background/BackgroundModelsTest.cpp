@@ -176,6 +176,8 @@ TEST_F(BackgroundModelsTest, ReplacementStylesExportsAndTitles)
     EXPECT_EQ(model.resultTitle(), title("background-replacement.transparent-result"));
     model.setStyle(BackgroundStyle::White);
     EXPECT_EQ(model.resultTitle(), title("background-replacement.result-title")) << "the title follows the style";
+    // The records are written off the GUI thread.
+    ASSERT_TRUE(RealWait::until([&] { return records().size() >= 4; }));
     const QList<ProcessedItemPtr> recorded = records();
     ASSERT_EQ(recorded.size(), 4);
     EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/SmartErase/SmartEraseView.h"
 
 #include "ConstantFillModel.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Models/ProcessedItem.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
@@ -270,6 +271,11 @@ TEST_F(SmartEraseViewTest, ARefusedHistoryShowsTheErrorAndNoResult)
     paint();
     run();
     EXPECT_FALSE(alertText().isEmpty());
+    // Saved, and said so: the erased photo is in the output folder, not in Recent Items.
+    const QString out = QDir::toNativeSeparators(dir.filePath(QStringLiteral("out")));
+    EXPECT_TRUE(alertText().startsWith(
+        AppLocalization::format(QStringLiteral("history.not-recorded.format"), {out, QString()})))
+        << alertText().toStdString();
     EXPECT_TRUE(s().resultPath.isEmpty());
     EXPECT_FALSE(find(QStringLiteral("smart-erase-result"))->isVisible());
 }
