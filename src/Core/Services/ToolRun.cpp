@@ -198,7 +198,8 @@ void ToolRun::removeOutputs(const QStringList& outputs)
 }
 
 void ToolRun::recordOutputs(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
-                            RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done)
+                            RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done,
+                            bool countsTowardsReview)
 {
     if (!done)
         done = [](const std::optional<ProcessingError>&) {};
@@ -206,7 +207,7 @@ void ToolRun::recordOutputs(const QStringList& outputs, const HistoryLookup& his
         done(std::nullopt);
         return;
     }
-    recordOffThread(outputs, history, toolID, true, recordFailure, nullptr, std::move(done));
+    recordOffThread(outputs, history, toolID, countsTowardsReview, recordFailure, nullptr, std::move(done));
 }
 
 void ToolRun::recordOffThread(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,

@@ -191,9 +191,11 @@ public:
     // Records outputs a screen has made otherwise (a result it already holds) the way a run
     // records its own: written off the GUI thread, then `done` on the GUI thread with the refusal
     // ("saved to … but not added to Recent Items: reason"; none when recorded), which an Ignored
-    // refusal also tells the window.
+    // refusal also tells the window. A record that `countsTowardsReview` adds one to the review
+    // request's count.
     static void recordOutputs(const QStringList& outputs, const HistoryLookup& history, const QString& toolID,
-                              RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done);
+                              RecordFailure recordFailure, std::function<void(std::optional<ProcessingError>)> done,
+                              bool countsTowardsReview = true);
 
 private:
     template <typename Result, typename Finish>

@@ -5,7 +5,7 @@
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImagePDFLayout.h"
 #include "Core/Services/ToolRun.h"
-#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/RunNotices.h"
 #include "Core/Services/SettingsStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/IDDocumentScanService.h"
@@ -503,19 +503,25 @@ void ScanOCRModel::exportText()
         changed();
         return;
     }
-    // A text export is recorded but does not count towards the review request.
-    try {
-        HistoryContext* context = m_environment.history();
-        if (!context)
-            throw ProcessingError::unableToWrite();
-        ProcessingHistoryStore(*context).record({path}, toolID);
-    } catch (const std::exception&) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.resultURL = path;
-    changed();
+    // A text export is recorded (off the GUI thread) but does not count towards the review
+    // request. Its card shows once it is recorded; a refusal says the file was saved but not added
+    // to Recent Items, by the window once the screen has gone.
+    QPointer<ScanOCRModel> self(this);
+    ToolRun::recordOutputs(
+        {path}, m_environment.history, toolID, ToolRun::RecordFailure::Shown,
+        [self, path](const std::optional<ProcessingError>& refused) {
+            if (!self) {
+                if (refused)
+                    RunNotices::shared().postRecordNotSaved(refused->errorDescription());
+                return;
+            }
+            if (refused)
+                self->m_state.error = *refused;
+            else
+                self->m_state.resultURL = path;
+            self->changed();
+        },
+        false);
 }
 
 void ScanOCRModel::decreaseFontSize()

@@ -531,6 +531,8 @@ TEST_F(ScanOCRModelTest, ExportWritesTheEditedTextAsUtf8AndRecordsEachFile)
     const qint64 reviews = SettingsStore::shared().integer(ReviewRequestService::processCountKey);
     m_model->exportText();
     m_model->exportText();
+    // Recorded off the GUI thread; the card shows once the text is recorded.
+    ASSERT_TRUE(RealWait::until([&] { return records() == 2 && state().resultURL.has_value(); }));
     ASSERT_FALSE(state().error);
     const QStringList files = outputs();
     ASSERT_EQ(files.size(), 2);
@@ -556,7 +558,11 @@ TEST_F(ScanOCRModelTest, ExportWritesTheEditedTextAsUtf8AndRecordsEachFile)
     const QString shown = *state().resultURL;
     ASSERT_TRUE(refuseHistoryInserts(historyPath()));
     m_model->exportText();
+    ASSERT_TRUE(RealWait::until([&] { return state().error.has_value(); }));
     EXPECT_EQ(state().error, ProcessingError::unableToWrite());
+    // Said as it is: the file was saved, only the Recent Items entry is missing.
+    EXPECT_TRUE(state().error->errorDescription().contains(QDir::toNativeSeparators(outputFolder())))
+        << state().error->errorDescription().toStdString();
     EXPECT_EQ(state().resultURL, shown);
     EXPECT_EQ(outputs().size(), 4);
 }

@@ -5,7 +5,7 @@
 
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/RunNotices.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
@@ -188,15 +188,28 @@ void QRCodeModel::generate()
         const QString payload = encodedContent();
         const QString path =
             QRCodeService(exporter, m_devicePixelRatio).generate(payload, m_state.palette, m_state.logoImage);
-        if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr)
-            ProcessingHistoryStore(*history, exporter.directoryPath()).record({path}, toolID);
-        if (m_environment.recordSuccessfulProcessing)
-            m_environment.recordSuccessfulProcessing();
         m_state.resultPath = path;
+        // Recorded off the GUI thread; a refused record is told ("saved to … but not added to
+        // Recent Items"), by the window once the screen has gone.
+        QPointer<QRCodeModel> self(this);
+        ToolRun::recordOutputs(
+            {path}, m_environment.history, toolID, ToolRun::RecordFailure::Shown,
+            [self, counted = m_environment.recordSuccessfulProcessing](const std::optional<ProcessingError>& refused) {
+                if (!refused) {
+                    if (counted)
+                        counted();
+                } else if (self) {
+                    self->m_state.error = *refused;
+                    self->changed();
+                } else {
+                    RunNotices::shared().postRecordNotSaved(refused->errorDescription());
+                }
+            },
+            false);
     } catch (const ProcessingError& error) {
         m_state.error = error;
     } catch (const std::exception&) {
-        // The file system's or the history's own error: the code could not be saved.
+        // The file system's own error: the code could not be saved.
         m_state.error = ProcessingError::unableToWrite();
     }
     changed();

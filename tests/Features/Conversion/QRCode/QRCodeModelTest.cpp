@@ -91,8 +91,9 @@ TEST_F(QRCodeModelTest, GenerateRecordsOnceAndRunsAgainFromTheCurrentForm)
     ASSERT_TRUE(m_model->state().resultPath);
     const QString first = *m_model->state().resultPath;
     EXPECT_EQ(QRCodeService::decode(QImage(first)), QStringList{QStringLiteral("https://example.com")});
-    EXPECT_EQ(records(), 1);
-    EXPECT_EQ(m_successes, 1);
+    // Recorded off the GUI thread.
+    ASSERT_TRUE(RealWait::until([&] { return records() == 1; }));
+    ASSERT_TRUE(RealWait::until([&] { return m_successes == 1; }));
     EXPECT_EQ(ProcessingHistoryStore(m_history->mainContext(), outputDir()).items().first()->toolID(),
               QStringLiteral("qr-code"));
 
@@ -105,7 +106,7 @@ TEST_F(QRCodeModelTest, GenerateRecordsOnceAndRunsAgainFromTheCurrentForm)
     m_model->setType(QRCodeContentType::Url);
     EXPECT_EQ(m_model->state().content, QStringLiteral("example.com"));
     EXPECT_EQ(outputs().size(), 2);
-    EXPECT_EQ(records(), 2);
+    ASSERT_TRUE(RealWait::until([&] { return records() == 2; }));
 
     // A failure keeps the earlier result; an output folder that cannot be made is reported
     // even when the form is invalid.
