@@ -4,6 +4,7 @@
 // kernel's start of the process to that paint, the processor time used by then, and how many
 // shared libraries the process maps (with the heavy ones a family brings, by name).
 //   usage: tolvane_first_tool_bench [tool id (default pdf-merge-split)]
+#include "BenchProcessStart.h"
 #include "BenchScratch.h"
 #include "Features/ToolDestinationRouter.h"
 
@@ -19,19 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    const double up = uptime.readAll().split(' ').value(0).toDouble();
-    return (up - startTicks / double(::sysconf(_SC_CLK_TCK))) * 1000.0;
-}
 
 double processSeconds()
 {

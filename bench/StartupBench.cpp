@@ -1,4 +1,5 @@
 // Prints the milliseconds from process start to the first paint of the window's content.
+#include "BenchProcessStart.h"
 #include "BenchScratch.h"
 #include "TolvaneApp.h"
 
@@ -11,20 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Milliseconds since this process started, from the kernel's own start time.
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    const double up = uptime.readAll().split(' ').value(0).toDouble();
-    return (up - startTicks / double(::sysconf(_SC_CLK_TCK))) * 1000.0;
-}
 
 class FirstPaint : public QObject {
 public:
